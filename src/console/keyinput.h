@@ -1,0 +1,26 @@
+// Raw key input: console records become KeyCodes (UTF-8 bytes, keysyms with modifier bits,
+// wheel and resize codes), escape sequences in the input are folded through the
+// SequenceTable, and the screen is flushed at a steady cadence while keys are read.
+#pragma once
+
+#include <cstdint>
+
+// KeyCode values beyond the bytes.
+enum : int32_t {
+    KeyShift = 0x10000,
+    KeyCtrl = 0x20000,
+    KeyAlt = 0x40000,
+    KeyWheelAway = 0xFFF0,
+    KeyWheelTowards = 0xFFF1,
+    KeyResize = 0xFFF8,
+};
+
+// Returns the next code of the raw queue, refilling it from the console; -1 when none.
+int readRawCode();
+// The next KeyCode after sequence matching; waits until there is one. The only key-reading
+// entry point of the rest of the program.
+int readKeyCode();
+// True when a key is waiting: in the input ring, in the raw queue or at the console.
+bool inputPending();
+// Forgets queued input (used by tests and after a shell escape).
+void resetKeyInput();

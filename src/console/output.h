@@ -1,0 +1,17 @@
+// Terminal output: every byte zib sends to the terminal goes through this buffer, which the
+// screen flush and the mode switches fill and outFlush hands to the platform in one write.
+// Tests install a sink to capture exactly what would have been sent.
+#pragma once
+
+#include <cstddef>
+
+void outWrite(const char* bytes, size_t n);
+void outText(const char* text);                                   // NUL-terminated
+void outPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void outFlush();                                                  // sends what is buffered
+// The bell: the byte 7, sent at once.
+void ringBell();
+
+using OutputSink = void (*)(const char* bytes, size_t n);
+// Replaces the destination of outFlush (the terminal by default); nullptr restores it.
+void setOutputSink(OutputSink sink);

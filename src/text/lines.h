@@ -1,0 +1,151 @@
+// The line store and the edit slots: every open file's text as a doubly linked list of Lines,
+// the eight EditSlots that hold them, and the LineBuffer on which the current line is edited.
+// All list operations work on the slot curSlot.
+#pragma once
+
+#include <cstdint>
+
+// ---- Lines -----------------------------------------------------------------------------------
+
+// How a line ended in the file it was read from, so that saving an unchanged line writes back
+// exactly the bytes that were read.
+enum LineEnding : uint8_t {
+    EndNone = 0,       // made by editing: takes the slot's lineEnd when written
+    EndLF = 1,
+    EndCRLF = 2,
+    EndCR = 3,
+    EndContinued = 4,  // the physical line goes on in the next Line (it was too long for one)
+    EndEOF = 5,        // the file ended here without a line end
+};
+
+// Longest text a Line holds after loading, joining or pasting; typing may reach limit + 3.
+constexpr int LineLimit = 2048;
+
+// One text line. Nodes and their texts come from a per-slot arena, so a file of a million
+// lines costs two allocations per megabyte rather than two per line.
+struct Line {
+    Line* prev;             // previous line; line 1's prev is the slot's head; head.prev is null
+    Line* next;             // next line; null for the last line
+    char* text;             // UTF-8 bytes, NUL-terminated, no line end
+    uint32_t capacity;      // bytes text can hold, not counting the NUL
+    uint32_t length;        // bytes in text
+    uint8_t commentFlags;   // C-comment state for colouring: 1 "/*" opens, 2 starts inside a
+                            // comment, 4 "*/" closes, 8 "//" occurs
+    uint8_t ending;         // LineEnding
+    uint8_t heapText;       // 1 when text was grown out of the arena into its own heap block
+    uint8_t reserved;
+};
+
+// ---- The line buffer -------------------------------------------------------------------------
+
+constexpr int LineBufferSize = 2052;
+
+// The fixed edit buffer of one line; also the buffer of the line-input field.
+struct LineBuffer {
+    char text[LineBufferSize];  // NUL-terminated UTF-8 being edited
+    int limit = LineLimit;      // insertion is refused once the text holds this many bytes
+    int width = 79;             // display columns of the area that shows the text
+    int origin = 0;             // screen column where the area begins (line input only)
+    int screenCol = 0;          // cursor column relative to the area's left edge
+    int scroll = 0;             // display column at the left edge; a multiple of 8
+    int bytePos = 0;            // cursor byte offset, at a cluster boundary
+};
+
+// ---- Edit slots ------------------------------------------------------------------------------
+
+constexpr int SlotCount = 8;
+constexpr int FileNameSize = 2056;
+
+struct LineArena;           // where a slot's nodes and texts are allocated (text/lines.cpp)
+struct KeywordRef;          // the keyword sets attached to a file (config)
+
+struct EditSlot {
+    char fileName[FileNameSize];  // full UTF-8 path with "/" separators; empty = free slot
+    int64_t fileTime = -1;        // status-change time at load or save; -1 none (new file)
+    int modified = 0;             // text, encoding or line-end mode changed since load/save
+    int readOnly = 0;
+    int isCSource = 0;            // extension in CExt
+    int encoding = 3;             // FileEncoding used when writing
+    int loadedEncoding = 3;       // FileEncoding the file had when loaded
+    int lineEnd = 0;              // LineEndMode used when writing
+    int lineEndChanged = 0;       // 1 once the user changed lineEnd: every line takes it
+    int tabStop = 8;
+    int searchMark = 0;           // highlight search matches; page keys search
+    int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
+    int cursorRow = 1;            // row of the cursor inside the pane, 1-based
+    int curLine = 1;              // number of the current line, 1-based
+    Line* curNode = nullptr;      // the Line numbered curLine (may be null, never stale)
+    int wantCol = 0;              // remembered screen column for vertical moves
+    int wantScroll = 0;           // remembered horizontal scroll for vertical moves
+    int drawnRow = 0;             // cursorRow when the pane was last drawn
+    int drawnTopBefore = 0;       // curLine - cursorRow when last drawn
+    int64_t byteTotal = 0;        // sum of the lines' lengths
+    LineBuffer lineBuf;           // edit buffer of the current line
+    int drawnScroll = 0;          // lineBuf.scroll when last drawn
+    int blockAnchorLine = 0;
+    int blockEndLine = 0;
+    int blockAnchorByte = 0;
+    int blockEndByte = 0;
+    int blockState = 0;           // 0 none; 1 marking, last move on one line; 2 last move changed line
+    KeywordRef* keywordSets = nullptr;
+
+    // List anchors.
+    Line head{};                  // sentinel: head.next is line 1; counts as line 0
+    Line* tail = nullptr;         // last line; &head when the list is empty
+    int lineCount = 0;
+    LineArena* arena = nullptr;
+};
+
+extern EditSlot slots[SlotCount];
+extern int curSlot;   // slot all editing works on; 8 while asking for a first file; -1 none
+extern int prevSlot;  // slot current before the last switch; -1 none
+
+inline EditSlot& cur() { return slots[curSlot]; }
+inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
+
+// Puts every slot into its start state: empty list, free, curSlot 8, prevSlot -1.
+void initSlots();
+
+// ---- List operations (on slot curSlot) -------------------------------------------------------
+
+// Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
+// tail and curNode.
+Line* lineAt(int n);
+// Replaces a line's text, growing its block when needed; keeps byteTotal.
+void setLineText(Line* line, const char* text);
+void setLineTextN(Line* line, const char* text, uint32_t n);
+
+// A line source writes the next line's text (NUL-terminated, no line end) into buf, which
+// holds LineSourceBufferSize bytes, and returns the next state, or null after its last line.
+// The text it writes may be longer than LineLimit; appendLines splits it at cluster boundaries.
+// *ending receives the line's LineEnding (sources that do not know leave EndNone).
+constexpr int LineSourceBufferSize = 8208;
+using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
+// Inserts the lines of a source before line curLine; returns the first inserted line.
+Line* appendLines(LineSource source, void* state);
+// A source that delivers one empty line.
+void* emptyLineSource(char* buf, void* state, uint8_t* ending);
+// Makes a new line after `after` (head for the start) with the given text and ending.
+Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending);
+// Removes lines first..last (1 <= first <= last <= lineCount).
+void deleteLines(int first, int last);
+// Frees every line of the current slot; the list becomes empty.
+void freeLines();
+
+// ---- The current line ------------------------------------------------------------------------
+
+// Copies line curLine into lineBuf and recomputes lineBuf.width.
+void loadCurrentLine();
+// Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
+void storeCurrentLine();
+// Text columns of the pane showing the current slot (minus 6 with line numbers).
+int slotTextWidth();
+// Called after the text of a C source changed from line `from` on (comment colouring).
+extern void (*onLinesChanged)(int from);
+
+// ---- LineBuffer primitives -------------------------------------------------------------------
+
+int bufferColumn(const LineBuffer& buf);
+void placeCursor(LineBuffer& buf, int n);
+enum BufferEditMode { EditInsert = 0, EditDelete = 1, EditBackspace = 2 };
+void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
