@@ -1,2 +1,93 @@
-// PLACEHOLDER entry point until the start-up sequence lands.
-int main() { return 0; }
+// The program's entry point: brings the console and every process-wide table into a known
+// state in a fixed order, runs the one control loop (draw, read a command, dispatch), and on
+// the way out writes the history, removes this editor's lock entries and gives the console
+// back exactly as it was found.
+#include <clocale>
+#include <cstdio>
+
+#include "config/options.h"
+#include "console/console.h"
+#include "console/keyinput.h"
+#include "console/vscreen.h"
+#include "frame/commands.h"
+#include "frame/globals.h"
+#include "frame/startup.h"
+#include "input/keymap.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+// Runs on the signal path when the terminal goes away or the process is told to end: only
+// file removal is allowed there. The platform layer then resets and gives back the terminal.
+static void onClose() { closeHandlerCleanup(); }
+
+static void startUp(int argc, char** argv) {
+    plat::onConsoleClose(onClose);
+    loadRegexLibrary();
+
+    std::string ssh;
+    vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);
+    int cols = 80, rows = 25;
+    if (plat::consoleSize(cols, rows) && cols > 0 && rows > 0) {
+        screenCols = cols;
+        screenRows = rows;
+    }
+
+    allocScreen();
+    setScreenMode(TermKeypad | TermScreen | TermEnterExit | TermColour);
+    clearScreen();
+
+    initSlots();
+    clearKeyMaps();
+    initPanes();
+
+    configStartup();
+    readHistory();
+    bool opened = processCommandLine(argc, argv);
+    installKeyMaps();
+    initFiler();
+    initSharedLists();
+    createStandingPanes();
+    if (!opened) startWithoutFile();
+}
+
+// One iteration per command: draw the text and the panes, read one command with the editor
+// key map (which flushes the screen), clear the message, then insert a text byte or call the
+// command's handler.
+static void mainLoop() {
+    if (!validSlot(curSlot)) return;
+    for (;;) {
+        redrawSlots();
+        drawAllPanes();
+        vs.cursorRequest = 1;
+        int code = readCommand(MapEditor);
+        clearMessage();
+        if (code == CommandNone) continue;
+        if (isTextCode(code)) {
+            if (validSlot(curSlot) && cur().readOnly)
+                showCannotChange();
+            else
+                typeByte(code & 0xFF);
+        } else {
+            dispatchCommand(code);
+            if (curSlot == -1 && prevSlot == -1) break;
+        }
+    }
+}
+
+static void shutDown() {
+    writeHistory();
+    removeOwnLockEntries();
+    restoreConsole();
+}
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    if (!setupConsole()) {
+        fprintf(stderr, "zib: standard input is not a terminal\n");
+        return 1;
+    }
+    startUp(argc, argv);
+    mainLoop();
+    shutDown();
+    return 0;
+}

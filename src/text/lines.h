@@ -33,8 +33,17 @@ struct Line {
                             // comment, 4 "*/" closes, 8 "//" occurs
     uint8_t ending;         // LineEnding
     uint8_t heapText;       // 1 when text was grown out of the arena into its own heap block
-    uint8_t reserved;
+    uint8_t flags;          // LineLossy: the file's bytes of this line cannot be written back
+                            // unchanged (undecodable bytes, duplicate codes, lone surrogates)
 };
+
+enum : uint8_t { LineLossy = 1 };
+
+// A NUL byte of a file is kept in a Line as the two bytes C0 80, which valid UTF-8 never holds;
+// a raw C0 byte of a file (invalid UTF-8 kept as it was) is kept as C0 C0, so the two cannot
+// collide. Readers produce these forms, writers turn them back, the renderer shows "^@".
+constexpr char NulMark[] = "\xC0\x80";
+constexpr char RawC0Mark[] = "\xC0\xC0";
 
 // ---- The line buffer -------------------------------------------------------------------------
 
