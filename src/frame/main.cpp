@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "config/options.h"
+#include "config/options.h"  // configStartup
 #include "console/console.h"
 #include "console/keyinput.h"
 #include "console/vscreen.h"
