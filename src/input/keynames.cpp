@@ -1,0 +1,68 @@
+// Key names: reading the key-name syntax of bindings and terminal sequences ("^KW", "[ESC]O",
+// "\[LEFT]", "@[F01]") into KeyCodes, and looking names up in the key-name table.
+#include "input/keynames.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "console/keyinput.h"
+#include "input/keymap.h"
+
+// Finds the first table entry whose name begins with the len bytes at name, ignoring ASCII
+// case, so that an abbreviation ("[E]", "[PGU]") resolves in table order.
+static const KeyNameEntry* findKeyName(const char* name, size_t len) {
+    if (len == 0) return nullptr;
+    for (int i = 0; i < keyNameTableRows; i++) {
+        const KeyNameEntry& e = keyNameTable[i];
+        if (strncasecmp(e.name, name, len) == 0) return &e;
+    }
+    return nullptr;
+}
+
+bool lookupKeyName(const char* name, int32_t& value) {
+    if (!name) return false;
+    const KeyNameEntry* e = findKeyName(name, strlen(name));
+    if (!e) return false;
+    value = e->value;
+    return true;
+}
+
+int keyNameCount() { return keyNameTableRows; }
+
+static bool isPrefix(char c) { return c == '^' || c == '\\' || c == '@'; }
+
+int parseKeyName(const char* text, int n, int32_t keys[2]) {
+    keys[0] = keys[1] = -1;
+    if (!text) return 0;
+    if (n > 2) n = 2;
+    const char* p = text;
+    int count = 0;
+    while (count < n && *p) {
+        // One modifier prefix per key; a prefix that ends the text is the character itself.
+        char prefix = 0;
+        if (isPrefix(*p) && p[1]) prefix = *p++;
+
+        // A bracket opens a key name only when a name and its closing bracket follow; otherwise
+        // "[" is the bracket key (so "^[" is Ctrl+[, the Escape character).
+        const char* close = *p == '[' ? strchr(p + 1, ']') : nullptr;
+        if (close && close > p + 1) {
+            const KeyNameEntry* e = findKeyName(p + 1, close - (p + 1));
+            if (!e) {
+                keys[0] = keys[1] = -1;
+                return 0;
+            }
+            int32_t code = e->value;
+            if (prefix == '^') code += KeyCtrl;
+            else if (prefix == '\\') code += KeyShift;
+            else if (prefix == '@') code += KeyAlt;
+            keys[count++] = code;
+            p = close + 1;
+            continue;
+        }
+
+        // A plain byte: "^" makes it a control character, "\" and "@" leave it alone.
+        int32_t c = static_cast<unsigned char>(*p++);
+        keys[count++] = prefix == '^' ? (c & 0x1F) : c;
+    }
+    return count;
+}

@@ -1,0 +1,151 @@
+// Builds the key-name table from the X11 keysym definitions (keysymdef.h): the seven rows for the
+// control characters a key name can spell, then the keysym names of the groups the editor knows,
+// in group order, with the short names the editor adds placed right after the name they stand for.
+// Usage: gen_keysyms <keysymdef.h> <output.cpp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct Row {
+    std::string name;  // key name without the "XK_" prefix
+    long value;        // keysym value (or the control character for the top rows)
+};
+
+// Rows that open the table: the characters Tab, line feed, carriage return, Escape and space.
+static const Row topRows[] = {
+    {"Tab", 9}, {"Linefeed", 10}, {"Return", 13}, {"CR", 13},
+    {"Escape", 27}, {"ESC", 27}, {"SPACE", 32},
+};
+
+// The keysym groups taken into the table, in table order.
+static const char* const groups[] = {
+    "MISCELLANY", "XKB_KEYS", "LATIN2", "LATIN3", "LATIN4", "LATIN9",
+    "KATAKANA", "ARABIC", "CYRILLIC", "GREEK", "TECHNICAL", "SPECIAL",
+    "PUBLISHING", "APL", "HEBREW", "THAI", "KOREAN", "CURRENCY",
+};
+
+// Keysyms that the top rows replace (as characters, not as keysyms).
+static const char* const replaced[] = {"Tab", "Linefeed", "Return", "Escape"};
+
+// Short names, each placed directly after the keysym it follows.
+struct Addition {
+    const char* after;  // keysym name the rows follow
+    Row rows[4];        // up to four rows; an empty name ends the list
+};
+static const Addition additions[] = {
+    {"BackSpace", {{"BS", 0xFF08}}},
+    {"Clear", {{"CLR", 0xFF0B}}},
+    {"Delete", {{"DEL", 0xFFFF}}},
+    {"Page_Up", {{"PGUP", 0xFF55}, {"RLDN", 0xFF55}}},
+    {"Page_Down", {{"PGDN", 0xFF56}, {"RLUP", 0xFF56}}},
+    {"Insert", {{"INS", 0xFF63}}},
+    // The wheel codes the console reports; "Whell_Down" is spelled so on purpose, it is the
+    // name rc files have always used.
+    {"Num_Lock",
+     {{"WHUP", 0xFFF0}, {"Wheel_UP", 0xFFF0}, {"WHDN", 0xFFF1}, {"Whell_Down", 0xFFF1}}},
+    {"F1", {{"F01", 0xFFBE}}},
+    {"F2", {{"F02", 0xFFBF}}},
+    {"F3", {{"F03", 0xFFC0}}},
+    {"F4", {{"F04", 0xFFC1}}},
+    {"F5", {{"F05", 0xFFC2}}},
+    {"F6", {{"F06", 0xFFC3}}},
+    {"F7", {{"F07", 0xFFC4}}},
+    {"F8", {{"F08", 0xFFC5}}},
+    {"F9", {{"F09", 0xFFC6}}},
+};
+
+static bool isReplaced(const std::string& name) {
+    for (const char* r : replaced)
+        if (name == r) return true;
+    return false;
+}
+
+// Reads "#define XK_name 0xNNNN" lines, grouped by the enclosing "#ifdef XK_GROUP" block.
+static bool readGroups(const char* path, std::map<std::string, std::vector<Row>>& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line, group;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string directive, name, value;
+        words >> directive >> name;
+        if (directive == "#ifdef" && name.rfind("XK_", 0) == 0) {
+            group = name.substr(3);
+            continue;
+        }
+        if (directive == "#endif") {
+            group.clear();
+            continue;
+        }
+        if (directive != "#define" || group.empty() || name.rfind("XK_", 0) != 0) continue;
+        words >> value;
+        if (value.rfind("0x", 0) != 0) continue;  // only numeric definitions
+        char* end = nullptr;
+        long v = std::strtol(value.c_str(), &end, 16);
+        if (!end || *end) continue;
+        out[group].push_back({name.substr(3), v});
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gen_keysyms keysymdef.h output.cpp\n");
+        return 2;
+    }
+    std::map<std::string, std::vector<Row>> byGroup;
+    if (!readGroups(argv[1], byGroup)) {
+        std::fprintf(stderr, "gen_keysyms: cannot read %s\n", argv[1]);
+        return 1;
+    }
+
+    std::vector<Row> table(std::begin(topRows), std::end(topRows));
+    int placed = 0;
+    for (const char* g : groups) {
+        auto it = byGroup.find(g);
+        if (it == byGroup.end() || it->second.empty()) {
+            std::fprintf(stderr, "gen_keysyms: group XK_%s missing in %s\n", g, argv[1]);
+            return 1;
+        }
+        for (const Row& r : it->second) {
+            if (std::string(g) == "MISCELLANY" && isReplaced(r.name)) continue;
+            table.push_back(r);
+            for (const Addition& a : additions) {
+                if (r.name != a.after) continue;
+                for (const Row& extra : a.rows)
+                    if (!extra.name.empty()) table.push_back(extra);
+                placed++;
+            }
+        }
+    }
+    if (placed != static_cast<int>(std::size(additions))) {
+        std::fprintf(stderr, "gen_keysyms: %d of %zu short names found their keysym\n", placed,
+                     std::size(additions));
+        return 1;
+    }
+
+    std::string out;
+    out += "// The key-name table, generated by tools/gen_keysyms.cpp from keysymdef.h.\n";
+    out += "#include \"input/keynames.h\"\n\n";
+    out += "const KeyNameEntry keyNameTable[] = {\n";
+    char buf[128];
+    for (const Row& r : table) {
+        std::snprintf(buf, sizeof buf, "    {\"%s\", 0x%lX},\n", r.name.c_str(), r.value);
+        out += buf;
+    }
+    out += "};\n\n";
+    std::snprintf(buf, sizeof buf, "const int keyNameTableRows = %zu;\n", table.size());
+    out += buf;
+
+    std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file.flush()) {
+        std::fprintf(stderr, "gen_keysyms: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
