@@ -36,8 +36,9 @@ bool lookupKeyName(const char* name, int32_t& value);
 int keyNameCount();
 
 KeyBinding* bindKey(int map, int isMacro, int command, int32_t key, int32_t key2);
-// The binding of (key, key2); key2 -1 for a single key. Returns the binding, or null with
-// *status -1 when key is a prefix of other bindings and 0 when nothing is bound.
+// The binding of (key, key2); key2 -1 for a single key (a letter key2 is folded as in bindKey).
+// Returns the binding with *status 1, or null with *status -1 when key begins other bindings
+// (a prefix) and 0 when nothing is bound. status may be null.
 KeyBinding* findBinding(int map, int32_t key, int32_t key2, int* status);
 void setBindingArgs(KeyBinding* b, const char* argText);
 void bindDefault(int map, const char* keyName, const char* commandText);
