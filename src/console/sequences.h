@@ -30,3 +30,6 @@ void loadTerminalSequences();
 void sortSequences();
 // Empties the table.
 void clearSequences();
+// Reads a terminal file ("term.<name>") for loadTerminalSequences; the rc-file reader, which
+// hands its sequence lines to addSequence. Tests put a recorder here.
+extern void (*terminalFileReader)(const char* name);
