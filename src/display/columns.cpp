@@ -1,0 +1,57 @@
+// putColumns and visibleText.
+#include "display/columns.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "frame/globals.h"
+#include "text/metrics.h"
+
+void putColumns(const char* text, int cols) {
+    char buf[2048 + 8];
+    int bytes = 0, used = 0;
+    while (*text && used < cols) {
+        int len = clusterLength(text);
+        int w = clusterWidth(text, used);
+        if (used + w > cols || bytes + len > 2048) break;
+        memcpy(buf + bytes, text, len);
+        bytes += len;
+        used += w;
+        text += len;
+    }
+    while (used < cols && bytes < 2048) {
+        buf[bytes++] = ' ';
+        used++;
+    }
+    buf[bytes] = 0;
+    int row = vs.writeRow;
+    if (putText(buf) && settings.NFD) {
+        invalidateRect(0, row, screenCols, 2);
+    }
+}
+
+std::string visibleText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = text[i];
+        if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += c == 0x7F ? '?' : char(c + 0x40);
+        } else if (c == 0xC0 && i + 1 < text.size() && (unsigned char)text[i + 1] == 0x80) {
+            out += "^@";
+            i++;
+        } else if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
+                   (unsigned char)text[i + 1] <= 0x9F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "<%02X>", (unsigned char)text[i + 1]);
+            out += hex;
+            i++;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}

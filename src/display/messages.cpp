@@ -1,0 +1,77 @@
+// The message catalogue and the message line's pane.
+#include "display/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/panes.h"
+#include "frame/globals.h"
+#include "text/metrics.h"
+
+const MessagePair messagePairs[MsgCount] = {
+#define MSG(id, ja, en) {ja, en},
+#include "display/messages.def"
+#undef MSG
+};
+
+const char* msg(MsgId id) {
+    return settings.Japanese ? messagePairs[id].japanese : messagePairs[id].english;
+}
+
+std::string formatMsg(MsgId id, ...) {
+    char buf[4096];
+    va_list ap;
+    va_start(ap, id);
+    vsnprintf(buf, sizeof buf, msg(id), ap);
+    va_end(ap);
+    return buf;
+}
+
+static std::string messageText;     // what the message line shows, at most 2051 bytes
+static bool messageShown = false;   // set by the first showMessage and kept
+static Pane messagePane;
+static bool messagePaneUp = false;
+
+static bool messageRow(void*, int, int, int, SpanList& spans) {
+    spans.push_back({uint16_t(settings.col_sysmsg), messageText});
+    return true;
+}
+
+static void blankLastRow() {
+    setWritePos(0, screenRows - 1);
+    setAttribute(0);
+    clearToEnd(0);
+}
+
+int showMessage(const std::string& text) {
+    messageShown = true;
+    messageText = text.substr(0, 2051);
+    if (messageText.empty()) {
+        blankLastRow();
+        return 0;
+    }
+    if (messagePaneUp) removePane(&messagePane);
+    messagePane = Pane{0, screenRows - 1, screenCols - 1, 1, nullptr, messageRow};
+    registerPane(&messagePane);
+    messagePaneUp = true;
+    drawPane(&messagePane);
+    return textWidth(messageText.c_str());
+}
+
+int showMessage(const char* text) { return showMessage(std::string(text ? text : "")); }
+
+void clearMessage() {
+    if (!messageShown) return;
+    messageText.clear();
+    blankLastRow();
+    if (messagePaneUp) {
+        removePane(&messagePane);
+        messagePaneUp = false;
+    }
+}
+
+const std::string& currentMessage() { return messageText; }
+
+void showCannotChange() { showMessage(msg(MsgCannotChange)); }

@@ -1,0 +1,296 @@
+// The pane table, drawPane, the standing panes and the split layout with its two commands.
+#include "display/panes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/columns.h"
+#include "display/messages.h"
+#include "display/render.h"
+#include "display/status.h"
+#include "frame/commands.h"
+#include "frame/globals.h"
+#include "frame/startup.h"
+#include "input/keymap.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+#include "text/metrics.h"
+
+int splitMode = 0;
+int paneSlot[2] = {-1, -1};
+int rowShift = 0, colShift = 0;
+int lowerTop = 0, upperRows = 0, lowerRows = 0;
+int rightLeft = 0, leftWidth = 0, rightWidth = 0;
+int defaultPaneWidth = 79, defaultPaneHeight = 25;
+bool filerRunning = false;
+
+Pane statusPane, secondStatusPane, dividerPane;
+
+static Pane* paneTable[PaneCapacity];
+static int paneTableCount = 0;
+
+void registerPane(Pane* pane) {
+    if (paneTableCount >= PaneCapacity) return;
+    for (int i = 0; i < paneTableCount; i++)
+        if (paneTable[i] == pane) return;
+    paneTable[paneTableCount++] = pane;
+}
+
+void removePane(Pane* pane) {
+    for (int i = 0; i < paneTableCount; i++) {
+        if (paneTable[i] != pane) continue;
+        memmove(&paneTable[i], &paneTable[i + 1], (paneTableCount - i - 1) * sizeof(Pane*));
+        paneTableCount--;
+        return;
+    }
+}
+
+int paneCount() { return paneTableCount; }
+
+// Counts the combining sound marks of a text: each takes two cells of the virtual screen
+// while NFD joins it to its base, so later spans of the row are placed further right.
+static int soundMarkShift(const std::string& text) {
+    if (!settings.NFD) return 0;
+    int shift = 0;
+    for (size_t i = 0; i + 2 < text.size(); i++)
+        if ((unsigned char)text[i] == 0xE3 && (unsigned char)text[i + 1] == 0x82 &&
+            ((unsigned char)text[i + 2] == 0x99 || (unsigned char)text[i + 2] == 0x9A))
+            shift += 2;
+    return shift;
+}
+
+void drawPane(Pane* pane) {
+    if (!pane->produceRow) return;
+    SpanList spans;
+    for (int row = 0; row < pane->height; row++) {
+        spans.clear();
+        if (!pane->produceRow(pane->userData, row, pane->width, pane->height, spans)) continue;
+        int used = 0, shift = 0;
+        uint16_t lastAttr = 0;
+        for (const DisplaySpan& span : spans) {
+            std::string shown = visibleText(span.text);
+            int w = std::min(textWidth(shown.c_str()), pane->width - used);
+            if (w < 0) w = 0;
+            setAttribute(span.attr);
+            setWritePos(pane->x + used + shift, pane->y + row);
+            putColumns(shown.c_str(), w);
+            used += w;
+            shift += soundMarkShift(shown);
+            lastAttr = span.attr;
+        }
+        if (used < pane->width) {
+            setAttribute(lastAttr);
+            setWritePos(pane->x + used + shift, pane->y + row);
+            putColumns("", pane->width - used);
+        }
+        setAttribute(0);
+    }
+}
+
+void drawAllPanes() {
+    for (int i = 0; i < paneTableCount; i++) drawPane(paneTable[i]);
+}
+
+// ---- Standing panes --------------------------------------------------------------------------
+
+static bool statusRow(void*, int, int width, int, SpanList& spans) {
+    if (filerRunning) {
+        static const struct {
+            const char* text;
+            uint16_t attr;
+        } keys[] = {{" ", 0},     {"F", AttrBold}, {"ile  ", 0},   {"D", AttrBold},
+                    {"rive  ", 0}, {"M", AttrBold}, {"ask  ", 0},  {"P", AttrBold},
+                    {"ath  ", 0}, {"S", AttrBold}, {"ort  ", 0},  {"W", AttrBold},
+                    {"indow  ", 0}, {"A", AttrBold}, {"ll  ", 0}};
+        for (auto& k : keys) spans.push_back({uint16_t(k.attr | settings.col_statusbar), k.text});
+        return true;
+    }
+    if (splitMode != 0 && validSlot(paneSlot[0])) {
+        int saved = curSlot;
+        curSlot = paneSlot[0];
+        buildStatusLine(width, spans);
+        curSlot = saved;
+        return !spans.empty();
+    }
+    buildStatusLine(width, spans);
+    return !spans.empty();
+}
+
+static bool secondStatusRow(void*, int, int width, int, SpanList& spans) {
+    if (splitMode == 0 || filerRunning || !validSlot(paneSlot[1])) return false;
+    if (splitMode == 2) {
+        secondStatusPane.x = rightLeft;
+        secondStatusPane.y = 0;
+        secondStatusPane.width = rightWidth + 1;
+    } else {
+        secondStatusPane.x = 0;
+        secondStatusPane.y = lowerTop;
+        secondStatusPane.width = screenCols;
+    }
+    int saved = curSlot;
+    curSlot = paneSlot[1];
+    buildStatusLine(width, spans);
+    curSlot = saved;
+    return !spans.empty();
+}
+
+static bool dividerRow(void*, int, int, int, SpanList& spans) {
+    if (splitMode != 2 || filerRunning) return false;
+    spans.push_back({0, "|"});
+    return true;
+}
+
+void initPanes() {
+    defaultPaneWidth = screenCols - 1;
+    defaultPaneHeight = screenRows;
+    paneTableCount = 0;
+}
+
+void createStandingPanes() {
+    statusPane = Pane{0, 0, defaultPaneWidth, 1, nullptr, statusRow};
+    secondStatusPane = Pane{0, screenRows / 2, defaultPaneWidth, 1, nullptr, secondStatusRow};
+    dividerPane = Pane{0, 0, 1, screenRows, nullptr, dividerRow};
+    registerPane(&statusPane);
+    registerPane(&secondStatusPane);
+    registerPane(&dividerPane);
+}
+
+// ---- Split layout ----------------------------------------------------------------------------
+
+void computeSplitLayout() {
+    int real = curSlot;
+    paneSlot[0] = curSlot;
+    paneSlot[1] = prevSlot;
+    if (validSlot(prevSlot)) curSlot = prevSlot;
+    if (splitMode == 1) {
+        lowerTop = screenRows / 2 + rowShift;
+        upperRows = lowerTop - 1;
+        lowerRows = screenRows / 2 - rowShift - 1;
+        if (validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1) cur().cursorRow = screenRows / 4;
+    } else if (splitMode == 2) {
+        rightLeft = colShift + screenCols / 2;
+        leftWidth = rightLeft - 1;
+        rightWidth = screenCols / 2 - colShift - 1;
+        dividerPane.x = rightLeft - 1;
+    }
+    if (validSlot(curSlot) && curSlot != real) setRow(cur().cursorRow);
+    curSlot = real;
+    if (splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
+        cur().cursorRow = screenRows / 4;
+}
+
+void invalidateActivePane() {
+    VirtualScreen& v = vs;
+    v.regionWhole = true;
+    if (splitMode == 0) {
+        v.regionMode = v.regionTop = v.regionLeft = v.regionRows = v.regionCols = 0;
+    } else if (splitMode == 1) {
+        v.regionMode = 1;
+        v.regionLeft = 0;
+        v.regionCols = screenCols;
+        if (curSlot == paneSlot[0]) {
+            v.regionTop = 1;
+            v.regionRows = upperRows;
+        } else {
+            v.regionTop = upperRows + 2;
+            v.regionRows = screenRows;
+        }
+    } else {
+        v.regionMode = 2;
+        v.regionTop = 1;
+        v.regionRows = screenRows;
+        if (curSlot == paneSlot[0]) {
+            v.regionLeft = 0;
+            v.regionCols = leftWidth;
+        } else {
+            v.regionLeft = leftWidth;
+            v.regionCols = screenCols;
+        }
+    }
+}
+
+int slotPaneRows() {
+    if (splitMode == 1) return curSlot == paneSlot[1] ? lowerRows : upperRows;
+    return screenRows - 1;
+}
+
+int slotPaneTop() {
+    if (splitMode == 1 && curSlot == paneSlot[1]) return lowerTop + 1;
+    return 1;
+}
+
+int slotPaneLeft() {
+    if (splitMode == 2 && curSlot == paneSlot[1]) return rightLeft;
+    return 0;
+}
+
+int slotPaneWidth() {
+    if (splitMode == 2) return curSlot == paneSlot[1] ? rightWidth : leftWidth;
+    return screenCols - 1;
+}
+
+// Reloads the current line with the width of its pane, re-places the cursor row and repaints.
+static void afterLayoutChange() {
+    if (validSlot(curSlot)) {
+        loadCurrentLine();
+        setRow(cur().cursorRow);
+    }
+    invalidateActivePane();
+    clearMessage();
+    setWritePos(0, screenRows - 1);
+    clearToEnd(0);
+}
+
+void op_file_split() {
+    if (!validSlot(prevSlot)) return;
+    splitMode = (splitMode + 1) % 3;
+    if (splitMode == 0)
+        paneSlot[0] = paneSlot[1] = -1;
+    else
+        computeSplitLayout();
+    afterLayoutChange();
+}
+
+void op_file_splitmove() {
+    if (splitMode == 0) return;
+    int savedRow = rowShift, savedCol = colShift;
+    int saved[6] = {lowerTop, upperRows, lowerRows, rightLeft, leftWidth, rightWidth};
+    showMessage(msg(MsgMovePosition));
+    for (;;) {
+        int code = readCommand(MapSys);
+        bool moved = false;
+        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows >= 6) {
+            rowShift--, lowerTop--, lowerRows++, upperRows--;
+            moved = true;
+        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows >= 6) {
+            rowShift++, lowerTop++, lowerRows--, upperRows++;
+            moved = true;
+        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth >= 36) {
+            colShift--, rightLeft--, leftWidth--, rightWidth++;
+            dividerPane.x = rightLeft - 1;
+            moved = true;
+        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright && rightWidth >= 36) {
+            colShift++, rightLeft++, leftWidth++, rightWidth--;
+            dividerPane.x = rightLeft - 1;
+            moved = true;
+        } else if (code == SysCmd::op_SysEscape) {
+            rowShift = savedRow, colShift = savedCol;
+            lowerTop = saved[0], upperRows = saved[1], lowerRows = saved[2];
+            rightLeft = saved[3], leftWidth = saved[4], rightWidth = saved[5];
+            dividerPane.x = rightLeft - 1;
+            redrawSlots();
+            drawAllPanes();
+            break;
+        } else if (code == SysCmd::op_SysReturn) {
+            break;
+        }
+        if (moved) {
+            redrawSlots();
+            drawAllPanes();
+        }
+        invalidateActivePane();
+    }
+    afterLayoutChange();
+}

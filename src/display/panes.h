@@ -1,0 +1,59 @@
+// Panes and the split layout: every screen rectangle that is not a file's text (status lines,
+// the divider, the message line, menus, input boxes, filer windows) is a Pane that produces
+// coloured runs of text per row; drawPane renders them into the virtual screen. Also the
+// split mode, the sizes of the two text panes and the commands that change them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One coloured run of UTF-8 text.
+struct DisplaySpan {
+    uint16_t attr = 0;   // attribute word (colour, reverse, underline, bold)
+    std::string text;
+};
+using SpanList = std::vector<DisplaySpan>;
+
+struct Pane {
+    int x = 0, y = 0;           // left column, top row
+    int width = 0, height = 0;  // columns (at most 2048), rows
+    void* userData = nullptr;   // handed unchanged to produceRow
+    // Fills the spans of one row (index within the pane); false leaves the row as it was.
+    bool (*produceRow)(void* userData, int row, int width, int height, SpanList& spans) = nullptr;
+};
+
+constexpr int PaneCapacity = 16;
+
+void registerPane(Pane* pane);
+void removePane(Pane* pane);
+void drawPane(Pane* pane);
+// Draws every registered pane in table order.
+void drawAllPanes();
+// Number of registered panes (tests).
+int paneCount();
+
+// ---- Split layout ----------------------------------------------------------------------------
+
+extern int splitMode;    // 0 not split; 1 upper and lower pane; 2 left and right pane
+extern int paneSlot[2];  // slot shown in the upper/left and the lower/right pane; -1 unsplit
+extern int rowShift, colShift;  // the divider's offset from the middle
+extern int lowerTop, upperRows, lowerRows;     // horizontal split geometry
+extern int rightLeft, leftWidth, rightWidth;   // vertical split geometry
+extern int defaultPaneWidth, defaultPaneHeight;
+
+// The standing panes: status, second status, divider.
+extern Pane statusPane, secondStatusPane, dividerPane;
+// Set while the filer runs: the status pane shows the filer's key line.
+extern bool filerRunning;
+
+void initPanes();
+void createStandingPanes();
+void computeSplitLayout();
+void invalidateActivePane();
+
+// Text rows and columns of the pane that shows the current slot, and where they start.
+int slotPaneRows();
+int slotPaneTop();      // screen row of the first text row
+int slotPaneLeft();     // screen column of the first text column
+int slotPaneWidth();    // text columns before the line-number column is taken off

@@ -1,0 +1,417 @@
+// drawSlotText, the per-row rendering, keyword and comment colouring, and the comment flags.
+#include "display/render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/keywords.h"
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/columns.h"
+#include "display/panes.h"
+#include "frame/globals.h"
+#include "text/lines.h"
+#include "text/metrics.h"
+
+bool (*findSearchMatch)(const char*, int, int*, int*) = nullptr;
+bool (*searchTextSet)() = nullptr;
+bool (*findRegexKeyword)(const char*, int, const char*, int*, int*) = nullptr;
+
+constexpr int ShownLimit = 2048;
+
+// ---- Expansion -------------------------------------------------------------------------------
+
+static bool isC1(const unsigned char* p) { return p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F; }
+
+void expandLine(const char* text, int tabStop, std::string& shown, std::vector<uint16_t>& attrs,
+                std::vector<int>& srcToShown) {
+    shown.clear();
+    attrs.clear();
+    size_t len = strlen(text);
+    srcToShown.assign(len + 1, -1);
+    uint16_t ctrl = uint16_t(settings.col_ctrl & 0xFF);
+    int col = 0;
+    size_t i = 0;
+    auto put = [&](const char* bytes, int n, uint16_t attr) {
+        shown.append(bytes, n);
+        attrs.insert(attrs.end(), n, attr);
+    };
+    while (i < len && shown.size() < ShownLimit) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
+        int clen = clusterLength(text + i);
+        for (int k = 0; k < clen; k++) srcToShown[i + k] = int(shown.size());
+        if (p[0] == '\t') {
+            int ts = tabStop > 0 ? tabStop : 8;
+            int n = ts - col % ts;
+            if (settings.TabMark && settings.TabCode != 0xFF && settings.TabCode != 0) {
+                char c = char(settings.TabCode);
+                put(&c, 1, uint16_t(settings.col_tab | AttrWhole));
+            } else {
+                put(" ", 1, 0);
+            }
+            for (int k = 1; k < n; k++) put(" ", 1, 0);
+            col += n;
+        } else if (p[0] < 0x20 || p[0] == 0x7F) {
+            char caret[2] = {'^', char(p[0] == 0x7F ? '?' : p[0] + 64)};
+            put(caret, 2, ctrl);
+            col += 2;
+        } else if (p[0] == 0xC0 && p[1] == 0x80) {
+            put("^@", 2, ctrl);  // a NUL byte of the file
+            col += 2;
+        } else if (isC1(p)) {
+            put("?", 1, ctrl);  // a C1 control is never sent to the terminal
+            col += 1;
+        } else if (settings.ZenSpace && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80) {
+            put(settings.ZenSpaceChar, 3, uint16_t(settings.col_zenspace & 0xFF));
+            col += 2;
+        } else {
+            col += clusterWidth(text + i, col);
+            put(text + i, clen, 0);
+        }
+        i += clen;
+    }
+    for (size_t k = 0; k <= len; k++)
+        if (srcToShown[k] < 0) srcToShown[k] = int(shown.size());
+}
+
+// ---- Keyword, search and comment colours -----------------------------------------------------
+
+static bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
+
+static void colourRange(std::vector<uint16_t>& attrs, int from, int to, int colour) {
+    for (int k = from; k < to && k < int(attrs.size()); k++) attrs[k] = uint16_t(colour | AttrWhole);
+}
+
+static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attrs) {
+    const EditSlot& s = cur();
+    const char* t = shown.c_str();
+    int n = int(shown.size());
+    for (KeywordRef* ref = s.keywordSets; ref; ref = ref->next) {
+        const KeywordSet* set = ref->set;
+        for (const std::string& word : set->keywords) {
+            if (word.empty()) continue;
+            int from = 0, st = 0, en = 0;
+            while (from <= n) {
+                if (set->isRegex && findRegexKeyword) {
+                    if (!findRegexKeyword(t, from, word.c_str(), &st, &en) || en <= st) break;
+                } else {
+                    const char* hit = strstr(t + from, word.c_str());
+                    if (!hit) break;
+                    st = int(hit - t);
+                    en = st + int(word.size());
+                    if (!set->isRegex) {
+                        bool before = st > 0 && isWordByte(t[st - 1]);
+                        bool after = en < n && isWordByte(t[en]);
+                        if (before || after) {
+                            from = en;
+                            continue;
+                        }
+                    }
+                }
+                colourRange(attrs, st, en, set->colour);
+                from = en;
+            }
+        }
+    }
+}
+
+static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs) {
+    const EditSlot& s = cur();
+    if (!s.searchMark || s.replaceScope != 0 || !findSearchMatch || !searchTextSet || !searchTextSet())
+        return;
+    const char* t = shown.c_str();
+    int n = int(shown.size());
+    int from = 0, st = 0, en = 0;
+    while (from <= n && findSearchMatch(t, from, &st, &en)) {
+        if (en <= st) break;
+        if (settings.SearchWord &&
+            ((st > 0 && isWordByte(t[st - 1])) || (en < n && isWordByte(t[en]))))
+            break;
+        colourRange(attrs, st, en, settings.col_search);
+        from = en;
+    }
+}
+
+static void colourComments(const std::string& shown, std::vector<uint16_t>& attrs, int flags) {
+    bool startedInside = flags & 2;
+    enum { None, Block, LineComment } mode = startedInside ? Block : None;
+    bool inString = false;
+    int openAt = -10;
+    uint16_t colour = uint16_t(settings.col_ccomment | AttrWhole);
+    for (size_t i = 0; i < shown.size(); i++) {
+        char c = shown[i];
+        char next = i + 1 < shown.size() ? shown[i + 1] : 0;
+        if (mode == None) {
+            if (c == '"' && !startedInside)
+                inString = !inString;
+            else if (!inString && c == '/' && next == '*')
+                mode = Block, openAt = int(i);
+            else if (!inString && c == '/' && next == '/')
+                mode = LineComment;
+        }
+        if (mode != None) attrs[i] = colour;
+        if (mode == Block && c == '/' && i > 0 && shown[i - 1] == '*' && int(i) - 1 > openAt + 1)
+            mode = None;
+    }
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+struct RenderContext {
+    int row;        // screen row to draw next
+    int line;       // its line number
+    int left;       // screen column of the pane's left edge
+    int width;      // text columns (after the line numbers)
+    bool active;    // the pane with the cursor
+    int blockStartLine, blockEndLine, blockStartByte, blockEndByte, blockState;
+};
+
+// Cuts the shown text to the visible columns [scroll, scroll + width): a wide character cut by
+// either edge becomes blanks. Returns true when text was cut at the right edge.
+static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& attrs, int scroll,
+                        int width, std::string& out, std::vector<uint16_t>& outAttrs,
+                        int& firstShown, bool& fills) {
+    out.clear();
+    outAttrs.clear();
+    int col = 0;
+    size_t i = 0;
+    const char* t = shown.c_str();
+    while (i < shown.size() && col < scroll) {
+        int len = clusterLength(t + i);
+        int w = clusterWidth(t + i, col);
+        if (col + w > scroll) {
+            for (int k = scroll; k < col + w && k - scroll < width; k++) {
+                out += ' ';
+                outAttrs.push_back(attrs[i]);
+            }
+            col += w;
+            i += len;
+            break;
+        }
+        col += w;
+        i += len;
+    }
+    firstShown = int(i);
+    int used = int(out.size());
+    bool cut = false;
+    while (i < shown.size()) {
+        int len = clusterLength(t + i);
+        int w = clusterWidth(t + i, used + scroll);
+        if (used + w > width) {
+            cut = true;
+            while (used < width) {
+                out += ' ';
+                outAttrs.push_back(attrs[i]);
+                used++;
+            }
+            break;
+        }
+        out.append(t + i, len);
+        outAttrs.insert(outAttrs.end(), attrs.begin() + i, attrs.begin() + i + len);
+        used += w;
+        i += len;
+    }
+    fills = used >= width;
+    return cut || i < shown.size();
+}
+
+static void renderLine(const Line* line, RenderContext& ctx) {
+    EditSlot& s = cur();
+    bool underline = settings.Underline && ctx.active && ctx.row == s.cursorRow + slotPaneTop() - 1;
+    uint16_t rowAttr = underline ? AttrUnderline : 0;
+
+    if (settings.Number) {
+        setAttribute(uint16_t(settings.col_linenum));
+        setWritePos(ctx.left, ctx.row);
+        printText("%5ld:", long(ctx.line));
+    }
+    int textLeft = ctx.left + (settings.Number ? 6 : 0);
+    setWritePos(textLeft, ctx.row);
+
+    if (!line) {
+        setAttribute(rowAttr);
+        putText("~");
+        clearToEnd(rowAttr);
+        setAttribute(0);
+        ctx.row++;
+        ctx.line++;
+        return;
+    }
+
+    bool isCursorLine = ctx.line == s.curLine;
+    const char* text = isCursorLine ? s.lineBuf.text : line->text;
+    bool hasNext = line->next != nullptr;
+    bool continued = line->ending == EndContinued;
+    bool pendingCr = hasNext && !continued && settings.CrMark;
+    std::string source = text;
+    if (!hasNext && settings.EOFMark) source += "[EOF]";
+
+    std::string shown;
+    std::vector<uint16_t> attrs;
+    std::vector<int> map;
+    expandLine(source.c_str(), s.tabStop, shown, attrs, map);
+
+    // The block on this line, as a range of shown bytes.
+    int hlFrom = -1, hlTo = -1;
+    bool wholeLine = false;
+    int textLen = int(strlen(text));
+    if (ctx.blockState && ctx.line >= ctx.blockStartLine && ctx.line <= ctx.blockEndLine) {
+        if (ctx.blockState == 2) {
+            if (ctx.line != ctx.blockEndLine) wholeLine = true;
+        } else {
+            int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
+            int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
+            if (isCursorLine && s.lineBuf.bytePos == from && from < to)
+                from += std::max(1, clusterLength(text + from));  // the cursor cell stays plain
+            from = std::clamp(from, 0, textLen);
+            to = std::clamp(to, 0, textLen);
+            if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine) from = 0, to = textLen;
+            hlFrom = map[from];
+            hlTo = map[to];
+            if (ctx.line < ctx.blockEndLine) hlTo = map[textLen];
+        }
+    }
+    bool inBlock = wholeLine || hlFrom >= 0;
+    if (wholeLine) {
+        colourRange(attrs, 0, int(shown.size()), settings.col_block);
+    } else if (hlFrom >= 0) {
+        colourRange(attrs, hlFrom, hlTo, settings.col_block);
+    } else {
+        colourKeywords(shown, attrs);
+        colourSearch(shown, attrs);
+        if (s.isCSource && settings.col_ccomment != -1 && line->commentFlags != 0)
+            colourComments(shown, attrs, line->commentFlags);
+    }
+
+    std::string visible;
+    std::vector<uint16_t> vattrs;
+    int firstShown = 0;
+    bool fills = false;
+    bool cut = visiblePart(shown, attrs, s.lineBuf.scroll, ctx.width, visible, vattrs, firstShown, fills);
+    vattrs.push_back(0);
+    setAttribute(rowAttr);
+    putText(visible.c_str(), vattrs.data());
+
+    int used = textWidth(visible.c_str());
+    if (pendingCr && !cut && !fills) {
+        bool blockMark = inBlock && ctx.blockState == 1 && hlTo >= int(shown.size());
+        setAttribute(uint16_t((blockMark ? settings.col_block : settings.col_crmark) | rowAttr));
+        putText("!");
+        used++;
+    }
+    if (wholeLine && used < ctx.width) {
+        setAttribute(uint16_t(settings.col_block));
+        putColumns("", ctx.width - used);
+    }
+    setAttribute(rowAttr);
+    clearToEnd(rowAttr);
+    setAttribute(0);
+    ctx.row++;
+    ctx.line++;
+}
+
+void drawSlotText(bool active) {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    RenderContext ctx{};
+    ctx.row = slotPaneTop();
+    ctx.left = slotPaneLeft();
+    ctx.width = slotPaneWidth() - (settings.Number ? 6 : 0);
+    ctx.active = active;
+    int rows = slotPaneRows();
+    int top = s.curLine - s.cursorRow + 1;
+    ctx.line = top;
+
+    bool anchorFirst = s.blockAnchorLine < s.blockEndLine ||
+                       (s.blockAnchorLine == s.blockEndLine && s.blockAnchorByte <= s.blockEndByte);
+    ctx.blockState = s.blockState;
+    ctx.blockStartLine = anchorFirst ? s.blockAnchorLine : s.blockEndLine;
+    ctx.blockStartByte = anchorFirst ? s.blockAnchorByte : s.blockEndByte;
+    ctx.blockEndLine = anchorFirst ? s.blockEndLine : s.blockAnchorLine;
+    ctx.blockEndByte = anchorFirst ? s.blockEndByte : s.blockAnchorByte;
+
+    if (s.lineBuf.scroll == s.drawnScroll) {
+        int d = s.drawnTopBefore - (top - 1);
+        int firstRow = (splitMode == 1 && curSlot == paneSlot[1]) ? lowerTop : 1;
+        if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
+    }
+
+    const Line* line = top >= 1 ? lineAt(top) : nullptr;
+    if (top < 1) line = nullptr;
+    for (int i = 0; i < rows; i++) {
+        renderLine(ctx.line >= 1 && ctx.line <= s.lineCount ? line : nullptr, ctx);
+        if (line) line = line->next;
+    }
+    s.drawnScroll = s.lineBuf.scroll;
+    s.drawnTopBefore = top - 1;
+    s.drawnRow = s.cursorRow;
+}
+
+void redrawSlots() {
+    if (!validSlot(curSlot)) {
+        clearScreen();
+        return;
+    }
+    if (splitMode == 0) {
+        drawSlotText(true);
+        return;
+    }
+    int real = curSlot;
+    for (int p = 0; p < 2; p++) {
+        if (!validSlot(paneSlot[p])) continue;
+        curSlot = paneSlot[p];
+        drawSlotText(curSlot == real);
+    }
+    curSlot = real;
+}
+
+// ---- Comment flags ---------------------------------------------------------------------------
+
+// Scans one line with the carried state (0, or 2 inside a block comment); returns its flags and
+// updates the state.
+static uint8_t scanComments(const char* text, int& carried) {
+    uint8_t flags = uint8_t(carried);
+    for (size_t i = 0; text[i]; i++) {
+        if (text[i] != '/') continue;
+        if (text[i + 1] == '/') {
+            flags |= 8;
+            i++;
+        } else if (text[i + 1] == '*') {
+            if (!(flags & 8)) flags |= 1, carried = 2;
+        } else if (i > 0 && text[i - 1] == '*') {
+            if (!(flags & 8)) flags |= 4, carried = 0;
+        }
+    }
+    return flags;
+}
+
+static bool commentColouring() { return validSlot(curSlot) && cur().isCSource && settings.col_ccomment != -1; }
+
+void computeCommentFlags() {
+    if (!commentColouring()) return;
+    int carried = 0;
+    for (Line* l = cur().head.next; l; l = l->next) l->commentFlags = scanComments(l->text, carried);
+}
+
+void updateCommentFlags(int from, int count) {
+    if (!commentColouring()) return;
+    EditSlot& s = cur();
+    if (from < 1) from = 1;
+    if (from > s.lineCount) return;
+    int carried = 0;
+    Line* l = lineAt(from);
+    if (from > 1) {
+        Line* prev = l->prev;
+        carried = prev->commentFlags & 2;
+        scanComments(prev->text, carried);
+    }
+    for (int n = from; l; l = l->next, n++) {
+        uint8_t flags = scanComments(l->text, carried);
+        // Past the changed lines a line whose flags come out unchanged has the same incoming
+        // state and text as before, so everything after it is unchanged too.
+        if (n >= from + count && flags == l->commentFlags) break;
+        l->commentFlags = flags;
+    }
+}

@@ -1,0 +1,93 @@
+// buildStatusLine.
+#include "display/status.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "config/settings.h"
+#include "display/panes.h"
+#include "text/lines.h"
+
+static const char encodingLetters[] = "EJSUuLB";
+static const char lineEndLetters[] = "L+C";
+
+// The character at the cursor packed big-endian (up to four bytes), 0 at the end of the text.
+static uint32_t charAtCursor(const LineBuffer& buf) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.text) + buf.bytePos;
+    if (!p[0]) return 0;
+    uint32_t v = p[0];
+    if (p[1] && p[0] >= 0xC0) {
+        v = v << 8 | p[1];
+        if (p[2] && p[0] >= 0xE0) {
+            v = v << 8 | p[2];
+            if (p[3] && p[0] >= 0xF0) v = v << 8 | p[3];
+        }
+    }
+    return v;
+}
+
+void buildStatusLine(int width, SpanList& spans) {
+    if (!validSlot(curSlot)) return;
+    uint16_t bar = uint16_t(settings.col_statusbar);
+    if (width <= 34) {
+        spans.push_back({bar, ""});
+        return;
+    }
+    EditSlot& s = cur();
+    uint16_t E = uint16_t(s.readOnly ? settings.col_readonly : settings.col_statusbar);
+    uint16_t H = uint16_t(s.readOnly ? (settings.col_readonly & 0xFF) : 0);
+    bool vertical = splitMode == 2;
+    char buf[2200];
+
+    spans.push_back(s.searchMark ? DisplaySpan{H, "S"} : DisplaySpan{E, "P"});
+    spans.push_back(settings.Overwrite ? DisplaySpan{H, "o"} : DisplaySpan{E, "i"});
+    if (!vertical) {
+        spans.push_back({E, " "});
+        spans.push_back({s.blockState ? H : E, "[]"});
+    }
+    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf) + 1);
+    spans.push_back({E, buf});
+
+    int percent = (s.curLine <= 1 || s.lineCount == 0) ? 0 : int(int64_t(s.curLine) * 100 / s.lineCount);
+    if (settings.SystemInfo) {
+        if (!vertical) {
+            snprintf(buf, sizeof buf, "[%8" PRIX32 "] %6ld ", charAtCursor(s.lineBuf),
+                     long(s.byteTotal + s.lineCount - 1));
+            spans.push_back({E, buf});
+        }
+        snprintf(buf, sizeof buf, "%3d%%%s", percent, vertical ? "   " : "");
+        spans.push_back({E, buf});
+    } else {
+        int q = std::min(percent, 99) / (vertical ? 20 : 5);
+        int len = vertical ? 5 : 20;
+        spans.push_back({E, "|"});
+        if (q > 0) spans.push_back({E, std::string(q, ' ')});
+        spans.push_back({0, " "});
+        spans.push_back({E, std::string(len - 1 - q, ' ')});
+        spans.push_back({E, "|"});
+    }
+
+    const char* name = s.fileName;
+    std::string shown;
+    if (vertical) {
+        const char* slash = strrchr(name, '/');
+        shown = slash ? slash + 1 : name;
+    } else {
+        shown = name;
+        size_t keep = width > 34 ? size_t(width - 34) : 0;
+        if (shown.size() > keep) {
+            size_t from = shown.size() - keep;
+            // A cut inside a UTF-8 character moves on to the next character's start.
+            while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) from++;
+            shown = shown.substr(from);
+        }
+    }
+    char state = s.readOnly ? 'R' : s.modified ? '*' : ' ';
+    int enc = (s.encoding >= 0 && s.encoding <= 6) ? s.encoding : 3;
+    int le = (s.lineEnd >= 0 && s.lineEnd <= 2) ? s.lineEnd : 0;
+    snprintf(buf, sizeof buf, "%2d%c%c%c %s", curSlot + 1, encodingLetters[enc], lineEndLetters[le],
+             state, shown.c_str());
+    spans.push_back({E, buf});
+}

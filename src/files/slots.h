@@ -1,0 +1,19 @@
+// Open-file slots: which slot a file goes into, which slot is current, moving between slots,
+// closing files, and what follows when the last one is closed.
+#pragma once
+
+enum OpenResult : int { OpenOk = 0, OpenFailed = 1, OpenDeclined = 2 };
+
+// Takes the lowest free slot for a name (registering it in the lock file when checkLock is
+// set) and makes it current; 0 with a message when no slot is free or the lock refuses.
+int takeSlot(const char* name, int checkLock);
+// Removes the slot's name from the lock file and frees the slot (the caller frees the lines).
+void releaseSlot(int slot);
+// Makes a used slot current; 0 for an invalid or free slot.
+int switchToSlot(int slot);
+// The first used slot other than curSlot, scanning from start; -1 when none.
+int nextOpenSlot(int start);
+// Opens a file (or switches to it when it is already open); an OpenResult.
+int openFile(const char* name, int noAsk);
+// Resets a slot's edit state before a file is loaded into it (the current slot).
+void resetSlot();

@@ -1,0 +1,77 @@
+// processCommandLine.
+#include "frame/cmdline.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "config/options.h"
+#include "display/panes.h"
+#include "files/history.h"
+#include "files/lockfile.h"
+#include "files/slots.h"
+#include "frame/paths.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+std::string startDirectory;
+
+bool processCommandLine(int argc, char** argv) {
+    // Switches first, so that "-e", "-j" and "-D key=value" take effect before any file opens
+    // and its messages are shown.
+    std::vector<std::string> names;
+    bool reopenRecent = false;
+    long lineNumber = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (a[0] == '-') {
+            switch (a[1]) {
+            case 'D':
+                if (i + 1 < argc) {
+                    const char* kv = argv[++i];
+                    const char* eq = strchr(kv, '=');
+                    if (eq) optionSet(std::string(kv, eq - kv).c_str(), eq + 1);
+                }
+                break;
+            case 'c': lockDeleteAll(); break;
+            case 'e': optionSet("japanese", "false"); break;
+            case 'j': optionSet("japanese", "true"); break;
+            case 'r': reopenRecent = true; break;
+            default: break;
+            }
+        } else if (a[0] == '+') {
+            lineNumber = atol(a + 1);
+        } else {
+            names.push_back(a);
+        }
+    }
+    ApplyOptions();
+    if (argc < 2) return false;
+
+    bool opened = false;
+    std::string cwd = plat::currentDirectory();
+    for (std::string name : names) {
+        if (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\')) name.erase(0, 2);
+        std::string full = absoluteName(name, cwd);
+        if (openFile(full.c_str(), 0) == OpenOk) {
+            opened = true;
+        } else {
+            plat::FileStat st;
+            if (plat::fsStat(full.c_str(), st) && st.isDir) startDirectory = full;
+        }
+    }
+    if (reopenRecent) {
+        std::string recent = mostRecentFile();
+        if (!recent.empty() && openFile(recent.c_str(), 0) == OpenOk) opened = true;
+    }
+    if (!opened) return false;
+    if (lineNumber > 0) {
+        int r = slotPaneRows();
+        long h = std::min<long>(lineNumber, r / 2 + 1);
+        gotoLine(1);
+        gotoLine(int(lineNumber - h + 1));
+        cur().cursorRow = int(h);
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+// Confirmation prompts: questions on the message line answered with one key, without the key
+// maps. Full-width y and n typed through an input method count as answers.
+#pragma once
+
+#include <string>
+
+// Shows the prompt and returns the answer: 'y', 'n', 13, 10, ' ' or 27.
+int askKey(const std::string& prompt);
+// "%s ? (Y/N) ": 1 for yes, 0 otherwise.
+int askYesNo(const std::string& question);
+// "%s ? (Y/N) ": 1 yes, 0 no, -1 cancel (Escape); clears the message line afterwards.
+int askYesNoCancel(const std::string& question);
+
+// The input-method switch around a wait for one key (prefix keys, prompts, menus): with
+// IMEControl on, tells the terminal to save and close its input method, and afterwards to
+// restore it.
+void imeSuspend();
+void imeRestore();
