@@ -1,0 +1,490 @@
+// The virtual screen: the wanted cells that drawing code fills through putText and clearToEnd,
+// the console cells that record what the terminal is believed to show, and flushScreen, which
+// compares the two and sends only the difference: cursor addresses at the start of each changed
+// span, SGR attributes only when they change, one erase to end of line in place of trailing
+// blanks, and line insert/delete when the text scrolled. Also the attribute model's parser for
+// colour texts of the rc file.
+//
+// Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[38;5;%dm"
+// "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
+#include "console/vscreen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/output.h"
+#include "frame/fatal.h"
+#include "frame/globals.h"
+#include "text/metrics.h"
+
+VirtualScreen vs;
+
+// ---------------------------------------------------------------------------------------------
+// Cells
+
+static constexpr int32_t Blank = 32;
+
+// A cell is multi-byte when it holds a packed character of two or more bytes, or the placeholder.
+static bool isMultiByte(int32_t c) {
+    return c < 0 || c > 255;
+}
+
+// Half-width katakana U+FF61..U+FF9F (EF BD A1 .. EF BE 9F): always one column, whatever the
+// width table says, because every terminal draws them narrow.
+static bool isHalfKatakana(int32_t c) {
+    return c >= 0xEFBDA1 && c <= 0xEFBE9F;
+}
+
+// The combining voiced and semi-voiced sound marks U+3099 and U+309A.
+static bool isSoundMark(int32_t c) {
+    return c == 0xE38299 || c == 0xE3829A;
+}
+
+// Marks that join the character before them: the sound marks, variation selectors U+FE00..U+FE0F
+// and U+E0100..U+E01EF (F3 A0 84 80 .. F3 A0 87 AF).
+static bool isCombining(uint32_t packed) {
+    return isSoundMark(static_cast<int32_t>(packed)) ||
+           (packed >= 0xEFB880 && packed <= 0xEFB88F) ||
+           (packed >= 0xF3A08480u && packed <= 0xF3A087AFu);
+}
+
+static int32_t* wantRow(int row) {
+    return vs.wantChar + static_cast<size_t>(row) * vs.cols;
+}
+static uint16_t* wantAttrRow(int row) {
+    return vs.wantAttr + static_cast<size_t>(row) * vs.cols;
+}
+static int32_t* conRow(int row) {
+    return vs.conChar + static_cast<size_t>(row) * vs.cols;
+}
+static uint16_t* conAttrRow(int row) {
+    return vs.conAttr + static_cast<size_t>(row) * vs.cols;
+}
+
+static void fillCells(int32_t* chars, uint16_t* attrs, size_t n, int32_t ch, uint16_t attr) {
+    for (size_t i = 0; i < n; i++) {
+        chars[i] = ch;
+        attrs[i] = attr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buffers and writing
+
+void allocScreen() {
+    free(vs.wantChar);
+    free(vs.wantAttr);
+    free(vs.conChar);
+    free(vs.conAttr);
+    free(vs.lineShift);
+    vs.cols = screenCols > 0 ? screenCols : 1;
+    vs.rows = screenRows > 0 ? screenRows : 1;
+    size_t n = static_cast<size_t>(vs.cols) * vs.rows;
+    vs.wantChar = static_cast<int32_t*>(xmalloc(n * sizeof(int32_t)));
+    vs.wantAttr = static_cast<uint16_t*>(xmalloc(n * sizeof(uint16_t)));
+    vs.conChar = static_cast<int32_t*>(xmalloc(n * sizeof(int32_t)));
+    vs.conAttr = static_cast<uint16_t*>(xmalloc(n * sizeof(uint16_t)));
+    vs.lineShift = static_cast<int32_t*>(xmalloc(vs.rows * sizeof(int32_t)));
+    fillCells(vs.wantChar, vs.wantAttr, n, Blank, 0);
+    fillCells(vs.conChar, vs.conAttr, n, Blank, 0);
+    memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
+    vs.fullRepaint = false;
+}
+
+void clearScreen() {
+    if (!vs.wantChar) return;
+    fillCells(vs.wantChar, vs.wantAttr, static_cast<size_t>(vs.cols) * vs.rows, Blank, 0);
+    memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
+    vs.fullRepaint = true;
+}
+
+void setWritePos(int col, int row) {
+    vs.writeCol = col;
+    vs.writeRow = row;
+}
+
+void setAttribute(uint16_t attr) {
+    vs.curAttr = attr;
+}
+
+// Writing at a column that holds the right half of a two-column character leaves the left half
+// alone on screen: it becomes a blank.
+static void breakWideAt(int32_t* chars, uint16_t* attrs, int col) {
+    if (col > 0 && col < vs.cols && chars[col] == CellPlaceholder) {
+        chars[col - 1] = Blank;
+        attrs[col - 1] = 0;
+    }
+}
+
+int putText(const char* text, const uint16_t* attrs) {
+    if (!vs.wantChar || !text) return 0;
+    if (vs.writeRow < 0 || vs.writeRow >= vs.rows || vs.writeCol < 0) return 0;
+    int32_t* chars = wantRow(vs.writeRow);
+    uint16_t* cellAttrs = wantAttrRow(vs.writeRow);
+    const uint16_t cur = vs.curAttr;
+    int col = vs.writeCol;
+    int result = 0;
+    breakWideAt(chars, cellAttrs, col);
+
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t at = 0; // byte offset into text and attrs
+    while (p[at] && col < vs.cols) {
+        unsigned char lead = p[at];
+        int n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        // A lead byte without its continuation bytes is shown as a stray byte of its own.
+        for (int i = 1; i < n; i++)
+            if ((p[at + i] & 0xC0) != 0x80) {
+                n = 1;
+                break;
+            }
+        uint16_t entry = attrs ? attrs[at] : 0;
+        if (n == 1) {
+            uint16_t a = cur;
+            if (entry & AttrWhole)
+                a = static_cast<uint16_t>((entry | (cur & AttrUnderline)) & ~AttrWhole);
+            else if (entry)
+                a = static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00));
+            chars[col] = lead;
+            cellAttrs[col] = a;
+            col++;
+            at++;
+            continue;
+        }
+        // The byte count, not the width, decides whether a character still fits.
+        if (col + n > vs.cols) break;
+        uint32_t packed = 0;
+        for (int i = 0; i < n; i++)
+            packed = (packed << 8) | p[at + i];
+        int32_t cell = static_cast<int32_t>(packed);
+        int width = n == 4 ? 2 : isHalfKatakana(cell) ? 1 : isNarrow(packed) ? 1 : 2;
+        chars[col] = cell;
+        cellAttrs[col] = entry ? static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00)) : cur;
+        if (width == 2) {
+            chars[col + 1] = CellPlaceholder;
+            cellAttrs[col + 1] = 0;
+        }
+        if (isCombining(packed)) result = 1;
+        col += width;
+        at += n;
+    }
+    // The left half of a two-column character was overwritten: its right half goes too.
+    if (col < vs.cols && chars[col] == CellPlaceholder) {
+        chars[col] = Blank;
+        cellAttrs[col] = 0;
+    }
+    vs.writeCol = col;
+    return result;
+}
+
+int printText(const char* format, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return putText(buf);
+}
+
+void clearToEnd(uint16_t attr) {
+    if (!vs.wantChar || vs.writeRow < 0 || vs.writeRow >= vs.rows) return;
+    int col = vs.writeCol < 0 ? 0 : vs.writeCol;
+    if (col >= vs.cols) return;
+    int32_t* chars = wantRow(vs.writeRow);
+    uint16_t* attrs = wantAttrRow(vs.writeRow);
+    breakWideAt(chars, attrs, col);
+    fillCells(chars + col, attrs + col, vs.cols - col, Blank, attr);
+    if (attr & AttrUnderline) attrs[col] |= AttrFillStart;
+}
+
+// Clips a rectangle to the screen and marks its console cells stale.
+static void staleRect(int col, int row, int width, int height) {
+    int right = col + width, bottom = row + height;
+    if (col < 0) col = 0;
+    if (row < 0) row = 0;
+    if (right > vs.cols) right = vs.cols;
+    if (bottom > vs.rows) bottom = vs.rows;
+    for (int r = row; r < bottom; r++)
+        for (int c = col; c < right; c++)
+            conRow(r)[c] = CellStale;
+}
+
+void invalidateRect(int col, int row, int width, int height) {
+    if (vs.conChar) staleRect(col, row, width, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+// Moves the terminal from the sent attribute to the current one with as few sequences as SGR
+// allows: attributes can only be switched off all together, so losing one resets everything.
+static void emitAttribute() {
+    uint16_t cur = vs.curAttr;
+    const uint16_t modes = AttrReverse | AttrUnderline | AttrBold;
+    if (vs.sentAttr & modes & ~cur) {
+        outWrite("\x1b[m", 3);
+        vs.sentAttr = 0;
+    }
+    if (termFlags & TermColour) {
+        int sentColour = vs.sentAttr & AttrColour, curColour = cur & AttrColour;
+        if (sentColour != 0 && curColour == 0) {
+            outWrite("\x1b[m", 3);
+            vs.sentAttr = 0;
+            sentColour = 0;
+        }
+        if (sentColour != curColour) {
+            if (termFlags & TermColour256)
+                outPrintf("\x1b[38;5;%dm", curColour);
+            else if (curColour >= 8 && curColour <= 15)
+                outPrintf("\x1b[3%dm", curColour - 8);
+            else
+                // Not one of the eight ANSI colours (a digit 8 or 9 in the rc file): the
+                // terminal's default colour, rather than a malformed "\e[38m".
+                outWrite("\x1b[39m", 5);
+        }
+    }
+    if ((cur & AttrReverse) && !(vs.sentAttr & AttrReverse)) outWrite("\x1b[7m", 4);
+    if ((cur & AttrUnderline) && !(vs.sentAttr & AttrUnderline)) outWrite("\x1b[4m", 4);
+    if ((cur & AttrBold) && !(vs.sentAttr & AttrBold)) outWrite("\x1b[1m", 4);
+    vs.sentAttr = cur;
+}
+
+int parseColour(const char* text) {
+    int attr = 0;
+    if (!text) return 0;
+    for (const char* p = text; *p; p++) {
+        char c = *p;
+        if (c == 'B' || c == 'b')
+            attr |= AttrBold;
+        else if (c == 'R' || c == 'r')
+            attr |= AttrReverse;
+        else if (c == 'U' || c == 'u')
+            attr |= AttrUnderline;
+        else if (c >= '0' && c <= '9') {
+            if (termFlags & TermColour256) {
+                int n = 0;
+                while (p[0] >= '0' && p[0] <= '9') {
+                    if (n <= 0xFFFF) n = n * 10 + (p[0] - '0'); // saturates, never overflows
+                    p++;
+                }
+                attr |= n > 0xFFFF ? 0xFFFF : n;
+                p--;
+            } else {
+                attr |= c - '0' + 8;
+            }
+        }
+    }
+    return attr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flush
+
+// Sends one cell's character. Control bytes, stray bytes of broken UTF-8 and the C1 controls
+// U+0080..U+009F never reach the terminal raw: they show as "?".
+static void sendCell(int32_t c) {
+    char bytes[4];
+    int n = 0;
+    if (c == CellPlaceholder) {
+        bytes[n++] = ' '; // a right half whose left half is gone
+    } else if (!isMultiByte(c)) {
+        bytes[n++] = (c < 0x20 || c >= 0x7F) ? '?' : static_cast<char>(c);
+    } else if (c >= 0xC280 && c <= 0xC29F) {
+        bytes[n++] = '?';
+    } else {
+        uint32_t v = static_cast<uint32_t>(c);
+        for (int shift = 24; shift > 0; shift -= 8)
+            if ((v >> shift) & 0xFF) bytes[n++] = static_cast<char>((v >> shift) & 0xFF);
+        bytes[n++] = static_cast<char>(v & 0xFF);
+    }
+    outWrite(bytes, n);
+}
+
+static void sendAddress(int row, int col) {
+    outPrintf("\x1b[%d;%dH", row + 1, col + 1);
+}
+
+// Moves the console model as "\e[nL" (n > 0) or "\e[nM" (n < 0) at row moves the terminal.
+static void shiftConsoleModel(int row, int n) {
+    int count = n > 0 ? n : -n;
+    if (count > vs.rows - row) count = vs.rows - row;
+    int keep = vs.rows - row - count; // rows that survive the shift
+    size_t cols = vs.cols;
+    int from = n > 0 ? row : row + count, to = n > 0 ? row + count : row;
+    int blankFrom = n > 0 ? row : row + keep;
+    memmove(conRow(to), conRow(from), keep * cols * sizeof(int32_t));
+    memmove(conAttrRow(to), conAttrRow(from), keep * cols * sizeof(uint16_t));
+    fillCells(conRow(blankFrom), conAttrRow(blankFrom), count * cols, Blank, 0);
+}
+
+static bool sameCell(const int32_t* w, const uint16_t* wa, const int32_t* c, const uint16_t* ca,
+                     int col) {
+    return w[col] == c[col] && wa[col] == ca[col];
+}
+
+// Sends the differences of one row.
+static void repaintRow(int r) {
+    int32_t* w = wantRow(r);
+    uint16_t* wa = wantAttrRow(r);
+    int32_t* c = conRow(r);
+    uint16_t* ca = conAttrRow(r);
+    const int cols = vs.cols;
+
+    // The row ends after its last cell that is not a plain blank; trailing cells the console
+    // still shows something in are erased at the end instead of being sent.
+    int end = cols;
+    bool needErase = false;
+    while (end > 0 && w[end - 1] == Blank && wa[end - 1] == 0) {
+        end--;
+        if (c[end] != Blank || ca[end] != 0) needErase = true;
+    }
+
+    // shift: columns the terminal is behind the model because a sound mark it drew combined
+    // with the character before it took cells in the model.
+    int shift = 0;
+    bool fillSeen = false, noReposition = false;
+    int lastSpanEnd = -1;
+    int col = 0;
+    while (col < end) {
+        int start, stop;
+        if (isMultiByte(w[col]) || isMultiByte(c[col])) {
+            int e = col;
+            bool differs = false;
+            while (e < cols && (isMultiByte(w[e]) || isMultiByte(c[e]))) {
+                if (e < end && !sameCell(w, wa, c, ca, e)) differs = true;
+                e++;
+            }
+            if (!differs) {
+                col = e;
+                continue;
+            }
+            start = col;
+            stop = e < end ? e : end;
+        } else {
+            start = col;
+            while (start < end && !isMultiByte(w[start]) && !isMultiByte(c[start]) &&
+                   sameCell(w, wa, c, ca, start))
+                start++;
+            if (start >= end || isMultiByte(w[start]) || isMultiByte(c[start])) {
+                col = start;
+                continue;
+            }
+            stop = start;
+            while (stop < end && !isMultiByte(w[stop]) && !isMultiByte(c[stop]) &&
+                   !sameCell(w, wa, c, ca, stop))
+                stop++;
+        }
+
+        // After a sound mark the terminal cursor already stands where the next cell goes, but
+        // only for a span that follows on directly; any other span is addressed.
+        if (!(noReposition && start == lastSpanEnd)) sendAddress(r, start);
+        noReposition = false;
+        int at = start;
+        while (at < stop) {
+            if (shift > 0 && fillSeen && at + shift >= stop) {
+                // The underlined fill would run past the row on the terminal: its last cells
+                // are taken as shown.
+                for (; at < stop; at++) {
+                    c[at] = w[at];
+                    ca[at] = wa[at];
+                }
+                break;
+            }
+            vs.curAttr = wa[at];
+            if (wa[at] & AttrFillStart) fillSeen = true;
+            emitAttribute();
+            sendCell(w[at]);
+            c[at] = w[at];
+            ca[at] = wa[at];
+            int cells = 1;
+            if (!isHalfKatakana(w[at]) && w[at] != CellPlaceholder && at + 1 < cols &&
+                w[at + 1] == CellPlaceholder) {
+                c[at + 1] = w[at + 1];
+                ca[at + 1] = wa[at + 1];
+                cells = 2;
+            }
+            if (isSoundMark(w[at])) {
+                noReposition = true;
+                shift += cells;
+            }
+            at += cells;
+        }
+        lastSpanEnd = at;
+        col = at > stop ? at : stop;
+    }
+
+    if (needErase) {
+        int eraseCol = col;
+        if (shift > 0 && !vs.overSsh) eraseCol -= shift;
+        if (eraseCol < 0) eraseCol = 0;
+        sendAddress(r, eraseCol);
+        vs.curAttr = 0;
+        emitAttribute();
+        outWrite("\x1b[K", 3);
+        fillCells(c + end, ca + end, cols - end, Blank, 0);
+    }
+}
+
+static void repaint() {
+    outWrite("\x1b[?25l", 6);
+    const size_t cells = static_cast<size_t>(vs.cols) * vs.rows;
+    if (vs.fullRepaint) {
+        vs.curAttr = 0;
+        emitAttribute();
+        outWrite("\x1b[;H\x1b[2J", 8);
+        vs.writeCol = vs.writeRow = 0;
+        vs.conCol = vs.conRow = 0;
+        fillCells(vs.conChar, vs.conAttr, cells, Blank, 0);
+        vs.fullRepaint = false;
+    }
+
+    bool repaintRegion = false;
+    for (int r = 0; r < vs.rows; r++) {
+        int n = vs.lineShift[r];
+        if (n == 0) continue;
+        vs.lineShift[r] = 0;
+        vs.curAttr = 0;
+        emitAttribute();
+        sendAddress(r, 0);
+        if (vs.regionMode == 0) {
+            outPrintf(n > 0 ? "\x1b[%dL" : "\x1b[%dM", n > 0 ? n : -n);
+            shiftConsoleModel(r, n);
+        } else {
+            // The terminal did not move, so neither does the model: the region is repainted.
+            repaintRegion = true;
+        }
+    }
+    if (repaintRegion) {
+        if (vs.regionWhole) {
+            staleRect(0, 0, vs.cols, vs.rows);
+            vs.regionWhole = false;
+        } else {
+            staleRect(vs.regionLeft, vs.regionTop, vs.regionCols, vs.regionRows);
+        }
+    }
+
+    for (int r = 0; r < vs.rows; r++)
+        repaintRow(r);
+    outWrite("\x1b[?25h", 6);
+}
+
+void flushScreen() {
+    if (!vs.wantChar) return;
+    int col = vs.writeCol, row = vs.writeRow;
+    uint16_t drawAttr = vs.curAttr;
+    repaint();
+    // The repaint moves the current attribute through the cells; drawing carries on with its own.
+    vs.curAttr = drawAttr;
+    if (vs.cursorRequest == 2) {
+        col = vs.cols - 1;
+        row = 0;
+    }
+    vs.writeCol = col;
+    vs.writeRow = row;
+    sendAddress(row, col);
+    vs.conCol = col;
+    vs.conRow = row;
+    outFlush();
+}

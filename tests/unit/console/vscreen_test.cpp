@@ -1,0 +1,435 @@
+// Tests of the virtual screen: how putText and clearToEnd fill the wanted cells, and the exact
+// bytes flushScreen sends for each kind of change, on a small 10x4 screen.
+#include "console/vscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/output.h"
+#include "frame/globals.h"
+#include "text/metrics.h"
+
+namespace {
+
+std::string sent; // what the terminal would have received
+
+void capture(const char* bytes, size_t n) {
+    sent.append(bytes, n);
+}
+
+const char* Aa = "\xE3\x81\x82";         // 'あ', two columns
+const char* EAcute = "\xC3\xA9";         // 'é', one column
+const char* HalfA = "\xEF\xBD\xB1";      // U+FF71 half-width katakana, one column
+const char* Emoji = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
+const char* VoicedMark = "\xE3\x82\x99"; // U+3099 combining voiced sound mark
+constexpr int32_t AaCell = 0xE38182;
+
+class VScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        screenCols = 10;
+        screenRows = 4;
+        termFlags = 0;
+        allocScreen();
+        vs.writeCol = vs.writeRow = 0;
+        vs.curAttr = vs.sentAttr = 0;
+        vs.cursorRequest = 1;
+        vs.regionMode = 0;
+        vs.regionWhole = false;
+        vs.overSsh = false;
+        setOutputSink(capture);
+        sent.clear();
+    }
+    void TearDown() override {
+        setOutputSink(nullptr);
+        termFlags = 0;
+    }
+
+    // Writes text at (col, row) with the given attribute.
+    static int put(int col, int row, const char* text, uint16_t attr = 0,
+                   const uint16_t* attrs = nullptr) {
+        setWritePos(col, row);
+        setAttribute(attr);
+        return putText(text, attrs);
+    }
+    // Flushes with the cursor placed at (col, row) and returns the bytes sent.
+    static std::string flush(int col = 0, int row = 0) {
+        setWritePos(col, row);
+        sent.clear();
+        flushScreen();
+        return sent;
+    }
+    // What a flush sends around a repaint body, ending with the cursor at (col, row).
+    static std::string framed(const std::string& body, int col = 0, int row = 0) {
+        return "\x1b[?25l" + body + "\x1b[?25h\x1b[" + std::to_string(row + 1) + ";" +
+               std::to_string(col + 1) + "H";
+    }
+    static int32_t cell(int col, int row) { return vs.wantChar[row * vs.cols + col]; }
+    static uint16_t attr(int col, int row) { return vs.wantAttr[row * vs.cols + col]; }
+    static int32_t conCell(int col, int row) { return vs.conChar[row * vs.cols + col]; }
+};
+
+// ----- putText -----
+
+TEST_F(VScreen, OverwritingAWideCharacter) {
+    put(3, 0, Aa);
+    ASSERT_EQ(cell(3, 0), AaCell);
+    ASSERT_EQ(cell(4, 0), CellPlaceholder);
+
+    put(3, 0, "ab"); // over both halves
+    EXPECT_EQ(cell(3, 0), 'a');
+    EXPECT_EQ(cell(4, 0), 'b');
+
+    put(3, 0, Aa);
+    put(4, 0, "a"); // over the right half: the left half goes
+    EXPECT_EQ(cell(3, 0), ' ');
+    EXPECT_EQ(attr(3, 0), 0);
+    EXPECT_EQ(cell(4, 0), 'a');
+
+    put(3, 0, Aa);
+    put(3, 0, "a"); // over the left half: the right half goes
+    EXPECT_EQ(cell(3, 0), 'a');
+    EXPECT_EQ(cell(4, 0), ' ');
+    EXPECT_EQ(attr(4, 0), 0);
+}
+
+TEST_F(VScreen, RightEdgeCutsByByteCount) {
+    struct Case {
+        int col;
+        std::string text;
+        int endCol; // write column afterwards
+    } cases[] = {
+        {8, std::string(Aa) + "x", 8},       // 8 + 3 bytes > 10: nothing, not even the x
+        {7, std::string(Aa) + "xy", 10},     // fits, then the x; y cut
+        {8, std::string(EAcute) + "xy", 10}, // 8 + 2 = 10 fits, then x; y cut
+        {9, EAcute, 9},
+        {6, Emoji, 8},
+        {7, std::string(Emoji) + "x", 7},
+        {8, "abcdef", 10},
+    };
+    for (const Case& c : cases) {
+        allocScreen();
+        put(c.col, 1, c.text.c_str());
+        EXPECT_EQ(vs.writeCol, c.endCol) << c.col << " " << c.text;
+        for (int col = c.endCol; col < 10; col++)
+            EXPECT_EQ(cell(col, 1), ' ') << c.text;
+    }
+}
+
+TEST_F(VScreen, CellWidthsByCharacterKind) {
+    put(0, 0, Emoji);
+    EXPECT_EQ(cell(0, 0), static_cast<int32_t>(0xF09F9880u));
+    EXPECT_EQ(cell(1, 0), CellPlaceholder);
+    EXPECT_EQ(vs.writeCol, 2);
+
+    put(0, 1, HalfA); // always one column
+    EXPECT_EQ(cell(0, 1), 0xEFBDB1);
+    EXPECT_EQ(cell(1, 1), ' ');
+    EXPECT_EQ(vs.writeCol, 1);
+
+    put(0, 2, EAcute);
+    EXPECT_EQ(cell(0, 2), 0xC3A9);
+    EXPECT_EQ(vs.writeCol, isNarrow(0xC3A9) ? 1 : 2);
+
+    put(0, 3, "a");
+    put(0, 4, "z"); // below the last row: ignored
+    EXPECT_EQ(vs.writeCol, 0);
+}
+
+TEST_F(VScreen, ResultFlagsCombiningMarks) {
+    EXPECT_EQ(put(0, 0, "abc"), 0);
+    EXPECT_EQ(put(0, 0, Aa), 0);
+    EXPECT_EQ(put(0, 1, (std::string("\xE3\x81\x8B") + VoicedMark).c_str()), 1);
+    EXPECT_EQ(put(0, 2, "\xE3\x82\x9A"), 1);             // U+309A
+    EXPECT_EQ(put(0, 3, "\xE2\x9D\xA4\xEF\xB8\x8F"), 1); // U+2764 U+FE0F
+    EXPECT_EQ(put(0, 3, "a\xF3\xA0\x84\x80"), 1);        // U+E0100
+}
+
+TEST_F(VScreen, PerByteAttributes) {
+    const uint16_t cur = AttrUnderline | AttrReverse | 0x0B;
+    // a: no entry; b: colour only; c: taken whole plus the current underline; then 'あ' by its
+    // lead byte's colour.
+    const uint16_t attrs[] = {0, 0x10C | AttrBold, AttrWhole | AttrBold | 0x0D, 0x0E, 0, 0};
+    put(0, 0, "abc\xE3\x81\x82", cur, attrs);
+    EXPECT_EQ(attr(0, 0), cur);
+    EXPECT_EQ(attr(1, 0), AttrUnderline | AttrReverse | 0x0C);
+    EXPECT_EQ(attr(2, 0), AttrUnderline | AttrBold | 0x0D);
+    EXPECT_EQ(attr(3, 0), AttrUnderline | AttrReverse | 0x0E);
+    EXPECT_EQ(attr(4, 0), 0); // placeholder
+}
+
+TEST_F(VScreen, ClearToEndMarksTheStartOfAnUnderlinedFill) {
+    setWritePos(4, 2);
+    clearToEnd(AttrUnderline | 0x09);
+    EXPECT_EQ(vs.writeCol, 4);
+    EXPECT_EQ(attr(3, 2), 0);
+    EXPECT_EQ(attr(4, 2), AttrFillStart | AttrUnderline | 0x09);
+    for (int c = 5; c < 10; c++)
+        EXPECT_EQ(attr(c, 2), AttrUnderline | 0x09);
+
+    setWritePos(0, 3);
+    clearToEnd(AttrReverse);
+    EXPECT_EQ(attr(0, 3), AttrReverse);
+}
+
+TEST_F(VScreen, PrintTextFormatsAtTheWritePosition) {
+    setWritePos(2, 1);
+    setAttribute(AttrBold);
+    printText("%d|%s", 42, "ok");
+    EXPECT_EQ(vs.writeCol, 7);
+    const char* want = "42|ok";
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(cell(2 + i, 1), want[i]);
+        EXPECT_EQ(attr(2 + i, 1), AttrBold);
+    }
+}
+
+// ----- flushScreen -----
+
+TEST_F(VScreen, OneCharacterChangeIsMinimal) {
+    put(0, 1, "abcdefgh");
+    flush();
+    put(3, 1, "X");
+    EXPECT_EQ(flush(4, 1), framed("\x1b[2;4HX", 4, 1));
+    EXPECT_EQ(flush(4, 1), framed("", 4, 1)); // nothing left to send
+
+    put(3, 1, "Y", AttrReverse);
+    EXPECT_EQ(flush(4, 1), framed("\x1b[2;4H\x1b[7mY", 4, 1));
+}
+
+TEST_F(VScreen, ShortenedLineEndsWithErase) {
+    put(0, 0, "abcdefgh");
+    flush();
+    put(3, 0, "   ");
+    setWritePos(0, 0);
+    putText("abc");
+    clearToEnd(0);
+    EXPECT_EQ(flush(3, 0), framed("\x1b[1;4H\x1b[K", 3, 0));
+    // A fully blanked row is erased from its first column.
+    setWritePos(0, 0);
+    clearToEnd(0);
+    EXPECT_EQ(flush(), framed("\x1b[1;1H\x1b[K"));
+}
+
+TEST_F(VScreen, WideCharactersAreSentWhole) {
+    put(2, 0, Aa);
+    EXPECT_EQ(flush(), framed("\x1b[1;3H\xE3\x81\x82"));
+    EXPECT_EQ(conCell(3, 0), CellPlaceholder);
+    put(2, 0, "ab");
+    EXPECT_EQ(flush(), framed("\x1b[1;3Hab"));
+    put(1, 1, Emoji);
+    put(4, 1, HalfA);
+    EXPECT_EQ(flush(), framed("\x1b[2;2H\xF0\x9F\x98\x80\x1b[2;5H\xEF\xBD\xB1"));
+    // The wide character replaced by one narrow one: the right half is erased.
+    put(0, 2, (std::string("x") + Aa).c_str());
+    flush();
+    setWritePos(1, 2);
+    putText("y");
+    clearToEnd(0);
+    EXPECT_EQ(flush(), framed("\x1b[3;2Hy\x1b[3;3H\x1b[K"));
+}
+
+TEST_F(VScreen, ControlBytesNeverReachTheTerminal) {
+    put(0, 0, "a\x1b[2Jb\x7f");
+    put(0, 1,
+        "\xC2\x9B"
+        "c"); // U+009B, the C1 introducer
+    put(0, 2,
+        "\xE3"
+        "d"); // a lead byte without its continuation
+    EXPECT_EQ(flush(), framed("\x1b[1;1Ha?[2Jb?\x1b[2;1H?\x1b[2;2Hc\x1b[3;1H?d"));
+}
+
+TEST_F(VScreen, FullRepaintAfterClearScreen) {
+    put(0, 0, "old");
+    put(0, 3, "row");
+    flush();
+    clearScreen();
+    put(0, 1, "hi");
+    EXPECT_EQ(flush(2, 1), framed("\x1b[;H\x1b[2J\x1b[2;1Hhi", 2, 1));
+    EXPECT_FALSE(vs.fullRepaint);
+}
+
+TEST_F(VScreen, FullRepaintResetsTheAttributeFirst) {
+    termFlags = TermColour;
+    put(0, 0, "a", AttrBold | 0x09);
+    flush();
+    clearScreen();
+    EXPECT_EQ(flush(), framed("\x1b[m\x1b[;H\x1b[2J"));
+}
+
+TEST_F(VScreen, ScrollUpSendsOneDeleteAndTheNewRow) {
+    put(0, 0, "r0");
+    put(0, 1, "r1");
+    put(0, 2, "r2");
+    put(0, 3, "r3");
+    flush();
+    // The text below the first row moved up one line.
+    put(0, 1, "r2");
+    put(0, 2, "r3");
+    put(0, 3, "r4");
+    vs.lineShift[1] = -1;
+    EXPECT_EQ(flush(), framed("\x1b[2;1H\x1b[1M\x1b[4;1Hr4"));
+    EXPECT_EQ(vs.lineShift[1], 0);
+}
+
+TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
+    put(0, 0, "r0");
+    put(0, 1, "r1");
+    put(0, 2, "r2");
+    put(0, 3, "r3");
+    flush();
+    put(0, 0, "rN");
+    put(0, 1, "r0");
+    put(0, 2, "r1");
+    put(0, 3, "r2");
+    vs.lineShift[0] = 1;
+    EXPECT_EQ(flush(), framed("\x1b[1;1H\x1b[1L\x1b[1;1HrN"));
+    // More lines than remain below the row: the model is blanked, never overrun.
+    vs.lineShift[2] = 5;
+    EXPECT_EQ(flush(), framed("\x1b[3;1H\x1b[5L\x1b[3;1Hr1\x1b[4;1Hr2"));
+}
+
+TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
+    put(0, 0, "top0");
+    put(0, 1, "top1");
+    put(0, 2, "bottom");
+    put(0, 3, "status");
+    flush();
+    vs.regionMode = 1;
+    vs.regionTop = 0;
+    vs.regionLeft = 0;
+    vs.regionRows = 2;
+    vs.regionCols = 10;
+    put(0, 0, "top1");
+    put(0, 1, "top2");
+    vs.lineShift[0] = -1;
+    std::string out = flush();
+    EXPECT_EQ(out, framed("\x1b[1;1H\x1b[1;1Htop1\x1b[1;5H\x1b[K\x1b[2;1Htop2\x1b[2;5H\x1b[K"));
+    EXPECT_EQ(out.find("M"), std::string::npos);
+    // The rows outside the region were left alone, in the terminal and in the model.
+    EXPECT_EQ(conCell(0, 2), 'b');
+
+    vs.regionWhole = true;
+    vs.lineShift[1] = 1;
+    out = flush();
+    EXPECT_EQ(out.find("L"), std::string::npos);
+    EXPECT_NE(out.find("bottom"), std::string::npos);
+    EXPECT_NE(out.find("status"), std::string::npos);
+    EXPECT_FALSE(vs.regionWhole);
+}
+
+TEST_F(VScreen, AttributeTransitions) {
+    struct Case {
+        int flags;
+        uint16_t from, to;
+        const char* sequences; // sent between the cursor address and the character
+    } cases[] = {
+        {0, 0, AttrReverse, "\x1b[7m"},
+        {0, AttrReverse, 0, "\x1b[m"},
+        {0, 0, AttrUnderline, "\x1b[4m"},
+        {0, 0, AttrBold, "\x1b[1m"},
+        {0, AttrReverse, AttrBold, "\x1b[m\x1b[1m"},
+        {0, AttrReverse, AttrReverse | AttrBold, "\x1b[1m"},
+        {0, 0, 0x0B, ""}, // colour off: colours are not sent
+        {TermColour, 0, 0x0B, "\x1b[33m"},
+        {TermColour, 0x0B, 0, "\x1b[m"},
+        {TermColour, 0x0B, 0x0F, "\x1b[37m"},
+        {TermColour, 0x0B | AttrReverse, 0x0B, "\x1b[m\x1b[33m"},
+        {TermColour, 0, 0x10B, "\x1b[33m\x1b[7m"},
+        {TermColour | TermColour256, 0, 196, "\x1b[38;5;196m"},
+        {TermColour | TermColour256, 196, 21 | AttrUnderline, "\x1b[38;5;21m\x1b[4m"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        termFlags = c.flags;
+        put(5, 2, "a", c.from);
+        flush();
+        put(5, 2, "b", c.to);
+        EXPECT_EQ(flush(), framed(std::string("\x1b[3;6H") + c.sequences + "b"))
+            << std::hex << c.from << " -> " << c.to;
+    }
+}
+
+TEST_F(VScreen, CombiningMarkShiftsTheErase) {
+    put(0, 0, "abcdefghij");
+    flush();
+    setWritePos(0, 0);
+    putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
+    clearToEnd(0);
+    int markCells = cell(3, 0) == CellPlaceholder ? 2 : 1;
+    int reached = vs.writeCol;
+    std::string body = std::string("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x99x\x1b[1;") +
+                       std::to_string(reached - markCells + 1) + "H\x1b[K";
+    EXPECT_EQ(flush(), framed(body));
+
+    // Over SSH the erase starts where the model says.
+    vs.overSsh = true;
+    put(0, 1, "abcdefghij");
+    flush();
+    setWritePos(0, 1);
+    putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
+    clearToEnd(0);
+    body = std::string("\x1b[2;1H\xE3\x81\x8B\xE3\x82\x99x\x1b[2;") + std::to_string(reached + 1) +
+           "H\x1b[K";
+    EXPECT_EQ(flush(), framed(body));
+}
+
+TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
+    put(0, 0, "abcdef");
+    put(0, 1, "ghijkl");
+    flush();
+    invalidateRect(2, 1, 3, 20); // clipped to the screen
+    EXPECT_EQ(flush(), framed("\x1b[2;3Hijk\x1b[3;1H\x1b[K\x1b[4;1H\x1b[K"));
+    invalidateRect(-5, -5, 100, 100);
+    EXPECT_EQ(flush(), framed("\x1b[1;1Habcdef\x1b[1;7H\x1b[K\x1b[2;1Hghijkl\x1b[2;7H\x1b[K"
+                              "\x1b[3;1H\x1b[K\x1b[4;1H\x1b[K"));
+}
+
+TEST_F(VScreen, CursorPlacement) {
+    put(0, 0, "abc");
+    EXPECT_EQ(flush(7, 3), framed("\x1b[1;1Habc", 7, 3));
+    vs.cursorRequest = 2;
+    EXPECT_EQ(flush(2, 2), framed("", 9, 0));
+    EXPECT_EQ(vs.writeCol, 9);
+    EXPECT_EQ(vs.writeRow, 0);
+}
+
+TEST_F(VScreen, FlushKeepsTheDrawingAttribute) {
+    put(0, 0, "a", AttrBold);
+    setAttribute(AttrReverse);
+    flushScreen();
+    EXPECT_EQ(vs.curAttr, AttrReverse);
+}
+
+// ----- parseColour -----
+
+TEST(ParseColour, AnsiAndTwoHundredFiftySixColours) {
+    struct Case {
+        int flags;
+        const char* text;
+        int attr;
+    } cases[] = {
+        {0, "3R", 0x10B},
+        {0, "3B", 0x40B},
+        {0, "1R", 0x109},
+        {0, "6R", 0x10E},
+        {0, "", 0},
+        {0, nullptr, 0},
+        {0, "u", 0x200},
+        {0, "x3", 0x0B},
+        {TermColour | TermColour256, "196", 196},
+        {TermColour | TermColour256, "bR21", 0x515},
+        {TermColour | TermColour256, "300", 300}, // spills into the flag bits
+        {TermColour | TermColour256, "99999999999999999999", 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        termFlags = c.flags;
+        EXPECT_EQ(parseColour(c.text), c.attr) << (c.text ? c.text : "(null)");
+    }
+    termFlags = 0;
+}
+
+} // namespace
