@@ -5,7 +5,7 @@
 // blanks, and line insert/delete when the text scrolled. Also the attribute model's parser for
 // colour texts of the rc file.
 //
-// Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[38;5;%dm"
+// Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
 // "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
 
