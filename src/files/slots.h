@@ -2,6 +2,8 @@
 // closing files, and what follows when the last one is closed.
 #pragma once
 
+#include <string>
+
 enum OpenResult : int { OpenOk = 0, OpenFailed = 1, OpenDeclined = 2 };
 
 // Takes the lowest free slot for a name (registering it in the lock file when checkLock is
@@ -15,5 +17,18 @@ int switchToSlot(int slot);
 int nextOpenSlot(int start);
 // Opens a file (or switches to it when it is already open); an OpenResult.
 int openFile(const char* name, int noAsk);
+// Closes one slot, asking whether to save a modified file; 0 when the user cancelled.
+int closeSlot(int slot);
+// What follows when the last file has been closed (ask, filer or end).
+void afterLastClose();
+// The open prompt shown at start-up when no file was named; leaves curSlot -1 when nothing
+// was opened.
+void openFilePromptAtStart();
+
+// What happens after the last close: 0 ask for a file, 1 the filer, 2 end the editor.
+extern int afterCloseAction;
+// Directory of the file closed most recently.
+extern std::string lastClosedDir;
+
 // Resets a slot's edit state before a file is loaded into it (the current slot).
 void resetSlot();

@@ -101,6 +101,11 @@ bool fsRemoveDir(const char* path);
 bool fsRemove(const char* path);
 bool fsRename(const char* from, const char* to);
 FILE* fsOpen(const char* path, const char* mode);
+// Cuts an open file to a length (after its buffered writes were flushed).
+bool fsTruncate(FILE* f, int64_t length);
+// Removes the lines equal to any of `lines` from a text file, deleting the file when none is
+// left; uses only async-signal-safe calls (for the hang-up and termination path).
+void removeLinesSignalSafe(const char* path, const char* const* lines, int count);
 // The process's current directory with "/" separators (and an upper-case drive on Win32).
 std::string currentDirectory();
 bool changeDirectory(const char* path);

@@ -1,0 +1,385 @@
+// Open-file slots: taking and releasing slots, opening, switching, closing, quitting, and what
+// follows the last close.
+#include "files/slots.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "config/keywords.h"
+#include "config/settings.h"
+#include "console/output.h"
+#include "console/keyinput.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "files/history.h"
+#include "files/loader.h"
+#include "files/lockfile.h"
+#include "files/writer.h"
+#include "filer/filer.h"
+#include "frame/paths.h"
+#include "input/lineinput.h"
+#include "input/menu.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+int afterCloseAction = 0;
+std::string lastClosedDir;
+
+// Rings the bell, shows a message and waits for one key.
+static void failWith(const std::string& text) {
+    ringBell();
+    showMessage(text);
+    readKeyCode();
+}
+
+int takeSlot(const char* name, int checkLock) {
+    int slot = -1;
+    for (int i = 0; i < SlotCount; i++)
+        if (!slots[i].fileName[0]) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        failWith(msg(MsgNoMoreFiles));
+        return 0;
+    }
+    if (checkLock && !lockAdd(name)) {
+        failWith(msg(MsgAlreadyOpen));
+        return 0;
+    }
+    snprintf(slots[slot].fileName, FileNameSize, "%s", name);
+    prevSlot = curSlot;
+    curSlot = slot;
+    return 1;
+}
+
+void releaseSlot(int slot) {
+    if (!validSlot(slot)) return;
+    if (lockRemove(slots[slot].fileName) == 0) lockDeleteFile();
+    slots[slot].fileName[0] = 0;
+}
+
+// Frees a slot's lines and keyword references (the slot is made current for the list call).
+static void freeSlotLines(int slot) {
+    int saved = curSlot;
+    curSlot = slot;
+    freeLines();
+    freeKeywordRefs(cur().keywordSets);
+    curSlot = saved;
+}
+
+int switchToSlot(int slot) {
+    if (!validSlot(slot) || !slots[slot].fileName[0]) return 0;
+    prevSlot = curSlot;
+    curSlot = slot;
+    EditSlot& s = cur();
+    if (s.fileTime != -1) {
+        plat::FileStat st;
+        if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime) showMessage(msg(MsgRewrittenNotice));
+    }
+    if (splitMode != 0) {
+        setRow(s.cursorRow);
+        computeSplitLayout();
+        invalidateActivePane();
+    }
+    loadCurrentLine();
+    return 1;
+}
+
+int nextOpenSlot(int start) {
+    if (start < 0 || start >= SlotCount) start = 0;
+    for (int k = 0; k < SlotCount; k++) {
+        int i = (start + k) % SlotCount;
+        if (i != curSlot && slots[i].fileName[0]) return i;
+    }
+    return -1;
+}
+
+void resetSlot() {
+    EditSlot& s = cur();
+    s.modified = s.readOnly = s.blockState = 0;
+    s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
+    s.wantCol = s.wantScroll = 0;
+    s.lineBuf.limit = LineLimit;
+    s.lineBuf.width = slotTextWidth();
+    s.cursorRow = s.curLine = 1;
+    s.lineEndChanged = 0;
+    s.searchMark = 0;
+    s.replaceScope = 0;
+    s.drawnTopBefore = s.drawnScroll = s.drawnRow = 0;
+    freeLines();
+    s.curNode = nullptr;
+}
+
+static std::string directoryOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return "";
+    std::string dir = name.substr(0, slash);
+    if (dir.size() == 2 && dir[1] == ':') dir += '/';
+    if (dir.empty()) dir = "/";
+    return dir;
+}
+
+int openFile(const char* rawName, int noAsk) {
+    std::string name = normaliseFileName(rawName);
+    for (int i = 0; i < SlotCount; i++)
+        if (slots[i].fileName[0] && name == slots[i].fileName) return switchToSlot(i) ? OpenOk : OpenFailed;
+
+    bool inLowerPane = splitMode != 0 && curSlot == paneSlot[1];
+    int savedPrev = prevSlot;
+    if (!takeSlot(name.c_str(), 1)) return OpenFailed;
+    resetSlot();
+    int r = loadFile(name.c_str(), -1, -1, noAsk);
+    if (r != OpenOk) {
+        int failed = curSlot;
+        releaseSlot(failed);
+        freeSlotLines(failed);
+        curSlot = prevSlot;
+        prevSlot = savedPrev;
+        return r;
+    }
+    if (settings.DirHistoryCount > 0) touchHistory(directoryOf(name), HistDirs);
+    if (splitMode != 0) {
+        paneSlot[inLowerPane ? 1 : 0] = curSlot;
+        prevSlot = savedPrev;
+    }
+    switch (settings.AfterClose) {
+    case 1: afterCloseAction = 0; break;
+    case 2: afterCloseAction = 1; break;
+    case 3: afterCloseAction = 2; break;
+    default: break;
+    }
+    return OpenOk;
+}
+
+// ---- Open prompts ----------------------------------------------------------------------------
+
+static bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+static bool isDirectory(const std::string& path) {
+    plat::FileStat st;
+    return plat::fsStat(path.c_str(), st) && st.isDir;
+}
+
+// Runs the open prompt; returns 1 when a file was opened or switched to.
+static int openPrompt(MsgId title, int noAsk) {
+    for (;;) {
+        drawAllPanes();
+        std::string input;
+        int row = validSlot(curSlot) ? -1 : startCursorRow;
+        if (lineInput(msg(title), input, promptWidth(), 2048, InputFileName, row) < 0) {
+            clearMessage();
+            return 0;
+        }
+        std::string name = input;
+        bool typed = true;
+        std::string base = name;
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
+            // Without the filer the prompt is asked again for a file name.
+            if (!filerAvailable()) continue;
+            redrawSlots();
+            clearMessage();
+            name = runFilerFor(input);
+            typed = false;
+            if (!name.empty()) afterCloseAction = 1;
+        }
+        if (name.empty()) {
+            drawAllPanes();
+            return 0;
+        }
+        if (typed) afterCloseAction = 0;
+        int r = openFile(name.c_str(), noAsk);
+        if (r == OpenDeclined) continue;
+        return r == OpenOk ? 1 : 0;
+    }
+}
+
+void op_file_open() { openPrompt(MsgOpenFile, 0); }
+void op_file_open_new() { openPrompt(MsgNewFileTitle, 1); }
+void op_file_open_readonly() {
+    if (openPrompt(MsgOpenFile, 0) && validSlot(curSlot)) cur().readOnly = 1;
+}
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+int closeSlot(int slot) {
+    if (validSlot(curSlot)) storeCurrentLine();
+    int before = curSlot;
+    curSlot = slot;
+    storeCurrentLine();
+    EditSlot& s = cur();
+    if (s.modified && !s.readOnly) {
+        if (!saveFile(s.fileName, 0)) return 0;
+    }
+    setHistoryValue(s.fileName, HistFiles, s.curLine);
+    lastClosedDir = directoryOf(s.fileName);
+    releaseSlot(slot);
+    freeSlotLines(slot);
+    curSlot = before;
+    splitMode = 0;
+    paneSlot[0] = paneSlot[1] = -1;
+    invalidateActivePane();
+    return 1;
+}
+
+void afterLastClose() {
+    prevSlot = -1;
+    switch (afterCloseAction) {
+    case 0:
+        clearScreen();
+        curSlot = 8;
+        if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
+        break;
+    case 1: {
+        if (!filerAvailable()) {
+            clearScreen();
+            curSlot = 8;
+            if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
+            break;
+        }
+        curSlot = -1;
+        clearScreen();
+        std::string chosen = runFilerFor(lastClosedDir.empty() ? "" : lastClosedDir + "/");
+        if (!chosen.empty() && openFile(chosen.c_str(), 0) == OpenOk) break;
+        curSlot = -1;
+        break;
+    }
+    default: curSlot = -1; break;
+    }
+    if (!validSlot(curSlot)) {
+        curSlot = -1;
+        prevSlot = -1;
+    }
+}
+
+void op_file_close() {
+    std::string name = cur().fileName;
+    int closing = curSlot;
+    if (!closeSlot(closing)) return;
+    if (!switchToSlot(prevSlot) && !switchToSlot(nextOpenSlot(curSlot < 0 ? 0 : curSlot))) {
+        touchHistory(name, HistFiles);
+        curSlot = -1;
+        afterLastClose();
+        return;
+    }
+    prevSlot = nextOpenSlot(curSlot);
+}
+
+void op_file_aclose() {
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        curSlot = i;
+        loadCurrentLine();
+        redrawSlots();
+        drawAllPanes();
+        if (!closeSlot(i)) {
+            curSlot = i;
+            return;
+        }
+    }
+    curSlot = -1;
+    afterLastClose();
+}
+
+void op_file_copen() {
+    int old = curSlot;
+    if (!openPrompt(MsgOpenFile, 0)) return;
+    int fresh = curSlot;
+    if (fresh == old) return;
+    curSlot = old;
+    loadCurrentLine();
+    redrawSlots();
+    prevSlot = fresh;
+    op_file_close();
+    if (validSlot(fresh) && slots[fresh].fileName[0] && curSlot != fresh) {
+        switchToSlot(fresh);
+        redrawSlots();
+    }
+}
+
+void op_file_toggle() {
+    int target = (validSlot(prevSlot) && prevSlot != curSlot && slots[prevSlot].fileName[0])
+                     ? prevSlot
+                     : nextOpenSlot(curSlot);
+    if (target >= 0) switchToSlot(target);
+}
+
+void op_file_select() {
+    std::vector<std::string> texts;
+    std::vector<int> order;
+    int initial = 0;
+    int p = slotPaneWidth();
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        if (i == curSlot) initial = int(order.size());
+        char buf[2200];
+        snprintf(buf, sizeof buf, "%d%c %-.*s", int(order.size()) + 1, slots[i].modified ? '*' : ' ',
+                 std::max(p - 6, 0), slots[i].fileName);
+        texts.push_back(buf);
+        order.push_back(i);
+    }
+    int chosen = ShowMenu("", -1, -1, texts, initial);
+    drawAllPanes();
+    if (chosen < 0) return;
+    int slot = order[chosen];
+    if (splitMode != 0 && slot != paneSlot[0] && slot != paneSlot[1]) {
+        int pane = curSlot == paneSlot[1] ? 1 : 0;
+        prevSlot = paneSlot[1 - pane];
+        paneSlot[pane] = slot;
+        curSlot = slot;
+        loadCurrentLine();
+        setRow(cur().cursorRow);
+        invalidateActivePane();
+        return;
+    }
+    switchToSlot(slot);
+}
+
+void op_file_quit() {
+    drawAllPanes();
+    int before = curSlot;
+    bool asked = false, saveAll = false;
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        curSlot = i;
+        loadCurrentLine();
+        EditSlot& s = cur();
+        if (!s.modified || s.readOnly) continue;
+        if (!asked) {
+            asked = true;
+            int a = askYesNoCancel(msg(MsgSaveModified));
+            if (a < 0) {
+                curSlot = before;
+                loadCurrentLine();
+                return;
+            }
+            saveAll = a == 1;
+        }
+        if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
+    }
+    curSlot = before;
+    loadCurrentLine();
+    if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        setHistoryValue(slots[i].fileName, HistFiles, slots[i].curLine);
+        releaseSlot(i);
+        freeSlotLines(i);
+    }
+    curSlot = -1;
+    prevSlot = -1;
+}
+
+void openFilePromptAtStart() {
+    curSlot = 8;
+    if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
+    if (!validSlot(curSlot)) prevSlot = -1;
+}

@@ -1,0 +1,301 @@
+// lineInput, completion and absoluteName.
+#include "input/lineinput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "files/history.h"
+#include "frame/commands.h"
+#include "frame/globals.h"
+#include "input/keymap.h"
+#include "input/menu.h"
+#include "input/readcommand.h"
+#include "platform/platform.h"
+#include "text/metrics.h"
+
+LineBuffer* activeInputBuffer = nullptr;
+void (*searchOptionMenu)(int, int) = nullptr;
+bool (*completionFilter)(const char*, const char*) = nullptr;
+
+std::string absoluteName(const std::string& name, const std::string& dir) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    if (n.size() >= 2 && n[1] == ':') {
+        n[0] = char(toupper(static_cast<unsigned char>(n[0])));
+        return n;
+    }
+    if (n.compare(0, 2, "//") == 0) return n;
+    if (n.compare(0, 2, "./") == 0) return dir + "/" + n.substr(2);
+    if (!n.empty() && n[0] == '/') {
+        // A drive path takes its drive; a POSIX path is already absolute.
+        if (dir.size() >= 2 && dir[1] == ':') return dir.substr(0, 2) + n;
+        return n;
+    }
+    return dir + "/" + n;
+}
+
+int promptWidth() {
+    int p = slotPaneWidth();
+    int w = std::clamp(p / 2 - 1, 40, 60);
+    if (settings.Ambiguous && !(w & 1)) w++;
+    return w;
+}
+
+std::vector<std::string> buildCompletions(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out, names;
+    if (!plat::fsListDir(dir.c_str(), names)) return out;
+    std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    for (const std::string& name : names) {
+        if (name == "..") continue;
+        plat::FileStat st;
+        if (plat::fsStat((base + name).c_str(), st) && st.isDir) continue;
+        if (strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        if (completionFilter && !completionFilter(name.c_str(), base.c_str())) continue;
+        out.push_back(name);
+    }
+    return out;
+}
+
+// ---- The box ---------------------------------------------------------------------------------
+
+struct InputBox {
+    std::string title;
+    int width = 40;
+    LineBuffer field;
+    Pane titlePane, fieldPane, sidePane, bottomPane;
+};
+
+static bool titleRow(void* d, int, int w, int, SpanList& spans) {
+    auto* box = static_cast<InputBox*>(d);
+    spans.push_back({uint16_t(settings.col_frame), frameBorder(w, box->title, true)});
+    return true;
+}
+
+static bool fieldRow(void* d, int, int, int, SpanList& spans) {
+    auto* box = static_cast<InputBox*>(d);
+    spans.push_back({uint16_t(settings.col_frame), frameSide()});
+    std::string shown;
+    std::vector<uint16_t> attrs;
+    std::vector<int> map;
+    expandLine(box->field.text, metricsTabStop(), shown, attrs, map);
+    int col = 0;
+    size_t i = 0;
+    while (i < shown.size() && col < box->field.scroll) {
+        col += clusterWidth(shown.c_str() + i, col);
+        i += clusterLength(shown.c_str() + i);
+    }
+    spans.push_back({0, shown.substr(i)});
+    return true;
+}
+
+static bool sideRow(void*, int, int, int, SpanList& spans) {
+    spans.push_back({uint16_t(settings.col_frame), frameSide()});
+    return true;
+}
+
+static bool bottomRow(void* d, int, int w, int, SpanList& spans) {
+    (void)d;
+    spans.push_back({uint16_t(settings.col_frame), frameBorder(w, "", false)});
+    return true;
+}
+
+static std::string currentDir() {
+    if (validSlot(curSlot) && cur().fileName[0]) {
+        std::string name = cur().fileName;
+        size_t slash = name.rfind('/');
+        if (slash == std::string::npos) return plat::currentDirectory();
+        if (slash == 0) return "/";
+        if (slash == 2 && name[1] == ':') return name.substr(0, 3);
+        return name.substr(0, slash);
+    }
+    return plat::currentDirectory();
+}
+
+static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) {
+    size_t n = std::min<size_t>(text.size(), LineLimit);
+    memcpy(f.text, text.data(), n);
+    f.text[n] = 0;
+    f.scroll = f.screenCol = 0;
+    f.bytePos = 0;
+    placeCursor(f, atEnd ? int(n) : 0);
+}
+
+int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
+    InputBox box;
+    box.width = width;
+    box.title = title ? title : "";
+    LineBuffer& f = box.field;
+    f.limit = LineLimit;
+    f.width = width - 2;
+    f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
+    setField(f, buffer, kind != InputShell);
+    LineBuffer* savedActive = activeInputBuffer;
+    activeInputBuffer = &f;
+
+    std::string dir, prefix;
+    std::vector<std::string> candidates;
+    size_t nextCandidate = 0;
+    if (kind == InputFileName) {
+        dir = currentDir();
+        candidates = buildCompletions(dir, "");
+        std::string shownDir = dir;
+        int room = width - textWidth(box.title.c_str()) - 6;
+        char cut[2100];
+        fitText(cut, shownDir.c_str(), 2048, std::max(room, 0), 0);
+        box.title += " ";
+        box.title += cut;
+    } else if (kind == InputSearch) {
+        box.title += std::string(" OPT:") + (settings.SearchWord ? "W" : "") + (settings.NoCase ? "C" : "") +
+                     (settings.SearchReg ? "R" : "");
+    }
+
+    int x, y;
+    if (validSlot(curSlot)) {
+        x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), screenCols - 3 - width);
+        y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, screenRows - 4);
+    } else {
+        x = 0;
+        y = kind == InputFileName ? std::min(screenRows - 4, startCursorRow)
+            : row < 0 ? 1 : row >= screenRows - 2 ? screenRows - 6 : row;
+    }
+    if (kind == InputFilerPath) y = 1;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+
+    bool dblSide = settings.FrameChar == 2 && settings.Ambiguous;
+    box.titlePane = Pane{x, y, width + 1, 1, &box, titleRow};
+    box.fieldPane = Pane{x, y + 1, width, 1, &box, fieldRow};
+    box.sidePane = Pane{x + width - (dblSide ? 1 : 0), y + 1, dblSide ? 2 : 1, 1, &box, sideRow};
+    box.bottomPane = Pane{x, y + 2, width + 1, 1, &box, bottomRow};
+    registerPane(&box.titlePane);
+    registerPane(&box.fieldPane);
+    registerPane(&box.sidePane);
+    registerPane(&box.bottomPane);
+
+    auto& hist = historyList(kind >= 0 && kind < HistListCount ? kind : 0);
+    bool hasHistory = kind >= 0 && kind <= 5;
+    int histPos = -1;  // index of the entry shown, -1 before the first recall
+    int result = 0;
+    while (!result) {
+        redrawSlots();
+        drawAllPanes();
+        vs.cursorRequest = 1;
+        setWritePos(x + f.origin + f.screenCol, y + 1);
+        int code = readCommand(MapSys);
+        if (isTextCode(code)) {
+            int b = code & 0xFF;
+            unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
+            int n = leadLength(static_cast<unsigned char>(b));
+            for (int k = 1; k < n; k++) bytes[k] = static_cast<unsigned char>(readKeyCode() & 0xFF);
+            if (b == '\t') {
+                if (kind == InputFileName && !candidates.empty()) {
+                    setField(f, candidates[nextCandidate]);
+                    nextCandidate = (nextCandidate + 1) % candidates.size();
+                }
+                continue;
+            }
+            if (kind == InputFileName && prefix.size() < LineLimit) prefix.append(reinterpret_cast<char*>(bytes), n);
+            if (int(strlen(f.text)) < f.limit) {
+                uint32_t ch = 0;
+                for (int k = 0; k < n; k++) ch = ch << 8 | bytes[k];
+                bufferEdit(f, ch, EditInsert);
+                if (f.text[f.bytePos] == 0) placeCursor(f, f.bytePos);
+            }
+            if (kind == InputFileName) {
+                setField(f, prefix);
+                candidates = buildCompletions(dir, prefix);
+                nextCandidate = 0;
+            }
+            continue;
+        }
+        switch (code) {
+        case SysCmd::op_SysReturn:
+            buffer = f.text;
+            if (hasHistory && kind != InputFileName && !buffer.empty()) appendHistory(buffer, kind);
+            result = 1;
+            break;
+        case SysCmd::op_SysEscape: result = -1; break;
+        case SysCmd::op_SysCursorleft:
+            if (f.bytePos > 0) placeCursor(f, f.bytePos - 1);
+            break;
+        case SysCmd::op_SysCursorright:
+            if (f.text[f.bytePos]) placeCursor(f, f.bytePos + clusterLength(f.text + f.bytePos));
+            break;
+        case SysCmd::op_SysCursorleftside: placeCursor(f, 0); break;
+        case SysCmd::op_SysCursorrightside: placeCursor(f, int(strlen(f.text))); break;
+        case SysCmd::op_SysBackspace:
+            if (kind == InputFileName && !prefix.empty()) {
+                size_t cut = prefix.size() - 1;
+                while (cut > 0 && (static_cast<unsigned char>(prefix[cut]) & 0xC0) == 0x80) cut--;
+                prefix.erase(cut);
+                candidates = buildCompletions(dir, prefix);
+                nextCandidate = 0;
+                setField(f, prefix);
+                break;
+            }
+            if (kind == InputFileName) {
+                candidates = buildCompletions(dir, "");
+                nextCandidate = 0;
+            }
+            if (f.bytePos > 0) bufferEdit(f, 0, EditBackspace);
+            break;
+        case SysCmd::op_SysDeletechar:
+            if (f.text[f.bytePos]) bufferEdit(f, 0, EditDelete);
+            break;
+        case SysCmd::op_SysCntrlInput: {
+            showMessage("^P");
+            drawAllPanes();
+            setWritePos(x + f.origin + f.screenCol, y + 1);
+            int k = readKeyCode();
+            showMessage("");
+            if (int(strlen(f.text)) < f.limit && k > 0) {
+                uint32_t ch = uint32_t(k);
+                int start = f.bytePos;
+                bufferEdit(f, ch, EditInsert);
+                placeCursor(f, start + clusterLength(f.text + start));
+            }
+            break;
+        }
+        case SysCmd::op_SysCursorup: {
+            if (!hasHistory) break;
+            int i = histPos < 0 ? int(hist.size()) - 1 : histPos - 1;
+            while (i >= 0 && kind == InputFileName && validSlot(curSlot) && hist[i].text == cur().fileName) i--;
+            if (i >= 0) {
+                histPos = i;
+                setField(f, hist[i].text);
+            }
+            break;
+        }
+        case SysCmd::op_SysCursordown:
+            if (hasHistory && histPos >= 0 && histPos + 1 < int(hist.size())) {
+                histPos++;
+                setField(f, hist[histPos].text);
+            }
+            break;
+        case SysCmd::op_SysOptionMenu:
+            if (kind == InputSearch && searchOptionMenu) {
+                searchOptionMenu(x, y);
+                box.title = std::string(title ? title : "") + " OPT:" + (settings.SearchWord ? "W" : "") +
+                            (settings.NoCase ? "C" : "") + (settings.SearchReg ? "R" : "");
+            }
+            break;
+        default: break;
+        }
+    }
+    if (kind == InputFileName) buffer = absoluteName(buffer, dir);
+    removePane(&box.titlePane);
+    removePane(&box.fieldPane);
+    removePane(&box.sidePane);
+    removePane(&box.bottomPane);
+    activeInputBuffer = savedActive;
+    clearMessage();
+    return result;
+}
