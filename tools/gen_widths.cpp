@@ -19,7 +19,7 @@ namespace {
 
 constexpr unsigned LowFirst = 0x0080, LowLast = 0x04FF;
 constexpr unsigned HighFirst = 0x2000, HighLast = 0x2BEF;
-constexpr unsigned CutFirst = 0x2B96;  // from here to HighLast: no class
+constexpr unsigned CutFirst = 0x2B96; // from here to HighLast: no class
 
 std::string low(LowLast - LowFirst + 1, '-');
 std::string high(HighLast - HighFirst + 1, '-');
@@ -71,7 +71,7 @@ void writeTable(std::ostream& out, const char* name, const char* count, const st
     out << "    ;\n";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -98,10 +98,9 @@ int main(int argc, char** argv) {
         char letter = classLetter(trim(body.substr(semi + 1)));
         unsigned first, last;
         size_t dots = range.find("..");
-        bool ok = dots == std::string::npos
-                      ? parseHex(range, first) && parseHex(range, last)
-                      : parseHex(range.substr(0, dots), first) &&
-                            parseHex(range.substr(dots + 2), last);
+        bool ok = dots == std::string::npos ? parseHex(range, first) && parseHex(range, last)
+                                            : parseHex(range.substr(0, dots), first) &&
+                                                  parseHex(range.substr(dots + 2), last);
         if (!ok || first > last || !letter) {
             std::cerr << argv[1] << ":" << lineNo << ": malformed data line: " << line << "\n";
             return 1;

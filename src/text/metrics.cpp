@@ -14,11 +14,15 @@
 
 // ---- Packing and small tests -----------------------------------------------------------------
 
-int leadLength(unsigned char b) { return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1; }
+int leadLength(unsigned char b) {
+    return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
 
 using Bytes = const unsigned char*;
 
-static Bytes bytes(const char* p) { return reinterpret_cast<Bytes>(p); }
+static Bytes bytes(const char* p) {
+    return reinterpret_cast<Bytes>(p);
+}
 
 // leadLength, cut short where the text ends inside the character.
 static int charBytes(Bytes p) {
@@ -32,7 +36,8 @@ uint32_t packChar(const char* p) {
     Bytes b = bytes(p);
     int n = charBytes(b);
     uint32_t v = 0;
-    for (int i = 0; i < n; i++) v = (v << 8) | b[i];
+    for (int i = 0; i < n; i++)
+        v = (v << 8) | b[i];
     return v;
 }
 
@@ -54,8 +59,12 @@ static char32_t unpack(uint32_t v) {
 }
 
 // E3 82 99 / E3 82 9A: the combining voiced and semi-voiced sound marks U+3099, U+309A.
-static bool isSoundMark(Bytes p) { return p[0] == 0xE3 && p[1] == 0x82 && (p[2] == 0x99 || p[2] == 0x9A); }
-static bool nfdMark(Bytes p) { return settings.NFD && isSoundMark(p); }
+static bool isSoundMark(Bytes p) {
+    return p[0] == 0xE3 && p[1] == 0x82 && (p[2] == 0x99 || p[2] == 0x9A);
+}
+static bool nfdMark(Bytes p) {
+    return settings.NFD && isSoundMark(p);
+}
 
 // EF B8 80-8F: a variation selector U+FE00-U+FE0F.
 static bool isVariationSelector(Bytes p) {
@@ -118,8 +127,12 @@ char widthClass(char32_t c) {
     return WidthNone;
 }
 
-static int ambiguousMode() { return settings.widthMode & 0xFF; }
-static bool narrowBoxDrawing() { return (settings.widthMode & 0x100) != 0; }
+static int ambiguousMode() {
+    return settings.widthMode & 0xFF;
+}
+static bool narrowBoxDrawing() {
+    return (settings.widthMode & 0x100) != 0;
+}
 
 int isNarrow(uint32_t v) {
     if (v < 0x100) return 1;
@@ -205,7 +218,8 @@ int textWidth(const char* s) {
             if (!p[1]) break;
             width += isNarrow(packChar(reinterpret_cast<const char*>(p))) ? 1 : 2;
             p++;
-            while ((*p & 0xC0) == 0x80) p++;
+            while ((*p & 0xC0) == 0x80)
+                p++;
         }
     }
     return width;
@@ -266,9 +280,10 @@ int copyColumns(char* dst, const char* src, int cols) {
             copy(3);
             continue;
         }
-        int cost = *p < 0xC0 || isHalfWidthKana(p)                              ? 1
-                   : isNarrow(packChar(reinterpret_cast<const char*>(p))) ? 1
-                                                                                : 2;
+        int cost = 1;
+        if (*p >= 0xC0 && !isHalfWidthKana(p) &&
+            !isNarrow(packChar(reinterpret_cast<const char*>(p))))
+            cost = 2;
         copy(charBytes(p));
         cols -= cost;
         copied += cost;
@@ -319,16 +334,19 @@ int nextWordStart(const char* s, int pos, int skip) {
     if (p[pos] >= 0x80) {
         int m = classAt(s, pos);
         pos += charBytes(p + pos);
-        while (p[pos] >= 0x80 && (classAt(s, pos) & m)) pos += charBytes(p + pos);
+        while (p[pos] >= 0x80 && (classAt(s, pos) & m))
+            pos += charBytes(p + pos);
     } else {
         int a = asciiClass(p[pos]);
         pos++;
-        while (p[pos] && p[pos] < 0x80 && asciiClass(p[pos]) == a) pos++;
+        while (p[pos] && p[pos] < 0x80 && asciiClass(p[pos]) == a)
+            pos++;
     }
     if (skip && pos != 0 && p[pos] && p[pos] < 0x80) {
         int c = asciiClass(p[pos]);
         if (c == 1 || c == 2)
-            while (p[pos] && p[pos] < 0x80 && asciiClass(p[pos]) == c) pos++;
+            while (p[pos] && p[pos] < 0x80 && asciiClass(p[pos]) == c)
+                pos++;
     }
     return pos;
 }
@@ -336,7 +354,8 @@ int nextWordStart(const char* s, int pos, int skip) {
 // The start of the character before pos (over continuation bytes, never below 0).
 static int stepBack(Bytes p, int pos) {
     if (pos > 0) pos--;
-    while (pos > 0 && (p[pos] & 0xC0) == 0x80) pos--;
+    while (pos > 0 && (p[pos] & 0xC0) == 0x80)
+        pos--;
     return pos;
 }
 

@@ -14,12 +14,12 @@ constexpr char WidthWide = 'W';
 constexpr char WidthHalf = 'H';
 constexpr char WidthNone = '-';
 
-constexpr char32_t WidthLowFirst = 0x0080;   // first code point of the low table
-constexpr char32_t WidthLowLast = 0x04FF;    // last code point of the low table
-constexpr char32_t WidthHighFirst = 0x2000;  // first code point of the high table
-constexpr char32_t WidthHighLast = 0x2BEF;   // last code point of the high table
-constexpr int WidthLowCount = WidthLowLast - WidthLowFirst + 1;     // 1152 entries
-constexpr int WidthHighCount = WidthHighLast - WidthHighFirst + 1;  // 3056 entries
+constexpr char32_t WidthLowFirst = 0x0080;  // first code point of the low table
+constexpr char32_t WidthLowLast = 0x04FF;   // last code point of the low table
+constexpr char32_t WidthHighFirst = 0x2000; // first code point of the high table
+constexpr char32_t WidthHighLast = 0x2BEF;  // last code point of the high table
+constexpr int WidthLowCount = WidthLowLast - WidthLowFirst + 1;    // 1152 entries
+constexpr int WidthHighCount = WidthHighLast - WidthHighFirst + 1; // 3056 entries
 
 // The generated tables: one class letter per code point, plus the string's terminating zero.
 extern const char widthClassLow[WidthLowCount + 1];

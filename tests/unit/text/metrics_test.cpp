@@ -16,7 +16,7 @@ namespace {
 
 // Puts the settings the metrics read back to their defaults around every test.
 class Metrics : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = settings;
         savedSlot = curSlot;
@@ -45,7 +45,9 @@ uint32_t pack(char32_t c) {
            (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F));
 }
 
-int widthOf(char32_t c) { return isNarrow(pack(c)) ? 1 : 2; }
+int widthOf(char32_t c) {
+    return isNarrow(pack(c)) ? 1 : 2;
+}
 
 // ---- Clusters ----------------------------------------------------------------------------------
 
@@ -56,23 +58,23 @@ TEST_F(Metrics, ClusterLengths) {
         int length;
     } rows[] = {
         {"", 1, 0},
-        {"a\xEF\xB8\x8F", 1, 1},                    // ASCII never absorbs a selector
-        {"\xEF\xB8\x8F", 1, 3},                     // selector at the start stands alone
-        {"\xC3\xA9\xEF\xB8\x8F", 1, 5},             // Latin-1 letter + U+FE0F
-        {"\xC3\xA9\xEF\xB8\x90", 1, 2},             // U+FE10 is no selector
-        {"\xE3\x81\x8B\xE3\x82\x99", 1, 6},         // か + combining voiced mark
-        {"\xE3\x81\x8B\xE3\x82\x99", 0, 3},         // ... two clusters without NFD
-        {"\xE3\x81\x8B\xE3\x82\x9A", 1, 6},         // semi-voiced mark
-        {"\xE3\x82\x99", 1, 3},                     // a lone mark
-        {"\xE3\x82\x99\xE3\x82\x99", 1, 3},         // a mark never absorbs a mark
-        {"\xE2\x98\xBA\xEF\xB8\x8F", 1, 6},         // ☺ + U+FE0F
-        {"\xE2\x98\xBA\xEF\xBC\xA1", 1, 3},         // ☺ + Ａ
-        {"\xE8\x91\x9B\xF3\xA0\x84\x80", 1, 7},     // 葛 + U+E0100
-        {"\xE8\x91\x9B\xF3\xA0\x87\xAF", 1, 7},     // 葛 + U+E01EF
-        {"\xE8\x91\x9B\xF3\xA0\x88\x80", 1, 3},     // U+E0200 is no selector
-        {"\xF3\xA0\x84\x80", 1, 4},                 // supplementary selector alone
-        {"\xF0\x9F\x98\x80\xEF\xB8\x8F", 1, 4},     // four-byte never absorbs
-        {"\x80", 1, 1},                             // stray continuation byte
+        {"a\xEF\xB8\x8F", 1, 1},                // ASCII never absorbs a selector
+        {"\xEF\xB8\x8F", 1, 3},                 // selector at the start stands alone
+        {"\xC3\xA9\xEF\xB8\x8F", 1, 5},         // Latin-1 letter + U+FE0F
+        {"\xC3\xA9\xEF\xB8\x90", 1, 2},         // U+FE10 is no selector
+        {"\xE3\x81\x8B\xE3\x82\x99", 1, 6},     // か + combining voiced mark
+        {"\xE3\x81\x8B\xE3\x82\x99", 0, 3},     // ... two clusters without NFD
+        {"\xE3\x81\x8B\xE3\x82\x9A", 1, 6},     // semi-voiced mark
+        {"\xE3\x82\x99", 1, 3},                 // a lone mark
+        {"\xE3\x82\x99\xE3\x82\x99", 1, 3},     // a mark never absorbs a mark
+        {"\xE2\x98\xBA\xEF\xB8\x8F", 1, 6},     // ☺ + U+FE0F
+        {"\xE2\x98\xBA\xEF\xBC\xA1", 1, 3},     // ☺ + Ａ
+        {"\xE8\x91\x9B\xF3\xA0\x84\x80", 1, 7}, // 葛 + U+E0100
+        {"\xE8\x91\x9B\xF3\xA0\x87\xAF", 1, 7}, // 葛 + U+E01EF
+        {"\xE8\x91\x9B\xF3\xA0\x88\x80", 1, 3}, // U+E0200 is no selector
+        {"\xF3\xA0\x84\x80", 1, 4},             // supplementary selector alone
+        {"\xF0\x9F\x98\x80\xEF\xB8\x8F", 1, 4}, // four-byte never absorbs
+        {"\x80", 1, 1},                         // stray continuation byte
     };
     for (const Row& r : rows) {
         settings.NFD = r.nfd;
@@ -91,7 +93,7 @@ TEST_F(Metrics, TruncatedCharactersStopAtTheEnd) {
 }
 
 TEST_F(Metrics, NfdClustersAndWidths) {
-    const char* ka = "\xE3\x81\x8B\xE3\x82\x99";  // か + ゙
+    const char* ka = "\xE3\x81\x8B\xE3\x82\x99"; // か + ゙
     settings.NFD = 1;
     EXPECT_EQ(clusterLength(ka), 6);
     EXPECT_EQ(clusterWidth(ka, 0), 2);
@@ -113,47 +115,46 @@ TEST_F(Metrics, VariationSelectorAfterAsciiIsItsOwnCluster) {
     EXPECT_EQ(clusterWidth("\xC3\xA9\xEF\xB8\x8F", 0), 1);
 }
 
-// ---- Widths --------------------------------------------------------------------------------------
+// ---- Widths
+// --------------------------------------------------------------------------------------
 
 TEST_F(Metrics, WidthsByAmbiguousMode) {
     struct Row {
         char32_t c;
         int mode0, mode1, mode2;
     } rows[] = {
-        {0x263A, 1, 1, 2},   // ☺ N, but in the emoji set
-        {0x2614, 2, 2, 2},   // ☔ W
-        {0x2192, 1, 2, 2},   // → A
-        {0x00A9, 1, 1, 2},   // © N, emoji in mode 2
-        {0x00AE, 1, 2, 2},   // ® A
-        {0x2194, 1, 2, 2},   // ↔ A, in the emoji set
-        {0x00E2, 1, 1, 1},   // â N
-        {0x00E9, 1, 2, 2},   // é A
-        {0x00B0, 1, 2, 2},   // ° A
-        {0x0400, 1, 1, 1},   // Ѐ N
-        {0x0410, 1, 2, 2},   // А A
-        {0x0500, 1, 1, 1},   // beyond the low table: narrow
-        {0x1F00, 1, 1, 1},
-        {0x2500, 1, 2, 2},   // ─ A
-        {0x3042, 2, 2, 2},   // あ
-        {0x4E00, 2, 2, 2},   // 一
-        {0xFF21, 2, 2, 2},   // Ａ
-        {0xE000, 1, 2, 2},   // private use A
-        {0xF0000, 1, 2, 2},  // supplementary private use A
-        {0x10FFFD, 1, 2, 2},
-        {0x1F600, 2, 2, 2},  // 😀 no class: wide
-        {0x2B97, 2, 2, 2},   // cut from the table: wide although N in the data
-        {0x2B50, 2, 2, 2},   // ⭐ W
-        {0x3030, 2, 2, 2},   // 〰 W
-        {0x200B, 1, 1, 1},   // N, not in the emoji set
-        {0x200D, 1, 1, 2},   // ZWJ in the emoji set
-        {0x2122, 1, 2, 2},   // ™ A
+        {0x263A, 1, 1, 2},                       // ☺ N, but in the emoji set
+        {0x2614, 2, 2, 2},                       // ☔ W
+        {0x2192, 1, 2, 2},                       // → A
+        {0x00A9, 1, 1, 2},                       // © N, emoji in mode 2
+        {0x00AE, 1, 2, 2},                       // ® A
+        {0x2194, 1, 2, 2},                       // ↔ A, in the emoji set
+        {0x00E2, 1, 1, 1},                       // â N
+        {0x00E9, 1, 2, 2},                       // é A
+        {0x00B0, 1, 2, 2},                       // ° A
+        {0x0400, 1, 1, 1},                       // Ѐ N
+        {0x0410, 1, 2, 2},                       // А A
+        {0x0500, 1, 1, 1},                       // beyond the low table: narrow
+        {0x1F00, 1, 1, 1},   {0x2500, 1, 2, 2},  // ─ A
+        {0x3042, 2, 2, 2},                       // あ
+        {0x4E00, 2, 2, 2},                       // 一
+        {0xFF21, 2, 2, 2},                       // Ａ
+        {0xE000, 1, 2, 2},                       // private use A
+        {0xF0000, 1, 2, 2},                      // supplementary private use A
+        {0x10FFFD, 1, 2, 2}, {0x1F600, 2, 2, 2}, // 😀 no class: wide
+        {0x2B97, 2, 2, 2},                       // cut from the table: wide although N in the data
+        {0x2B50, 2, 2, 2},                       // ⭐ W
+        {0x3030, 2, 2, 2},                       // 〰 W
+        {0x200B, 1, 1, 1},                       // N, not in the emoji set
+        {0x200D, 1, 1, 2},                       // ZWJ in the emoji set
+        {0x2122, 1, 2, 2},                       // ™ A
     };
     for (const Row& r : rows) {
         int expected[3] = {r.mode0, r.mode1, r.mode2};
         for (int mode = 0; mode < 3; mode++) {
             settings.widthMode = mode;
-            EXPECT_EQ(widthOf(r.c), expected[mode]) << std::hex << "U+" << unsigned(r.c)
-                                                    << " mode " << mode;
+            EXPECT_EQ(widthOf(r.c), expected[mode])
+                << std::hex << "U+" << unsigned(r.c) << " mode " << mode;
         }
     }
 }
@@ -162,7 +163,7 @@ TEST_F(Metrics, NarrowBoxDrawing) {
     settings.widthMode = 1 | 0x100;
     EXPECT_EQ(widthOf(0x2500), 1);
     EXPECT_EQ(widthOf(0x257F), 1);
-    EXPECT_EQ(widthOf(0x2580), 2);  // ▀ A, outside the box-drawing block
+    EXPECT_EQ(widthOf(0x2580), 2); // ▀ A, outside the box-drawing block
     EXPECT_EQ(widthOf(0x2192), 2);
     settings.widthMode = 1;
     EXPECT_EQ(widthOf(0x2500), 2);
@@ -174,11 +175,21 @@ TEST_F(Metrics, ClusterWidths) {
         int column;
         int width;
     } rows[] = {
-        {"\t", 5, 3},         {"\t", 8, 8},          {"\t", 0, 8},
-        {"\t", -1, 2},        {"\x01", 0, 2},         {"\x7F", 0, 2},
-        {"a", 0, 1},          {"\x80", 0, 1},         {"\xEF\xBD\xB1", 0, 1},  // ｱ
-        {"\xEF\xBD\xA1", 0, 1}, {"\xEF\xBE\x9F", 0, 1}, {"\xEF\xBE\xA0", 0, 2},  // U+FFA0: no class past U+2BEF
-        {"\xEF\xBC\xA1", 0, 2}, {"\xE3\x81\x82", 7, 2}, {"", 0, 0},
+        {"\t", 5, 3},
+        {"\t", 8, 8},
+        {"\t", 0, 8},
+        {"\t", -1, 2},
+        {"\x01", 0, 2},
+        {"\x7F", 0, 2},
+        {"a", 0, 1},
+        {"\x80", 0, 1},
+        {"\xEF\xBD\xB1", 0, 1}, // ｱ
+        {"\xEF\xBD\xA1", 0, 1},
+        {"\xEF\xBE\x9F", 0, 1},
+        {"\xEF\xBE\xA0", 0, 2}, // U+FFA0: no class past U+2BEF
+        {"\xEF\xBC\xA1", 0, 2},
+        {"\xE3\x81\x82", 7, 2},
+        {"", 0, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(clusterWidth(r.text, r.column), r.width) << r.text << " at " << r.column;
@@ -188,35 +199,38 @@ TEST_F(Metrics, TabStopComesFromTheCurrentSlot) {
     settings.TabStop = 4;
     EXPECT_EQ(metricsTabStop(), 4);
     EXPECT_EQ(clusterWidth("\t", 5), 3);
-    curSlot = 0;  // a free slot does not count
+    curSlot = 0; // a free slot does not count
     EXPECT_EQ(metricsTabStop(), 4);
     std::strcpy(slots[0].fileName, "/tmp/a.c");
     slots[0].tabStop = 8;
     EXPECT_EQ(clusterWidth("\t", 5), 3);
-    curSlot = 8;  // asking for a first file: no slot
+    curSlot = 8; // asking for a first file: no slot
     EXPECT_EQ(metricsTabStop(), 4);
     settings.TabStop = 0;
-    EXPECT_EQ(clusterWidth("\t", 3), 5);  // never a division by zero
+    EXPECT_EQ(clusterWidth("\t", 3), 5); // never a division by zero
 }
 
 TEST_F(Metrics, TextWidth) {
     EXPECT_EQ(textWidth(""), 0);
-    EXPECT_EQ(textWidth("ab\tc"), 4);  // TAB counts 1 here
-    EXPECT_EQ(textWidth("\xE3\x81\x82" "a"), 3);
+    EXPECT_EQ(textWidth("ab\tc"), 4); // TAB counts 1 here
+    EXPECT_EQ(textWidth("\xE3\x81\x82"
+                        "a"),
+              3);
     EXPECT_EQ(textWidth("\xEF\xBD\xB1\xEF\xBD\xB2"), 2);
-    EXPECT_EQ(textWidth("a\xEF\xB8\x8F"), 3);  // a selector counts 2 here
-    EXPECT_EQ(textWidth("a\xE3"), 1);          // lead at the end ends the walk
+    EXPECT_EQ(textWidth("a\xEF\xB8\x8F"), 3); // a selector counts 2 here
+    EXPECT_EQ(textWidth("a\xE3"), 1);         // lead at the end ends the walk
     EXPECT_EQ(textWidth("\xC3\xA9"), 1);
 }
 
-// ---- Columns and bytes ---------------------------------------------------------------------------
+// ---- Columns and bytes
+// ---------------------------------------------------------------------------
 
 TEST_F(Metrics, SnapAndByteAtColumn) {
-    const char* s = "a\xE3\x81\x82\tb";  // a(0) あ(1-2) TAB(3-7) b(8)
+    const char* s = "a\xE3\x81\x82\tb"; // a(0) あ(1-2) TAB(3-7) b(8)
     struct Row {
         int col, snap, byte;
     } rows[] = {
-        {0, 0, 0}, {1, 1, 1}, {2, 1, 4}, {3, 3, 4}, {4, 3, 5},
+        {0, 0, 0}, {1, 1, 1}, {2, 1, 4}, {3, 3, 4},  {4, 3, 5},
         {7, 3, 5}, {8, 8, 5}, {9, 9, 6}, {20, 9, 6},
     };
     for (const Row& r : rows) {
@@ -227,23 +241,35 @@ TEST_F(Metrics, SnapAndByteAtColumn) {
 
 TEST_F(Metrics, FitText) {
     char dst[32];
-    EXPECT_EQ(fitText(dst, "a\xE3\x81\x82" "b", 10, 2, 0), 1);  // あ does not fit in one column
+    EXPECT_EQ(fitText(dst,
+                      "a\xE3\x81\x82"
+                      "b",
+                      10, 2, 0),
+              1); // あ does not fit in one column
     EXPECT_STREQ(dst, "a");
-    EXPECT_EQ(fitText(dst, "a\xE3\x81\x82" "b", 3, 10, 1), 3);  // nor in two bytes; pad
+    EXPECT_EQ(fitText(dst,
+                      "a\xE3\x81\x82"
+                      "b",
+                      3, 10, 1),
+              3); // nor in two bytes; pad
     EXPECT_STREQ(dst, "a  ");
     EXPECT_EQ(fitText(dst, "ab", 10, 5, 1), 5);
     EXPECT_STREQ(dst, "ab   ");
-    EXPECT_EQ(fitText(dst, "\xE3\x81\x8B\xE3\x82\x99x", 6, 6, 0), 2);  // whole cluster
+    EXPECT_EQ(fitText(dst, "\xE3\x81\x8B\xE3\x82\x99x", 6, 6, 0), 2); // whole cluster
     EXPECT_STREQ(dst, "\xE3\x81\x8B\xE3\x82\x99");
-    EXPECT_EQ(fitText(dst, "\txyz", 10, 3, 0), 3);  // TAB counts 2 here
+    EXPECT_EQ(fitText(dst, "\txyz", 10, 3, 0), 3); // TAB counts 2 here
     EXPECT_STREQ(dst, "\tx");
 }
 
 TEST_F(Metrics, CopyColumns) {
     char dst[32];
-    EXPECT_EQ(copyColumns(dst, "ab\xE3\x81\x82" "c", 3), 4);  // wide char overshoots by one
+    EXPECT_EQ(copyColumns(dst,
+                          "ab\xE3\x81\x82"
+                          "c",
+                          3),
+              4); // wide char overshoots by one
     EXPECT_STREQ(dst, "ab\xE3\x81\x82");
-    EXPECT_EQ(copyColumns(dst, "\xE3\x81\x8B\xE3\x82\x99z", 2), 2);  // trailing mark comes along
+    EXPECT_EQ(copyColumns(dst, "\xE3\x81\x8B\xE3\x82\x99z", 2), 2); // trailing mark comes along
     EXPECT_STREQ(dst, "\xE3\x81\x8B\xE3\x82\x99");
     EXPECT_EQ(copyColumns(dst, "\xEF\xBD\xB1\xEF\xBD\xB2", 1), 1);
     EXPECT_STREQ(dst, "\xEF\xBD\xB1");
@@ -253,7 +279,8 @@ TEST_F(Metrics, CopyColumns) {
     EXPECT_STREQ(dst, "ab");
 }
 
-// ---- Word classes and boundaries -----------------------------------------------------------------
+// ---- Word classes and boundaries
+// -----------------------------------------------------------------
 
 TEST_F(Metrics, WordClasses) {
     EXPECT_EQ(asciiClass(0), 0);
@@ -270,11 +297,10 @@ TEST_F(Metrics, WordClasses) {
         char32_t c;
         int cls;
     } rows[] = {
-        {0x3041, 16}, {0x3096, 16}, {0x3097, 64}, {0x30A1, 32}, {0x30FC, 32}, {0x30FD, 64},
-        {0xFF10, 128}, {0xFF19, 128}, {0xFF21, 128}, {0xFF3A, 128}, {0xFF41, 128},
-        {0xFF5A, 128}, {0xFF20, 64}, {0x2E80, 256}, {0x2FD5, 256}, {0x3400, 256},
-        {0x4E00, 256}, {0x9FEA, 256}, {0x9FEB, 64}, {0xF900, 256}, {0xFAD9, 256},
-        {0x3001, 64}, {0x00E9, 64}, {0x1F600, 64},
+        {0x3041, 16},  {0x3096, 16},  {0x3097, 64},  {0x30A1, 32},  {0x30FC, 32},  {0x30FD, 64},
+        {0xFF10, 128}, {0xFF19, 128}, {0xFF21, 128}, {0xFF3A, 128}, {0xFF41, 128}, {0xFF5A, 128},
+        {0xFF20, 64},  {0x2E80, 256}, {0x2FD5, 256}, {0x3400, 256}, {0x4E00, 256}, {0x9FEA, 256},
+        {0x9FEB, 64},  {0xF900, 256}, {0xFAD9, 256}, {0x3001, 64},  {0x00E9, 64},  {0x1F600, 64},
     };
     for (const Row& r : rows)
         EXPECT_EQ(multibyteClass(pack(r.c)), r.cls) << std::hex << "U+" << unsigned(r.c);
@@ -287,12 +313,12 @@ TEST_F(Metrics, NextWordStart) {
     } rows[] = {
         {"abc.,def", 0, 1, 5},
         {"abc.,def", 0, 0, 3},
-        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc", 0, 1, 10},  // 日本語 abc
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc", 0, 1, 10}, // 日本語 abc
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc", 0, 0, 9},
-        {"\xE3\x81\x8B\xE3\x81\xAA\xE3\x82\xAB\xE3\x83\x8A", 0, 1, 6},  // かなカナ
+        {"\xE3\x81\x8B\xE3\x81\xAA\xE3\x82\xAB\xE3\x83\x8A", 0, 1, 6}, // かなカナ
         {"\xE3\x81\x8B\xE3\x81\xAA\xE3\x82\xAB\xE3\x83\x8A", 6, 1, 12},
-        {"ab\xE3\x81\x82", 0, 1, 2},  // ASCII stops at the multibyte character
-        {"  x", 0, 1, 2},             // blanks are a class of their own
+        {"ab\xE3\x81\x82", 0, 1, 2}, // ASCII stops at the multibyte character
+        {"  x", 0, 1, 2},            // blanks are a class of their own
         {"abc", 3, 1, 3},
         {"abc", 7, 1, 3},
         {"a  ", 0, 1, 3},
@@ -308,15 +334,17 @@ TEST_F(Metrics, PrevWordStart) {
         int pos, skip, result;
     } rows[] = {
         {"foo, ", 5, 1, 0},
-        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 9, 1, 0},  // 日本語
-        {"a\xE3\x81\x8B\xE3\x81\xAA", 7, 1, 1},             // aかな
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 9, 1, 0}, // 日本語
+        {"a\xE3\x81\x8B\xE3\x81\xAA", 7, 1, 1},            // aかな
         {"foo bar", 7, 1, 4},
         {"foo bar", 7, 0, 3},
         {"+foo", 4, 1, 1},
         {"+foo", 4, 0, 0},
-        {"\xE6\x97\xA5" "abc", 6, 1, 3},               // 日abc
-        {"abc\xE6\x97\xA5\xE6\x9C\xAC", 9, 1, 3},      // abc日本
-        {"\xE3\x81\x8B\xE6\x97\xA5", 6, 1, 3},         // か日: classes differ
+        {"\xE6\x97\xA5"
+         "abc",
+         6, 1, 3},                                // 日abc
+        {"abc\xE6\x97\xA5\xE6\x9C\xAC", 9, 1, 3}, // abc日本
+        {"\xE3\x81\x8B\xE6\x97\xA5", 6, 1, 3},    // か日: classes differ
         {"abc", 0, 1, 0},
         {"abc", 9, 1, 3},
         {"ab", 1, 1, 0},
@@ -326,7 +354,8 @@ TEST_F(Metrics, PrevWordStart) {
             << r.text << " from " << r.pos << " skip " << r.skip;
 }
 
-// ---- Width tables --------------------------------------------------------------------------------
+// ---- Width tables
+// --------------------------------------------------------------------------------
 
 TEST(WidthTables, SpotChecks) {
     struct Row {
@@ -338,7 +367,7 @@ TEST(WidthTables, SpotChecks) {
         {0x231A, 0x231B, 'W'}, {0x2630, 0x2637, 'W'}, {0x268A, 0x268F, 'W'},
         {0x2B50, 0x2B50, 'W'}, {0x2000, 0x200F, 'N'}, {0x2427, 0x2429, 'N'},
         {0x242A, 0x243F, '-'}, {0x2B96, 0x2BEF, '-'}, {0x0378, 0x0379, '-'},
-        {0x00A2, 0x00A3, 'N'},  // Na folds into N
+        {0x00A2, 0x00A3, 'N'}, // Na folds into N
         {0x0500, 0x1FFF, 'N'}, {0xE000, 0xF8FF, 'A'}, {0x3042, 0x3042, '-'},
     };
     for (const Row& r : rows)
@@ -349,7 +378,7 @@ TEST(WidthTables, SpotChecks) {
 // Every entry of both tables against a plain reading of the data file the build used.
 TEST(WidthTables, MatchTheDataFile) {
     std::string low(WidthLowCount, '-'), high(WidthHighCount, '-');
-    std::string root = ZIB_TEST_DATA;  // <repository>/tests/data
+    std::string root = ZIB_TEST_DATA; // <repository>/tests/data
     root.resize(root.rfind("/tests/data"));
     std::ifstream in(root + "/data/EastAsianWidth-16.0.0.txt");
     ASSERT_TRUE(in) << "data file not found";
@@ -378,7 +407,8 @@ TEST(WidthTables, MatchTheDataFile) {
 
 TEST(WidthTables, EmojiSet) {
     int count = 0;
-    for (char32_t c = 0; c <= 0x10FFFF; c++) count += inEmojiSet(c);
+    for (char32_t c = 0; c <= 0x10FFFF; c++)
+        count += inEmojiSet(c);
     EXPECT_EQ(count, 342);
     EXPECT_TRUE(inEmojiSet(0x200D));
     EXPECT_TRUE(inEmojiSet(0x3299));
@@ -389,4 +419,4 @@ TEST(WidthTables, EmojiSet) {
     EXPECT_FALSE(inEmojiSet(0x2686));
 }
 
-}  // namespace
+} // namespace
