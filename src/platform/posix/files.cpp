@@ -1,0 +1,156 @@
+// POSIX files, directories, processes, locks and environment: the plat:: functions the
+// editor uses for everything on disk, over stat/opendir/mkdir/rename/fopen, getcwd and
+// /proc/self/exe, system(3) and flock(2).
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace plat {
+
+// ---- Files and directories -------------------------------------------------------------------
+
+bool fsStat(const char* path, FileStat& st) {
+    st = FileStat{};
+    struct stat sb;
+    if (::stat(path, &sb) != 0) return false;
+    st.exists = true;
+    st.isDir = S_ISDIR(sb.st_mode);
+    st.isRegular = S_ISREG(sb.st_mode);
+    st.size = int64_t(sb.st_size);
+    st.mtime = int64_t(sb.st_mtime);
+    st.ctime = int64_t(sb.st_ctime);
+    st.mode = uint32_t(sb.st_mode & 07777);
+    return true;
+}
+
+bool fsAccess(const char* path, int mode) {
+    int how = F_OK;
+    if (mode & 2) how |= W_OK;
+    if (mode & 4) how |= R_OK;
+    return ::access(path, how) == 0;
+}
+
+bool fsListDir(const char* dir, std::vector<std::string>& names) {
+    names.clear();
+    DIR* d = ::opendir(dir);
+    if (!d) return false;
+    bool sawParent = false;
+    while (struct dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0) continue;
+        if (std::strcmp(e->d_name, "..") == 0) sawParent = true;
+        names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    // Some file systems do not report ".."; the listing promises it as the way up.
+    if (!sawParent) names.insert(names.begin(), "..");
+    return true;
+}
+
+bool fsMakeDir(const char* path) {
+    return ::mkdir(path, 0777) == 0;
+}
+bool fsRemoveDir(const char* path) {
+    return ::rmdir(path) == 0;
+}
+// unlink rather than remove(3): removing a file must never take an empty directory with it.
+bool fsRemove(const char* path) {
+    return ::unlink(path) == 0;
+}
+// Unlike Win32, rename(2) replaces an existing target.
+bool fsRename(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
+
+FILE* fsOpen(const char* path, const char* mode) {
+    // "e" (close-on-exec) keeps open files out of the shell commands the editor starts.
+    char m[8];
+    size_t n = std::strlen(mode);
+    if (n > 4) return nullptr;
+    std::memcpy(m, mode, n);
+    m[n] = 'e';
+    m[n + 1] = 0;
+    return std::fopen(path, m);
+}
+
+std::string currentDirectory() {
+    std::string buf(PATH_MAX, '\0');
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return "";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+bool changeDirectory(const char* path) {
+    return ::chdir(path) == 0;
+}
+
+std::string userProfileDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    if (struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "";
+}
+
+std::string programDirectory() {
+    std::string buf(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size()) return "";
+    buf.resize(size_t(n));
+    size_t slash = buf.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : buf.substr(0, slash);
+}
+
+bool envGet(const char* name, std::string& value) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    value = v;
+    return true;
+}
+
+// ---- Processes and locks ---------------------------------------------------------------------
+
+int runShell(const char* command) {
+    if (!command) return -1;
+    // system(3) runs /bin/sh -c command and waits for it.
+    int status = std::system(command);
+    if (status == -1) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+bool lockTry(const char* path, NamedLock& lock) {
+    if (lock.fd >= 0) return true; // this lock is already held
+    int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    // A lock belongs to the open file description, so two opens in one process conflict
+    // just as two processes do.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lock.fd = fd;
+    return true;
+}
+
+void lockRelease(NamedLock& lock) {
+    if (lock.fd < 0) return;
+    ::flock(lock.fd, LOCK_UN);
+    ::close(lock.fd);
+    lock.fd = -1;
+}
+
+} // namespace plat

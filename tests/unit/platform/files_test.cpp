@@ -1,0 +1,87 @@
+// The POSIX file layer, where it adds to the system calls: locks that conflict inside one
+// process, directory listings without "." but with "..", and shell exit statuses.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zib-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root;
+};
+
+TEST_F(Files, LockConflictsUntilReleased) {
+    std::string path = root + "/ziblock";
+    plat::NamedLock first, second;
+    ASSERT_TRUE(plat::lockTry(path.c_str(), first));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(plat::lockTry(path.c_str(), second));
+    EXPECT_EQ(second.fd, -1);
+    EXPECT_TRUE(plat::lockTry(path.c_str(), first)); // held already: still ours
+    plat::lockRelease(first);
+    EXPECT_EQ(first.fd, -1);
+    EXPECT_TRUE(plat::lockTry(path.c_str(), second));
+    plat::lockRelease(second);
+    plat::lockRelease(second); // releasing twice is harmless
+    EXPECT_FALSE(plat::lockTry((root + "/no/such/dir").c_str(), first));
+}
+
+TEST_F(Files, ListDirLeavesOutDotButKeepsDotDot) {
+    std::ofstream(root + "/a.txt") << "x";
+    fs::create_directory(root + "/sub");
+    std::vector<std::string> names{"stale"};
+    ASSERT_TRUE(plat::fsListDir(root.c_str(), names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "sub"}));
+    EXPECT_FALSE(plat::fsListDir((root + "/missing").c_str(), names));
+    EXPECT_FALSE(plat::fsListDir((root + "/a.txt").c_str(), names));
+}
+
+TEST_F(Files, StatAndRemove) {
+    std::string file = root + "/f";
+    std::ofstream(file) << "hello";
+    plat::FileStat st;
+    ASSERT_TRUE(plat::fsStat(file.c_str(), st));
+    EXPECT_TRUE(st.exists && st.isRegular && !st.isDir);
+    EXPECT_EQ(st.size, 5);
+    EXPECT_FALSE(plat::fsStat((root + "/none").c_str(), st));
+    EXPECT_FALSE(st.exists);
+    // Removing a file never takes a directory with it.
+    fs::create_directory(root + "/d");
+    EXPECT_FALSE(plat::fsRemove((root + "/d").c_str()));
+    EXPECT_TRUE(fs::is_directory(root + "/d"));
+    EXPECT_TRUE(plat::fsRemove(file.c_str()));
+}
+
+TEST(Shell, ExitStatus) {
+    EXPECT_EQ(plat::runShell("exit 0"), 0);
+    EXPECT_EQ(plat::runShell("exit 3"), 3);
+    EXPECT_EQ(plat::runShell("kill -TERM $$"), 128 + 15);
+}
+
+TEST(Directories, ProgramAndProfile) {
+    std::string dir = plat::programDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_NE(dir.back(), '/');
+    EXPECT_FALSE(plat::userProfileDirectory().empty());
+}
+
+} // namespace
