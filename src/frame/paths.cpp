@@ -62,12 +62,12 @@ void normalisePath(const char* base, std::string& path, PathFlavour flavour) {
         parts.push_back(part);
     }
 
-    std::string out = network ? "//" : rooted ? "/" : "";
+    // Nothing left is the root.
+    std::string out(parts.empty() ? 1 : network ? 2 : rooted ? 1 : 0, '/');
     for (std::string_view part : parts) {
         out += part;
         out += '/';
     }
-    if (parts.empty()) out = "/";
     if (flavour == PathFlavour::Win32 && out.size() >= 2 && out[1] == ':' && out[0] >= 'a' &&
         out[0] <= 'z')
         out[0] = char(out[0] - 'a' + 'A');
