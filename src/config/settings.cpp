@@ -1,4 +1,259 @@
-// The one Settings record of the process.
+// The one Settings record of the process, the built-in option defaults, and ApplyOptions, which
+// turns the option texts into typed settings and switches the console modes that follow
+// options (mouse wheel, colour mode, cursor shape). Also the option commands op_opt_set and
+// op_opt_linenum.
 #include "config/settings.h"
 
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "config/masks.h"
+#include "config/option_keys.h"
+#include "config/options.h"
+#include "config/regex_flag.h"
+#include "console/console.h"
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "input/keymap.h"
+#include "platform/platform.h"
+#include "text/metrics.h"
+
 Settings settings;
+
+static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+static bool sameIgnoringCase(const char* a, const char* b) {
+    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
+    return lowerAscii(*a) == lowerAscii(*b);
+}
+
+bool optionIsOn(const char* text) {
+    return text && (sameIgnoringCase(text, "true") || sameIgnoringCase(text, "on"));
+}
+
+// ---- Defaults --------------------------------------------------------------------------------
+
+void writeOptionDefaults() {
+    std::string lang;
+    if (!plat::envGet("LANG", lang)) lang = "ja_JP.UTF-8";
+    static const char* const first[][2] = {
+        {"CrMark", "on"},     {"AutoIndent", "on"},  {"Japanese", "on"},   {"TabStop", "8"},
+        {"NoCase", "on"},     {"AnsiColor", "on"},   {"NewFile", "on"},    {"Ambiguous", "1"},
+        {"AskSave", "on"},    {"AfterClose", "default"}, {"ExtLength", "4"}, {"CTabStop", "4"},
+        {"CExt", ".h .c .cpp"}, {"TabCode", ">"},
+    };
+    for (auto& kv : first) storeOption(kv[0], kv[1]);
+    storeOption("Locale", lang.c_str());
+    static const char* const rest[][2] = {
+        {"NFD", "on"},
+        {"EOF", "on"},
+        {"ZenSpaceChar", "\xE3\x83\xAD"},
+        {"FrameChar", "frame"},
+        {"HideExt", ".obj .bak .exe .dll"},
+        {"MouseWheel", "on"},
+        {"IMEControl", "on"},
+        {"FileHistoryCount", "30"},
+        {"DirHistoryCount", "10"},
+        {"Sort", "filename"},
+        {"CursorInsert", "BlockBlink"},
+        {"CursorOverwrite", "UnderlineBlink"},
+        {"col_block", "R"},
+        {"col_linenum", "4"},
+        {"col_ctrl", "4"},
+        {"col_crmark", "4"},
+        {"col_tab", "4"},
+        {"col_zenspace", "4"},
+        {"col_readonly", "6R"},
+        {"col_statusbar", "R"},
+        {"col_frame", "R"},
+        {"col_sysmsg", "3B"},
+        {"col_search", "3R"},
+        {"col_menuc", ""},
+        {"col_menun", "R"},
+        {"col_eff_dirc", "1R"},
+        {"col_eff_dirn", "6"},
+        {"col_eff_normc", "1R"},
+        {"col_eff_normn", ""},
+        {"col_ccomment", "2"},
+    };
+    for (auto& kv : rest) storeOption(kv[0], kv[1]);
+}
+
+// ---- Reading values --------------------------------------------------------------------------
+
+// Leading decimal digits (after blanks and a sign, as the C library reads them); 0 without
+// digits. Numbers beyond the int range are held at its ends.
+static int readDecimal(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v <= INT_MAX) v = v * 10 + (*p - '0');
+        p++;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// A positive number, or the fallback, which then also goes back into the store.
+static int positiveOption(const char* key, int fallback) {
+    const char* v = lookupOption(key);
+    int n = v ? readDecimal(v) : 0;
+    if (n >= 1) return n;
+    storeOption(key, std::to_string(fallback).c_str());
+    return fallback;
+}
+
+static int cursorShape(const char* text) {
+    if (!text) return 0;
+    if (*text >= '0' && *text <= '9') {
+        int n = readDecimal(text);
+        return n <= 6 ? n : 0;
+    }
+    static const char* const names[] = {"default", "blockblink", "block", "underlineblink",
+                                        "underline", "caretblink", "caret"};
+    for (int i = 0; i < 7; i++)
+        if (sameIgnoringCase(text, names[i])) return i;
+    return 0;
+}
+
+static int boolOption(const char* key) { return optionIsOn(lookupOption(key)) ? 1 : 0; }
+
+static int colourOption(const char* key) {
+    const char* v = lookupOption(key);
+    return parseColour(v ? v : "");
+}
+
+// ---- ApplyOptions ----------------------------------------------------------------------------
+
+void ApplyOptions() {
+    Settings& s = settings;
+
+    const char* tabCode = lookupOption("TabCode");
+    s.TabCode = tabCode ? static_cast<unsigned char>(tabCode[0]) : 0xFF;
+
+    s.TabStop = positiveOption("TabStop", 8);
+    s.CTabStop = positiveOption("CTabStop", 4);
+    s.ExtLength = positiveOption("ExtLength", 4);
+
+    s.CursorInsert = cursorShape(lookupOption("CursorInsert"));
+    s.CursorOverwrite = cursorShape(lookupOption("CursorOverwrite"));
+
+    const char* files = lookupOption("FileHistoryCount");
+    s.FileHistoryCount = files ? readDecimal(files) : -1;
+    const char* dirs = lookupOption("DirHistoryCount");
+    s.DirHistoryCount = dirs ? readDecimal(dirs) : -1;
+
+    s.Japanese = boolOption("Japanese");
+    s.CrMark = boolOption("CrMark");
+    s.TabMark = boolOption("TabMark");
+    s.Backup = boolOption("Backup");
+    s.AutoIndent = boolOption("AutoIndent");
+    s.NoCase = boolOption("NoCase");
+    s.SearchReg = boolOption("SearchReg");
+    s.SearchWord = boolOption("SearchWord");
+    s.Overwrite = boolOption("Overwrite");
+    s.Number = boolOption("Number");
+    s.PasteMove = boolOption("PasteMove");
+    s.Underline = boolOption("Underline");
+    s.NFD = boolOption("NFD");
+    s.MaskReg = boolOption("MaskReg");
+    s.EOFMark = boolOption("EOF");
+    s.ZenSpace = boolOption("ZenSpace");
+    s.SystemInfo = boolOption("SystemInfo");
+    s.Newfile = boolOption("Newfile");
+    s.AskSave = boolOption("AskSave");
+    s.IMEControl = boolOption("IMEControl");
+    if (!regexAvailable) {
+        s.SearchReg = 0;
+        s.MaskReg = 0;
+    }
+
+    s.MouseWheel = boolOption("MouseWheel");
+    setConsoleInputMode(s.MouseWheel ? 0x98 : 0x08);
+
+    const char* after = lookupOption("AfterClose");
+    s.AfterClose = !after                               ? 0
+                   : sameIgnoringCase(after, "input")   ? 1
+                   : sameIgnoringCase(after, "filer")   ? 2
+                   : sameIgnoringCase(after, "quit")    ? 3
+                                                        : 0;
+    const char* zen = lookupOption("ZenSpaceChar");
+    if (zen && strlen(zen) >= 3 && clusterLength(zen) == 3) memcpy(s.ZenSpaceChar, zen, 3);
+    const char* frame = lookupOption("FrameChar");
+    s.FrameChar = !frame                                ? 0
+                  : sameIgnoringCase(frame, "ascii")    ? 1
+                  : sameIgnoringCase(frame, "frame")    ? 2
+                  : sameIgnoringCase(frame, "teraterm") || sameIgnoringCase(frame, "tera") ? 3
+                                                        : 0;
+    const char* amb = lookupOption("Ambiguous");
+    s.Ambiguous = !amb ? 0 : amb[0] == '2' ? 1 : (amb[0] == 'E' || amb[0] == 'e') ? 2 : 0;
+    s.widthMode = s.Ambiguous + (s.FrameChar == 3 ? 0x100 : 0);
+
+    // Colour mode. While the editor owns the screen the console is switched through
+    // setScreenMode; otherwise only the bits change, and entering screen mode uses them.
+    s.AnsiColor = boolOption("AnsiColor");
+    s.Color256 = boolOption("Color256");
+    int colourBits = s.Color256 ? (TermColour | TermColour256) : s.AnsiColor ? TermColour : 0;
+    int wanted = (termFlags & ~(TermColour | TermColour256)) | colourBits;
+    if (wanted != termFlags) {
+        if (termFlags & TermScreen)
+            setScreenMode(wanted);
+        else
+            termFlags = wanted;
+    }
+
+    // The colour parser reads numbers by the colour mode, so this follows the switch above.
+    s.col_block = colourOption("col_block");
+    s.col_linenum = colourOption("col_linenum");
+    s.col_ctrl = colourOption("col_ctrl");
+    s.col_crmark = colourOption("col_crmark");
+    s.col_tab = colourOption("col_tab");
+    s.col_zenspace = colourOption("col_zenspace");
+    s.col_statusbar = colourOption("col_statusbar");
+    s.col_readonly = colourOption("col_readonly");
+    s.col_frame = colourOption("col_frame");
+    s.col_sysmsg = colourOption("col_sysmsg");
+    s.col_search = colourOption("col_search");
+    s.col_menuc = colourOption("col_menuc");
+    s.col_menun = colourOption("col_menun");
+    s.col_eff_dirc = colourOption("col_eff_dirc");
+    s.col_eff_dirn = colourOption("col_eff_dirn");
+    s.col_eff_normc = colourOption("col_eff_normc");
+    s.col_eff_normn = colourOption("col_eff_normn");
+    const char* comment = lookupOption("col_ccomment");
+    s.col_ccomment = (comment && comment[0]) ? parseColour(comment) : -1;
+
+    buildMaskList(s.HideExt, lookupOption("HideExt"));
+    buildMaskList(s.CExt, lookupOption("CExt"));
+
+    if (termFlags & TermScreen) {
+        outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
+        outFlush();
+    }
+}
+
+void SetOption(const char* key, const char* value) {
+    if (key) {
+        if (value)
+            storeOption(key, value);
+        else
+            storeOption(key, optionIsOn(lookupOption(key)) ? "false" : "true");
+    }
+    ApplyOptions();
+}
+
+// ---- Option commands -------------------------------------------------------------------------
+
+// Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
+void op_opt_set() {
+    if (!boundArgs || !boundArgs[0]) return;
+    SetOption(boundArgs[0], boundArgs[1]);
+}
+
+void op_opt_linenum() { SetOption("number", nullptr); }

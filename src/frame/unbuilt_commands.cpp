@@ -35,8 +35,6 @@ void op_del_tkprev() {}
 void op_del_tknext() {}
 void op_del_sleft() {}
 void op_del_sright() {}
-void op_opt_set() {}
-void op_opt_linenum() {}
 void op_opt_kanji() {}
 void op_opt_retmode() {}
 void op_opt_tab() {}
