@@ -14,6 +14,7 @@
 #include "config/regex_flag.h"
 #include "console/console.h"
 #include "console/output.h"
+#include "frame/commands.h"
 #include "console/vscreen.h"
 #include "input/keymap.h"
 #include "platform/platform.h"

@@ -1,0 +1,253 @@
+// Option defaults and ApplyOptions: numeric repairs written back into the store, cursor shapes,
+// booleans (and the regex-only ones forced off), width mode, colour mode switching, colours,
+// masks, the cursor-shape escape, and the option commands op_opt_set and op_opt_linenum.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/option_keys.h"
+#include "config/options.h"
+#include "config/regex_flag.h"
+#include "config/settings.h"
+#include "console/console.h"
+#include "console/output.h"
+#include "frame/commands.h"
+#include "input/keymap.h"
+
+namespace {
+
+std::string sent;
+void capture(const char* bytes, size_t n) { sent.append(bytes, n); }
+
+std::string option(const char* name) {
+    const char* v = lookupOption(name);
+    return v ? v : "<none>";
+}
+
+// A fresh store with the defaults, outside screen mode, output captured.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createOptionStore();
+        writeOptionDefaults();
+        regexAvailable = 0;
+        termFlags = 0;
+        settings = Settings();
+        sent.clear();
+        setOutputSink(capture);
+    }
+    void TearDown() override {
+        setOutputSink(nullptr);
+        termFlags = 0;
+        static char* none[1] = {nullptr};
+        boundArgs = none;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, DefaultsInOrder) {
+    const char* firstNames[] = {"CrMark", "AutoIndent", "Japanese", "TabStop", "NoCase",
+                                "AnsiColor", "NewFile", "Ambiguous", "AskSave", "AfterClose",
+                                "ExtLength", "CTabStop", "CExt", "TabCode", "Locale"};
+    ASSERT_GE(optionStore.count, 15);
+    for (int i = 0; i < 15; i++) EXPECT_STREQ(optionStore.entries[i].name, firstNames[i]);
+    EXPECT_STREQ(optionStore.entries[optionStore.count - 1].name, "col_ccomment");
+    EXPECT_EQ(optionStore.count, 45);
+    EXPECT_EQ(option("FileHistoryCount"), "30");
+    EXPECT_EQ(option("ZenSpaceChar"), "\xE3\x83\xAD");
+    EXPECT_EQ(option("col_menuc"), "");
+    EXPECT_EQ(option("Overwrite"), "<none>");
+}
+
+TEST_F(SettingsTest, DefaultsApplied) {
+    ApplyOptions();
+    const Settings& s = settings;
+    EXPECT_EQ(s.TabCode, '>');
+    EXPECT_EQ(s.TabStop, 8);
+    EXPECT_EQ(s.CTabStop, 4);
+    EXPECT_EQ(s.ExtLength, 4);
+    EXPECT_EQ(s.CursorInsert, 1);
+    EXPECT_EQ(s.CursorOverwrite, 3);
+    EXPECT_EQ(s.FileHistoryCount, 30);
+    EXPECT_EQ(s.DirHistoryCount, 10);
+    EXPECT_EQ(s.Japanese, 1);
+    EXPECT_EQ(s.Newfile, 1);  // stored as "NewFile", read as "Newfile"
+    EXPECT_EQ(s.TabMark, 0);
+    EXPECT_EQ(s.AfterClose, 0);
+    EXPECT_EQ(s.FrameChar, 2);
+    EXPECT_EQ(s.Ambiguous, 0);
+    EXPECT_EQ(s.widthMode, 0);
+    EXPECT_EQ(s.col_search, 0x10B);
+    EXPECT_EQ(s.col_sysmsg, 0x40B);
+    EXPECT_EQ(s.col_readonly, 0x10E);
+    EXPECT_EQ(s.col_eff_dirc, 0x109);
+    EXPECT_EQ(s.col_menuc, 0);
+    EXPECT_EQ(s.col_ccomment, 10);
+    EXPECT_EQ(s.HideExt.patterns, (std::vector<std::string>{"*.obj", "*.bak", "*.exe", "*.dll"}));
+    EXPECT_EQ(s.CExt.patterns, (std::vector<std::string>{"*.h", "*.c", "*.cpp"}));
+    EXPECT_EQ(termFlags, TermColour);  // not in screen mode: only the bits
+    EXPECT_EQ(sent, "");              // and no cursor shape sent
+}
+
+TEST_F(SettingsTest, NumbersBelowOneAreRepaired) {
+    struct Row { const char* text; int want; const char* stored; };
+    const Row rows[] = {
+        {"0", 8, "8"}, {"-3", 8, "8"}, {"word", 8, "8"}, {"", 8, "8"},
+        {"12abc", 12, "12abc"}, {"3", 3, "3"},
+    };
+    for (const Row& r : rows) {
+        storeOption("TabStop", r.text);
+        ApplyOptions();
+        EXPECT_EQ(settings.TabStop, r.want) << r.text;
+        EXPECT_EQ(option("TabStop"), r.stored) << r.text;
+    }
+    storeOption("CTabStop", "0");
+    storeOption("ExtLength", "x");
+    ApplyOptions();
+    EXPECT_EQ(settings.CTabStop, 4);
+    EXPECT_EQ(option("ExtLength"), "4");
+}
+
+TEST_F(SettingsTest, TextValuesMapToNumbers) {
+    struct Row { const char* key; const char* text; int Settings::*field; int want; };
+    const Row rows[] = {
+        {"Ambiguous", "2x", &Settings::Ambiguous, 1},
+        {"Ambiguous", "e", &Settings::Ambiguous, 2},
+        {"Ambiguous", "Emoji2", &Settings::Ambiguous, 2},
+        {"Ambiguous", "1", &Settings::Ambiguous, 0},
+        {"FrameChar", "ascii", &Settings::FrameChar, 1},
+        {"FrameChar", "tera", &Settings::FrameChar, 3},
+        {"FrameChar", "teraterm", &Settings::FrameChar, 3},
+        {"FrameChar", "boxes", &Settings::FrameChar, 0},
+        {"AfterClose", "input", &Settings::AfterClose, 1},
+        {"AfterClose", "filer", &Settings::AfterClose, 2},
+        {"AfterClose", "quit", &Settings::AfterClose, 3},
+        {"CursorInsert", "5", &Settings::CursorInsert, 5},
+        {"CursorInsert", "7", &Settings::CursorInsert, 0},
+        {"CursorInsert", "caret", &Settings::CursorInsert, 6},
+        {"CursorInsert", "CARETBLINK", &Settings::CursorInsert, 5},
+        {"CursorInsert", "Underline", &Settings::CursorInsert, 4},
+        {"CursorInsert", "beam", &Settings::CursorInsert, 0},
+        {"TabCode", "", &Settings::TabCode, 0},
+        {"TabCode", "\xC2\xBB", &Settings::TabCode, 0xC2},
+        {"DirHistoryCount", "0", &Settings::DirHistoryCount, 0},
+        {"CrMark", "TRUE", &Settings::CrMark, 1},
+        {"CrMark", "yes", &Settings::CrMark, 0},
+        {"EOF", "off", &Settings::EOFMark, 0},
+    };
+    for (const Row& r : rows) {
+        createOptionStore();
+        writeOptionDefaults();
+        storeOption(r.key, r.text);
+        ApplyOptions();
+        EXPECT_EQ(settings.*r.field, r.want) << r.key << "=" << r.text;
+    }
+}
+
+TEST_F(SettingsTest, WidthMode) {
+    storeOption("FrameChar", "tera");
+    storeOption("Ambiguous", "e");
+    ApplyOptions();
+    EXPECT_EQ(settings.widthMode, 0x102);
+    storeOption("FrameChar", "frame");
+    ApplyOptions();
+    EXPECT_EQ(settings.widthMode, 2);
+}
+
+TEST_F(SettingsTest, RegexOptionsReadOffWithoutTheLibrary) {
+    storeOption("SearchReg", "on");
+    storeOption("MaskReg", "on");
+    ApplyOptions();
+    EXPECT_EQ(settings.SearchReg, 0);
+    EXPECT_EQ(settings.MaskReg, 0);
+    EXPECT_EQ(option("SearchReg"), "on");
+    EXPECT_EQ(settings.HideExt.patterns.size(), 4u);  // split into extensions
+
+    regexAvailable = 1;
+    ApplyOptions();
+    EXPECT_EQ(settings.SearchReg, 1);
+    EXPECT_EQ(settings.HideExt.patterns, (std::vector<std::string>{".obj .bak .exe .dll"}));
+}
+
+TEST_F(SettingsTest, ColourModeFollowsAnsiColorAndColor256) {
+    termFlags = TermKeypad | TermScreen | TermEnterExit | TermColour;
+    SetOption("Color256", "on");
+    EXPECT_EQ(termFlags & (TermColour | TermColour256), TermColour | TermColour256);
+    EXPECT_EQ(termFlags & TermScreen, TermScreen);
+    SetOption("col_search", "196");
+    EXPECT_EQ(settings.col_search, 196);  // colour numbers read whole in 256-colour mode
+    SetOption("Color256", "off");
+    EXPECT_EQ(termFlags & (TermColour | TermColour256), TermColour);
+    EXPECT_EQ(settings.col_search, 9 | 17 | 14);  // each digit d ORed in as d + 8
+    SetOption("AnsiColor", "off");
+    EXPECT_EQ(termFlags & (TermColour | TermColour256), 0);
+    EXPECT_EQ(termFlags & TermScreen, TermScreen);
+
+    termFlags = 0;  // outside screen mode only the bits change
+    SetOption("Color256", "on");
+    EXPECT_EQ(termFlags, TermColour | TermColour256);
+}
+
+TEST_F(SettingsTest, ZenSpaceCharNeedsOneThreeByteCharacter) {
+    storeOption("ZenSpaceChar", "\xE2\x96\xA1");  // U+25A1
+    ApplyOptions();
+    EXPECT_EQ(std::string(settings.ZenSpaceChar), "\xE2\x96\xA1");
+    storeOption("ZenSpaceChar", "\xC3\xA9");      // two bytes: the glyph stays
+    ApplyOptions();
+    EXPECT_EQ(std::string(settings.ZenSpaceChar), "\xE2\x96\xA1");
+    storeOption("ZenSpaceChar", "");
+    ApplyOptions();
+    EXPECT_EQ(std::string(settings.ZenSpaceChar), "\xE2\x96\xA1");
+}
+
+TEST_F(SettingsTest, CommentColourOffWhenEmpty) {
+    storeOption("col_ccomment", "");
+    ApplyOptions();
+    EXPECT_EQ(settings.col_ccomment, -1);
+}
+
+TEST_F(SettingsTest, SetOptionToggles) {
+    SetOption("Backup", nullptr);
+    EXPECT_EQ(option("Backup"), "true");
+    EXPECT_EQ(settings.Backup, 1);
+    SetOption("backup", nullptr);
+    EXPECT_EQ(option("Backup"), "false");
+    EXPECT_EQ(settings.Backup, 0);
+    storeOption("Number", "On");
+    SetOption(nullptr, nullptr);  // only applies
+    EXPECT_EQ(settings.Number, 1);
+    op_opt_linenum();
+    EXPECT_EQ(option("Number"), "false");
+    EXPECT_EQ(settings.Number, 0);
+}
+
+TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
+    termFlags = TermScreen | TermColour;
+    char key[] = "OverWrite";
+    char* args[] = {key, nullptr};
+    boundArgs = args;
+    op_opt_set();
+    EXPECT_EQ(option("Overwrite"), "true");
+    EXPECT_EQ(settings.Overwrite, 1);
+    EXPECT_EQ(sent, "\x1b[3 q");
+    sent.clear();
+    op_opt_set();
+    EXPECT_EQ(option("overwrite"), "false");
+    EXPECT_EQ(sent, "\x1b[1 q");
+
+    char tab[] = "TabStop", six[] = "6";
+    char* withValue[] = {tab, six, nullptr};
+    boundArgs = withValue;
+    op_opt_set();
+    EXPECT_EQ(settings.TabStop, 6);
+
+    int count = optionStore.count;
+    char* none[] = {nullptr};
+    boundArgs = none;
+    sent.clear();
+    op_opt_set();
+    EXPECT_EQ(optionStore.count, count);
+    EXPECT_EQ(sent, "");
+}
