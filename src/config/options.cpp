@@ -178,6 +178,7 @@ struct Splitter {
     bool inWord = false;       // a word of the current side has begun and not ended
     bool onlyBlanks = true;    // nothing but blanks so far on this line
     bool ended = false;        // the line end has been consumed
+    bool overflow = false;     // the current word is beyond the 16th and is being dropped
 
     std::vector<std::string>& side() { return line.hasSeparator ? line.right : line.left; }
 
@@ -201,7 +202,6 @@ struct Splitter {
         std::string& w = words.back();
         if (w.size() < RcMaxWordBytes) w.push_back(c);
     }
-    bool overflow = false;     // the current word is beyond the 16th and is being dropped
 
     void storeText(const std::string& s) {
         for (char c : s) store(c);
@@ -252,10 +252,7 @@ struct Splitter {
         }
         std::string name = readName();
         const char* value = lookupOption(name.c_str());
-        if (value) {
-            std::string copy = value;  // storing may not change the store, but keep it simple
-            storeText(copy);
-        }
+        if (value) storeText(value);
     }
 
     void blank(char c) {
