@@ -1,0 +1,298 @@
+// The console on POSIX: the terminal on standard input and output in raw mode, its input
+// decoded into console events (termdecode.h), window-size changes through SIGWINCH and a
+// self-pipe, hang-up and termination handled by giving the terminal back before the process
+// ends, and the clipboard through OSC 52.
+//
+// How the console calls map onto the terminal:
+//   consoleOpen/Restore  tcgetattr/tcsetattr on standard input (raw mode, described below)
+//   consoleSize          TIOCGWINSZ on standard output, else standard input
+//   consoleWrite         write(2) on standard output, retrying short writes and EINTR
+//   consoleRead          poll(2) on standard input and the SIGWINCH pipe; reads of up to 128
+//                        bytes decoded into events; a pending size change becomes Resize
+//   consolePending       events already decoded, or input or a size change ready now
+//   consoleSetMouse      writes "\e[?1000h\e[?1006h" / "\e[?1000l\e[?1006l" itself
+//   onConsoleClose       SIGHUP and SIGTERM handlers; end of input counts as a hang-up
+//   clipboardSetText     "\e]52;c;<base64>\a" written to the terminal
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/termdecode.h"
+
+namespace plat {
+
+constexpr size_t ReadBatchBytes = 128;   // bytes taken from the terminal per read
+constexpr size_t HeldBytesMax = 64;      // a cut-off sequence or character waiting for the rest
+
+static bool consoleIsOpen = false;       // raw mode is on and savedTermios is valid
+static struct termios savedTermios;      // the terminal as consoleOpen found it
+static int winchPipe[2] = {-1, -1};      // SIGWINCH writes a byte to [1]; the reader polls [0]
+static std::deque<ConsoleEvent> decoded; // events decoded but not yet handed out
+static unsigned char heldBytes[HeldBytesMax];  // start of a UTF-8 character still arriving
+static size_t heldCount = 0;
+static bool inputEnded = false;          // end of file or an error on the terminal
+static void (*closeFn)() = nullptr;      // what onConsoleClose registered
+static char emergencyReset[256];         // sent when a signal ends the process
+static volatile sig_atomic_t emergencyLength = 0;
+
+// ---- Signals ---------------------------------------------------------------------------------
+
+static void onWindowChange(int) {
+    int saved = errno;
+    char b = 1;
+    if (winchPipe[1] >= 0) (void)!write(winchPipe[1], &b, 1);
+    errno = saved;
+}
+
+// Runs in a signal handler (or when input ends): only async-signal-safe calls.
+static void endProcess(int sig) {
+    if (closeFn) closeFn();
+    size_t n = static_cast<size_t>(emergencyLength);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(STDOUT_FILENO, emergencyReset + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    if (consoleIsOpen) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    // End with the signal itself, so that the parent sees how the process died.
+    struct sigaction dfl;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+static void onCloseSignal(int sig) { endProcess(sig); }
+
+static void installHandler(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    // The close signals block each other, so that one ending cannot be cut by the other.
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+// ---- Raw mode --------------------------------------------------------------------------------
+
+bool consoleOpen() {
+    if (consoleIsOpen) return true;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedTermios) != 0) return false;
+    struct termios raw = savedTermios;
+    // Input: no break to SIGINT, no CR->NL (Enter stays 13), no NL->CR, no dropped CR, no
+    // parity check or stripping of the eighth bit, no XON/XOFF (^S and ^Q arrive as keys).
+    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | PARMRK | IXON);
+    // Output: bytes go out as written; the screen writer addresses the cursor itself.
+    raw.c_oflag &= ~OPOST;
+    // Eight-bit characters, no parity.
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    // No echo, no line editing, no signals from ^C ^Z ^\ (they arrive as 3, 26, 28), no ^V.
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // A read returns as soon as one byte is there (poll does the waiting).
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSADRAIN keeps keys typed ahead of the start.
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
+    consoleIsOpen = true;
+
+    if (winchPipe[0] < 0 && pipe(winchPipe) == 0) {
+        for (int fd : winchPipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        installHandler(SIGWINCH, onWindowChange);
+    }
+    return true;
+}
+
+void consoleRestore() {
+    if (!consoleIsOpen) return;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+    consoleIsOpen = false;
+}
+
+bool consoleSize(int& cols, int& rows) {
+    struct winsize ws;
+    if ((ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) &&
+        (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0))
+        return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return ws.ws_row > 0;
+}
+
+void consoleWrite(const char* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, bytes, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+                poll(&p, 1, -1);
+                continue;
+            }
+            return;  // the terminal is gone; nothing sensible is left to do with the bytes
+        }
+        bytes += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// ---- Input -----------------------------------------------------------------------------------
+
+static bool readyNow(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+// Reads what the terminal has and decodes it. A sequence or character cut at the end of a read
+// is completed from bytes already waiting; an escape sequence that stays cut becomes plain
+// characters, a UTF-8 character waits for its remaining bytes.
+static void readTerminal() {
+    unsigned char buf[HeldBytesMax + ReadBatchBytes];
+    size_t have = heldCount;
+    memcpy(buf, heldBytes, heldCount);
+    heldCount = 0;
+    for (;;) {
+        size_t room = sizeof buf - have;
+        if (room > ReadBatchBytes) room = ReadBatchBytes;
+        ssize_t r = read(STDIN_FILENO, buf + have, room);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) break;
+        if (r <= 0) {
+            inputEnded = true;
+            break;
+        }
+        have += static_cast<size_t>(r);
+        std::vector<ConsoleEvent> events;
+        size_t used = decodeTerminalInput(buf, have, false, events);
+        decoded.insert(decoded.end(), events.begin(), events.end());
+        memmove(buf, buf + used, have - used);
+        have -= used;
+        if (have == 0 || !readyNow(STDIN_FILENO)) break;
+    }
+    if (have == 0) return;
+    if (buf[0] >= 0x80 && !inputEnded) {
+        memcpy(heldBytes, buf, have);  // at most three bytes of one character
+        heldCount = have;
+        return;
+    }
+    std::vector<ConsoleEvent> events;
+    decodeTerminalInput(buf, have, true, events);
+    decoded.insert(decoded.end(), events.begin(), events.end());
+}
+
+// Takes a size change signalled through the pipe; true when there was one.
+static bool takeWindowChange() {
+    char drain[64];
+    bool any = false;
+    while (winchPipe[0] >= 0 && read(winchPipe[0], drain, sizeof drain) > 0) any = true;
+    if (any) {
+        ConsoleEvent e;
+        e.kind = ConsoleEvent::Resize;
+        decoded.push_back(e);
+    }
+    return any;
+}
+
+// Waits up to timeoutMs (-1 for ever) for input or a size change and decodes what came.
+static void service(int timeoutMs) {
+    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {winchPipe[0], POLLIN, 0}};
+    int count = winchPipe[0] >= 0 ? 2 : 1;
+    if (poll(p, count, timeoutMs) <= 0) return;
+    if (count == 2 && (p[1].revents & POLLIN)) takeWindowChange();
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) readTerminal();
+}
+
+int consoleRead(ConsoleEvent* out, int max) {
+    while (decoded.empty()) {
+        if (inputEnded) {
+            // The terminal is gone: the same ending as a hang-up.
+            if (closeFn) endProcess(SIGHUP);
+            return -1;
+        }
+        service(-1);
+    }
+    int n = 0;
+    while (n < max && !decoded.empty()) {
+        out[n++] = decoded.front();
+        decoded.pop_front();
+    }
+    return n;
+}
+
+bool consolePending() {
+    if (decoded.empty()) service(0);
+    return !decoded.empty() || inputEnded;
+}
+
+void consoleSetMouse(bool on) {
+    if (!consoleIsOpen) return;
+    const char* s = on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l";
+    consoleWrite(s, strlen(s));
+}
+
+void consoleSetEmergencyReset(const char* bytes) {
+    // Keep the handlers from reading a half-copied text.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGHUP);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    size_t n = strlen(bytes);
+    if (n > sizeof emergencyReset - 1) n = sizeof emergencyReset - 1;
+    memcpy(emergencyReset, bytes, n);
+    emergencyLength = static_cast<sig_atomic_t>(n);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void onConsoleClose(void (*fn)()) {
+    closeFn = fn;
+    installHandler(SIGHUP, onCloseSignal);
+    installHandler(SIGTERM, onCloseSignal);
+}
+
+// ---- Clipboard -------------------------------------------------------------------------------
+
+bool clipboardSetText(const char* utf8, size_t n) {
+    if (!consoleIsOpen) return false;
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s = "\x1b]52;c;";
+    s.reserve(s.size() + (n + 2) / 3 * 4 + 1);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    for (size_t i = 0; i < n; i += 3) {
+        uint32_t v = p[i] << 16;
+        if (i + 1 < n) v |= p[i + 1] << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        s += digits[(v >> 18) & 63];
+        s += digits[(v >> 12) & 63];
+        s += i + 1 < n ? digits[(v >> 6) & 63] : '=';
+        s += i + 2 < n ? digits[v & 63] : '=';
+    }
+    s += '\a';
+    consoleWrite(s.data(), s.size());
+    return true;
+}
+
+}  // namespace plat

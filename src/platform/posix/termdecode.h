@@ -1,0 +1,39 @@
+// Terminal input decoding: turns the bytes a terminal sends into the console events the key
+// reader expects from a console: UTF-8 characters become character keys, the escape sequences
+// of the cursor, page, edit and function keys become virtual-key events with modifier bits,
+// and SGR mouse-wheel reports become wheel events. Pure: bytes in, events out.
+//
+// What is recognised (a small parser plus the tables in termdecode.cpp):
+//   CSI n ~  and  CSI n ; m ~      n: 1 Home, 2 Insert, 3 Delete, 4 End, 5 Page Up, 6 Page Down,
+//                                  7 Home, 8 End (rxvt), 11..15 F1..F5, 17..21 F6..F10,
+//                                  23 F11, 24 F12; m the xterm modifier parameter
+//   CSI n $   CSI n ^   CSI n @    rxvt's Shift, Ctrl and Ctrl+Shift forms of the same keys
+//   CSI A..D H F P..S  and  CSI 1 ; m A..D H F P..S   arrows, Home, End, F1..F4 (xterm, VTE, tmux)
+//   SS3 A..D H F P..S  and  SS3 m A..D H F P..S       the same in application-cursor mode
+//   CSI a..d (rxvt Shift+arrow), SS3 a..d (rxvt Ctrl+arrow), CSI [ A..E (Linux console F1..F5)
+//   CSI < b ; x ; y M/m  SGR mouse report (wheel only; other reports are swallowed)
+//   CSI M b x y          X10 mouse report (wheel only; other reports are swallowed)
+// The xterm modifier parameter m is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta counts as Alt.
+// Everything else that begins with ESC -- the application keypad (SS3 j..y), Shift+Tab, an Alt
+// key sent as ESC plus the key -- is delivered as plain characters, ESC first, so that the key
+// reader's sequence table can still fold it and an Escape typed alone stays an Escape.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+// Decodes bytes[0..n) and appends the events to out; returns how many bytes were used.
+// With final false, a UTF-8 character or an escape sequence that the end of the bytes cuts off
+// is left unused, so that the caller can append what follows and decode again; with final
+// true every byte is used, a cut sequence coming out as plain characters and a cut UTF-8
+// character as U+FFFD. Each maximal invalid piece of UTF-8 becomes one U+FFFD. The
+// byte 0x7F (what the Backspace key sends) becomes the character 8, what the console delivers
+// for Backspace; the byte 0 is dropped.
+size_t decodeTerminalInput(const unsigned char* bytes, size_t n, bool final,
+                           std::vector<ConsoleEvent>& out);
+
+}  // namespace plat
