@@ -24,3 +24,14 @@ int readKeyCode();
 bool inputPending();
 // Forgets queued input (used by tests and after a shell escape).
 void resetKeyInput();
+
+namespace plat {
+struct ConsoleEvent;
+}
+
+// Where console events come from: by default the platform's consoleRead and consolePending.
+// Tests pass their own functions to feed events without a terminal; nullptrs restore the
+// default.
+using ConsoleReadFn = int (*)(plat::ConsoleEvent* out, int max);
+using ConsolePendingFn = bool (*)();
+void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending);

@@ -1,0 +1,85 @@
+// Console setup: raw input at start-up, the terminal-level modes (keypad transmit, screen mode
+// with the alternate screen as its enter and exit strings, colour), mouse-wheel reporting, and
+// giving the terminal back at exit. Whatever mode is on, the platform layer also holds the bytes
+// that undo it, so that a hang-up or termination signal leaves a usable terminal behind.
+#include "console/console.h"
+
+#include <string>
+
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "platform/platform.h"
+
+int termFlags = 0;
+
+// Screen-mode strings of an xterm-compatible terminal: the editor draws on the alternate
+// screen, so leaving it brings back what the shell showed before.
+const char* enterString = "\x1b[?1049h";
+const char* exitString = "\x1b[?1049l";
+const char* cursorVisibleString = "\x1b[?25h";
+const char* cursorInvisibleString = "\x1b[?25l";
+
+static const char keypadTransmit[] = "\x1b[?1h\x1b=";
+static const char keypadLocal[] = "\x1b[?1l\x1b>";
+static const char attributeReset[] = "\x1b[m";
+static const char clearHome[] = "\x1b[;H\x1b[2J";
+
+static bool mouseOn = false;  // wheel reporting was switched on
+
+// Tells the platform layer what undoes the modes now in force.
+static void updateEmergencyReset() {
+    std::string s;
+    if (mouseOn) s += "\x1b[?1000l\x1b[?1006l";
+    if (termFlags & TermKeypad) s += keypadLocal;
+    if (termFlags & TermScreen) {
+        s += attributeReset;
+        s += "\x1b[0 q";
+        s += clearHome;
+        s += cursorVisibleString;
+        if (termFlags & TermEnterExit) s += exitString;
+    }
+    plat::consoleSetEmergencyReset(s.c_str());
+}
+
+bool setupConsole() { return plat::consoleOpen(); }
+
+void setScreenMode(int flags) {
+    int old = termFlags;
+    if ((flags & TermScreen) && !(old & TermScreen)) {
+        if (flags & TermEnterExit) outText(enterString);
+        outText(attributeReset);
+        allocScreen();
+        vs.conCol = vs.conRow = 0;
+        vs.curAttr = vs.sentAttr = 0;
+    }
+    if ((flags & TermKeypad) && !(old & TermKeypad)) outText(keypadTransmit);
+    if (!(flags & TermKeypad) && (old & TermKeypad)) outText(keypadLocal);
+    if ((old & TermScreen) && !(flags & TermScreen)) {
+        outText(attributeReset);
+        outText(clearHome);
+        outText(cursorVisibleString);
+        if (old & TermEnterExit) outText(exitString);
+    }
+    termFlags = flags;
+    outFlush();
+    updateEmergencyReset();
+}
+
+void restoreConsole() {
+    setScreenMode(0);
+    outText("\x1b[0m");
+    outText("\x1b[0 q");  // the terminal's default cursor shape
+    outFlush();
+    setConsoleInputMode(0x08);
+    plat::consoleRestore();
+}
+
+void setConsoleInputMode(int mode) {
+    // 0x98 adds mouse input to the window input of 0x08.
+    bool on = (mode & 0x10) != 0;
+    if (on == mouseOn) return;
+    outFlush();  // what was written before the switch goes out before it
+    mouseOn = on;
+    plat::consoleSetMouse(on);
+    updateEmergencyReset();
+}
