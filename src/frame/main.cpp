@@ -14,6 +14,7 @@
 #include "frame/startup.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
+#include "search/regex.h"  // loadRegexLibrary
 #include "text/lines.h"
 
 // Runs on the signal path when the terminal goes away or the process is told to end: only

@@ -4,7 +4,6 @@
 #pragma once
 
 // Start-up.
-void loadRegexLibrary();
 void initPanes();
 void readHistory();
 bool processCommandLine(int argc, char** argv);

@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "text/lines.h"
 
-void loadRegexLibrary() {}
 void initPanes() {}
 void readHistory() {}
 void initFiler() {}

@@ -1,0 +1,241 @@
+// The matching engine: the single-line matcher (plain or regular expression), the cache of
+// compiled expressions shared by every caller, the whole-word test and the line-by-line
+// search in both directions over the current slot.
+#include "search/match.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "display/render.h"
+#include "text/lines.h"
+
+char searchText[SearchTextSize] = {};
+MatchRange searchMatch = {-1, -1};
+
+// ---- Compiled-expression cache ---------------------------------------------------------------
+
+// One compiled expression and what it was compiled from. Search highlighting and keyword
+// expressions alternate on every drawn row, so several are kept rather than one.
+struct CachedRegex {
+    std::string pattern;   // the pattern text it was compiled from
+    int icase = 0;         // compiled caseless
+    RegexHandle handle;    // the compiled form
+    uint64_t lastUse = 0;  // use stamp for replacing the least recently used; 0 = empty entry
+};
+
+static CachedRegex regexCache[RegexCacheSize];
+static uint64_t regexUseClock = 0;
+
+// The cached compiled form of pattern/icase, compiling it into the least recently used entry
+// when it is not there. Null when the pattern does not compile (nothing is cached then).
+static const RegexHandle* cachedRegex(const char* pattern, int icase) {
+    CachedRegex* victim = &regexCache[0];
+    for (CachedRegex& e : regexCache) {
+        if (e.lastUse && e.icase == icase && e.pattern == pattern) {
+            e.lastUse = ++regexUseClock;
+            return &e.handle;
+        }
+        if (e.lastUse < victim->lastUse) victim = &e;
+    }
+    regexFree(victim->handle);
+    victim->lastUse = 0;
+    victim->pattern.clear();
+    if (!regexCompile(pattern, RegexSearchFlags | (icase ? RegIcase : 0), victim->handle))
+        return nullptr;
+    victim->pattern = pattern;
+    victim->icase = icase;
+    victim->lastUse = ++regexUseClock;
+    return &victim->handle;
+}
+
+void clearRegexCache() {
+    for (CachedRegex& e : regexCache) {
+        regexFree(e.handle);
+        e.pattern.clear();
+        e.lastUse = 0;
+    }
+}
+
+// ---- Single-line matching --------------------------------------------------------------------
+
+int regexFind(const char* text, int offset, const char* pattern, MatchRange& result, int icase) {
+    if (!regexAvailable || !text || !pattern) return 0;
+    int len = int(strlen(text));
+    if (offset < 0) offset = 0;
+    if (offset > len) return 0;
+    const RegexHandle* re = cachedRegex(pattern, icase ? 1 : 0);
+    if (!re) return 0;
+    RegexSpan span{-1, -1};
+    if (!regexExec(*re, text + offset, offset > 0 ? RegNotBol : 0, &span)) return 0;
+    if (span.start < 0) return 0;
+    result.start = span.start + offset;
+    result.end = span.end + offset;
+    return 1;
+}
+
+static unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// First occurrence of pat (patLen bytes) in text at or after `from`; -1 when none. With icase
+// only ASCII letters are compared without case, so multibyte characters compare exactly.
+static int findSubstring(const char* text, int len, int from, const char* pat, int patLen,
+                         bool icase) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(pat);
+    for (int i = from; i + patLen <= len; i++) {
+        int k = 0;
+        if (icase) {
+            while (k < patLen && foldAscii(t[i + k]) == foldAscii(p[k])) k++;
+        } else {
+            while (k < patLen && t[i + k] == p[k]) k++;
+        }
+        if (k == patLen) return i;
+    }
+    return -1;
+}
+
+int findInLine(const char* text, const char* pattern, int offset, MatchRange& result, int regex,
+               int icase) {
+    if (!text || !pattern || !pattern[0]) return 0;
+    if (regex && regexAvailable) return regexFind(text, offset, pattern, result, icase);
+    int len = int(strlen(text));
+    if (offset < 0) offset = 0;
+    if (offset > len) return 0;
+    int patLen = int(strlen(pattern));
+    int at = findSubstring(text, len, offset, pattern, patLen, icase != 0);
+    if (at < 0) return 0;
+    result.start = at;
+    result.end = at + patLen;
+    return 1;
+}
+
+static bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
+
+bool isWholeWord(const char* text, int start, int end) {
+    if (start > 0 && isWordByte(static_cast<unsigned char>(text[start - 1]))) return false;
+    unsigned char after = static_cast<unsigned char>(text[end]);
+    return after == 0 || !isWordByte(after);
+}
+
+// ---- Searching the lines ---------------------------------------------------------------------
+
+// The offset of the character after the one starting at pos (continuation bytes skipped).
+static int nextCharStart(const char* text, int len, int pos) {
+    pos++;
+    while (pos < len && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos++;
+    return pos;
+}
+
+static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
+
+// Whether a found match counts: any match, or with SearchWord only a whole word.
+static bool acceptable(const char* text, const MatchRange& m) {
+    return !settings.SearchWord || isWholeWord(text, m.start, m.end);
+}
+
+// The first acceptable match in text at or after `from`. A match that is not a whole word
+// does not end the line: the later matches are tried in turn.
+static bool firstMatchFrom(const char* text, int len, int from, MatchRange& r) {
+    bool regex = searchAsRegex();
+    MatchRange m{-1, -1};
+    while (from <= len && findInLine(text, searchText, from, m, regex, settings.NoCase)) {
+        if (acceptable(text, m)) {
+            r = m;
+            return true;
+        }
+        from = nextCharStart(text, len, m.start);
+    }
+    return false;
+}
+
+// The last acceptable match in text starting at or before byte a.
+static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
+    bool regex = searchAsRegex();
+    bool found = false;
+    MatchRange m{-1, -1};
+    int from = 0;
+    while (from <= len && findInLine(text, searchText, from, m, regex, settings.NoCase)) {
+        if (m.start > a) break;
+        if (acceptable(text, m)) {
+            r = m;
+            found = true;
+        }
+        if (m.start == a) break;
+        from = nextCharStart(text, len, m.start);
+    }
+    return found;
+}
+
+int searchForward(int n, int line) {
+    int count = cur().lineCount;
+    if (!searchText[0] || count <= 0 || line > count) return -1;
+    if (line < 1) {
+        line = 1;
+        n = 0;
+    }
+    if (n < 0) n = 0;
+    Line* l = lineAt(line);
+    if (n >= int(l->length)) {
+        l = l->next;
+        line++;
+        n = 0;
+    }
+    for (; l && line <= count; l = l->next, line++, n = 0) {
+        MatchRange r{-1, -1};
+        if (firstMatchFrom(l->text, int(l->length), n, r)) {
+            searchMatch = r;
+            return line;
+        }
+    }
+    return -1;
+}
+
+int searchBackward(int a, int line) {
+    int count = cur().lineCount;
+    if (!searchText[0] || count <= 0) return -1;
+    if (line > count) {
+        line = count + 1;
+        a = -1;
+    }
+    if (a < 0) line--;  // from the end of the previous line
+    if (line < 1) return -1;
+    for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1) {
+        int len = int(l->length);
+        if (a < 0 || a > len) a = len;
+        MatchRange r{-1, -1};
+        if (lastMatchUpTo(l->text, len, a, r)) {
+            searchMatch = r;
+            return line;
+        }
+    }
+    return -1;
+}
+
+// ---- Hooks for the renderer ------------------------------------------------------------------
+
+static bool hookFindSearchMatch(const char* text, int from, int* start, int* end) {
+    MatchRange r{-1, -1};
+    if (!findInLine(text, searchText, from, r, searchAsRegex(), settings.NoCase)) return false;
+    *start = r.start;
+    *end = r.end;
+    return true;
+}
+
+static bool hookSearchTextSet() { return searchText[0] != 0; }
+
+// A keyword expression is matched with case; without the library it is searched as text.
+static bool hookFindRegexKeyword(const char* text, int from, const char* pattern, int* start,
+                                 int* end) {
+    MatchRange r{-1, -1};
+    if (!findInLine(text, pattern, from, r, 1, 0)) return false;
+    *start = r.start;
+    *end = r.end;
+    return true;
+}
+
+void installSearchHooks() {
+    findSearchMatch = hookFindSearchMatch;
+    searchTextSet = hookSearchTextSet;
+    findRegexKeyword = hookFindRegexKeyword;
+}

@@ -1,0 +1,51 @@
+// The matching engine: finds the search string in the current slot's lines, forward or
+// backward from a position, as plain text (with or without ASCII case) or as a regular
+// expression, optionally as whole words only. Matches never span lines. Its single-line
+// matcher also serves the renderer's search highlight and regular-expression keywords.
+#pragma once
+
+#include <cstdint>
+
+#include "search/regex.h"
+
+// Size of the search-string buffer; inputs are limited to 2048 bytes by the line-input field.
+constexpr int SearchTextSize = 2080;
+// The current search string, zero-terminated UTF-8; empty finds nothing. Program-wide.
+extern char searchText[SearchTextSize];
+
+// A match in one line: byte offsets, start inclusive, end exclusive.
+using MatchRange = RegexSpan;
+// Where searchForward and searchBackward leave the offsets of the match they report.
+extern MatchRange searchMatch;
+
+// Number of compiled expressions kept; the least recently used one is replaced.
+constexpr int RegexCacheSize = 8;
+
+// Runs pattern as a regular expression on text from byte offset `offset` (caseless with
+// icase), reusing a compiled expression from the cache. 1 with result set (offsets into the
+// whole text) when found; 0 when not found or the pattern does not compile.
+int regexFind(const char* text, int offset, const char* pattern, MatchRange& result, int icase);
+// Finds the first match of pattern in text at or after offset: a regular expression when
+// regex is set and the library is loaded, otherwise a substring (ASCII letters without case
+// when icase is set, all other bytes exactly). An empty pattern finds nothing. 1 / 0.
+int findInLine(const char* text, const char* pattern, int offset, MatchRange& result, int regex,
+               int icase);
+// Whether [start, end) of text is a whole word: no letter, digit or "_" byte right before it
+// or right at its end.
+bool isWholeWord(const char* text, int start, int end);
+
+// Searches searchText with the options SearchReg (only with the library), NoCase and
+// SearchWord, from byte n of line `line` of the current slot towards the end. Returns the
+// number of the line with the match (offsets in searchMatch) or -1. A start at or past the
+// end of the line continues at offset 0 of the next line. Lines are read from their Line
+// texts: callers store the current line first.
+int searchForward(int n, int line);
+// The same towards line 1: the last match starting at or before byte a of the line; a < 0
+// starts at the end of the previous line.
+int searchBackward(int a, int line);
+
+// Installs the renderer's hooks (search highlight, search text set, regular-expression
+// keywords).
+void installSearchHooks();
+// Releases every cached compiled expression (tests; the cache otherwise lives for the run).
+void clearRegexCache();
