@@ -4,6 +4,8 @@
 // exponentially as plain backtracking would.
 #include "config/masks.h"
 
+#include "search/regex.h"
+
 #include <cstring>
 
 static unsigned char upperAscii(unsigned char c) {
@@ -55,7 +57,15 @@ bool wildcardMatch(const char* name, const char* pattern) {
 
 // The regular-expression side of a mask: the library is not part of the editor yet, so a
 // regular-expression mask matches nothing, as one that does not compile would.
-static bool regexMaskMatch(const std::string& /*pattern*/, const char* /*name*/) { return false; }
+// Compiles the pattern for every test, as masks are few and names are tested rarely; a pattern
+// that does not compile matches nothing.
+static bool regexMaskMatch(const std::string& pattern, const char* name) {
+    RegexHandle handle;
+    if (!regexCompile(pattern.c_str(), RegexMaskFlags, handle)) return false;
+    bool match = regexExec(handle, name, 0, nullptr);
+    regexFree(handle);
+    return match;
+}
 
 bool nameMatchesList(const char* path, const MaskList& list) {
     const char* slash = strrchr(path, '/');

@@ -127,8 +127,11 @@ static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs)
     while (from <= n && findSearchMatch(t, from, &st, &en)) {
         if (en <= st) break;
         if (settings.SearchWord &&
-            ((st > 0 && isWordByte(t[st - 1])) || (en < n && isWordByte(t[en]))))
-            break;
+            ((st > 0 && isWordByte(t[st - 1])) || (en < n && isWordByte(t[en])))) {
+            // Inside a longer word: later matches on the line may still be whole words.
+            from = st + std::max(1, clusterLength(t + st));
+            continue;
+        }
         colourRange(attrs, st, en, settings.col_search);
         from = en;
     }

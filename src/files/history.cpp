@@ -49,7 +49,7 @@ void clearHistory() {
     for (auto& l : lists) l.clear();
 }
 
-static std::string historyPath() { return configDir + "/zibfile"; }
+static std::string historyPath() { return ConfigDir + "/zibfile"; }
 
 void readHistory() {
     FILE* f = plat::fsOpen(historyPath().c_str(), "r");

@@ -16,7 +16,7 @@
 static char lockPath[2100];  // kept in static memory so the signal path can read it
 
 const char* lockFilePath() {
-    snprintf(lockPath, sizeof lockPath, "%s/ziblock", configDir.c_str());
+    snprintf(lockPath, sizeof lockPath, "%s/ziblock", ConfigDir.c_str());
     return lockPath;
 }
 

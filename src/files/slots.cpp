@@ -128,7 +128,8 @@ static std::string directoryOf(const std::string& name) {
 }
 
 int openFile(const char* rawName, int noAsk) {
-    std::string name = normaliseFileName(rawName);
+    std::string name = rawName;
+    fullPath(name);
     for (int i = 0; i < SlotCount; i++)
         if (slots[i].fileName[0] && name == slots[i].fileName) return switchToSlot(i) ? OpenOk : OpenFailed;
 

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "config/option_keys.h"
+#include "config/keywords.h"
 #include "config/options.h"
 #include "display/panes.h"
 #include "files/history.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
 #include "frame/paths.h"
+#include "input/lineinput.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
@@ -31,12 +34,12 @@ bool processCommandLine(int argc, char** argv) {
                 if (i + 1 < argc) {
                     const char* kv = argv[++i];
                     const char* eq = strchr(kv, '=');
-                    if (eq) optionSet(std::string(kv, eq - kv).c_str(), eq + 1);
+                    if (eq) storeOption(std::string(kv, eq - kv).c_str(), eq + 1);
                 }
                 break;
             case 'c': lockDeleteAll(); break;
-            case 'e': optionSet("japanese", "false"); break;
-            case 'j': optionSet("japanese", "true"); break;
+            case 'e': storeOption("japanese", "false"); break;
+            case 'j': storeOption("japanese", "true"); break;
             case 'r': reopenRecent = true; break;
             default: break;
             }
@@ -47,6 +50,7 @@ bool processCommandLine(int argc, char** argv) {
         }
     }
     ApplyOptions();
+    buildKeywordSets();
     if (argc < 2) return false;
 
     bool opened = false;

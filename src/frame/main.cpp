@@ -5,24 +5,40 @@
 #include <clocale>
 #include <cstdio>
 
-#include "config/options.h"  // configStartup
+#include "config/keywords.h"
+#include "config/options.h"
 #include "console/console.h"
 #include "console/keyinput.h"
 #include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "filer/filer.h"
+#include "files/history.h"
+#include "files/lockfile.h"
+#include "frame/cmdline.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
 #include "frame/startup.h"
 #include "input/keymap.h"
+#include "input/readcommand.h"
 #include "platform/platform.h"
-#include "search/regex.h"  // loadRegexLibrary
+#include "search/regex.h"
 #include "text/lines.h"
 
 // Runs on the signal path when the terminal goes away or the process is told to end: only
 // file removal is allowed there. The platform layer then resets and gives back the terminal.
 static void onClose() { closeHandlerCleanup(); }
 
+// Connects the subsystems that call each other through hooks.
+static void connectHooks() {
+    onResize = op_misc_redraw;
+    onLinesChanged = [](int from) { updateCommentFlags(from, 1); };
+}
+
 static void startUp(int argc, char** argv) {
     plat::onConsoleClose(onClose);
+    connectHooks();
     loadRegexLibrary();
 
     std::string ssh;

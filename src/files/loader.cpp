@@ -1,0 +1,96 @@
+// loadFile: the steps of bringing a file into the current slot.
+#include "files/loader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/keywords.h"
+#include "config/masks.h"
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "files/encoding.h"
+#include "files/history.h"
+#include "files/reader.h"
+#include "files/slots.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+// Extension-dependent settings: C source, tab stop, keyword sets.
+static void applyFileKind(const char* name) {
+    EditSlot& s = cur();
+    s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
+    s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
+    attachKeywordSets(name);
+}
+
+// Puts line `line` on row min(line, H / 2 + 1) of the pane.
+static void placeOnLine(int line) {
+    int h = slotPaneRows();
+    int r = std::min(line, h / 2 + 1);
+    if (r < 1) r = 1;
+    gotoLineKeepRow(line - r + 1);
+    setRow(r);
+}
+
+int loadFile(const char* name, int encoding, int line, int noAsk) {
+    EditSlot& s = cur();
+    plat::FileStat st;
+    bool statOk = plat::fsStat(name, st);
+    if (statOk && st.exists && !st.isRegular) return OpenFailed;
+
+    FILE* f = statOk && st.exists ? plat::fsOpen(name, "rb") : nullptr;
+    if (!f && !plat::fsAccess(name, 0)) {
+        if (noAsk != 1 && settings.Newfile) {
+            std::string q = formatMsg(MsgNotFoundNewFile, name) + " ? (Y/N) ";
+            int a = askKey(q);
+            if (!(a == 'y' || a == '\r' || a == '\n')) {
+                clearMessage();
+                return OpenDeclined;
+            }
+        }
+        appendLines(emptyLineSource, nullptr);
+        s.fileTime = -1;
+        s.encoding = s.loadedEncoding = EncUtf8;
+        s.lineEnd = 1;
+        applyFileKind(name);
+        showMessage(msg(MsgNewFile));
+        loadCurrentLine();
+        return OpenOk;
+    }
+    if (!f) {
+        ringBell();
+        showMessage(msg(plat::fsAccess(name, 4) ? MsgUnknownError : MsgPermissionDenied));
+        readKeyCode();
+        return OpenFailed;
+    }
+    s.fileTime = statOk ? st.ctime : -1;
+    showMessage(std::string(msg(MsgReading)) + " " + name);
+
+    LineReader reader;
+    int used = openLineReader(reader, f, encoding);
+    s.encoding = s.loadedEncoding = used;
+    Line* first = appendLines(readTextLine, &reader);
+    s.lineEnd = readerLineEndMode(reader);
+    fclose(f);
+    if (s.lineCount == 0) appendLines(emptyLineSource, nullptr);
+    int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
+
+    applyFileKind(name);
+    s.readOnly = plat::fsAccess(name, 2) ? 0 : 1;
+    s.curLine = 1;
+    s.curNode = lineAt(1);
+    loadCurrentLine();
+    computeCommentFlags();
+
+    if (line == -1) line = touchHistory(name, HistFiles);
+    placeOnLine(std::max(line, 1));
+    clearMessage();
+    if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
+    return OpenOk;
+}

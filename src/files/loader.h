@@ -1,0 +1,8 @@
+// Loading a file into the current slot: status checks, the new-file question, encoding and
+// line-end detection, building the lines, read-only detection, keyword sets, the cursor line
+// from the history.
+#pragma once
+
+// encoding: a FileEncoding or -1 to detect; line: the line to show or -1 for the history's;
+// noAsk 1 suppresses the new-file question. Returns an OpenResult (files/slots.h).
+int loadFile(const char* name, int encoding, int line, int noAsk);

@@ -1,0 +1,35 @@
+// op_misc_redraw: takes over a changed window size and repaints everything; also the handling
+// of the window-size code that key reading receives.
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/panes.h"
+#include "frame/commands.h"
+#include "frame/globals.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+void op_misc_redraw() {
+    int cols = 0, rows = 0;
+    if (plat::consoleSize(cols, rows) && cols > 0 && rows > 0 && (cols != screenCols || rows != screenRows)) {
+        screenCols = cols;
+        screenRows = rows;
+        allocScreen();
+    }
+    defaultPaneWidth = screenCols - 1;
+    defaultPaneHeight = screenRows;
+    if (validSlot(curSlot) && cur().cursorRow > screenRows - 1) cur().cursorRow = screenRows / 2;
+    if (splitMode != 0) {
+        computeSplitLayout();
+        invalidateActivePane();
+    }
+    statusPane.width = screenCols - 1;
+    secondStatusPane.width = screenCols - 1;
+    dividerPane.height = screenRows;
+    if (validSlot(curSlot)) {
+        // The text width of the current line follows the new pane width.
+        int pos = cur().lineBuf.bytePos;
+        cur().lineBuf.width = slotTextWidth();
+        placeCursor(cur().lineBuf, pos);
+    }
+    clearScreen();
+}
