@@ -27,8 +27,8 @@ struct Line {
     Line* prev;             // previous line; line 1's prev is the slot's head; head.prev is null
     Line* next;             // next line; null for the last line
     char* text;             // UTF-8 bytes, NUL-terminated, no line end
-    uint32_t capacity;      // bytes text can hold, not counting the NUL
-    uint32_t length;        // bytes in text
+    uint16_t capacity;      // bytes text can hold, not counting the NUL (at most LineStoreMax)
+    uint16_t length;        // bytes in text (at most LineStoreMax)
     uint8_t commentFlags;   // C-comment state for colouring: 1 "/*" opens, 2 starts inside a
                             // comment, 4 "*/" closes, 8 "//" occurs
     uint8_t ending;         // LineEnding
@@ -36,6 +36,10 @@ struct Line {
     uint8_t flags;          // LineLossy: the file's bytes of this line cannot be written back
                             // unchanged (undecodable bytes, duplicate codes, lone surrogates)
 };
+static_assert(sizeof(Line) == 32, "a Line node must stay 32 bytes: it is paid once per line");
+
+// Longest text a Line can hold at all; lines stay far below it (LineLimit + 3).
+constexpr uint32_t LineStoreMax = 0xFFFF;
 
 enum : uint8_t { LineLossy = 1 };
 
@@ -120,6 +124,8 @@ void initSlots();
 // Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
 // tail and curNode.
 Line* lineAt(int n);
+// Nodes walked by lineAt since the program started (lets tests see which start point it took).
+extern long lineAtSteps;
 // Replaces a line's text, growing its block when needed; keeps byteTotal.
 void setLineText(Line* line, const char* text);
 void setLineTextN(Line* line, const char* text, uint32_t n);

@@ -1,0 +1,407 @@
+// The line store: the eight edit slots, each slot's doubly linked list of Lines with the arena
+// its nodes and texts come from, and the load/store protocol of the current line.
+//
+// A Line node and its text are carved side by side out of large chunks (LineArena), so loading
+// a file costs one allocation per 16 MiB instead of two per line. A text that later outgrows its
+// place moves into a heap block of its own (heapText). Deleted nodes wait on the slot's free
+// list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
+#include "text/lines.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "config/settings.h"
+#include "frame/fatal.h"
+#include "frame/globals.h"
+#include "platform/memory.h"
+#include "text/metrics.h"
+
+EditSlot slots[SlotCount];
+int curSlot = 8;
+int prevSlot = -1;
+long lineAtSteps = 0;
+void (*onLinesChanged)(int from) = nullptr;
+
+// ---- The arena -------------------------------------------------------------------------------
+
+// Bytes of a slot's first chunk, enough for a few thousand lines, and of every later one. A
+// small file stays small; a big one gets chunks backed by huge pages, whose first touch costs
+// a fraction of touching the same memory page by page.
+static constexpr size_t FirstChunkBytes = size_t(256) << 10;
+static constexpr size_t ChunkBytes = size_t(16) << 20;
+
+// Header at the start of every chunk; the chunks of an arena form a list through it.
+struct ChunkHeader {
+    ChunkHeader* older;  // chunk taken before this one; null for the first
+    size_t pad;          // keeps the first node 16-byte aligned
+};
+
+struct LineArena {
+    ChunkHeader* chunks = nullptr;  // newest chunk; the list runs to the oldest
+    char* bump = nullptr;           // next free byte of the newest chunk (8-byte aligned)
+    char* end = nullptr;            // end of the newest chunk
+    Line* freeNodes = nullptr;      // deleted nodes, linked through next, texts still attached
+    long heapTexts = 0;             // nodes (live or free) whose text is a heap block of its own
+};
+
+static size_t roundUp8(size_t n) { return (n + 7) & ~size_t(7); }
+
+// n bytes (n a multiple of 8, far below a chunk) from the arena, taking a new chunk when the
+// newest one is full; the tail of the full chunk is left unused.
+static char* arenaTake(LineArena& a, size_t n) {
+    if (!a.bump || size_t(a.end - a.bump) < n) {
+        size_t bytes = a.chunks ? ChunkBytes : FirstChunkBytes;
+        auto* chunk = static_cast<ChunkHeader*>(plat::chunkAlloc(bytes));
+        if (!chunk) fatalStop("malloc");
+        chunk->older = a.chunks;
+        a.chunks = chunk;
+        a.bump = reinterpret_cast<char*>(chunk + 1);
+        a.end = reinterpret_cast<char*>(chunk) + bytes;
+    }
+    char* p = a.bump;
+    a.bump += n;
+    return p;
+}
+
+static LineArena& arenaOf(EditSlot& s) {
+    if (!s.arena) {
+        s.arena = static_cast<LineArena*>(xmalloc(sizeof(LineArena)));
+        new (s.arena) LineArena();
+    }
+    return *s.arena;
+}
+
+// Gives every chunk and heap text of the slot back; the slot's list must be dropped with it.
+static void arenaRelease(EditSlot& s) {
+    LineArena* a = s.arena;
+    if (!a) return;
+    if (a->heapTexts > 0) {
+        for (Line* l = s.head.next; l; l = l->next)
+            if (l->heapText) free(l->text);
+        for (Line* l = a->freeNodes; l; l = l->next)
+            if (l->heapText) free(l->text);
+    }
+    for (ChunkHeader* c = a->chunks; c;) {
+        ChunkHeader* older = c->older;
+        plat::chunkFree(c);
+        c = older;
+    }
+    free(a);
+    s.arena = nullptr;
+}
+
+// Makes room for n text bytes plus the NUL in line. The old text is kept until the new block is
+// filled, so a caller may copy from it. Returns the old text block when it must be freed after
+// the copy (a heap block that was replaced), else null.
+static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
+    if (n <= line->capacity && line->text) return nullptr;
+    LineArena& a = arenaOf(s);
+    // Round heap blocks up a little: a line that grew once tends to grow again.
+    size_t cap = (size_t(n) + 16) & ~size_t(15);
+    if (cap - 1 > LineStoreMax) cap = LineStoreMax + 1;
+    char* block = static_cast<char*>(malloc(cap));
+    if (!block) fatalStop(line->text ? "realloc" : "malloc");
+    char* old = line->heapText ? line->text : nullptr;
+    if (!line->heapText) a.heapTexts++;
+    line->text = block;
+    line->capacity = static_cast<uint16_t>(cap - 1);
+    line->heapText = 1;
+    return old;
+}
+
+// Keeps a text inside what a Line can hold, cutting only at a character boundary. Lines are
+// kept far shorter by every caller; this only stops a wrong length from wrapping the fields.
+static uint32_t clampLength(const char* text, uint32_t n) {
+    if (n <= LineStoreMax) return n;
+    n = LineStoreMax;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+    return n;
+}
+
+// A fresh node holding text[0..n) with the given ending, not yet linked. Reuses a deleted node
+// (and its text block when big enough) before carving new memory.
+static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) {
+    LineArena& a = arenaOf(s);
+    Line* line;
+    if (a.freeNodes) {
+        line = a.freeNodes;
+        a.freeNodes = line->next;
+        if (n > line->capacity) {
+            if (line->heapText) {
+                free(line->text);
+                line->heapText = 0;
+                a.heapTexts--;
+            }
+            line->text = arenaTake(a, roundUp8(n + 1));
+            line->capacity = static_cast<uint16_t>(n);
+        }
+    } else {
+        // The node and its text side by side: nodes stay 8-byte aligned.
+        char* p = arenaTake(a, sizeof(Line) + roundUp8(n + 1));
+        line = reinterpret_cast<Line*>(p);
+        line->text = p + sizeof(Line);
+        line->capacity = static_cast<uint16_t>(n);
+        line->heapText = 0;
+    }
+    memcpy(line->text, text, n);
+    line->text[n] = 0;
+    line->length = static_cast<uint16_t>(n);
+    line->prev = line->next = nullptr;
+    line->commentFlags = 0;
+    line->ending = ending;
+    line->reserved = 0;
+    return line;
+}
+
+// Links line after `after` and counts it.
+static void linkAfter(EditSlot& s, Line* after, Line* line) {
+    line->prev = after;
+    line->next = after->next;
+    if (after->next) after->next->prev = line;
+    else s.tail = line;
+    after->next = line;
+    s.lineCount++;
+    s.byteTotal += line->length;
+}
+
+// ---- Slots -----------------------------------------------------------------------------------
+
+static void dropLines(EditSlot& s) {
+    arenaRelease(s);
+    s.head.prev = s.head.next = nullptr;
+    s.head.text = nullptr;
+    s.tail = &s.head;
+    s.lineCount = 0;
+    s.byteTotal = 0;
+    s.curNode = nullptr;
+}
+
+void initSlots() {
+    for (EditSlot& s : slots) {
+        arenaRelease(s);
+        s = EditSlot{};
+        s.tail = &s.head;
+    }
+    curSlot = 8;
+    prevSlot = -1;
+}
+
+// ---- List operations -------------------------------------------------------------------------
+
+Line* lineAt(int n) {
+    EditSlot& s = cur();
+    long d = labs(long(n) - s.curLine);
+    Line* p = nullptr;
+    long steps = 0;
+    // An empty cache is filled on the way when a walk from either end passes line curLine.
+    Line* seen = nullptr;
+    if (n > d && s.lineCount - long(n) <= d) {
+        // Backward from the last line; a number beyond the end stays there.
+        if (s.tail) {
+            p = s.tail;
+            long i = s.lineCount;
+            for (; i > n && p->prev; i--, steps++) {
+                if (i == s.curLine) seen = p;
+                p = p->prev;
+            }
+            if (i == s.curLine) seen = p;
+        }
+    } else if (n > d) {
+        // From the cached current line, d steps either way.
+        if (s.curNode) {
+            p = s.curNode;
+            if (n > s.curLine)
+                for (; steps < d && p->next; steps++) p = p->next;
+            else
+                for (; steps < d && p->prev; steps++) p = p->prev;
+        }
+    }
+    if (!p) {
+        // Forward from head (line 0), also when the chosen start point is missing.
+        p = &s.head;
+        long i = 0;
+        for (; i < n && p->next; i++, steps++) {
+            if (i == s.curLine) seen = p;
+            p = p->next;
+        }
+        if (i == s.curLine) seen = p;
+    }
+    lineAtSteps += steps;
+    if (!s.curNode && seen && s.curLine >= 1 && s.curLine <= s.lineCount) s.curNode = seen;
+    return p;
+}
+
+void setLineTextN(Line* line, const char* text, uint32_t n) {
+    EditSlot& s = cur();
+    n = clampLength(text, n);
+    char* old = reserveText(s, line, n);
+    // memmove: the text may be a piece of the line's own.
+    memmove(line->text, text, n);
+    line->text[n] = 0;
+    free(old);
+    s.byteTotal += int64_t(n) - line->length;
+    line->length = static_cast<uint16_t>(n);
+}
+
+void setLineText(Line* line, const char* text) { setLineTextN(line, text, strlen(text)); }
+
+// Length of the first Line-sized piece of text[0..len): the most whole clusters that fit into
+// LineLimit bytes. A single cluster longer than that (a base with a run of marks) is cut at a
+// character boundary instead, so the split always moves forward and never loses a byte.
+static uint32_t pieceLength(const char* text, uint32_t len) {
+    if (len <= uint32_t(LineLimit)) return len;
+    uint32_t pos = 0;
+    while (pos < len) {
+        int cl = clusterLength(text + pos);
+        if (cl <= 0 || pos + cl > uint32_t(LineLimit)) break;
+        pos += cl;
+    }
+    if (pos == 0) {
+        pos = LineLimit;
+        while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos--;
+        if (pos == 0) pos = LineLimit;
+    }
+    return pos;
+}
+
+Line* appendLines(LineSource source, void* state) {
+    EditSlot& s = cur();
+    if (!state) return nullptr;
+    Line* start = lineAt(s.curLine - 1);
+    long startNo = s.curLine - 1L;
+    if (startNo < 0) startNo = 0;
+    if (startNo > s.lineCount) startNo = s.lineCount;
+    Line* anchor = start;
+    char buf[LineSourceBufferSize];
+    while (state) {
+        buf[0] = 0;
+        uint8_t ending = EndNone;
+        state = source(buf, state, &ending);
+        buf[LineSourceBufferSize - 1] = 0;
+        const char* p = buf;
+        uint32_t len = strlen(buf);
+        // Too long for one Line: the pieces before the last say that the line goes on.
+        while (len > uint32_t(LineLimit)) {
+            uint32_t n = pieceLength(p, len);
+            Line* line = newLine(s, p, n, EndContinued);
+            linkAfter(s, anchor, line);
+            anchor = line;
+            p += n;
+            len -= n;
+        }
+        Line* line = newLine(s, p, len, ending);
+        linkAfter(s, anchor, line);
+        anchor = line;
+    }
+    Line* first = start->next;
+    // The first inserted line carries number curLine unless curLine pointed past the list.
+    s.curNode = startNo + 1 == s.curLine ? first : nullptr;
+    return first;
+}
+
+void* emptyLineSource(char* buf, void*, uint8_t*) {
+    buf[0] = 0;
+    return nullptr;
+}
+
+// Where a line inserted after `after` lands relative to the current line, found by a short walk:
+// 1 before it, 0 behind it, -1 too far away to tell cheaply.
+static int insertsBeforeCurrent(const Line* after, const Line* curNode) {
+    const int reach = 64;
+    const Line* p = curNode;
+    for (int i = 0; i < reach && p; i++, p = p->next)
+        if (p == after) return 0;
+    p = curNode->prev;
+    for (int i = 0; i < reach && p; i++, p = p->prev)
+        if (p == after) return 1;
+    return -1;
+}
+
+Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending) {
+    EditSlot& s = cur();
+    int before = s.curNode ? insertsBeforeCurrent(after, s.curNode) : 0;
+    Line* line = newLine(s, text, clampLength(text, n), ending);
+    linkAfter(s, after, line);
+    // curNode is the line numbered curLine: a line inserted before it shifts that number onto
+    // its predecessor. Far from the cursor the position is unknown without a long walk, so the
+    // cache is dropped; lineAt fills it again.
+    if (before == 1) s.curNode = s.curNode->prev;
+    else if (before < 0) s.curNode = nullptr;
+    return line;
+}
+
+void deleteLines(int first, int last) {
+    EditSlot& s = cur();
+    if (s.lineCount == 0) return;
+    if (first < 1) first = 1;
+    if (first > s.lineCount) {
+        // Nothing at that number: the last line loses its text but stays.
+        Line* line = s.tail;
+        s.byteTotal -= line->length;
+        line->length = 0;
+        line->text[0] = 0;
+        return;
+    }
+    // A range running past the end stops at the last line.
+    if (last > s.lineCount) last = s.lineCount;
+    if (last < first) return;
+    long n = long(last) - first + 1;
+
+    Line* newCur = s.curNode;
+    if (first <= s.curLine && newCur) {
+        for (long i = 0; i < n && newCur; i++) newCur = newCur->next;
+    }
+    LineArena& a = arenaOf(s);
+    Line* line = lineAt(first);
+    for (long i = 0; i < n && line; i++) {
+        Line* next = line->next;
+        line->prev->next = next;
+        if (next) next->prev = line->prev;
+        else s.tail = line->prev;
+        s.byteTotal -= line->length;
+        s.lineCount--;
+        line->length = 0;
+        line->prev = nullptr;
+        line->next = a.freeNodes;
+        a.freeNodes = line;
+        line = next;
+    }
+    s.curNode = newCur;
+}
+
+void freeLines() { dropLines(cur()); }
+
+// ---- The current line ------------------------------------------------------------------------
+
+int slotTextWidth() {
+    int width = screenCols - 1;
+    if (settings.Number) width -= 6;
+    return width < 1 ? 1 : width;
+}
+
+void loadCurrentLine() {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    Line* line = lineAt(s.curLine);
+    size_t n = 0;
+    if (line != &s.head) {
+        n = line->length;
+        if (n > LineBufferSize - 1) n = LineBufferSize - 1;
+        memcpy(s.lineBuf.text, line->text, n);
+    }
+    s.lineBuf.text[n] = 0;
+    s.lineBuf.width = slotTextWidth();
+}
+
+void storeCurrentLine() {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    Line* line = lineAt(s.curLine);
+    if (line == &s.head) return;
+    size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
+    if (n == line->length && memcmp(line->text, s.lineBuf.text, n) == 0) return;
+    setLineTextN(line, s.lineBuf.text, n);
+    s.modified = 1;
+    if (s.isCSource && onLinesChanged) onLinesChanged(s.curLine);
+}
