@@ -136,11 +136,13 @@ void setLineTextN(Line* line, const char* text, uint32_t n);
 // *ending receives the line's LineEnding (sources that do not know leave EndNone).
 constexpr int LineSourceBufferSize = 8208;
 using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
-// Inserts the lines of a source before line curLine; returns the first inserted line.
+// Inserts the lines of a source before line curLine; returns the first inserted line (null for
+// a null state, which inserts nothing). curNode becomes that line; curLine is unchanged.
 Line* appendLines(LineSource source, void* state);
 // A source that delivers one empty line.
 void* emptyLineSource(char* buf, void* state, uint8_t* ending);
-// Makes a new line after `after` (head for the start) with the given text and ending.
+// Makes a new line after `after` (head for the start) with the given text and ending. curNode
+// stays the line numbered curLine (or becomes null when the insertion is far from it).
 Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending);
 // Removes lines first..last (1 <= first <= last <= lineCount).
 void deleteLines(int first, int last);

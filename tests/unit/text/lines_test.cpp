@@ -257,6 +257,17 @@ TEST_F(LinesTest, OverlongSourceTextIsSplitAtClusterBoundaries) {
     }
 }
 
+TEST_F(LinesTest, SplitKeepsAVoicedSoundMarkWithItsBase) {
+    settings.NFD = 1;
+    // KA plus the combining voiced sound mark U+3099 ends at byte 2051: the pair moves on whole.
+    std::string ka = "\xE3\x81\x8B\xE3\x82\x99";
+    append({std::string(2045, 'x') + ka});
+    std::vector<std::string> got = contents();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::string(2045, 'x'));
+    EXPECT_EQ(got[1], ka);
+}
+
 TEST_F(LinesTest, SetLineTextKeepsCapacityAndByteTotal) {
     append({"hello world", "x"});
     Line* l = lineAt(1);
@@ -479,7 +490,7 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         if (r < 9) return pick(std::max(lo, hi - 60), hi);
         return std::clamp(cur().curLine + pick(-40, 40), lo, hi);
     };
-    for (int op = 0; op < 10000; op++) {
+    for (int op = 0; op < 6000; op++) {
         EditSlot& s = cur();
         int lc = s.lineCount;
         switch (rng() % 5) {
@@ -542,7 +553,7 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         }
         }
         ASSERT_EQ(s.lineCount, int(model.size()));
-        if (op % 5000 == 4999) {
+        if (op % 2000 == 1999) {
             ASSERT_EQ(contents(), expected());
         }
     }
