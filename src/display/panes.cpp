@@ -12,7 +12,7 @@
 #include "display/status.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
-#include "frame/startup.h"
+#include "input/readcommand.h"
 #include "input/keymap.h"
 #include "text/cursor.h"
 #include "text/lines.h"

@@ -7,6 +7,8 @@
 // list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
 #include "text/lines.h"
 
+#include "display/panes.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -150,7 +152,7 @@ static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) 
     line->prev = line->next = nullptr;
     line->commentFlags = 0;
     line->ending = ending;
-    line->reserved = 0;
+    line->flags = 0;
     return line;
 }
 
@@ -375,7 +377,7 @@ void freeLines() { dropLines(cur()); }
 // ---- The current line ------------------------------------------------------------------------
 
 int slotTextWidth() {
-    int width = screenCols - 1;
+    int width = slotPaneWidth();
     if (settings.Number) width -= 6;
     return width < 1 ? 1 : width;
 }
