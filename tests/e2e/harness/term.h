@@ -19,6 +19,20 @@
 //
 // After a match, waiting goes on for a short quiet period (50 ms, setQuietPeriod) and fails if
 // the match is lost again: the screen flickered or the test raced the program.
+//
+//     Sandbox box;
+//     box.write("a.txt", "base\n");
+//     Term t = Term::spawn(ZIB_BINARY, {"a.txt"}, box, 80, 24);
+//     t.expectRow(1, startsWith("^base"));   // cursor at the start of "base"
+//     t.type("first ");
+//     t.press(Key::Escape);
+//     t.type("S");                            // save
+//     t.expectRow(1, startsWith("first ^base"));
+//     t.press(Key::Escape);
+//     t.type("Q");                            // quit
+//     EXPECT_EQ(t.waitExit(), 0);
+//     EXPECT_TRUE(t.consoleRestored());
+//     EXPECT_TRUE(t.ptySettingsRestored());
 #pragma once
 
 #include "sandbox.h"
