@@ -1,0 +1,367 @@
+// Code-page conversion on POSIX: Shift_JIS (932) and EUC-JP (20932) through glibc iconv, and
+// ISO-2022-JP with half-width katakana (50221) through a small transcoder of our own that turns
+// it into EUC-JP (and back) in front of the same iconv converter. Each call converts one line,
+// starting in the initial shift state, and never stops early: a character that cannot be read
+// becomes U+30FB, one that cannot be written becomes '?', and the rest of the line follows.
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+// U+30FB KATAKANA MIDDLE DOT, what an undecodable character reads as.
+constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
+// The same character in EUC-JP, what the JIS transcoder writes for what it cannot read.
+constexpr char EucReplacement[] = "\xA1\xA6";
+
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+// One converter per direction and code page, opened on first use and kept for the process.
+iconv_t sjisToUtf8 = NoConverter, utf8ToSjis = NoConverter;
+iconv_t eucToUtf8 = NoConverter, utf8ToEuc = NoConverter;
+bool convertersOpened = false;
+
+void openConverters() {
+    if (convertersOpened) return;
+    convertersOpened = true;
+    sjisToUtf8 = iconv_open("UTF-8", "CP932");
+    utf8ToSjis = iconv_open("CP932", "UTF-8");
+    eucToUtf8 = iconv_open("UTF-8", "EUC-JP");
+    utf8ToEuc = iconv_open("EUC-JP", "UTF-8");
+}
+
+bool inRange(unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// What to do with an undecodable spot of a code-page line: how many bytes make up the bad
+// character (a whole plausible pair or triple, else one byte), and the code point it stands
+// for when the code page's own table has one that iconv lacks (0 = use the replacement).
+struct BadInput {
+    size_t bytes;
+    uint32_t codePoint;
+};
+
+BadInput badSjis(const unsigned char* p, size_t n) {
+    unsigned char b = p[0];
+    // Single bytes the Microsoft table maps although iconv rejects them.
+    if (b == 0x80) return {1, 0x80};
+    if (b == 0xA0) return {1, 0xF8F0};
+    if (b >= 0xFD) return {1, 0xF8F1 + (b - 0xFDu)};
+    bool lead = inRange(b, 0x81, 0x9F) || inRange(b, 0xE0, 0xFC);
+    if (lead && n >= 2 && (inRange(p[1], 0x40, 0x7E) || inRange(p[1], 0x80, 0xFC))) return {2, 0};
+    return {1, 0};
+}
+
+BadInput badEuc(const unsigned char* p, size_t n) {
+    unsigned char b = p[0];
+    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE))  // user-defined rows
+        return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
+    if (b == 0x8F && n >= 3 && inRange(p[1], 0xA1, 0xFE) && inRange(p[2], 0xA1, 0xFE))
+        return {3, 0};
+    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE))
+        return {2, 0};
+    return {1, 0};
+}
+
+// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte followed by its
+// continuation bytes), else 1; *cp receives its code point (0 when implausible).
+size_t utf8Sequence(const unsigned char* p, size_t n, uint32_t* cp) {
+    unsigned char b = p[0];
+    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    *cp = 0;
+    if (len == 1 || len > n) return 1;
+    uint32_t v = b & (0x7F >> len);
+    for (size_t i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 1;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    *cp = v;
+    return len;
+}
+
+// Bytes a code page has for a code point that iconv cannot write (the Microsoft singles of 932,
+// the user-defined rows of 20932); empty when there are none.
+std::string extraEncoding(CodePage cp, uint32_t c) {
+    std::string s;
+    if (cp == CodePage::ShiftJis) {
+        if (c == 0x80) s += '\x80';
+        else if (c == 0xF8F0) s += '\xA0';
+        else if (c >= 0xF8F1 && c <= 0xF8F3) s += char(0xFD + (c - 0xF8F1));
+    } else if (c >= 0xE000 && c <= 0xE3AB) {
+        s += char(0xF5 + (c - 0xE000) / 94);
+        s += char(0xA1 + (c - 0xE000) % 94);
+    }
+    return s;
+}
+
+// Runs one line through cd, which is reset first. Invalid input is handled by onBad, which
+// appends what stands for the bad spot to out and returns how many input bytes it covers;
+// the converter is not reset after it, so a line's shift state survives.
+template <class OnBad>
+void runIconv(iconv_t cd, const char* in, size_t n, std::string& out, OnBad onBad) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t used = out.size();
+    out.resize(used + n * 3 + 16);
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = n;
+    for (;;) {
+        char* dst = out.data() + used;
+        size_t dstLeft = out.size() - used;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        int err = errno;
+        used = size_t(dst - out.data());
+        if (r != size_t(-1)) {
+            if (srcLeft == 0) break;
+            continue;
+        }
+        if (err == E2BIG) {
+            out.resize(out.size() * 2 + 16);
+            continue;
+        }
+        // EILSEQ, or EINVAL for a character cut off at the end of the line.
+        out.resize(used);
+        size_t skip = onBad(reinterpret_cast<const unsigned char*>(src), srcLeft, out);
+        src += skip;
+        srcLeft -= skip;
+        used = out.size();
+        if (srcLeft == 0) break;
+        out.resize(used + srcLeft * 3 + 16);
+    }
+    // Return to the initial state (nothing to write for the stateless targets used here).
+    char* dst = out.data() + used;
+    size_t dstLeft = out.size() - used;
+    if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1)) used = size_t(dst - out.data());
+    out.resize(used);
+}
+
+bool isPlainAscii(const char* in, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (static_cast<unsigned char>(in[i]) >= 0x80) return false;
+    return true;
+}
+
+// ---- ISO-2022-JP <-> EUC-JP ------------------------------------------------------------------
+
+enum JisSet { JisAscii, JisKana, JisKanji, JisKanji0212 };
+
+// Turns an ISO-2022-JP line into EUC-JP, starting in ASCII. Reads the designations ESC ( B,
+// ESC ( J (taken as ASCII), ESC ( I, ESC $ @, ESC $ B, ESC $ ( D, the shifts SO/SI and 8-bit
+// kana. Controls and spaces pass in every set; an unknown escape passes through as text.
+// Returns the number of spots written as U+30FB.
+int jisToEuc(const unsigned char* p, size_t n, std::string& out) {
+    int bad = 0;
+    JisSet set = JisAscii;
+    bool shiftOut = false;
+    out.clear();
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char b = p[i];
+        if (b == 0x1B) {
+            size_t rest = n - i - 1;
+            const unsigned char* q = p + i + 1;
+            size_t len = 0;
+            if (rest >= 2 && q[0] == '(' && (q[1] == 'B' || q[1] == 'J')) set = JisAscii, len = 2;
+            else if (rest >= 2 && q[0] == '(' && q[1] == 'I') set = JisKana, len = 2;
+            else if (rest >= 2 && q[0] == '$' && (q[1] == '@' || q[1] == 'B')) set = JisKanji, len = 2;
+            else if (rest >= 3 && q[0] == '$' && q[1] == '(' && q[2] == 'D') set = JisKanji0212, len = 3;
+            else if (rest >= 3 && q[0] == '$' && q[1] == '(' && (q[2] == '@' || q[2] == 'B'))
+                set = JisKanji, len = 3;
+            if (len) {
+                i += len;
+                continue;
+            }
+            out += char(b);
+            continue;
+        }
+        if (b == 0x0E || b == 0x0F) {
+            shiftOut = b == 0x0E;
+            continue;
+        }
+        if (inRange(b, 0xA1, 0xDF)) {  // 8-bit half-width katakana
+            out += '\x8E';
+            out += char(b);
+            continue;
+        }
+        if (b >= 0x80) {
+            out += EucReplacement;
+            bad++;
+            continue;
+        }
+        if (b < 0x21 || b == 0x7F) {
+            out += char(b);
+            continue;
+        }
+        if (shiftOut || set == JisKana) {
+            if (b <= 0x5F) {
+                out += '\x8E';
+                out += char(b | 0x80);
+            } else {
+                out += EucReplacement;
+                bad++;
+            }
+            continue;
+        }
+        if (set == JisAscii) {
+            out += char(b);
+            continue;
+        }
+        if (i + 1 < n && inRange(p[i + 1], 0x21, 0x7E)) {
+            if (set == JisKanji0212) out += '\x8F';
+            out += char(b | 0x80);
+            out += char(p[i + 1] | 0x80);
+            i++;
+        } else {
+            out += EucReplacement;
+            bad++;
+        }
+    }
+    return bad;
+}
+
+// Turns an EUC-JP line (as iconv writes it) into ISO-2022-JP: kana as ESC ( I, JIS X 0208 as
+// ESC $ B, JIS X 0212 as ESC $ ( D, and the line always ends in ASCII.
+void eucToJis(const unsigned char* p, size_t n, std::string& out) {
+    JisSet set = JisAscii;
+    out.clear();
+    out.reserve(n + n / 2 + 8);
+    auto select = [&](JisSet want, const char* esc) {
+        if (set != want) out += esc, set = want;
+    };
+    for (size_t i = 0; i < n; i++) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            select(JisAscii, "\x1B(B");
+            out += char(b);
+        } else if (b == 0x8E && i + 1 < n) {
+            select(JisKana, "\x1B(I");
+            out += char(p[++i] & 0x7F);
+        } else if (b == 0x8F && i + 2 < n) {
+            select(JisKanji0212, "\x1B$(D");
+            out += char(p[i + 1] & 0x7F);
+            out += char(p[i + 2] & 0x7F);
+            i += 2;
+        } else if (i + 1 < n) {
+            select(JisKanji, "\x1B$B");
+            out += char(b & 0x7F);
+            out += char(p[++i] & 0x7F);
+        } else {
+            select(JisAscii, "\x1B(B");
+            out += '?';
+        }
+    }
+    select(JisAscii, "\x1B(B");
+}
+
+// ---- The two directions ----------------------------------------------------------------------
+
+// Decodes Shift_JIS or EUC-JP bytes into out (appending); returns the replaced count.
+int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+    iconv_t cd = cp == CodePage::ShiftJis ? sjisToUtf8 : eucToUtf8;
+    int replaced = 0;
+    if (cd == NoConverter) {  // no converter on this system: keep ASCII, replace the rest
+        for (size_t i = 0; i < n; i++) {
+            if (static_cast<unsigned char>(in[i]) < 0x80) out += in[i];
+            else out += DecodeReplacement, replaced++;
+        }
+        return replaced;
+    }
+    runIconv(cd, in, n, out, [&](const unsigned char* p, size_t left, std::string& o) {
+        BadInput bad = cp == CodePage::ShiftJis ? badSjis(p, left) : badEuc(p, left);
+        if (bad.codePoint) {
+            appendUtf8(o, bad.codePoint);
+        } else {
+            o += DecodeReplacement;
+            replaced++;
+        }
+        return bad.bytes;
+    });
+    return replaced;
+}
+
+// Encodes UTF-8 into Shift_JIS or EUC-JP (appending); returns the replaced count.
+int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+    iconv_t cd = cp == CodePage::ShiftJis ? utf8ToSjis : utf8ToEuc;
+    CodePage table = cp == CodePage::ShiftJis ? CodePage::ShiftJis : CodePage::EucJp;
+    int replaced = 0;
+    auto onBad = [&](const unsigned char* p, size_t left, std::string& o) {
+        uint32_t c = 0;
+        size_t len = utf8Sequence(p, left, &c);
+        std::string extra = c ? extraEncoding(table, c) : std::string();
+        if (!extra.empty()) {
+            o += extra;
+        } else {
+            o += '?';
+            replaced++;
+        }
+        return len;
+    };
+    if (cd == NoConverter) {
+        for (size_t i = 0; i < n;) {
+            if (static_cast<unsigned char>(in[i]) < 0x80) out += in[i++];
+            else i += onBad(reinterpret_cast<const unsigned char*>(in + i), n - i, out);
+        }
+        return replaced;
+    }
+    runIconv(cd, in, n, out, onBad);
+    return replaced;
+}
+
+}  // namespace
+
+bool codePageToUtf8(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
+    openConverters();
+    out.clear();
+    int bad = 0;
+    if (cp == CodePage::Jis) {
+        bool plain = isPlainAscii(in, n) && !memchr(in, 0x1B, n) && !memchr(in, 0x0E, n) &&
+                     !memchr(in, 0x0F, n);
+        if (plain) {
+            out.assign(in, n);
+        } else {
+            std::string euc;
+            bad = jisToEuc(reinterpret_cast<const unsigned char*>(in), n, euc);
+            bad += decodeBytes(CodePage::EucJp, euc.data(), euc.size(), out);
+        }
+    } else if (isPlainAscii(in, n)) {
+        out.assign(in, n);
+    } else {
+        bad = decodeBytes(cp, in, n, out);
+    }
+    if (replaced) *replaced = bad;
+    return bad == 0;
+}
+
+bool utf8ToCodePage(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
+    openConverters();
+    out.clear();
+    int bad = 0;
+    if (isPlainAscii(in, n)) {
+        out.assign(in, n);
+    } else if (cp == CodePage::Jis) {
+        std::string euc;
+        bad = encodeBytes(CodePage::EucJp, in, n, euc);
+        eucToJis(reinterpret_cast<const unsigned char*>(euc.data()), euc.size(), out);
+    } else {
+        bad = encodeBytes(cp, in, n, out);
+    }
+    if (replaced) *replaced = bad;
+    return bad == 0;
+}
+
+}  // namespace plat
