@@ -3,3 +3,7 @@
 
 void initSharedLists() {}
 void typeByte(int) {}
+
+#include "files/writer.h"
+// Until the writer lands, nothing can be saved: a save reports failure and keeps the slot.
+int saveFile(const char*, int) { return 0; }
