@@ -175,9 +175,10 @@ size_t pieceCut(const unsigned char* p, size_t max) {
 }  // namespace
 
 int openLineReader(LineReader& r, FILE* stream, int encoding) {
+    std::unique_ptr<char[]> block = std::move(r.block);  // a reader used again keeps its block
     r = LineReader();
     r.stream = stream;
-    r.block.reset(new char[ReaderBlockBytes]);
+    r.block = block ? std::move(block) : std::unique_ptr<char[]>(new char[ReaderBlockBytes]);
     if (encoding < 0 || encoding >= EncodingCount) {
         EncodingDetector d;
         while (refill(r)) {

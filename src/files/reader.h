@@ -59,7 +59,7 @@ struct LineReader {
 // Prepares r to read stream from its start. With encoding < 0 the encoding is detected from
 // the bytes first; a byte-order mark is skipped only when the file begins with the mark of the
 // (detected or given) encoding, so forcing a marked encoding on an unmarked file loses nothing.
-// Returns the encoding used.
+// Returns the encoding used. A reader can be opened again on another stream.
 int openLineReader(LineReader& r, FILE* stream, int encoding);
 
 // The line source for appendLines; state is a LineReader made ready by openLineReader.

@@ -223,3 +223,29 @@ TEST(Encoding, LineEndBytes) {
         EXPECT_EQ(out, "x" + c.bytes) << c.enc << " " << c.mode;
     }
 }
+
+// decodeLine skips the second conversion for codes it knows to come back unchanged; over the
+// whole code space of Shift_JIS and EUC-JP its lossy report must equal the real comparison.
+TEST(Encoding, LossyReportMatchesTheRoundTripOverAllCodes) {
+    auto check = [](int enc, const std::string& code, int& lossyCount) {
+        Decoded d = decode(enc, code);
+        bool differs = encode(enc, d.utf8) != code;
+        EXPECT_EQ(d.lossy, differs) << enc << " " << testing::PrintToString(code);
+        lossyCount += d.lossy && d.utf8.find("・") == std::string::npos;
+    };
+    int sjisTwins = 0, eucTwins = 0;
+    for (int a = 0x81; a <= 0xFC; a++) {
+        if (a >= 0xA0 && a < 0xE0) continue;
+        for (int b = 0x40; b <= 0xFC; b++)
+            if (b != 0x7F) check(EncShiftJis, {char(a), char(b)}, sjisTwins);
+    }
+    for (int a = 0xA1; a <= 0xFE; a++) {
+        for (int b = 0xA1; b <= 0xFE; b++) {
+            check(EncEuc, {char(a), char(b)}, eucTwins);
+            check(EncEuc, {'\x8F', char(a), char(b)}, eucTwins);
+        }
+        check(EncEuc, {'\x8E', char(a)}, eucTwins);
+    }
+    EXPECT_EQ(sjisTwins, 398);  // decodable codes written back as their twin
+    EXPECT_EQ(eucTwins, 0);
+}
