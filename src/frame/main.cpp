@@ -24,6 +24,7 @@
 #include "input/readcommand.h"
 #include "platform/platform.h"
 #include "search/regex.h"
+#include "text/editing.h"
 #include "text/lines.h"
 
 // Runs on the signal path when the terminal goes away or the process is told to end: only

@@ -2,7 +2,6 @@
 #include "frame/startup.h"
 
 void initSharedLists() {}
-void typeByte(int) {}
 
 #include "files/writer.h"
 // Until the writer lands, nothing can be saved: a save reports failure and keeps the slot.
