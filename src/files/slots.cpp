@@ -21,6 +21,7 @@
 #include "files/lockfile.h"
 #include "files/writer.h"
 #include "filer/filer.h"
+#include "frame/globals.h"
 #include "frame/paths.h"
 #include "input/lineinput.h"
 #include "input/menu.h"

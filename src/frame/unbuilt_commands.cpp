@@ -2,22 +2,6 @@
 // this file when its command is implemented in its own subsystem.
 #include "frame/commands.h"
 
-void op_cursor_up() {}
-void op_cursor_down() {}
-void op_cursor_left() {}
-void op_cursor_right() {}
-void op_cursor_tkprev() {}
-void op_cursor_tknext() {}
-void op_cursor_sleft() {}
-void op_cursor_sright() {}
-void op_cursor_sup() {}
-void op_cursor_sdown() {}
-void op_cursor_top() {}
-void op_cursor_bottom() {}
-void op_cursor_pup() {}
-void op_cursor_pdown() {}
-void op_cursor_rup() {}
-void op_cursor_rdown() {}
 void op_jump_before() {}
 void op_jump_mark() {}
 void op_jump_line() {}
@@ -25,9 +9,7 @@ void op_jump_tag() {}
 void op_opt_kanji() {}
 void op_opt_retmode() {}
 void op_opt_tab() {}
-void op_misc_kmacro() {}
 void op_misc_exec() {}
-void op_misc_redraw() {}
 void op_menu_opt() {}
 void op_menu_file() {}
 void op_block_start() {}
@@ -46,20 +28,9 @@ void op_search_next() {}
 void op_search_getword() {}
 void op_search_paging() {}
 void op_match_bracket() {}
-void op_file_toggle() {}
-void op_file_select() {}
-void op_file_open() {}
 void op_file_insert() {}
-void op_file_close() {}
 void op_file_save() {}
-void op_file_aclose() {}
-void op_file_copen() {}
 void op_file_undo() {}
 void op_file_rename() {}
-void op_file_quit() {}
 void op_file_readonly() {}
 void op_file_duplicate() {}
-void op_file_split() {}
-void op_file_splitmove() {}
-void op_file_open_new() {}
-void op_file_open_readonly() {}
