@@ -54,7 +54,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
                 return OpenDeclined;
             }
         }
-        appendLines(emptyLineSource, nullptr);
+        appendLines(emptyLineSource, &s);
         s.fileTime = -1;
         s.encoding = s.loadedEncoding = EncUtf8;
         s.lineEnd = 1;
@@ -78,7 +78,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
     Line* first = appendLines(readTextLine, &reader);
     s.lineEnd = readerLineEndMode(reader);
     fclose(f);
-    if (s.lineCount == 0) appendLines(emptyLineSource, nullptr);
+    if (s.lineCount == 0) appendLines(emptyLineSource, &s);
     int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);

@@ -78,6 +78,7 @@ static void freeSlotLines(int slot) {
 
 int switchToSlot(int slot) {
     if (!validSlot(slot) || !slots[slot].fileName[0]) return 0;
+    if (validSlot(curSlot) && slots[curSlot].fileName[0]) storeCurrentLine();
     prevSlot = curSlot;
     curSlot = slot;
     EditSlot& s = cur();
@@ -90,7 +91,7 @@ int switchToSlot(int slot) {
         computeSplitLayout();
         invalidateActivePane();
     }
-    loadCurrentLine();
+    s.lineBuf.width = slotTextWidth();
     return 1;
 }
 
@@ -279,7 +280,6 @@ void op_file_aclose() {
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
         curSlot = i;
-        loadCurrentLine();
         redrawSlots();
         drawAllPanes();
         if (!closeSlot(i)) {
@@ -297,7 +297,6 @@ void op_file_copen() {
     int fresh = curSlot;
     if (fresh == old) return;
     curSlot = old;
-    loadCurrentLine();
     redrawSlots();
     prevSlot = fresh;
     op_file_close();
@@ -337,7 +336,7 @@ void op_file_select() {
         prevSlot = paneSlot[1 - pane];
         paneSlot[pane] = slot;
         curSlot = slot;
-        loadCurrentLine();
+        cur().lineBuf.width = slotTextWidth();
         setRow(cur().cursorRow);
         invalidateActivePane();
         return;
@@ -346,13 +345,14 @@ void op_file_select() {
 }
 
 void op_file_quit() {
+    storeCurrentLine();
     drawAllPanes();
     int before = curSlot;
     bool asked = false, saveAll = false;
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
         curSlot = i;
-        loadCurrentLine();
+        storeCurrentLine();
         EditSlot& s = cur();
         if (!s.modified || s.readOnly) continue;
         if (!asked) {
@@ -360,7 +360,6 @@ void op_file_quit() {
             int a = askYesNoCancel(msg(MsgSaveModified));
             if (a < 0) {
                 curSlot = before;
-                loadCurrentLine();
                 return;
             }
             saveAll = a == 1;
@@ -368,7 +367,6 @@ void op_file_quit() {
         if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
     }
     curSlot = before;
-    loadCurrentLine();
     if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
@@ -385,3 +383,5 @@ void openFilePromptAtStart() {
     if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
     if (!validSlot(curSlot)) prevSlot = -1;
 }
+
+void op_file_readonly() { cur().readOnly = 1 - cur().readOnly; }

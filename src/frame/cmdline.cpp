@@ -75,7 +75,7 @@ bool processCommandLine(int argc, char** argv) {
         long h = std::min<long>(lineNumber, r / 2 + 1);
         gotoLine(1);
         gotoLine(int(lineNumber - h + 1));
-        cur().cursorRow = int(h);
+        setRow(int(h));
     }
     return true;
 }

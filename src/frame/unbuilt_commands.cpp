@@ -32,5 +32,4 @@ void op_file_insert() {}
 void op_file_save() {}
 void op_file_undo() {}
 void op_file_rename() {}
-void op_file_readonly() {}
 void op_file_duplicate() {}
