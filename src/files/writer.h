@@ -1,6 +1,45 @@
-// Writing and saving files.
+// Writing and saving: turns the Lines of an edit slot back into the bytes of its file (the
+// slot's encoding, the line ends each line was read with, the byte-order mark) and saves them
+// with the questions around a save: whether to save at all, whether to overwrite a file that
+// another process rewrote, whether to lose what the encoding cannot hold, and under which
+// name. A save goes to a temporary file renamed over the target, so a failure leaves the old
+// file as it was and is never reported as success.
 #pragma once
 
-// Writes the current slot to target; 1 when written or the user chose not to save, 0 when
-// cancelled or failed.
+#include <string>
+
+#include "text/lines.h"
+
+// What a save would not write back as the text says.
+struct SaveLosses {
+    int lossyLines = 0;      // Lines marked LineLossy: read from bytes that cannot be restored
+    int unrepresentable = 0; // characters the slot's encoding cannot hold (written as '?')
+};
+
+// The LineEndMode written after a line of slot s, or -1 when none is written. A line that
+// has a following line keeps the end it was read with (EndLF, EndCRLF, EndCR) unless the user
+// changed the line-end mode or the encoding, and takes the slot's lineEnd when it was made by
+// editing (EndNone) or the mode changed. The last line and a line the next one continues
+// (EndContinued) get none.
+int lineEndAfter(const EditSlot& s, const Line* line);
+
+// Appends the bytes of one physical line of slot s to out: the text of line and of the Lines
+// it continues into (encoded together, so a shift state or a character is never cut), then
+// its line end. Adds the characters the encoding cannot hold to losses->unrepresentable and
+// the Lines marked LineLossy to losses->lossyLines when losses is given. Returns the Line
+// after the physical line, null after the last.
+const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
+                          SaveLosses* losses);
+
+// The whole file of slot s as it would be saved: byte-order mark, then every line.
+void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses = nullptr);
+
+// Saves the current slot under target. With noQuestion 0 an unmodified slot returns 1 at once
+// and a modified one asks first (no returns 1 without writing, cancel returns 0). Returns 1
+// when the file was written, 0 when the save was cancelled, declined at a question about lost
+// characters, or failed (bell, message, one key; the slot stays modified and the old file
+// stays as it was).
 int saveFile(const char* target, int noQuestion);
+
+// The save command op_file_save (declared with the command table, frame/commands.h) saves the
+// current slot under its name, or under a name asked for when AskSave is on.

@@ -29,7 +29,6 @@ void op_search_getword() {}
 void op_search_paging() {}
 void op_match_bracket() {}
 void op_file_insert() {}
-void op_file_save() {}
 void op_file_undo() {}
 void op_file_rename() {}
 void op_file_duplicate() {}

@@ -1,0 +1,184 @@
+// Writing and saving: the bytes of a slot's lines, saveFile with its questions and the save
+// command. The bytes are produced twice when needed: once to count what would be lost (so the
+// user is asked before anything is touched), once while streaming them into the file.
+#include "files/writer.h"
+
+#include <cstring>
+
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "files/encoding.h"
+#include "frame/commands.h"
+#include "input/lineinput.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "platform/safewrite.h"
+
+// Bytes gathered before they are handed to the file.
+static constexpr size_t WriteChunkBytes = size_t(1) << 20;
+
+int lineEndAfter(const EditSlot& s, const Line* line) {
+    if (!line->next || line->ending == EndContinued) return -1;
+    // A changed mode or encoding makes the file uniform; otherwise each line keeps its end.
+    if (!s.lineEndChanged && s.encoding == s.loadedEncoding) {
+        switch (line->ending) {
+        case EndLF:
+            return LineEndLf;
+        case EndCRLF:
+            return LineEndCrLf;
+        case EndCR:
+            return LineEndCr;
+        default:
+            break;
+        }
+    }
+    return s.lineEnd;
+}
+
+const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
+                          SaveLosses* losses) {
+    static std::string joined; // the pieces of a physical line longer than one Line
+    static std::string bytes;  // one physical line in the file's encoding
+    const char* text = line->text;
+    size_t n = line->length;
+    int lossy = (line->flags & LineLossy) ? 1 : 0;
+    if (line->ending == EndContinued && line->next) {
+        joined.assign(text, n);
+        while (line->ending == EndContinued && line->next) {
+            line = line->next;
+            joined.append(line->text, line->length);
+            if (line->flags & LineLossy) lossy++;
+        }
+        text = joined.data();
+        n = joined.size();
+    }
+    if (n > 0) {
+        bool utf8 = s.encoding == EncUtf8 || s.encoding == EncUtf8Bom;
+        if (utf8 && !memchr(text, 0xC0, n)) {
+            out.append(text, n); // nothing to convert and no mark to turn back
+        } else {
+            int bad = 0;
+            encodeLine(s.encoding, text, n, bytes, &bad);
+            out += bytes;
+            if (losses) losses->unrepresentable += bad;
+        }
+    }
+    if (losses) losses->lossyLines += lossy;
+    int end = lineEndAfter(s, line);
+    if (end >= 0) appendLineEnd(s.encoding, end, out);
+    return line->next;
+}
+
+void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses) {
+    out.clear();
+    out.append(byteOrderMark(s.encoding));
+    for (const Line* line = s.head.next; line;)
+        line = writeTextLine(s, line, out, losses);
+}
+
+// What saving slot s would lose, without keeping the bytes.
+static SaveLosses countLosses(const EditSlot& s) {
+    SaveLosses losses;
+    std::string scratch;
+    for (const Line* line = s.head.next; line;) {
+        scratch.clear();
+        line = writeTextLine(s, line, scratch, &losses);
+    }
+    return losses;
+}
+
+// Streams the file of slot s into an open replacement.
+static bool streamSlot(const EditSlot& s, plat::SafeWriter& w) {
+    std::string buf;
+    buf.reserve(WriteChunkBytes + 8192);
+    buf.append(byteOrderMark(s.encoding));
+    for (const Line* line = s.head.next; line;) {
+        line = writeTextLine(s, line, buf, nullptr);
+        if (buf.size() >= WriteChunkBytes) {
+            if (!plat::safeWriteData(w, buf.data(), buf.size())) return false;
+            buf.clear();
+        }
+    }
+    return plat::safeWriteData(w, buf.data(), buf.size());
+}
+
+// A failed save: bell, message, one key.
+static int saveFailed() {
+    drawAllPanes();
+    ringBell();
+    showMessage(msg(MsgCannotWrite));
+    readKeyCode();
+    return 0;
+}
+
+int saveFile(const char* target, int noQuestion) {
+    EditSlot& s = cur();
+    if (!noQuestion) {
+        if (!s.modified) return 1;
+        ringBell();
+        int answer = askYesNoCancel(formatMsg(MsgNotSavedSave, s.fileName));
+        if (answer < 0) return 0;
+        if (answer == 0) return 1;
+    }
+
+    plat::FileStat st;
+    bool exists = plat::fsStat(target, st);
+    if (exists && !plat::fsAccess(target, 2)) return saveFailed();
+
+    bool ownName = strcmp(target, s.fileName) == 0;
+    if (ownName && s.fileTime != -1 && exists && st.ctime != s.fileTime) {
+        ringBell();
+        if (askYesNo(msg(MsgRewrittenSave)) != 1) return 0;
+    }
+
+    // Whatever cannot be written back as it was is lost only with the user's leave.
+    SaveLosses losses = countLosses(s);
+    if (losses.lossyLines > 0 && askYesNo(formatMsg(MsgLossySave, losses.lossyLines)) != 1)
+        return 0;
+    if (losses.unrepresentable > 0 &&
+        askYesNo(formatMsg(MsgUnrepresentable, losses.unrepresentable)) != 1)
+        return 0;
+
+    std::string backup = settings.Backup && exists ? std::string(target) + ".bak" : "";
+    plat::SafeWriter w;
+    if (!plat::safeWriteBegin(w, target, backup.c_str())) return saveFailed();
+    showMessage(std::string(msg(MsgSaving)) + " " + target);
+    if (!streamSlot(s, w)) {
+        plat::safeWriteAbort(w);
+        return saveFailed();
+    }
+    if (!plat::safeWriteCommit(w)) return saveFailed();
+
+    s.modified = 0;
+    if (ownName) {
+        // The file now holds what the text says: nothing is left to lose at the next save.
+        for (Line* line = s.head.next; line; line = line->next)
+            line->flags &= uint8_t(~LineLossy);
+    }
+    clearMessage();
+    return 1;
+}
+
+void op_file_save() {
+    EditSlot& s = cur();
+    if (s.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+        return;
+    }
+    drawAllPanes();
+    storeCurrentLine();
+    std::string name = s.fileName;
+    if (settings.AskSave) {
+        if (lineInput(msg(MsgOutputFile), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
+        if (name.empty()) return;
+    }
+    if (!saveFile(name.c_str(), 1)) return;
+    if (name == s.fileName) {
+        plat::FileStat st;
+        s.fileTime = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
+    }
+    showMessage(std::string(msg(MsgSaveSuccess)) + " " + name);
+}
