@@ -38,9 +38,18 @@ namespace {
 std::deque<char32_t> keyQueue; // answers the questions will read, in order
 std::string sentBytes;         // everything sent to the terminal
 
+int unexpectedKeyReads = 0; // keys read after the queue ran out: questions not planned
+
+// Delivers the queued answers; once they are used up, counts the read and answers Escape, so
+// that a question nobody expected fails the test instead of waiting for ever.
 int feedKeys(plat::ConsoleEvent* out, int max) {
-    if (keyQueue.empty() || max < 1) return -1;
+    if (max < 1) return 0;
     out[0] = plat::ConsoleEvent{};
+    if (keyQueue.empty()) {
+        unexpectedKeyReads++;
+        out[0].ch = 27;
+        return 1;
+    }
     out[0].ch = keyQueue.front();
     keyQueue.pop_front();
     return 1;
@@ -101,7 +110,9 @@ class WriterTest : public ::testing::Test {
         initSlots();
         curSlot = 0;
         keyQueue.clear();
+        unexpectedKeyReads = 0;
         sentBytes.clear();
+        resetKeyInput();
         setConsoleEventSource(feedKeys, keysPending);
         setOutputSink(captureOutput);
         dir = fs::temp_directory_path() / ("zib-writer-" + std::to_string(std::random_device{}()));
@@ -110,6 +121,7 @@ class WriterTest : public ::testing::Test {
 
     void TearDown() override {
         EXPECT_TRUE(keyQueue.empty()) << "a question that should have been asked was not";
+        EXPECT_EQ(unexpectedKeyReads, 0) << "a key was read where no question should be";
         freeLines();
         initSlots();
         setConsoleEventSource(nullptr, nullptr);
@@ -565,7 +577,7 @@ int failingSaveChild(const fs::path& dir, const fs::path& target, const std::str
     if (listDir(dir) != std::vector<std::string>{target.filename().string()}) return 5;
     if (currentMessage() != "Impossible to Write File") return 6;
     if (sentBytes.find('\a') == std::string::npos) return 7;
-    if (!keyQueue.empty()) return 8;
+    if (!keyQueue.empty() || unexpectedKeyReads != 0) return 8;
     return 0;
 }
 
