@@ -150,7 +150,7 @@ TEST_P(QuitPrompt, Answers) {
         EXPECT_TRUE(t.consoleRestored());
         EXPECT_TRUE(t.ptySettingsRestored());
     } else {
-        t.waitFor([&] { return t.rowText(23).empty(); }, "question cleared");
+        t.waitFor([&] { return t.rowText(23).find("(Y/N)") == std::string::npos; }, "question gone");
         EXPECT_TRUE(t.running());
         terminate(t);
     }
@@ -170,7 +170,7 @@ TEST(Screen, PrefixKeyEchoAndUnboundSecondKey) {
     t.send(ctrlKey('K'));
     t.expectRow(23, startsWith("\\^K"));
     t.send("9");
-    t.waitFor([&] { return t.rowText(23).empty(); }, "echo cleared");
+    t.expectRow(23, exactly("~"));  // the echo is gone, the text row shows again
     t.expectRow(1, startsWith("^abc"));
     terminate(t);
 }

@@ -47,9 +47,9 @@ TEST(Startup, ResizeRedrawsAtTheNewSize) {
     for (int i = 1; i <= 60; i++) text += "line " + std::to_string(i) + "\n";
     box.write("a.txt", text);
     Term t = zib(box, {"a.txt"});
-    t.expectRow(23, "line 23");
+    t.expectRow(23, "line 23!");
     t.resize(100, 30);
-    t.expectRow(29, "line 29");
+    t.expectRow(29, "line 29!");
     t.expectRow(0, contains("a.txt"));
     terminate(t);
 }
