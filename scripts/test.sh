@@ -12,6 +12,8 @@ cmake --build "$root/build-test" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 300
+# The search tests once more with the regular-expression library hidden.
+ZIB_NO_REGEX=1 "$root/build-test/tests/unit_search" --gtest_brief=1
 
 if ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
