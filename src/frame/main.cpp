@@ -34,6 +34,7 @@ static void onClose() { closeHandlerCleanup(); }
 // Connects the subsystems that call each other through hooks.
 static void connectHooks() {
     onResize = op_misc_redraw;
+    editKeyReader = readCommandByte;
     onLinesChanged = [](int from) { updateCommentFlags(from, 1); };
 }
 

@@ -153,3 +153,15 @@ void op_misc_kmacro() {
         macroBuffer.clear();
     }
 }
+
+int readCommandByte() {
+    if (macroState == MacroPlaying && replayPos < macroBuffer.size()) {
+        int32_t code = macroBuffer[replayPos++];
+        if (replayPos >= macroBuffer.size()) macroState = MacroIdle;
+        return code >= 0 && (code & CommandText) ? code & 0xFF : code;
+    }
+    int k = readKeyCode();
+    if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity && k >= 0 && k < 0x100)
+        macroBuffer.push_back(CommandText | k);
+    return k;
+}

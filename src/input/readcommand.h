@@ -17,6 +17,10 @@ struct KeyMacro {
 };
 extern std::vector<KeyMacro> keyMacros;
 
+// Reads the bytes a command takes after its key (the rest of a typed UTF-8 character, the key
+// of literal input): from the macro being replayed, or from the keyboard, recorded as text
+// codes while a macro is being recorded.
+int readCommandByte();
 // Resets the macro machine and forgets every macro (tests).
 void resetMacros();
 // Called for the window-size code before it is returned (the size-change handling).

@@ -182,13 +182,13 @@ TEST(Screen, KeyMacroRecordedAndReplayed) {
     t.expectRow(1, startsWith("^"));
     t.send(ctrlKey('_'));
     t.expectRow(23, startsWith("Setting KeyMacro"));
-    t.send("ab");
+    t.send("aあ");
     t.send(ctrlKey('O'));  // unbound: the recording is bound to it
     t.expectRow(23, startsWith("KeyMacro set to \\^O"));
-    t.expectRow(1, startsWith("ab^"));
+    t.expectRow(1, startsWith("aあ^"));
     t.send(ctrlKey('O'));
-    t.expectRow(1, startsWith("abab^"));
+    t.expectRow(1, startsWith("aあaあ^"));
     t.send(ctrlKey('O'));
-    t.expectRow(1, startsWith("ababab^"));
+    t.expectRow(1, startsWith("aあaあaあ^"));
     terminate(t);
 }
