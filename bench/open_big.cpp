@@ -407,17 +407,36 @@ std::vector<std::string> editorEnv(const std::string& home) {
             std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
 }
 
-// Runs a command with its standard output thrown away; the wall time in seconds, or -1.
-double timeCommand(const std::vector<std::string>& args) {
-    ExecArgs ex(args, {});
+// Runs a command and returns its wall time in seconds, or -1. Its standard output goes to
+// /dev/null, or through a pipe into `captured` when that is given: some tools (grep) notice
+// /dev/null and stop at the first match. The locale is UTF-8, as in the editors.
+double timeCommand(const std::vector<std::string>& args, std::string* captured = nullptr) {
+    const char* path = std::getenv("PATH");
+    ExecArgs ex(args, {"LC_ALL=C.UTF-8", std::string("PATH=") + (path ? path : "/usr/bin:/bin")});
+    int fds[2] = {-1, -1};
+    if (captured && pipe(fds) != 0) return -1;
     auto t0 = Clock::now();
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        if (captured) close(fds[0]), close(fds[1]);
+        return -1;
+    }
     if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 1);
-        execvp(ex.argv[0], ex.argv.data());
+        int out = captured ? fds[1] : open("/dev/null", O_WRONLY);
+        if (out >= 0) dup2(out, 1);
+        if (captured) close(fds[0]);
+        execvpe(ex.argv[0], ex.argv.data(), ex.envp.data());
         _exit(127);
+    }
+    if (captured) {
+        close(fds[1]);
+        captured->clear();
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) != 0)
+            if (n > 0) captured->append(buf, size_t(n));
+            else if (errno != EINTR) break;
+        close(fds[0]);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
@@ -1053,13 +1072,17 @@ bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 
 
 int runSearchMode(const Options& opt, const TestFiles& files) {
     std::vector<double> grepUtf8;
+    std::string count;  // matching lines, as grep -c prints them
     timeCommand({"cat", files.utf8Path});  // warm the page cache
     for (int i = 0; i < opt.runs; i++)
-        grepUtf8.push_back(timeCommand({"grep", "-E", opt.searchRegex, files.utf8Path}));
+        grepUtf8.push_back(
+            timeCommand({"grep", "-c", "-E", opt.searchRegex, files.utf8Path}, &count));
+    while (!count.empty() && (count.back() == '\n')) count.pop_back();
     std::printf("\nregular-expression search for /%s/ (median of %d runs)\n",
                 opt.searchRegex.c_str(), opt.runs);
     double grepSec = median(grepUtf8);
-    printCommandRow("grep -E, UTF-8 file", grepSec);
+    printCommandRow("grep -c -E, UTF-8 file", grepSec);
+    if (!std::isnan(grepSec)) std::printf("  %-26s %12s\n", "matching lines", count.c_str());
     std::printf("  %-26s %12s\n", "zib search, UTF-8 file", "not yet");
     return std::isnan(grepSec) ? 1 : 0;
 }
