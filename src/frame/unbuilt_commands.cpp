@@ -20,14 +20,6 @@ void op_block_copy() {}
 void op_block_kill() {}
 void op_block_dup() {}
 void op_block_chlast() {}
-void op_search_in() {}
-void op_search_repl() {}
-void op_search_repl_redo() {}
-void op_search_prev() {}
-void op_search_next() {}
-void op_search_getword() {}
-void op_search_paging() {}
-void op_match_bracket() {}
 void op_file_insert() {}
 void op_file_undo() {}
 void op_file_rename() {}

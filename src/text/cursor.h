@@ -15,3 +15,6 @@ int paneHeight();
 extern void (*onCursorMoved)();
 // The jump-back mark that top, bottom, go-to-line and search entry fill (marks table entry 0).
 extern int jumpMarks[5];
+// While the slot highlights search matches the page keys call this instead of paging:
+// direction -1 for page up (previous match), +1 for page down (next match). Null: page.
+extern void (*pageSearch)(int direction);

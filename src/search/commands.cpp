@@ -1,0 +1,444 @@
+// The search and replace commands around the matching engine: the search prompt, next and
+// previous match, the word pick-up, the highlight toggle, the replace prompts with the range
+// menu and the replace engine, the repeat of the last replacement, the search-option menu and
+// the bracket jump.
+#include "search/commands.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/option_keys.h"
+#include "config/options.h"
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "frame/commands.h"
+#include "input/lineinput.h"
+#include "input/menu.h"
+#include "input/prompts.h"
+#include "search/match.h"
+#include "search/regex.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+#include "text/metrics.h"
+
+char replaceText[ReplaceTextSize] = {};
+char pickedWord[ReplaceTextSize] = {};
+ReplaceCounts lastReplaceCounts;
+
+// ---- Helpers ---------------------------------------------------------------------------------
+
+// The offset of the character after the one at pos: continuation bytes are stepped over, so
+// a search restarted there never begins inside a UTF-8 sequence. At the end, one past it.
+static int nextCharStart(const char* text, int len, int pos) {
+    if (pos >= len) return pos + 1;
+    pos++;
+    while (pos < len && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+        pos++;
+    return pos;
+}
+
+// Asks for a string of the search kind (history, option menu). True when accepted.
+static bool askSearchKind(MsgId title, std::string& input) {
+    input.clear();
+    return lineInput(msg(title), input, promptWidth(), LineLimit, InputSearch, -1) == 1;
+}
+
+// Asks for the search string. Accepted and not empty: it becomes searchText, the jump-back
+// line is recorded and matches are highlighted. Otherwise the search string is emptied.
+static bool promptSearch() {
+    EditSlot& s = cur();
+    std::string input;
+    if (askSearchKind(MsgSearchPrompt, input) && !input.empty()) {
+        jumpMarks[0] = s.curLine;
+        s.searchMark = 1;
+        copyUtf8Bounded(searchText, input.c_str(), LineLimit);
+        return true;
+    }
+    searchText[0] = 0;
+    s.searchMark = 0;
+    return false;
+}
+
+// Puts the cursor on a match: its line (keeping the cursor's row when it can) and its start.
+static void moveToMatch(int line, int start) {
+    gotoLineKeepRow(line);
+    placeCursor(cur().lineBuf, start);
+    rememberColumn();
+    trackBlock();
+}
+
+// Finds the next (direction > 0) or previous match from the cursor and moves onto it.
+static void searchStep(int direction) {
+    if (!validSlot(curSlot)) return;
+    if (!searchText[0] && !promptSearch()) return;
+    storeCurrentLine();
+    showMessage(msg(MsgSearching));
+    EditSlot& s = cur();
+    const char* text = s.lineBuf.text;
+    int line =
+        direction > 0
+            ? searchForward(nextCharStart(text, int(strlen(text)), s.lineBuf.bytePos), s.curLine)
+            : searchBackward(s.lineBuf.bytePos - 1, s.curLine);
+    if (line < 0) {
+        showMessage(msg(MsgNotFound));
+        return;
+    }
+    clearMessage();
+    moveToMatch(line, searchMatch.start);
+}
+
+// ---- Search commands -------------------------------------------------------------------------
+
+void op_search_in() {
+    if (validSlot(curSlot)) promptSearch();
+}
+
+void op_search_next() {
+    searchStep(1);
+}
+void op_search_prev() {
+    searchStep(-1);
+}
+void searchPage(int direction) {
+    searchStep(direction);
+}
+
+void op_search_paging() {
+    if (validSlot(curSlot)) cur().searchMark = 1 - cur().searchMark;
+}
+
+void op_search_getword() {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    const char* text = s.lineBuf.text;
+    int at = s.lineBuf.bytePos;
+    int len = int(strlen(text));
+    int start = at + int(strlen(pickedWord));
+    if (start > len) start = len;
+    int end = nextWordStart(text, start, 0);
+    if (end <= at) return;
+    std::string word(text + at, size_t(end - at));
+    copyUtf8Bounded(pickedWord, word.c_str(), LineLimit);
+    showMessage(pickedWord);
+    s.searchMark = 1;
+    memcpy(searchText, pickedWord, strlen(pickedWord) + 1);
+}
+
+// ---- Search-option menu ----------------------------------------------------------------------
+
+struct SearchOptionItem {
+    MsgId label;     // the item's label (its first byte is the hot key)
+    const char* key; // the option's rc key
+};
+
+static const SearchOptionItem searchOptionItems[] = {
+    {MsgOptWordSearch, "searchword"},
+    {MsgOptIgnoreCase, "nocase"},
+    {MsgOptRegex, "searchreg"},
+};
+
+// One item of the menu: label and state. Ignoring case reads "同一視" (the same) or "区別"
+// (told apart) in Japanese.
+static std::string searchOptionText(int i) {
+    bool on = optionIsOn(lookupOption(searchOptionItems[i].key));
+    const char* state = on ? "ON" : "OFF";
+    if (i == 1 && settings.Japanese) state = on ? "同一視" : "区別";
+    char buf[128];
+    snprintf(buf, sizeof buf, "%s%-9s", msg(searchOptionItems[i].label), state);
+    return buf;
+}
+
+void showSearchOptionMenu(int column, int row) {
+    int n = regexAvailable == 1 ? 3 : 2;
+    std::vector<std::string> items;
+    for (int i = 0; i < n; i++)
+        items.push_back(searchOptionText(i));
+    // Double-width frame corners sit on even columns; the menu then starts on the box's own.
+    bool even = (settings.FrameChar == 2 || settings.FrameChar == 3) && settings.Ambiguous &&
+                column % 2 == 0;
+    int choice = ShowMenu(msg(MsgSearchOption), even ? column : column + 1, row, items);
+    if (choice >= 0) SetOption(searchOptionItems[choice].key, nullptr);
+    redrawSlots();
+}
+
+// ---- The replace engine ----------------------------------------------------------------------
+
+// Where a replace run acts. Matches are searched from (startLine, startByte); the run ends at
+// the first match beyond the limit.
+struct ReplaceRange {
+    int startLine = 1;       // first line searched
+    int startByte = 0;       // offset on startLine where the search begins
+    int limitLine = INT_MAX; // last line whose matches may be replaced
+    bool byteLimit = false;  // limitByte applies on limitLine
+    int limitByte = 0;       // on limitLine: the offset matches must not pass (may go below 0
+                             // when replacements shorten the text in front of it)
+    bool limitByEnd = false; // the match's end must not pass limitByte (else its start)
+    bool empty = false;      // nothing to replace at all
+};
+
+// The range of a replace scope: 3 from the cursor to the end, 2 from the start up to matches
+// starting at the cursor, 4 the marked block, 1 (and 4 without a block) the whole text.
+static ReplaceRange replaceRange(int scope) {
+    EditSlot& s = cur();
+    ReplaceRange r;
+    if (scope == 3) {
+        r.startLine = s.curLine;
+        r.startByte = s.lineBuf.bytePos;
+    } else if (scope == 2) {
+        r.limitLine = s.curLine;
+        r.byteLimit = true;
+        r.limitByte = s.lineBuf.bytePos;
+    } else if (scope == 4 && s.blockState != 0) {
+        bool anchorFirst =
+            s.blockAnchorLine < s.blockEndLine ||
+            (s.blockAnchorLine == s.blockEndLine && s.blockAnchorByte <= s.blockEndByte);
+        int firstLine = anchorFirst ? s.blockAnchorLine : s.blockEndLine;
+        int firstByte = anchorFirst ? s.blockAnchorByte : s.blockEndByte;
+        int lastLine = anchorFirst ? s.blockEndLine : s.blockAnchorLine;
+        int lastByte = anchorFirst ? s.blockEndByte : s.blockAnchorByte;
+        r.startLine = firstLine < 1 ? 1 : firstLine;
+        if (s.blockState == 2) {
+            // Whole lines, the end line itself excluded.
+            r.limitLine = lastLine - 1;
+            r.empty = lastLine <= firstLine;
+        } else {
+            r.startByte = firstByte;
+            r.limitLine = lastLine;
+            r.byteLimit = true;
+            r.limitByte = lastByte;
+            r.limitByEnd = true;
+        }
+    }
+    return r;
+}
+
+static bool beyondRange(const ReplaceRange& r, int line, const MatchRange& m) {
+    if (line > r.limitLine) return true;
+    if (line < r.limitLine || !r.byteLimit) return false;
+    return (r.limitByEnd ? m.end : m.start) > r.limitByte;
+}
+
+// Shows the match at the cursor in the search colour over the drawn text, for the question.
+static void showMatchAtCursor(const MatchRange& m) {
+    redrawSlots();
+    drawAllPanes();
+    EditSlot& s = cur();
+    const char* text = s.lineBuf.text;
+    int len = int(strlen(text));
+    int from = s.lineBuf.bytePos, to = m.end < len ? m.end : len;
+    if (from > to) return;
+    // Drawn as the renderer draws it: tabs expanded, control characters as "^A".
+    std::string shown;
+    std::vector<uint16_t> attrs;
+    std::vector<int> srcToShown;
+    expandLine(text, metricsTabStop(), shown, attrs, srcToShown);
+    if (to >= int(srcToShown.size())) return;
+    std::string part =
+        shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
+    int textLeft = slotPaneLeft() + (settings.Number ? 6 : 0);
+    int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
+    if (room <= 0) return;
+    char cut[LineLimit + 8];
+    fitText(cut, part.c_str(), LineLimit, room, 0);
+    int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
+    setWritePos(x, y);
+    setAttribute(uint16_t(settings.col_search));
+    putText(cut);
+    setAttribute(0);
+    setWritePos(x, y);
+}
+
+// Replaces bytes [start, end) of the line buffer's text by repl. The caller has checked that
+// the result fits the line limit.
+static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
+    int len = int(strlen(b.text));
+    int n = int(strlen(repl));
+    memmove(b.text + start + n, b.text + end, size_t(len - end + 1));
+    memcpy(b.text + start, repl, size_t(n));
+}
+
+// The cursor state a replace run puts back when it ends.
+struct SavedCursor {
+    int line, row, bytePos, screenCol, scroll;
+    int blockEndLine, blockEndByte, blockState;
+};
+
+// Runs a replacement of searchText by replaceText over the range of the slot's replaceScope,
+// asking first whether to replace all at once or match by match; then puts the cursor back
+// and shows the summary.
+static void runReplace() {
+    EditSlot& s = cur();
+    storeCurrentLine();
+    const SavedCursor saved{s.curLine,           s.cursorRow,      s.lineBuf.bytePos,
+                            s.lineBuf.screenCol, s.lineBuf.scroll, s.blockEndLine,
+                            s.blockEndByte,      s.blockState};
+    ReplaceRange range = replaceRange(s.replaceScope);
+    redrawSlots();
+    int all = askYesNoCancel(msg(MsgReplaceAllQ));
+    if (all < 0) {
+        s.replaceScope = 0;
+        return;
+    }
+
+    ReplaceCounts counts;
+    int replLen = int(strlen(replaceText));
+    int line = -1;
+    if (!range.empty) {
+        showMessage(msg(MsgSearching));
+        line = searchForward(range.startByte, range.startLine);
+    }
+    while (line >= 0) {
+        MatchRange m = searchMatch;
+        if (beyondRange(range, line, m)) break;
+        clearMessage();
+        moveToMatch(line, m.start);
+        int answer = 1;
+        if (!all) {
+            showMatchAtCursor(m);
+            answer = askYesNoCancel(msg(MsgReplaceQ));
+            if (answer < 0) break;
+        }
+        loadCurrentLine();
+        LineBuffer& b = s.lineBuf;
+        int len = int(strlen(b.text));
+        int next;
+        if (answer == 0) {
+            next = nextCharStart(b.text, len, m.start);
+        } else if (len - (m.end - m.start) + replLen > LineLimit) {
+            // The line would outgrow its limit: the match stays as it is.
+            counts.skipped++;
+            next = m.end > m.start ? m.end : nextCharStart(b.text, len, m.start);
+        } else {
+            spliceLine(b, m.start, m.end, replaceText);
+            storeCurrentLine();
+            counts.replaced++;
+            next = m.start + replLen;
+            // An empty match would be found again right behind its replacement: the search
+            // goes on after the character that follows it.
+            if (m.end == m.start) next = nextCharStart(b.text, int(strlen(b.text)), next);
+            // The limit stands for a place in the text: it moves with the text in front of
+            // it; a replaced match that covered it leaves nothing after it in the range.
+            if (line == range.limitLine && range.byteLimit)
+                range.limitByte = m.end <= range.limitByte
+                                      ? range.limitByte + replLen - (m.end - m.start)
+                                      : m.start - 1;
+        }
+        showMessage(msg(MsgSearching));
+        line = searchForward(next, line);
+    }
+
+    Line* node = lineAt(saved.line);
+    s.curLine = saved.line;
+    s.curNode = node;
+    s.cursorRow = saved.row;
+    loadCurrentLine();
+    s.lineBuf.scroll = saved.scroll;
+    s.lineBuf.screenCol = saved.screenCol;
+    s.lineBuf.bytePos = saved.bytePos;
+    placeCursor(s.lineBuf, saved.bytePos);
+    rememberColumn();
+    s.blockEndLine = saved.blockEndLine;
+    s.blockEndByte = saved.blockEndByte;
+    s.blockState = saved.blockState;
+
+    char from[40], to[40];
+    copyUtf8Bounded(from, searchText, 30);
+    copyUtf8Bounded(to, replaceText, 30);
+    char summary[160];
+    snprintf(summary, sizeof summary, "[ %s -> %s ] %d %s", from, to, counts.replaced,
+             msg(MsgReplaced));
+    std::string text = summary;
+    if (counts.skipped) text += formatMsg(MsgReplaceSkipped, counts.skipped);
+    showMessage(text);
+    lastReplaceCounts = counts;
+    s.replaceScope = 0;
+}
+
+// ---- Replace commands ------------------------------------------------------------------------
+
+void op_search_repl() {
+    if (!validSlot(curSlot)) return;
+    redrawSlots();
+    searchText[0] = 0;
+    std::string input;
+    if (!askSearchKind(MsgSearchPrompt, input)) return;
+    copyUtf8Bounded(searchText, input.c_str(), LineLimit);
+    if (!searchText[0]) return;
+    replaceText[0] = 0;
+    if (!askSearchKind(MsgReplacePrompt, input)) return;
+    copyUtf8Bounded(replaceText, input.c_str(), LineLimit);
+    clearMessage();
+    storeCurrentLine();
+
+    EditSlot& s = cur();
+    int column = slotPaneLeft() + (settings.Number ? 6 : 0) + s.lineBuf.screenCol;
+    int row = slotPaneTop() - 1 + s.cursorRow + 3;
+    static const int scopes[] = {1, 3, 2, 4};
+    int choice = ShowMenu(
+        "", column, row,
+        {msg(MsgReplAll), msg(MsgReplForward), msg(MsgReplBackward), msg(MsgReplInsideBlock)});
+    if (choice < 0) return;
+    s.replaceScope = scopes[choice];
+    runReplace();
+}
+
+void op_search_repl_redo() {
+    if (!validSlot(curSlot) || !searchText[0] || !replaceText[0]) return;
+    cur().replaceScope = 1;
+    runReplace();
+}
+
+// ---- Bracket jump ----------------------------------------------------------------------------
+
+void op_match_bracket() {
+    if (!validSlot(curSlot)) return;
+    storeCurrentLine();
+    static const char opens[] = "(<[{", closes[] = ")>]}";
+    char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+    if (!c) return;
+    const char* o = strchr(opens, c);
+    const char* k = strchr(closes, c);
+    if (!o && !k) return;
+    char partner = o ? closes[o - opens] : opens[k - closes];
+    bool forward = o != nullptr;
+    int depth = 0;
+    for (;;) {
+        EditSlot& s = cur();
+        int wasLine = s.curLine, wasByte = s.lineBuf.bytePos;
+        if (forward)
+            op_cursor_right();
+        else
+            op_cursor_left();
+        EditSlot& t = cur();
+        const char* text = t.lineBuf.text;
+        int at = t.lineBuf.bytePos;
+        if (t.curLine == wasLine && at == wasByte) return; // nowhere further to go
+        if (forward && t.curLine >= t.lineCount && !text[at]) return;
+        if (!forward && t.curLine <= 1 && at == 0) return;
+        if (text[at] == c) {
+            depth++;
+        } else if (text[at] == partner) {
+            if (depth == 0) return;
+            depth--;
+        }
+    }
+}
+
+// ---- Installation ----------------------------------------------------------------------------
+
+static void forgetPickedWord() {
+    pickedWord[0] = 0;
+}
+
+void installSearchCommands() {
+    onCursorMoved = forgetPickedWord;
+    searchOptionMenu = showSearchOptionMenu;
+    pageSearch = searchPage;
+    installSearchHooks();
+}
