@@ -265,8 +265,13 @@ static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
 
 // The cursor state a replace run puts back when it ends.
 struct SavedCursor {
-    int line, row, bytePos, screenCol, scroll;
-    int blockEndLine, blockEndByte, blockState;
+    int line;                                   // curLine
+    int row;                                    // cursorRow
+    int bytePos;                                // lineBuf.bytePos
+    int screenCol;                              // lineBuf.screenCol
+    int scroll;                                 // lineBuf.scroll
+    int blockEndLine, blockEndByte, blockState; // the block's moving end, which moves with
+                                                // the cursor from match to match
 };
 
 // Runs a replacement of searchText by replaceText over the range of the slot's replaceScope,

@@ -15,8 +15,8 @@ extern char pickedWord[ReplaceTextSize];
 // Counts of the last replace run: matches replaced, and matches left alone because the line
 // would have grown past LineLimit.
 struct ReplaceCounts {
-    int replaced = 0;
-    int skipped = 0;
+    int replaced = 0; // matches replaced
+    int skipped = 0;  // matches left because the line would outgrow LineLimit
 };
 extern ReplaceCounts lastReplaceCounts;
 
