@@ -23,6 +23,7 @@
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
+#include "search/commands.h"
 #include "search/regex.h"
 #include "text/editing.h"
 #include "text/lines.h"
@@ -42,6 +43,7 @@ static void startUp(int argc, char** argv) {
     plat::onConsoleClose(onClose);
     connectHooks();
     loadRegexLibrary();
+    installSearchCommands();
 
     std::string ssh;
     vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);

@@ -1,0 +1,171 @@
+// Searching and replacing through the real editor.
+#include <gtest/gtest.h>
+
+#include "zib.h"
+
+using namespace e2e;
+
+// Types a search string into the search prompt (^QF) and accepts it.
+static void search(Term& t, const std::string& text) {
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.type(text);
+    t.send("\r");
+}
+
+TEST(Search, NextAndPreviousThroughThePageKeys) {
+    Sandbox box;
+    box.write("a.txt", "foo one\nbar\nfoo two\nfoo three\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^foo one"));
+    search(t, "foo");
+    // Matches are highlighted; page down goes to the next match.
+    t.waitFor([&] { return t.cell(3, 0).reverse && t.cell(3, 0).fg == Colour::palette(3); }, "match highlighted");
+    // The match line is shown on the cursor's row, which the search keeps.
+    t.send("\x03");
+    t.expectRow(1, startsWith("^foo two"));
+    t.send("\x03");
+    t.expectRow(1, startsWith("^foo three"));
+    t.send("\x03");  // the last match: nothing further
+    t.expectRow(23, startsWith("Strings not Found"));
+    t.expectRow(1, startsWith("^foo three"));
+    t.send("\x12");  // page up: the previous match
+    t.expectRow(1, startsWith("^foo two"));
+    quit(t);
+}
+
+TEST(Search, WordPickUpGrowsWordByWord) {
+    Sandbox box;
+    box.write("a.txt", "foo bar baz\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^foo"));
+    t.send("\x0c");
+    t.expectRow(23, exactly("foo"));
+    t.send("\x0c");
+    t.expectRow(23, exactly("foo "));  // the blank run is the next step
+    t.send("\x0c");
+    t.expectRow(23, exactly("foo bar"));
+    quit(t);
+}
+
+struct ReplaceCase {
+    const char* text;       // the file
+    int downs;              // lines to move down before replacing
+    int rights;             // characters to move right
+    const char* range;      // A, F or B
+    const char* from;
+    const char* to;
+    const char* expected;   // the file after saving
+    int count;              // replacements reported
+};
+
+class Replace : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(Replace, RangesAndCounts) {
+    const ReplaceCase& c = GetParam();
+    Sandbox box;
+    box.write("a.txt", c.text);
+    Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
+    t.expectRow(1, startsWith("^"));
+    for (int i = 0; i < c.downs; i++) t.send("\x18");
+    for (int i = 0; i < c.rights; i++) t.send("\x04");
+    t.settle();
+    auto before = t.cursor();
+    t.send("\x11" "a");
+    t.expectText("Search");
+    t.type(c.from);
+    t.send("\r");
+    t.expectText("Replace");
+    t.type(c.to);
+    t.send("\r");
+    t.expectText("Inside Block");
+    t.send(c.range);
+    t.expectText("Replace all ? (Y/N)");
+    t.send("y");
+    t.expectText(std::to_string(c.count) + " Replaced");
+    EXPECT_EQ(t.cursor(), before);  // the cursor is back where it was
+    t.send("\x1bS");
+    t.waitFor([&] { return box.read("a.txt") == c.expected; }, "file saved");
+    quit(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, Replace,
+    testing::Values(ReplaceCase{"aaa\n", 0, 0, "A", "a", "aa", "aaaaaa\n", 3},
+                    ReplaceCase{"x x\nx x\n", 0, 1, "F", "x", "y", "x y\ny y\n", 3},
+                    ReplaceCase{"x\nx\nx\nx\nx x\n", 4, 0, "B", "x", "y", "y\ny\ny\ny\ny x\n", 5},
+                    ReplaceCase{"x\nx\nx\nx\nx x\n", 4, 1, "B", "x", "y", "y\ny\ny\ny\ny x\n", 5}));
+
+TEST(Search, AnsweringNoSkipsAMatch) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
+    t.expectRow(1, startsWith("^aaa"));
+    t.send("\x11" "a");
+    t.expectText("Search");
+    t.type("aa");
+    t.send("\r");
+    t.expectText("Replace");
+    t.type("b");
+    t.send("\r");
+    t.expectText("Inside Block");
+    t.send("A");
+    t.expectText("Replace all ? (Y/N)");
+    t.send("n");
+    t.expectText("Replace ? (Y/N)");
+    t.send("n");  // skip "aa" at 0; the next try starts one character on: "aa" at 1
+    t.expectText("Replace ? (Y/N)");
+    t.send("y");
+    t.expectText("1 Replaced");
+    t.expectRow(1, startsWith("^ab"));
+    t.send("\x1bS");
+    t.waitFor([&] { return box.read("a.txt") == "ab\n"; }, "file saved");
+    quit(t);
+}
+
+TEST(Search, BracketMatching) {
+    Sandbox box;
+    box.write("a.txt", "f(a(b)c)\nx(\n");
+    Term t = zib(box, {"a.txt"});
+    t.expectRow(1, startsWith("^f(a"));
+    t.send("\x04");
+    t.send("\x11k");
+    t.expectRow(1, startsWith("f(a(b)c^)"));
+    t.send("\x11k");
+    t.expectRow(1, startsWith("f^(a(b)c)"));
+    t.send("\x18");
+    t.send("\x11k");  // on '(' of "x(": no partner, the scan ends at the end of the file
+    t.expectRow(3, startsWith("^[EOF]"));
+    quit(t);
+}
+
+TEST(Search, OptionMenuWithoutTheLibraryHasTwoItems) {
+    Sandbox box;
+    box.write("a.txt", "x\n");
+    Term t = zib(box, {"-e", "a.txt"}, 80, 24, {"ZIB_NO_REGEX=1"});
+    t.expectRow(1, startsWith("^x"));
+    t.send("\x11" "f");
+    t.expectText("Search OPT:C");
+    t.send("\x1b[24~");  // F12: the search-option menu
+    t.expectText("Word Search");
+    t.expectText("C Ignore case");
+    EXPECT_EQ(t.snapshot().find("Regular expr."), std::string::npos);
+    t.send("W");  // toggles whole-word search; the title shows it
+    t.expectText("Search OPT:WC");
+    t.send("\x1b");
+    quit(t);
+}
+
+TEST(Search, OptionMenuWithTheLibraryOffersRegularExpressions) {
+    Sandbox box;
+    box.write("a.txt", "x\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^x"));
+    t.send("\x11" "f");
+    t.expectText("Search OPT:C");
+    t.send("\x1b[24~");
+    t.expectText("Regular expr.");
+    t.send("\x1b");
+    t.send("\x1b");
+    quit(t);
+}
