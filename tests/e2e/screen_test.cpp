@@ -192,3 +192,42 @@ TEST(Screen, KeyMacroRecordedAndReplayed) {
     t.expectRow(1, startsWith("aあaあaあ^"));
     terminate(t);
 }
+
+TEST(Screen, PrefixKeySwitchesTheInputMethodOffWhileItWaits) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    Term t = zib(box, {"a.txt"});
+    t.expectRow(1, startsWith("^abc"));
+    size_t before = t.output().size();
+    t.send(ctrlKey('Q'));
+    t.expectRow(23, startsWith("\\^Q"));
+    EXPECT_NE(t.output().find("\x1b[<s\x1b[<0t", before), std::string::npos);
+    EXPECT_EQ(t.output().find("\x1b[<r", before), std::string::npos);
+    t.send("D");
+    t.expectRow(1, startsWith("abc^!"));
+    EXPECT_NE(t.output().find("\x1b[<r", before), std::string::npos);
+    quit(t);
+}
+
+TEST(Screen, SplitCyclesHorizontalVerticalOff) {
+    Sandbox box;
+    box.write("a.txt", "first file\n");
+    box.write("b.txt", "second file\n");
+    Term t = zib(box, {"a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^second file"));
+    // F4: two panes above each other, the current file in the upper one and the previous file
+    // below it, with its own status line on row 24 / 2.
+    t.send("\x1bOS");
+    t.expectRow(12, contains("a.txt"));
+    t.expectRow(0, contains("b.txt"));
+    t.expectRow(1, startsWith("^second file"));
+    t.expectRow(13, startsWith("first file"));
+    t.send("\x1bOS");  // side by side: the divider in column 39
+    t.waitFor([&] { return t.cell(5, 39).text == "|"; }, "divider");
+    t.expectRow(1, startsWith("^second file!"));
+    EXPECT_EQ(t.rowText(1).substr(40, 10), "first file");
+    t.send("\x1bOS");  // off again
+    t.expectRow(1, startsWith("^second file"));
+    t.waitFor([&] { return t.cell(5, 39).text == " "; }, "no divider");
+    quit(t);
+}
