@@ -96,7 +96,10 @@ bool parseOptions(int argc, char** argv, Options& opt) {
             opt.lineCount = std::atol(v);
         } else if (a == "--timeout" && value(v)) {
             opt.timeoutSec = std::atof(v);
-        } else if (a == "--search" && value(v)) {
+        } else if (a == "--search") {
+            opt.searchMode = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') opt.searchRegex = argv[++i];
+        } else if (a == "--search-regex" && value(v)) {
             opt.searchMode = true;
             opt.searchRegex = v;
         } else {
@@ -1070,20 +1073,67 @@ void printTarget(const char* what, double ratio, double limit, const char* again
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
+// zib searching the whole file: regular expressions on, the search text entered with ^Q F,
+// then page down (the next match while matches are marked) from the first line; the time is
+// from that key to the last line on the screen. The expression matches the last line only,
+// and the brackets keep the prompt's echo of it from looking like the marker.
+double zibSearchToLastLine(const Options& opt, const TestFiles& files, const std::string& regex,
+                           std::string& failure) {
+    std::string home = opt.dir + "/home";
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    fs::create_directories(home, ec);
+    PtySession s;
+    std::vector<std::string> args = {opt.zib, "-D", "SearchReg=on", "-D", "NoCase=off", files.utf8Path};
+    if (!spawnInPty(s, args, editorEnv(home), opt)) {
+        failure = "cannot start zib";
+        return NAN;
+    }
+    if (!waitForText(s, FirstMarker, opt.timeoutSec)) {
+        failure = stopReason(s, "the first screen");
+        return NAN;
+    }
+    sendBytes(s, "\x11" "f");
+    pump(s, 200);
+    sendBytes(s, (regex + "\r").c_str());
+    pump(s, 200);
+    auto t0 = Clock::now();
+    sendBytes(s, "\x03");
+    if (!waitForText(s, LastMarker, opt.timeoutSec)) {
+        failure = stopReason(s, "the last match");
+        return NAN;
+    }
+    double sec = since(t0);
+    endSession(s, "\x1b" "Q");
+    return sec;
+}
+
 int runSearchMode(const Options& opt, const TestFiles& files) {
-    std::vector<double> grepUtf8;
-    std::string count;  // matching lines, as grep -c prints them
+    const std::string lastLine = "ZIBBENCH-LAST-L[I]NE";
+    std::string regex = opt.searchRegex.empty() ? lastLine : opt.searchRegex;
+    std::vector<double> grepUtf8, grepLast, zibLast;
+    std::string count, lastCount;  // matching lines, as grep -c prints them
     timeCommand({"cat", files.utf8Path});  // warm the page cache
-    for (int i = 0; i < opt.runs; i++)
-        grepUtf8.push_back(
-            timeCommand({"grep", "-c", "-E", opt.searchRegex, files.utf8Path}, &count));
+    std::string failure;
+    for (int i = 0; i < opt.runs; i++) {
+        grepUtf8.push_back(timeCommand({"grep", "-c", "-E", regex, files.utf8Path}, &count));
+        grepLast.push_back(timeCommand({"grep", "-c", "-E", lastLine, files.utf8Path}, &lastCount));
+        if (executable(opt.zib)) zibLast.push_back(zibSearchToLastLine(opt, files, lastLine, failure));
+    }
     while (!count.empty() && (count.back() == '\n')) count.pop_back();
-    std::printf("\nregular-expression search for /%s/ (median of %d runs)\n",
-                opt.searchRegex.c_str(), opt.runs);
+    std::printf("\nregular-expression search (median of %d runs)\n", opt.runs);
     double grepSec = median(grepUtf8);
+    std::printf("  /%s/\n", regex.c_str());
     printCommandRow("grep -c -E, UTF-8 file", grepSec);
     if (!std::isnan(grepSec)) std::printf("  %-26s %12s\n", "matching lines", count.c_str());
-    std::printf("  %-26s %12s\n", "zib search, UTF-8 file", "not yet");
+    std::printf("  /%s/ (the last line only)\n", lastLine.c_str());
+    double grepLastSec = median(grepLast);
+    printCommandRow("grep -c -E, UTF-8 file", grepLastSec);
+    double zibSec = zibLast.empty() ? NAN : median(zibLast);
+    printCommandRow("zib, first line to match", zibSec);
+    if (!failure.empty()) std::printf("  zib failed: %s\n", failure.c_str());
+    if (!std::isnan(zibSec) && !std::isnan(grepLastSec))
+        std::printf("  %-26s %12.2fx grep\n", "zib against grep", zibSec / grepLastSec);
     return std::isnan(grepSec) ? 1 : 0;
 }
 

@@ -121,7 +121,7 @@ void configStartup() {
     // Without a profile directory the configuration lives below the current directory rather
     // than in "/.zib" at the file-system root.
     std::string profile = editorPath(plat::userProfileDirectory());
-    if (profile.empty()) profile = ".";
+    if (profile.empty()) profile.assign(1, '.');
     ConfigDir = profile + "/.zib";
     plat::fsMakeDir(ConfigDir.c_str());  // it usually exists already
 

@@ -125,7 +125,7 @@ static std::string directoryOf(const std::string& name) {
     if (slash == std::string::npos) return "";
     std::string dir = name.substr(0, slash);
     if (dir.size() == 2 && dir[1] == ':') dir += '/';
-    if (dir.empty()) dir = "/";
+    if (dir.empty()) dir.assign(1, '/');
     return dir;
 }
 
