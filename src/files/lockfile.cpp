@@ -1,4 +1,5 @@
-// Lock-file transactions.
+// Lock-file transactions: adding and removing entries under the platform lock, the record of
+// this editor's own entries, and their removal at shut-down and on the signal path.
 #include "files/lockfile.h"
 
 #include <cstdio>
@@ -15,9 +16,36 @@
 
 static char lockPath[2100];  // kept in static memory so the signal path can read it
 
+// The entries this editor wrote and has not removed. Plain arrays, filled before the count
+// grows, so that the signal path can read them at any moment.
+constexpr int OwnCapacity = 4 * SlotCount;
+static char ownPaths[OwnCapacity][FileNameSize];
+static volatile int ownCount = 0;
+
 const char* lockFilePath() {
     snprintf(lockPath, sizeof lockPath, "%s/ziblock", ConfigDir.c_str());
     return lockPath;
+}
+
+int ownLockEntryCount() { return ownCount; }
+
+static int findOwn(const char* path) {
+    for (int i = 0; i < ownCount; i++)
+        if (strcmp(ownPaths[i], path) == 0) return i;
+    return -1;
+}
+
+static void rememberOwn(const char* path) {
+    if (ownCount >= OwnCapacity || strlen(path) >= FileNameSize) return;
+    snprintf(ownPaths[ownCount], FileNameSize, "%s", path);
+    ownCount = ownCount + 1;
+}
+
+// Drops entry i by moving the last one into its place (order does not matter).
+static void forgetOwn(int i) {
+    int last = ownCount - 1;
+    if (i != last) memcpy(ownPaths[i], ownPaths[last], FileNameSize);
+    ownCount = last;
 }
 
 static void lockFailure(MsgId id) {
@@ -26,20 +54,30 @@ static void lockFailure(MsgId id) {
     readKeyCode();
 }
 
-// Reads the entries of the lock file (one path per line; a CR before the LF is dropped).
-static std::vector<std::string> readEntries(FILE* f) {
+// Reads the lines of the lock file without their LF, as they are (a CR of an entry written on
+// Windows stays, so that an entry kept is written back unchanged).
+static std::vector<std::string> readLines(FILE* f) {
     std::vector<std::string> out;
+    std::string line;
     char buf[2100];
     while (fgets(buf, sizeof buf, f)) {
-        size_t n = strlen(buf);
-        while (n && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
-        out.push_back(buf);
+        line += buf;
+        if (line.back() != '\n' && !feof(f)) continue;  // a longer line goes on
+        if (line.back() == '\n') line.pop_back();
+        out.push_back(line);
+        line.clear();
     }
     return out;
 }
 
+// The path an entry names: its line without a trailing CR.
+static std::string entryPath(const std::string& line) {
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
 // Runs one transaction on the lock file under the platform lock; returns op's result, or 1
-// when the file could not be used.
+// when the file could not be used. op gets the open stream and may ask for the file to be
+// deleted before the lock is let go.
 template <typename Op>
 static int transaction(Op op) {
     const char* path = lockFilePath();
@@ -55,57 +93,65 @@ static int transaction(Op op) {
         lockFailure(MsgLockUnableOpen);
         return 1;
     }
-    int result = op(f);
+    bool deleteFile = false;
+    int result = op(f, deleteFile);
     fclose(f);
+    // Deleted while the lock is held, so no other editor adds an entry in between.
+    if (deleteFile) plat::fsRemove(path);
     plat::lockRelease(lock);
     return result;
 }
 
 int lockAdd(const char* path) {
-    return transaction([&](FILE* f) {
-        for (const std::string& e : readEntries(f))
-            if (e == path) return 0;
+    return transaction([&](FILE* f, bool&) {
+        for (const std::string& line : readLines(f))
+            if (entryPath(line) == path) return 0;
         fseek(f, 0, SEEK_END);
         fprintf(f, "%s\n", path);
+        if (fflush(f) == 0) rememberOwn(path);
         return 1;
     });
 }
 
-static int removeEntries(FILE* f, const std::vector<std::string>& paths) {
+// Rewrites the file without the given entries; 0 (and the file to be deleted) when nothing
+// is left.
+static int removeEntries(FILE* f, const std::vector<std::string>& paths, bool& deleteFile) {
     std::string kept;
-    for (const std::string& e : readEntries(f)) {
+    for (const std::string& line : readLines(f)) {
         bool drop = false;
-        for (const std::string& p : paths) drop |= e == p;
-        if (!drop) kept += e + "\n";
+        for (const std::string& p : paths) drop |= entryPath(line) == p;
+        if (!drop) kept += line + "\n";
     }
     rewind(f);
     fwrite(kept.data(), 1, kept.size(), f);
     fflush(f);
     plat::fsTruncate(f, int64_t(kept.size()));
+    deleteFile = kept.empty();
     return kept.empty() ? 0 : 1;
 }
 
 int lockRemove(const char* path) {
-    return transaction([&](FILE* f) { return removeEntries(f, {path}); });
+    int own = findOwn(path);
+    if (own < 0) return 1;  // not registered by this editor: someone else's entry stays
+    int left = transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, {path}, deleteFile); });
+    own = findOwn(path);  // the wait for a key on a failure may not move it, but be safe
+    if (own >= 0) forgetOwn(own);
+    return left;
 }
-
-void lockDeleteFile() { plat::fsRemove(lockFilePath()); }
 
 void lockDeleteAll() { plat::fsRemove(lockFilePath()); }
 
 void removeOwnLockEntries() {
+    if (ownCount == 0) return;
     std::vector<std::string> own;
-    for (auto& s : slots)
-        if (s.fileName[0]) own.push_back(s.fileName);
-    if (own.empty()) return;
-    int left = transaction([&](FILE* f) { return removeEntries(f, own); });
-    if (left == 0) lockDeleteFile();
+    for (int i = 0; i < ownCount; i++) own.push_back(ownPaths[i]);
+    transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, own, deleteFile); });
+    ownCount = 0;
 }
 
 void closeHandlerCleanup() {
-    const char* own[SlotCount];
-    int n = 0;
-    for (auto& s : slots)
-        if (s.fileName[0]) own[n++] = s.fileName;
+    const char* own[OwnCapacity];
+    int n = ownCount;
+    for (int i = 0; i < n; i++) own[i] = ownPaths[i];
     if (lockPath[0] && n) plat::removeLinesSignalSafe(lockPath, own, n);
 }

@@ -63,7 +63,9 @@ int takeSlot(const char* name, int checkLock) {
 
 void releaseSlot(int slot) {
     if (!validSlot(slot)) return;
-    if (lockRemove(slots[slot].fileName) == 0) lockDeleteFile();
+    // lockRemove deletes the lock file itself when this was its last entry, while it still
+    // holds the lock, so that no other editor's new entry is lost with it.
+    if (slots[slot].fileName[0]) lockRemove(slots[slot].fileName);
     slots[slot].fileName[0] = 0;
 }
 
@@ -152,6 +154,7 @@ int openFile(const char* rawName, int noAsk) {
     if (splitMode != 0) {
         paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
+        cur().lineBuf.width = slotTextWidth();  // the width of the pane it went into
     }
     switch (settings.AfterClose) {
     case 1: afterCloseAction = 0; break;
@@ -257,10 +260,9 @@ void afterLastClose() {
     }
     default: curSlot = -1; break;
     }
-    if (!validSlot(curSlot)) {
-        curSlot = -1;
-        prevSlot = -1;
-    }
+    if (!validSlot(curSlot)) curSlot = -1;
+    // Opening from the "no file" state leaves 8 there; no slot was current before.
+    prevSlot = -1;
 }
 
 void op_file_close() {
@@ -313,7 +315,18 @@ void op_file_toggle() {
     if (target >= 0) switchToSlot(target);
 }
 
+// The first bytes of a name, at most maxBytes, never ending inside a character.
+static std::string leadingBytes(const char* name, int maxBytes) {
+    size_t n = strlen(name);
+    if (maxBytes < 0) maxBytes = 0;
+    if (n <= size_t(maxBytes)) return name;
+    n = size_t(maxBytes);
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) n--;
+    return std::string(name, n);
+}
+
 void op_file_select() {
+    storeCurrentLine();  // a change on the current line marks its entry modified
     std::vector<std::string> texts;
     std::vector<int> order;
     int initial = 0;
@@ -321,10 +334,9 @@ void op_file_select() {
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
         if (i == curSlot) initial = int(order.size());
-        char buf[2200];
-        snprintf(buf, sizeof buf, "%d%c %-.*s", int(order.size()) + 1, slots[i].modified ? '*' : ' ',
-                 std::max(p - 6, 0), slots[i].fileName);
-        texts.push_back(buf);
+        char head[16];
+        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1, slots[i].modified ? '*' : ' ');
+        texts.push_back(head + leadingBytes(slots[i].fileName, p - 6));
         order.push_back(i);
     }
     int chosen = ShowMenu("", -1, -1, texts, initial);
@@ -332,6 +344,7 @@ void op_file_select() {
     if (chosen < 0) return;
     int slot = order[chosen];
     if (splitMode != 0 && slot != paneSlot[0] && slot != paneSlot[1]) {
+        storeCurrentLine();
         int pane = curSlot == paneSlot[1] ? 1 : 0;
         prevSlot = paneSlot[1 - pane];
         paneSlot[pane] = slot;
@@ -381,7 +394,7 @@ void op_file_quit() {
 void openFilePromptAtStart() {
     curSlot = 8;
     if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
-    if (!validSlot(curSlot)) prevSlot = -1;
+    prevSlot = -1;
 }
 
 void op_file_readonly() { cur().readOnly = 1 - cur().readOnly; }

@@ -33,13 +33,16 @@ std::string absoluteName(const std::string& name, const std::string& dir) {
         return n;
     }
     if (n.compare(0, 2, "//") == 0) return n;
-    if (n.compare(0, 2, "./") == 0) return dir + "/" + n.substr(2);
+    // A directory that already ends in "/" (the root, a bare drive "C:/") takes no second
+    // one, which would turn "/" + "x" into the network form "//x".
+    std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+    if (n.compare(0, 2, "./") == 0) return base + n.substr(2);
     if (!n.empty() && n[0] == '/') {
         // A drive path takes its drive; a POSIX path is already absolute.
         if (dir.size() >= 2 && dir[1] == ':') return dir.substr(0, 2) + n;
         return n;
     }
-    return dir + "/" + n;
+    return base + n;
 }
 
 int promptWidth() {
@@ -121,6 +124,9 @@ static std::string currentDir() {
 
 static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) {
     size_t n = std::min<size_t>(text.size(), LineLimit);
+    // Never cut inside a character.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
     memcpy(f.text, text.data(), n);
     f.text[n] = 0;
     f.scroll = f.screenCol = 0;
@@ -256,8 +262,14 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             setWritePos(x + f.origin + f.screenCol, y + 1);
             int k = readKeyCode();
             showMessage("");
-            if (int(strlen(f.text)) < f.limit && k > 0) {
-                uint32_t ch = uint32_t(k);
+            // Only characters are taken: a key without one (a cursor key, a resize) would put
+            // bytes into the field that are not text. A multi-byte character arrives byte by
+            // byte; its remaining bytes are read here as well.
+            if (k <= 0 || k > 0xFF) break;
+            uint32_t ch = uint32_t(k);
+            int n = leadLength(static_cast<unsigned char>(k));
+            for (int i = 1; i < n; i++) ch = ch << 8 | uint32_t(readKeyCode() & 0xFF);
+            if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);
                 placeCursor(f, start + clusterLength(f.text + start));

@@ -2,7 +2,6 @@
 #include "input/menu.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "config/settings.h"
 #include "console/vscreen.h"
@@ -52,7 +51,9 @@ std::string frameBorder(int width, const std::string& text, bool top) {
     else if (f == 1) out = "+-", used = 2;
     else out = std::string(corner) + "═", used = 2 * cw;
     if (!text.empty()) {
-        std::string t = cutColumns(text, width - 6);
+        // Double-width corners and lines take three columns more than single ones; the title
+        // gives them up so the border keeps its width.
+        std::string t = cutColumns(text, width - (dbl ? 9 : 6));
         int tw = textWidth(t.c_str());
         out += " " + t + " ";
         used += tw + 2;
@@ -161,13 +162,19 @@ void placeListCursor(MenuList& list, int i) {
     }
 }
 
+// ASCII upper case only: a byte of a multi-byte character is never a hot key.
+static int asciiUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
 bool firstLetterSearch(MenuList& list, int ch) {
+    // Items that begin with a multi-byte character are picked with the cursor only, and
+    // the single bytes of a typed multi-byte character pick nothing.
+    if (ch <= 0 || ch >= 0x80) return false;
     int count = int(list.items.size());
     int c = list.top + list.cursor;
     for (int k = 1; k <= count; k++) {
         int i = (c + k) % count;
         unsigned char first = list.items[i].text.empty() ? 0 : list.items[i].text[0];
-        if (toupper(first) == toupper(ch)) {
+        if (first != 0 && asciiUpper(first) == asciiUpper(ch)) {
             placeListCursor(list, i);
             return true;
         }
@@ -194,7 +201,7 @@ int runList(MenuList& list) {
         switch (code) {
         case SysCmd::op_SysScrolldown: placeListCursor(list, c - page); break;
         case SysCmd::op_SysScrollup: placeListCursor(list, c + page); break;
-        case SysCmd::op_SysReturn: result = c; break;
+        case SysCmd::op_SysReturn: result = list.items.empty() ? -2 : c; break;
         case SysCmd::op_SysCursortopside: placeListCursor(list, 0); break;
         case SysCmd::op_SysCursorendside: placeListCursor(list, int(list.items.size()) - 1); break;
         case SysCmd::op_SysCursorup: placeListCursor(list, c - 1); break;

@@ -134,16 +134,27 @@ int runShell(const char* command) {
 
 bool lockTry(const char* path, NamedLock& lock) {
     if (lock.fd >= 0) return true; // this lock is already held
-    int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    // A lock belongs to the open file description, so two opens in one process conflict
-    // just as two processes do.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The lock file itself carries the lock, and a holder may delete it when it leaves it
+    // empty: a lock won on a name that meanwhile names another file (or none) is worthless,
+    // so it is taken again on the file the name now stands for.
+    for (int tries = 0; tries < 8; tries++) {
+        int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        // A lock belongs to the open file description, so two opens in one process conflict
+        // just as two processes do.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path, &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            lock.fd = fd;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    lock.fd = fd;
-    return true;
+    return false;
 }
 
 void lockRelease(NamedLock& lock) {

@@ -2,6 +2,7 @@
 // a file on the signal path with async-signal-safe calls only.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,7 +16,7 @@ bool fsTruncate(FILE* f, int64_t length) { return ftruncate(fileno(f), length) =
 void removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
     static char buf[1 << 16];
     static char out[1 << 16];
-    int fd = open(path, O_RDWR);
+    int fd = open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) return;
     // Another editor may be inside a transaction; a short, bounded wait is all the signal path
     // can afford.
@@ -25,6 +26,13 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
             return;
         }
         usleep(5000);
+    }
+    // The lock is worth something only on the file the name still stands for.
+    struct stat held, named;
+    if (fstat(fd, &held) != 0 || stat(path, &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        close(fd);
+        return;
     }
     ssize_t n = 0, r;
     while (n < ssize_t(sizeof buf) && (r = read(fd, buf + n, sizeof buf - n)) > 0) n += r;

@@ -1,0 +1,343 @@
+// Several files in one editor and several editors for one user: the lock file shared by two
+// editors in two terminals, opening, switching, selecting, closing and quitting, the line
+// input of the open prompt and the pop-up menu of open files.
+#include <gtest/gtest.h>
+
+#include "zib.h"
+
+using namespace e2e;
+
+namespace {
+
+// Starts the editor on files and waits for its first screen.
+Term started(const Sandbox& box, const std::vector<std::string>& args, const std::string& firstRow) {
+    Term t = zib(box, args);
+    t.expectRow(1, startsWith(firstRow));
+    return t;
+}
+
+std::string lockText(const Sandbox& box) { return box.exists(".zib/ziblock") ? box.read(".zib/ziblock") : ""; }
+
+}  // namespace
+
+// ---- Two editors, one lock file ----------------------------------------------------------------
+
+TEST(LockFile, SecondEditorIsRefusedAFileTheFirstHasOpen) {
+    Sandbox box;
+    box.write("a.txt", "first\n");
+    Term one = started(box, {"-e", "a.txt"}, "^first");
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
+
+    Term two = zib(box, {"-e", "a.txt"});
+    two.expectRow(23, startsWith("It is already open"));
+    EXPECT_GT(two.bells(), 0);
+    two.send(" ");
+    two.expectText("Open File");  // nothing was opened: it asks for a file
+    two.send("\x1b");
+    EXPECT_EQ(two.waitExit(), 0);
+    EXPECT_TRUE(two.consoleRestored());
+    EXPECT_TRUE(two.ptySettingsRestored());
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");  // the first editor's entry stays
+
+    quit(one);
+    EXPECT_FALSE(box.exists(".zib/ziblock"));
+}
+
+TEST(LockFile, OtherLetterCaseIsNotRefusedAndQuittingLeavesTheOthersEntries) {
+    Sandbox box;
+    box.write("a.txt", "lower\n");
+    box.write("A.txt", "upper\n");
+    box.write("b.txt", "bee\n");
+    Term one = started(box, {"-e", "a.txt"}, "^lower");
+    Term two = started(box, {"-e", "A.txt", "b.txt"}, "^");
+    two.expectRow(0, contains(box.path("b.txt")));
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n" + box.path("A.txt") + "\n" + box.path("b.txt") + "\n");
+
+    quit(one);
+    EXPECT_EQ(lockText(box), box.path("A.txt") + "\n" + box.path("b.txt") + "\n");
+    quit(two);
+    EXPECT_FALSE(box.exists(".zib/ziblock"));
+}
+
+TEST(LockFile, TerminationRemovesOnlyTheEditorsOwnEntries) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    box.write("c.txt", "ccc\n");
+    Term one = started(box, {"-e", "a.txt", "c.txt"}, "^ccc");
+    Term two = started(box, {"-e", "b.txt"}, "^bbb");
+    terminate(one);
+    EXPECT_EQ(lockText(box), box.path("b.txt") + "\n");
+    // The first editor's files can now be opened by the second.
+    two.send("\x1bO");
+    two.expectText("Open File");
+    two.type("a.txt\n");
+    two.expectRow(1, startsWith("^aaa"));
+    EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("a.txt") + "\n");
+    two.kill(SIGHUP);
+    two.waitExit();
+    EXPECT_FALSE(box.exists(".zib/ziblock"));
+}
+
+TEST(LockFile, CommandLineOptionCDeletesTheWholeFile) {
+    Sandbox box;
+    box.write(".zib/ziblock", box.path("a.txt") + "\n/left/behind.txt\n");
+    box.write("a.txt", "aaa\n");
+    Term t = started(box, {"-e", "-c", "a.txt"}, "^aaa");
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
+    quit(t);
+}
+
+// ---- Slots ---------------------------------------------------------------------------------
+
+TEST(Slots, OpeningAnOpenFileSwitchesToIt) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
+    t.expectRow(0, contains(" 2UL  " + box.path("b.txt")));
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.type("a.txt\n");
+    t.expectRow(1, startsWith("^aaa"));
+    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n" + box.path("b.txt") + "\n");  // not twice
+    quit(t);
+}
+
+TEST(Slots, NinthFileIsRefused) {
+    Sandbox box;
+    std::vector<std::string> args = {"-e"};
+    for (int i = 1; i <= 9; i++) box.write(std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
+    for (int i = 1; i <= 8; i++) args.push_back(std::to_string(i) + ".txt");
+    Term t = started(box, args, "^file 8");
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.type("9.txt\n");
+    t.expectRow(23, startsWith("No more Files Opened"));
+    t.send(" ");
+    t.expectRow(1, startsWith("^file 8"));
+    t.expectRow(0, contains(" 8UL  " + box.path("8.txt")));
+    EXPECT_EQ(lockText(box).find("9.txt"), std::string::npos);
+    quit(t);
+}
+
+TEST(Slots, AfterCloseQuitEndsTheEditorWithTheLastFile) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    Term t = started(box, {"-e", "-D", "AfterClose=quit", "a.txt"}, "^aaa");
+    t.send("\x1b" "C");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+    EXPECT_FALSE(box.exists(".zib/ziblock"));
+}
+
+TEST(Slots, AfterATypedNameClosingAsksAgainAndEscapeEnds) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    Term t = zib(box, {"-e"});
+    t.expectText("Open File " + box.root());
+    t.type("a.txt\n");
+    t.expectRow(1, startsWith("^aaa"));
+    t.send("\x1b" "C");
+    t.expectText("Open File " + box.root());
+    t.send("\x1b");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+}
+
+TEST(Slots, ToggleWithOneFileDoesNothingAndWithTwoGoesBack) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    t.send(ctrlKey('K') + "W");
+    t.settle();
+    t.expectRow(1, startsWith("^aaa"));
+    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.type("b.txt\n");
+    t.expectRow(1, startsWith("^bbb"));
+    t.send(ctrlKey('K') + "W");
+    t.expectRow(1, startsWith("^aaa"));
+    t.send(ctrlKey('K') + "W");
+    t.expectRow(1, startsWith("^bbb"));
+    quit(t);
+}
+
+TEST(Slots, SelectListsTheUsedSlotsFromOneAndPreselectsTheCurrent) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    box.write("c.txt", "ccc\n");
+    Term t = started(box, {"-e", "a.txt", "b.txt", "c.txt"}, "^ccc");
+    // Close b from c: c comes back; slots 1 and 3 stay open.
+    t.send(ctrlKey('K') + "W");
+    t.expectRow(1, startsWith("^bbb"));
+    t.send("\x1b" "C");
+    t.expectRow(1, startsWith("^ccc"));
+    t.expectRow(0, contains(" 3UL  " + box.path("c.txt")));
+    t.send("x");  // a modified file's entry carries "*"
+    t.expectRow(1, startsWith("x^ccc"));
+    t.send(ctrlKey('K') + "T");
+    t.expectText("2* " + box.path("c.txt"));
+    int first = -1;
+    for (int r = 1; r < 24 && first < 0; r++)
+        if (t.rowText(r).find("1  " + box.path("a.txt")) != std::string::npos) first = r;
+    ASSERT_GT(first, 0);
+    EXPECT_NE(t.rowText(first + 1).find("2* " + box.path("c.txt")), std::string::npos) << t.rowText(first + 1);
+    EXPECT_EQ(t.rowText(first + 2).find(box.root()), std::string::npos);  // two entries only
+    // The current file's entry carries the cursor colour, the other one the normal colour.
+    int col = int(t.rowText(first).find(box.path("a.txt")));
+    Cell a = t.cell(first, col), c = t.cell(first + 1, col);
+    EXPECT_FALSE(a.bg == c.bg && a.fg == c.fg && a.reverse == c.reverse) << "no entry stands out";
+    t.send("1");
+    t.expectRow(1, startsWith("^aaa"));
+    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
+    t.send(ctrlKey('K') + "T");
+    t.expectText("2* " + box.path("c.txt"));
+    t.send("\x1b");
+    t.waitFor([&] { return t.snapshot().find("2* ") == std::string::npos; }, "the menu gone");
+    t.expectRow(1, startsWith("^aaa"));
+    t.send("\x1bQ");
+    t.expectText("Save modified files ? (Y/N)");
+    t.send("n");
+    t.expectText("Quit from editor ? (Y/N)");
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+    EXPECT_EQ(box.read("c.txt"), "ccc\n");
+}
+
+TEST(Slots, QuitAsksNoSaveQuestionForAModifiedReadOnlyFile) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    t.send("x");
+    t.expectRow(1, startsWith("x^aaa"));
+    t.send(ctrlKey('K') + "R");
+    t.expectRow(0, contains(" 1ULR"));
+    t.send("\x1bQ");
+    t.expectRow(23, startsWith("Quit from editor ? (Y/N)"));
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+    EXPECT_EQ(box.read("a.txt"), "aaa\n");
+}
+
+TEST(Slots, ClosingAFileEndsTheSplit) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
+    t.send("\x1bOS");  // F4
+    t.waitFor([&] {
+        int statusRows = 0;
+        for (int r = 0; r < 24; r++) statusRows += t.rowText(r).find("UL  " + box.root()) != std::string::npos;
+        return statusRows == 2;
+    }, "two status lines");
+    t.send("\x1b" "C");
+    t.waitFor([&] {
+        int statusRows = 0;
+        for (int r = 0; r < 24; r++) statusRows += t.rowText(r).find("UL  " + box.root()) != std::string::npos;
+        return statusRows == 1 && t.rowText(1).rfind("aaa", 0) == 0;
+    }, "one status line and the other file");
+    t.expectRow(2, "[EOF]");
+    for (int r = 3; r < 23; r++) EXPECT_EQ(t.rowText(r), "~") << r;
+    quit(t);
+}
+
+TEST(Slots, QuitSavesEveryModifiedFileAndGivesTheTerminalBack) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
+    t.send("2");
+    t.expectRow(1, startsWith("2^bbb"));
+    t.send(ctrlKey('K') + "W");
+    t.expectRow(1, startsWith("^aaa"));
+    t.send("1");
+    t.expectRow(1, startsWith("1^aaa"));
+    t.send("\x1bQ");
+    t.expectText("Save modified files ? (Y/N)");
+    t.send("y");
+    t.expectText("Quit from editor ? (Y/N)");
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+    EXPECT_EQ(box.read("a.txt"), "1aaa\n");
+    EXPECT_EQ(box.read("b.txt"), "2bbb\n");
+    EXPECT_FALSE(box.exists(".zib/ziblock"));
+}
+
+// ---- Line input of the open prompt ---------------------------------------------------------
+
+TEST(OpenPrompt, TabCyclesCandidatesInEitherCaseAndTypingStartsAgain) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("Read.txt", "r1\n");
+    box.write("remote.c", "r2\n");
+    box.write("zeta.txt", "z\n");
+    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.type("re");
+    t.expectText("re ");
+    t.send("\t");
+    t.waitFor([&] { return t.snapshot().find("Read.txt^") != std::string::npos ||
+                           t.snapshot().find("remote.c^") != std::string::npos; }, "a candidate");
+    bool readFirst = t.snapshot().find("Read.txt^") != std::string::npos;
+    const char* second = readFirst ? "remote.c^" : "Read.txt^";
+    const char* first = readFirst ? "Read.txt^" : "remote.c^";
+    t.send("\t");
+    t.waitFor([&] { return t.snapshot().find(second) != std::string::npos; }, "the second candidate");
+    t.send("\t");
+    t.waitFor([&] { return t.snapshot().find(first) != std::string::npos; }, "the first again");
+    t.send("x");
+    t.waitFor([&] { return t.snapshot().find("rex^") != std::string::npos; }, "the prefix and x");
+    t.send("\x1b");
+    t.settle();
+    t.expectRow(1, startsWith("^aaa"));
+    quit(t);
+}
+
+TEST(OpenPrompt, UpSkipsTheCurrentFileAndDownBeforeUpDoesNothing) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write(".zib/zibfile", box.path("a.txt") + ",1\n" + box.path("older.txt") + ",1\n");
+    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.press(Key::Down);
+    t.settle();
+    EXPECT_EQ(t.snapshot().find("older.txt"), std::string::npos);
+    t.press(Key::Up);
+    t.expectText(box.path("older.txt"));
+    t.send("\x1b");
+    t.settle();
+    quit(t);
+}
+
+TEST(OpenPrompt, FullFieldTakesNothingMore) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    Term t = started(box, {"-e", "-D", "AskSave=on", "a.txt"}, "^aaa");
+    t.send("\x1bS");  // the output-file prompt starts with the file's name
+    t.expectText("Output");
+    std::string name = box.path("a.txt");
+    t.send(std::string(2048 - name.size() - 1, 'p') + "q");
+    t.waitFor([&] { return t.snapshot().find("pq^") != std::string::npos; }, "the field full");
+    t.send("xyz");
+    t.settle();
+    EXPECT_NE(t.snapshot().find("pq^"), std::string::npos);
+    EXPECT_EQ(t.snapshot().find("qx"), std::string::npos);
+    t.send("\x1b");
+    t.settle();
+    quit(t);
+}

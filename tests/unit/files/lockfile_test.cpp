@@ -1,0 +1,174 @@
+// The lock file: entries added and removed under the platform lock, the file deleted with its
+// last entry, other editors' entries left alone by removals, shut-down and the signal path,
+// and the messages when the lock is held elsewhere or the file cannot be opened.
+#include "files/lockfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "config/options.h"
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "frame/globals.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int keysRead = 0;
+std::string output;
+
+int oneKey(plat::ConsoleEvent* out, int) {
+    keysRead++;
+    out[0] = plat::ConsoleEvent{};
+    out[0].ch = ' ';
+    return 1;
+}
+bool nothingPending() { return false; }
+void capture(const char* b, size_t n) { output.append(b, n); }
+
+class LockFile : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string savedConfig;
+
+    void SetUp() override {
+        settings = Settings{};
+        settings.Japanese = 0;
+        screenCols = 80;
+        screenRows = 24;
+        allocScreen();
+        dir = fs::temp_directory_path() / ("zib-lock-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        savedConfig = ConfigDir;
+        ConfigDir = dir.string();
+        keysRead = 0;
+        output.clear();
+        resetKeyInput();
+        setConsoleEventSource(oneKey, nothingPending);
+        setOutputSink(capture);
+    }
+    void TearDown() override {
+        removeOwnLockEntries();
+        setConsoleEventSource(nullptr, nullptr);
+        resetKeyInput();
+        setOutputSink(nullptr);
+        ConfigDir = savedConfig;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string lockPath() { return (dir / "ziblock").string(); }
+    std::string contents() {
+        std::ifstream f(lockPath(), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& text) { std::ofstream(lockPath(), std::ios::binary) << text; }
+    bool exists() { return fs::exists(lockPath()); }
+};
+
+}  // namespace
+
+TEST_F(LockFile, PathIsInTheConfigurationDirectory) { EXPECT_EQ(lockFilePath(), dir.string() + "/ziblock"); }
+
+TEST_F(LockFile, AddCreatesTheFileAndRefusesARegisteredPath) {
+    EXPECT_FALSE(exists());
+    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(contents(), "/w/a.txt\n");
+    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), 0);      // already registered
+    EXPECT_EQ(lockAdd("/w/A.txt"), 1);      // another letter case is another path
+    EXPECT_EQ(contents(), "/w/a.txt\n/w/b.txt\n/w/A.txt\n");
+    EXPECT_EQ(ownLockEntryCount(), 3);
+    EXPECT_EQ(keysRead, 0);
+}
+
+TEST_F(LockFile, RemoveKeepsTheOthersAndDeletesTheFileWithTheLastEntry) {
+    lockAdd("/w/a.txt");
+    lockAdd("/w/b.txt");
+    lockAdd("/w/c.txt");
+    EXPECT_EQ(lockRemove("/w/b.txt"), 1);
+    EXPECT_EQ(contents(), "/w/a.txt\n/w/c.txt\n");  // and not a byte longer
+    EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+    EXPECT_EQ(lockRemove("/w/c.txt"), 0);
+    EXPECT_FALSE(exists());
+    EXPECT_EQ(ownLockEntryCount(), 0);
+}
+
+TEST_F(LockFile, OtherEditorsEntriesSurvive) {
+    write("/other/x.txt\n");
+    EXPECT_EQ(lockAdd("/other/x.txt"), 0);  // another editor has it open
+    EXPECT_EQ(lockAdd("/w/mine.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/two.txt"), 1);
+    // Removing a path this editor did not register leaves the file alone.
+    EXPECT_EQ(lockRemove("/other/x.txt"), 1);
+    EXPECT_EQ(contents(), "/other/x.txt\n/w/mine.txt\n/w/two.txt\n");
+    // Another editor registers after us; shut-down removes only our own entries.
+    write(contents() + "/other/y.txt\n");
+    removeOwnLockEntries();
+    EXPECT_EQ(contents(), "/other/x.txt\n/other/y.txt\n");
+    EXPECT_EQ(ownLockEntryCount(), 0);
+}
+
+TEST_F(LockFile, ShutDownDeletesTheFileWhenOnlyOwnEntriesWereLeft) {
+    lockAdd("/w/a.txt");
+    lockAdd("/w/b.txt");
+    removeOwnLockEntries();
+    EXPECT_FALSE(exists());
+}
+
+TEST_F(LockFile, SignalPathRemovesOnlyOwnEntries) {
+    lockAdd("/w/a.txt");
+    write(contents() + "/other/x.txt\r\n");  // a CR LF entry of a Windows editor stays intact
+    lockAdd("/w/b.txt");
+    closeHandlerCleanup();
+    EXPECT_EQ(contents(), "/other/x.txt\r\n");
+    removeOwnLockEntries();  // nothing of ours is in the file any more
+    EXPECT_EQ(contents(), "/other/x.txt\r\n");
+
+    lockAdd("/w/c.txt");
+    fs::remove(lockPath());
+    write("/w/c.txt\n");
+    closeHandlerCleanup();
+    EXPECT_FALSE(exists());  // the last entry went: the file goes
+}
+
+TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
+    lockAdd("/w/a.txt");
+    plat::NamedLock other;  // another editor inside a transaction
+    ASSERT_TRUE(plat::lockTry(lockPath().c_str(), other));
+    EXPECT_EQ(lockAdd("/w/b.txt"), 1);    // reported as success ...
+    EXPECT_EQ(contents(), "/w/a.txt\n");  // ... without touching the file
+    EXPECT_EQ(keysRead, 1);
+    EXPECT_NE(output.find('\a'), std::string::npos);
+    EXPECT_EQ(currentMessage(), "Lock file is locked");
+    EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+    EXPECT_EQ(contents(), "/w/a.txt\n");
+    plat::lockRelease(other);
+    // b was never registered, so it is not ours to remove later.
+    EXPECT_EQ(ownLockEntryCount(), 0);
+}
+
+TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
+    ConfigDir = (dir / "missing" / "deeper").string();
+    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(keysRead, 1);
+    EXPECT_EQ(ownLockEntryCount(), 0);
+}
+
+TEST_F(LockFile, DeleteAllRemovesEveryEntry) {
+    write("/other/x.txt\n");
+    lockAdd("/w/a.txt");
+    lockDeleteAll();
+    EXPECT_FALSE(exists());
+}

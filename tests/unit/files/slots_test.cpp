@@ -1,0 +1,243 @@
+// Open-file slots with real files in a temporary directory and a lock file beside them:
+// taking the lowest free slot, the refusals (no free slot, registered elsewhere), opening an
+// open file, load failures that give the slot back, switching, toggling, selecting, closing
+// (split screen, AfterClose) and quitting past a modified read-only file.
+#include "files/slots.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "../input/input_fixture.h"
+#include "config/options.h"
+#include "files/lockfile.h"
+#include "frame/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Slots : public ScriptedInput {
+protected:
+    fs::path dir;
+    std::string savedConfig;
+    int bellsBefore = 0;
+
+    void SetUp() override {
+        ScriptedInput::SetUp();
+        dir = fs::temp_directory_path() / ("zib-slots-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        savedConfig = ConfigDir;
+        ConfigDir = dir.string();
+        afterCloseAction = 0;
+        splitMode = 0;
+        paneSlot[0] = paneSlot[1] = -1;
+    }
+    void TearDown() override {
+        for (int i = 0; i < SlotCount; i++)
+            if (slots[i].fileName[0]) releaseSlot(i);
+        removeOwnLockEntries();
+        splitMode = 0;
+        paneSlot[0] = paneSlot[1] = -1;
+        ConfigDir = savedConfig;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        ScriptedInput::TearDown();
+    }
+    std::string file(const std::string& name, const std::string& text = "text\n") {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    std::string lockContents() {
+        std::ifstream f(dir / "ziblock", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    int usedSlots() {
+        int n = 0;
+        for (auto& s : slots) n += s.fileName[0] != 0;
+        return n;
+    }
+    // Opens files in slots 0.. and leaves the last one current.
+    void openAll(std::initializer_list<const char*> names) {
+        for (const char* n : names) ASSERT_EQ(openFile(file(n).c_str(), 0), OpenOk) << n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
+    const struct {
+        std::vector<int> used;
+        int current, start, want;
+    } cases[] = {
+        {{0, 2, 5}, 2, 2, 5},
+        {{0, 2, 5}, 5, 5, 0},   // wraps past 7
+        {{0, 2, 5}, 0, 3, 5},
+        {{0, 2, 5}, 2, 6, 0},
+        {{3}, 3, 0, -1},        // only the current file
+        {{}, -1, 0, -1},
+    };
+    for (const auto& c : cases) {
+        initSlots();
+        for (int s : c.used) snprintf(slots[s].fileName, FileNameSize, "/f%d", s);
+        curSlot = c.current;
+        EXPECT_EQ(nextOpenSlot(c.start), c.want) << c.current << " from " << c.start;
+    }
+    initSlots();
+}
+
+TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
+    strcpy(slots[0].fileName, "/x/zero");
+    curSlot = 0;
+    ASSERT_EQ(takeSlot("/x/one", 1), 1);
+    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(prevSlot, 0);
+    EXPECT_STREQ(slots[1].fileName, "/x/one");
+    EXPECT_EQ(lockContents(), "/x/one\n");
+    ASSERT_EQ(takeSlot("/x/two", 0), 1);  // without the lock file
+    EXPECT_EQ(lockContents(), "/x/one\n");
+    slots[0].fileName[0] = 0;
+}
+
+TEST_F(Slots, TakeSlotRefusals) {
+    std::ofstream(dir / "ziblock") << "/x/theirs\n";
+    curSlot = 8;
+    key(' ');
+    EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
+    EXPECT_EQ(currentMessage(), "It is already open");
+    EXPECT_EQ(usedSlots(), 0);
+    EXPECT_EQ(curSlot, 8);
+
+    for (int i = 0; i < SlotCount; i++) snprintf(slots[i].fileName, FileNameSize, "/x/%d", i);
+    key(' ');
+    EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
+    EXPECT_EQ(currentMessage(), "No more Files Opened");
+    EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
+    initSlots();
+}
+
+TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
+    openAll({"a.txt", "b.txt"});
+    EXPECT_EQ(curSlot, 1);
+    ASSERT_EQ(openFile(file("a.txt").c_str(), 0), OpenOk);
+    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(prevSlot, 1);
+    EXPECT_EQ(usedSlots(), 2);
+    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n" + (dir / "b.txt").string() + "\n");
+}
+
+TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
+    openAll({"1", "2", "3", "4", "5", "6", "7", "8"});
+    std::string before = lockContents();
+    key(' ');
+    EXPECT_EQ(openFile(file("9").c_str(), 0), OpenFailed);
+    EXPECT_EQ(currentMessage(), "No more Files Opened");
+    EXPECT_EQ(curSlot, 7);
+    EXPECT_EQ(lockContents(), before);
+}
+
+TEST_F(Slots, FailedLoadGivesTheSlotBack) {
+    openAll({"a.txt"});
+    fs::create_directory(dir / "sub");
+    EXPECT_EQ(openFile((dir / "sub").string().c_str(), 0), OpenFailed);
+    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(usedSlots(), 1);
+    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
+}
+
+TEST_F(Slots, ToggleGoesBackAndForthAndDoesNothingWithOneFile) {
+    openAll({"a.txt"});
+    op_file_toggle();
+    EXPECT_EQ(curSlot, 0);
+    openAll({"b.txt", "c.txt"});
+    EXPECT_EQ(curSlot, 2);
+    op_file_toggle();
+    EXPECT_EQ(curSlot, 1);
+    op_file_toggle();
+    EXPECT_EQ(curSlot, 2);
+}
+
+TEST_F(Slots, SelectNumbersTheUsedSlotsFromOne) {
+    openAll({"a.txt", "b.txt", "c.txt"});
+    closeSlot(1);  // slots 0 and 2 remain
+    curSlot = 2;
+    key('1');  // the first entry: slot 0
+    op_file_select();
+    EXPECT_EQ(curSlot, 0);
+    key('2');
+    op_file_select();
+    EXPECT_EQ(curSlot, 2);
+    enter();  // the current file is preselected
+    op_file_select();
+    EXPECT_EQ(curSlot, 2);
+}
+
+TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
+    openAll({"a.txt", "b.txt"});
+    splitMode = 1;
+    computeSplitLayout();
+    op_file_close();
+    EXPECT_EQ(splitMode, 0);
+    EXPECT_EQ(paneSlot[0], -1);
+    EXPECT_EQ(paneSlot[1], -1);
+    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
+}
+
+TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
+    settings.AfterClose = 3;
+    openAll({"a.txt"});
+    EXPECT_EQ(afterCloseAction, 2);
+    op_file_close();
+    EXPECT_EQ(curSlot, -1);
+    EXPECT_EQ(prevSlot, -1);
+    EXPECT_FALSE(fs::exists(dir / "ziblock"));
+    ASSERT_FALSE(historyList(HistFiles).empty());
+    EXPECT_EQ(historyList(HistFiles).back().text, (dir / "a.txt").string());
+}
+
+TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
+    openAll({"a.txt"});
+    EXPECT_EQ(afterCloseAction, 0);
+    type(file("b.txt") + "\n");  // the open prompt comes
+    op_file_close();
+    ASSERT_EQ(curSlot, 0);
+    EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
+    EXPECT_EQ(prevSlot, -1);
+    escape();
+    op_file_close();
+    EXPECT_EQ(curSlot, -1);
+    EXPECT_EQ(prevSlot, -1);
+}
+
+TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
+    openAll({"a.txt", "b.txt"});
+    slots[0].modified = 1;
+    slots[0].readOnly = 1;
+    key('y');  // only the quit question
+    op_file_quit();
+    EXPECT_EQ(curSlot, -1);
+    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(usedSlots(), 0);
+    EXPECT_FALSE(fs::exists(dir / "ziblock"));
+}
+
+TEST_F(Slots, QuitCancelledKeepsEverything) {
+    openAll({"a.txt", "b.txt"});
+    slots[0].modified = 1;
+    escape();  // cancel at the save question
+    op_file_quit();
+    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(usedSlots(), 2);
+    key('n');  // do not save
+    key('n');  // do not quit
+    op_file_quit();
+    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(usedSlots(), 2);
+}
