@@ -20,6 +20,7 @@ static char lockPath[2100];  // kept in static memory so the signal path can rea
 // grows, so that the signal path can read them at any moment.
 constexpr int OwnCapacity = 4 * SlotCount;
 static char ownPaths[OwnCapacity][FileNameSize];
+static bool ownStale[OwnCapacity];  // its file was closed, but the entry could not be removed
 static volatile int ownCount = 0;
 
 const char* lockFilePath() {
@@ -38,13 +39,17 @@ static int findOwn(const char* path) {
 static void rememberOwn(const char* path) {
     if (ownCount >= OwnCapacity || strlen(path) >= FileNameSize) return;
     snprintf(ownPaths[ownCount], FileNameSize, "%s", path);
+    ownStale[ownCount] = false;
     ownCount = ownCount + 1;
 }
 
 // Drops entry i by moving the last one into its place (order does not matter).
 static void forgetOwn(int i) {
     int last = ownCount - 1;
-    if (i != last) memcpy(ownPaths[i], ownPaths[last], FileNameSize);
+    if (i != last) {
+        memcpy(ownPaths[i], ownPaths[last], FileNameSize);
+        ownStale[i] = ownStale[last];
+    }
     ownCount = last;
 }
 
@@ -76,10 +81,11 @@ static std::string entryPath(const std::string& line) {
 }
 
 // Runs one transaction on the lock file under the platform lock; returns op's result, or 1
-// when the file could not be used. op gets the open stream and may ask for the file to be
-// deleted before the lock is let go.
+// when the file could not be used (ran, when given, tells which). op gets the open stream and
+// may ask for the file to be deleted before the lock is let go.
 template <typename Op>
-static int transaction(Op op) {
+static int transaction(Op op, bool* ran = nullptr) {
+    if (ran) *ran = false;
     const char* path = lockFilePath();
     plat::NamedLock lock;
     if (!plat::lockTry(path, lock)) {
@@ -95,6 +101,7 @@ static int transaction(Op op) {
     }
     bool deleteFile = false;
     int result = op(f, deleteFile);
+    if (ran) *ran = true;
     fclose(f);
     // Deleted while the lock is held, so no other editor adds an entry in between.
     if (deleteFile) plat::fsRemove(path);
@@ -104,11 +111,22 @@ static int transaction(Op op) {
 
 int lockAdd(const char* path) {
     return transaction([&](FILE* f, bool&) {
-        for (const std::string& line : readLines(f))
-            if (entryPath(line) == path) return 0;
+        // A registered path is refused, unless this editor registered it itself and could
+        // not remove it when the file was closed: then it is taken up again.
+        for (const std::string& line : readLines(f)) {
+            if (entryPath(line) != path) continue;
+            int own = findOwn(path);
+            if (own < 0 || !ownStale[own]) return 0;
+            ownStale[own] = false;
+            return 1;
+        }
         fseek(f, 0, SEEK_END);
         fprintf(f, "%s\n", path);
-        if (fflush(f) == 0) rememberOwn(path);
+        if (fflush(f) == 0) {
+            int own = findOwn(path);
+            if (own < 0) rememberOwn(path);
+            else ownStale[own] = false;
+        }
         return 1;
     });
 }
@@ -133,9 +151,15 @@ static int removeEntries(FILE* f, const std::vector<std::string>& paths, bool& d
 int lockRemove(const char* path) {
     int own = findOwn(path);
     if (own < 0) return 1;  // not registered by this editor: someone else's entry stays
-    int left = transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, {path}, deleteFile); });
-    own = findOwn(path);  // the wait for a key on a failure may not move it, but be safe
-    if (own >= 0) forgetOwn(own);
+    bool ran = false;
+    int left = transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, {path}, deleteFile); }, &ran);
+    // An entry that could not be removed stays ours: shut-down and the signal path try again,
+    // and opening the file again in this editor finds it as its own.
+    own = findOwn(path);
+    if (own >= 0) {
+        if (ran) forgetOwn(own);
+        else ownStale[own] = true;
+    }
     return left;
 }
 
@@ -145,8 +169,9 @@ void removeOwnLockEntries() {
     if (ownCount == 0) return;
     std::vector<std::string> own;
     for (int i = 0; i < ownCount; i++) own.push_back(ownPaths[i]);
-    transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, own, deleteFile); });
-    ownCount = 0;
+    bool ran = false;
+    transaction([&](FILE* f, bool& deleteFile) { return removeEntries(f, own, deleteFile); }, &ran);
+    if (ran) ownCount = 0;
 }
 
 void closeHandlerCleanup() {

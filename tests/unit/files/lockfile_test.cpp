@@ -86,7 +86,7 @@ TEST_F(LockFile, AddCreatesTheFileAndRefusesARegisteredPath) {
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
     EXPECT_EQ(contents(), "/w/a.txt\n");
     EXPECT_EQ(lockAdd("/w/b.txt"), 1);
-    EXPECT_EQ(lockAdd("/w/a.txt"), 0);      // already registered
+    EXPECT_EQ(lockAdd("/w/a.txt"), 0);      // already registered, also by this editor
     EXPECT_EQ(lockAdd("/w/A.txt"), 1);      // another letter case is another path
     EXPECT_EQ(contents(), "/w/a.txt\n/w/b.txt\n/w/A.txt\n");
     EXPECT_EQ(ownLockEntryCount(), 3);
@@ -155,8 +155,13 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
     EXPECT_EQ(lockRemove("/w/a.txt"), 1);
     EXPECT_EQ(contents(), "/w/a.txt\n");
     plat::lockRelease(other);
-    // b was never registered, so it is not ours to remove later.
-    EXPECT_EQ(ownLockEntryCount(), 0);
+    // b was never registered, so it is not ours to remove later; a could not be removed, so
+    // it stays ours: this editor may open it again, and shut-down removes it.
+    EXPECT_EQ(ownLockEntryCount(), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(contents(), "/w/a.txt\n");
+    removeOwnLockEntries();
+    EXPECT_FALSE(exists());
 }
 
 TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
