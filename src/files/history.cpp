@@ -1,24 +1,40 @@
-// The recently-used lists and the history file "zibfile".
+// The recently-used lists and the history file "zibfile" in the configuration directory: the
+// file section ("path,line" per line, most recent first), then "#dir" and the directories.
+//
+// Reading takes whole lines whatever their length and cuts a file line at its last comma, so
+// a path that itself holds a comma comes back whole. Writing leaves out a text holding a line
+// end (it could not be read back as one entry) and replaces the file only once all of it is
+// written, so a failed write keeps the previous history.
 #include "files/history.h"
 
-#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "config/options.h"
 #include "config/settings.h"
 #include "platform/platform.h"
+#include "platform/safewrite.h"
 
 static std::vector<HistoryEntry> lists[HistListCount];
 
 std::vector<HistoryEntry>& historyList(int list) { return lists[list]; }
 
+static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; }
+
+// Equal texts ignoring the case of ASCII letters only (other bytes compare as they are).
+static bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
 static int findEntry(const std::string& text, int list) {
     auto& l = lists[list];
     for (size_t i = 0; i < l.size(); i++)
-        if (strcasecmp(l[i].text.c_str(), text.c_str()) == 0) return int(i);
+        if (equalIgnoringAsciiCase(l[i].text, text)) return int(i);
     return -1;
 }
 
@@ -30,7 +46,7 @@ int touchHistory(const std::string& text, int list) {
         l.push_back({text, 1});
         return 1;
     }
-    HistoryEntry e = l[i];
+    HistoryEntry e = l[size_t(i)];
     l.erase(l.begin() + i);
     l.push_back(e);
     return e.value;
@@ -40,7 +56,7 @@ void appendHistory(const std::string& text, int list) { lists[list].push_back({t
 
 void setHistoryValue(const std::string& text, int list, int value) {
     int i = findEntry(text, list);
-    if (i >= 0) lists[list][i].value = value;
+    if (i >= 0) lists[list][size_t(i)].value = value;
 }
 
 std::string mostRecentFile() { return lists[HistFiles].empty() ? "" : lists[HistFiles].back().text; }
@@ -51,45 +67,81 @@ void clearHistory() {
 
 static std::string historyPath() { return ConfigDir + "/zibfile"; }
 
+// Reads one line without its line end (LF or CR LF); false at the end of the file.
+static bool readLine(FILE* f, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = getc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += char(c);
+    }
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+// A file line "path,number": the path up to the last comma and a number that begins with a
+// digit right after it. False for any other line.
+static bool parseFileLine(const std::string& line, std::string& path, int& lineNo) {
+    size_t comma = line.rfind(',');
+    if (comma == std::string::npos || comma == 0) return false;
+    const char* digits = line.c_str() + comma + 1;
+    if (*digits < '0' || *digits > '9') return false;
+    long long n = strtoll(digits, nullptr, 10);
+    lineNo = n > INT_MAX ? INT_MAX : int(n);
+    path.assign(line, 0, comma);
+    return true;
+}
+
 void readHistory() {
-    FILE* f = plat::fsOpen(historyPath().c_str(), "r");
+    FILE* f = plat::fsOpen(historyPath().c_str(), "rb");
     if (!f) return;
-    char buf[2048];
+    std::string line, path;
     bool dirs = false;
-    while (fgets(buf, sizeof buf, f)) {
-        size_t n = strlen(buf);
-        // Lines end in LF here; a history file written on Windows has CR LF.
-        while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
-        if (strncmp(buf, "#dir", 4) == 0) {
+    while (readLine(f, line)) {
+        if (line.compare(0, 4, "#dir") == 0) {
             dirs = true;
             continue;
         }
+        // Each entry goes in front, so the file's first (most recent) line ends up last.
         if (dirs) {
-            if (n > 0) lists[HistDirs].insert(lists[HistDirs].begin(), {buf, 1});
+            if (!line.empty()) lists[HistDirs].insert(lists[HistDirs].begin(), {line, 1});
             continue;
         }
-        char* comma = strchr(buf, ',');
-        if (!comma || !isdigit(static_cast<unsigned char>(comma[1]))) continue;
-        *comma = 0;
-        if (!buf[0]) continue;
-        lists[HistFiles].insert(lists[HistFiles].begin(), {buf, atoi(comma + 1)});
+        int lineNo = 0;
+        if (parseFileLine(line, path, lineNo))
+            lists[HistFiles].insert(lists[HistFiles].begin(), {path, lineNo});
     }
     fclose(f);
 }
 
+static bool holdsLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
 void writeHistory() {
-    FILE* f = plat::fsOpen(historyPath().c_str(), "w");
-    if (!f) return;
+    std::string out;
     auto& files = lists[HistFiles];
     int n = 0;
-    for (auto it = files.rbegin(); it != files.rend() && n < settings.FileHistoryCount; ++it, ++n)
-        fprintf(f, "%s,%d\n", it->text.c_str(), it->value);
+    for (auto it = files.rbegin(); it != files.rend() && n < settings.FileHistoryCount; ++it) {
+        if (holdsLineEnd(it->text)) continue;
+        out += it->text + "," + std::to_string(it->value) + "\n";
+        n++;
+    }
     auto& dirs = lists[HistDirs];
     if (!dirs.empty()) {
-        fputs("#dir\n", f);
+        out += "#dir\n";
         n = 0;
-        for (auto it = dirs.rbegin(); it != dirs.rend() && n < settings.DirHistoryCount; ++it, ++n)
-            fprintf(f, "%s\n", it->text.c_str());
+        for (auto it = dirs.rbegin(); it != dirs.rend() && n < settings.DirHistoryCount; ++it) {
+            if (holdsLineEnd(it->text)) continue;
+            out += it->text + "\n";
+            n++;
+        }
     }
-    fclose(f);
+    plat::SafeWriter w;
+    if (!plat::safeWriteBegin(w, historyPath().c_str(), "")) return;
+    if (!plat::safeWriteData(w, out.data(), out.size())) {
+        plat::safeWriteAbort(w);
+        return;
+    }
+    plat::safeWriteCommit(w);
 }
