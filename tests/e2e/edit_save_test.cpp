@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,4 +231,204 @@ TEST(Editing, WordDeletionUndoCaseWidthAndLineUndo) {
     t.send(ctrlKey('E'));
     t.expectRow(3, contains("ａｂｃ"));
     quitDiscarding(t);
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+namespace {
+
+// Bytes written as hex pairs separated by blanks: "93 FA 0D 0A".
+std::string hex(const char* pairs) {
+    std::string out;
+    for (const char* p = pairs; *p;) {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        out += char(std::stoi(std::string(p, 2), nullptr, 16));
+        p += 2;
+    }
+    return out;
+}
+
+// Saves under the name the output box offers.
+void save(Term& t) {
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("Save success");
+}
+
+}  // namespace
+
+// Each file holds "日本語" and "abc"; the second line gets an "あ" in front. The expected bytes
+// are the encodings' own, written out here rather than produced by the editor's converters.
+TEST(Saving, EachEncodingWritesExactBytesAndAnUnchangedFileIdentically) {
+    struct Case {
+        const char* name;
+        const char* status;  // slot, encoding and line-end letters on the status line
+        std::string original;
+        std::string edited;
+    };
+    const Case cases[] = {
+        {"ShiftJIS CRLF", "1S+", hex("93 FA 96 7B 8C EA 0D 0A 61 62 63 0D 0A"),
+         hex("93 FA 96 7B 8C EA 0D 0A 82 A0 61 62 63 0D 0A")},
+        {"EUC LF", "1EL", hex("C6 FC CB DC B8 EC 0A 61 62 63 0A"),
+         hex("C6 FC CB DC B8 EC 0A A4 A2 61 62 63 0A")},
+        {"JIS LF", "1JL", hex("1B 24 42 46 7C 4B 5C 38 6C 1B 28 42 0A 61 62 63 0A"),
+         hex("1B 24 42 46 7C 4B 5C 38 6C 1B 28 42 0A 1B 24 42 24 22 1B 28 42 61 62 63 0A")},
+        {"UTF-8 CR", "1UC", hex("E6 97 A5 E6 9C AC E8 AA 9E 0D 61 62 63 0D"),
+         hex("E6 97 A5 E6 9C AC E8 AA 9E 0D E3 81 82 61 62 63 0D")},
+        {"UTF-8 BOM LF, no final line end", "1uL", hex("EF BB BF E6 97 A5 E6 9C AC E8 AA 9E 0A 61 62 63"),
+         hex("EF BB BF E6 97 A5 E6 9C AC E8 AA 9E 0A E3 81 82 61 62 63")},
+        {"UTF-16LE LF", "1LL", hex("FF FE E5 65 2C 67 9E 8A 0A 00 61 00 62 00 63 00 0A 00"),
+         hex("FF FE E5 65 2C 67 9E 8A 0A 00 42 30 61 00 62 00 63 00 0A 00")},
+        {"UTF-16BE CRLF", "1B+", hex("FE FF 65 E5 67 2C 8A 9E 00 0D 00 0A 00 61 00 62 00 63 00 0D 00 0A"),
+         hex("FE FF 65 E5 67 2C 8A 9E 00 0D 00 0A 30 42 00 61 00 62 00 63 00 0D 00 0A")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        box.write("f.txt", c.original);
+        Term t = zib(box, {"-e", "f.txt"});
+        t.expectRow(1, startsWith("^日本語!"));
+        t.expectRow(2, startsWith("abc"));
+        t.expectRow(0, contains(std::string(" ") + c.status + "  "));
+        save(t);
+        EXPECT_EQ(box.read("f.txt"), c.original);
+        t.send(ctrlKey('X'));
+        t.type("あ");
+        t.expectRow(2, startsWith("あ^abc"));
+        save(t);
+        EXPECT_EQ(box.read("f.txt"), c.edited);
+        quit(t);  // saved: nothing left to ask
+    }
+}
+
+TEST(Saving, WithoutAskSaveTheFileIsWrittenAtOnce) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
+    t.expectRow(1, startsWith("^abc"));
+    t.type("x");
+    t.expectRow(1, startsWith("x^abc"));
+    t.send("\x1bS");
+    t.expectText("Save success " + box.path("a.txt"));
+    t.expectRow(0, contains(" 1UL  "));
+    EXPECT_EQ(box.read("a.txt"), "xabc\n");
+    quit(t);
+}
+
+TEST(Saving, UndecodableBytesAreLostOnlyWithLeave) {
+    Sandbox box;
+    // 85 40 is no Shift_JIS character: it reads as "・" and cannot be written back as it was.
+    const std::string original = hex("93 FA 85 40 96 7B 0D 0A 61 62 63 0D 0A");
+    box.write("s.txt", original);
+    Term t = zib(box, {"-e", "s.txt"});
+    t.expectRow(1, startsWith("^日・本!"));
+    t.expectText("1 line(s) cannot be written back unchanged");
+    t.send(ctrlKey('X'));
+    t.type("x");
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("1 line(s) cannot be written back unchanged. Save");
+    t.send("n");
+    t.settle();
+    EXPECT_EQ(box.read("s.txt"), original);
+    EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
+    t.expectRow(0, contains(" 1S+* "));
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("1 line(s) cannot be written back unchanged. Save");
+    t.send("y");
+    t.expectText("Save success");
+    EXPECT_EQ(box.read("s.txt"), hex("93 FA 81 45 96 7B 0D 0A 78 61 62 63 0D 0A"));
+    t.expectRow(0, contains(" 1S+  "));
+    quit(t);
+}
+
+TEST(Saving, ACharacterTheEncodingCannotHoldIsWrittenAsQuestionMarkOnlyWithLeave) {
+    Sandbox box;
+    const std::string original = hex("93 FA 0D 0A 61 62 63 0D 0A");  // 日, abc
+    box.write("s.txt", original);
+    Term t = zib(box, {"-e", "s.txt"});
+    t.expectRow(1, startsWith("^日!"));
+    t.send(ctrlKey('X'));
+    t.type("\xF0\x9F\x98\x80");  // an emoji: no Shift_JIS code
+    t.expectRow(2, startsWith("\xF0\x9F\x98\x80^abc"));
+    for (char answer : {'n', 'y'}) {
+        t.send("\x1bS");
+        t.expectText("Output");
+        t.press(Key::Enter);
+        t.expectText("1 character(s) cannot be represented in this encoding. Save");
+        t.send(std::string(1, answer));
+        t.settle();
+        if (answer == 'n') {
+            EXPECT_EQ(box.read("s.txt"), original);
+            t.expectRow(0, contains(" 1S+* "));
+        }
+    }
+    t.expectText("Save success");
+    EXPECT_EQ(box.read("s.txt"), hex("93 FA 0D 0A 3F 61 62 63 0D 0A"));
+    t.expectRow(0, contains(" 1S+  "));
+    EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
+    quit(t);
+}
+
+// A save that cannot write the whole file (here the process may not write files larger than
+// 1 KiB) keeps the old file, leaves no temporary file behind and keeps the text modified.
+TEST(Saving, AFailedSaveKeepsTheFileAndTheChanges) {
+    Sandbox box;
+    const std::string original = numberedLines(300);  // about 2.8 KiB
+    box.write("a.txt", original);
+    Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box);
+    t.expectRow(1, startsWith("^line 1!"));
+    t.type("X");
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectRow(23, startsWith("Impossible to Write File"));
+    EXPECT_GE(t.bells(), 1);
+    t.send("x");  // the failure waits for one key, which is not typed
+    t.expectRow(0, contains(" 1UL* "));
+    t.expectRow(1, startsWith("X^line 1!"));
+    EXPECT_EQ(box.read("a.txt"), original);
+    EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "a.txt"}));
+    quitDiscarding(t);
+    EXPECT_EQ(box.read("a.txt"), original);
+}
+
+// ---- History -------------------------------------------------------------------------------
+
+TEST(History, ReopeningAFileShowsTheLineWhereTheCursorWas) {
+    Sandbox box;
+    box.write("a.txt", numberedLines(100));
+    {
+        Term t = zib(box, {"-e", "a.txt"});
+        t.expectRow(1, startsWith("^line 1!"));
+        for (int i = 0; i < 39; i++) t.send(ctrlKey('X'));
+        t.expectRow(0, contains(" 40:1 "));
+        quit(t);
+    }
+    EXPECT_EQ(box.read(".zib/zibfile"), box.path("a.txt") + ",40\n#dir\n" + box.root() + "\n");
+    // 23 text rows: line 40 goes to row min(40, 23 / 2 + 1) = 12, the middle of the pane.
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(12, startsWith("^line 40!"));
+    t.expectRow(1, startsWith("line 29!"));
+    quit(t);
+    // A short way down stays on its own row.
+    box.write(".zib/zibfile", box.path("a.txt") + ",5\n");
+    Term t2 = zib(box, {"-e", "a.txt"});
+    t2.expectRow(5, startsWith("^line 5!"));
+    t2.expectRow(1, startsWith("line 1!"));
+    quit(t2);
+    // A file that became shorter than the remembered line opens on its last line.
+    box.write(".zib/zibfile", box.path("a.txt") + ",40\n");
+    box.write("a.txt", numberedLines(10));
+    Term t3 = zib(box, {"-e", "a.txt"});
+    t3.waitFor([&] { return t3.snapshot().find("^[EOF]") != std::string::npos; }, "cursor on the last line");
+    t3.expectRow(1, startsWith("line 1!"));
+    quit(t3);
 }
