@@ -231,3 +231,68 @@ TEST(Screen, SplitCyclesHorizontalVerticalOff) {
     t.waitFor([&] { return t.cell(5, 39).text == " "; }, "no divider");
     quit(t);
 }
+
+TEST(Screen, DividerMovesAndEscapeRestoresIt) {
+    Sandbox box;
+    box.write("a.txt", "first\n");
+    box.write("b.txt", "second\n");
+    Term t = zib(box, {"-e", "a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^second"));
+    t.send("\x1bOS");
+    t.expectRow(12, contains("a.txt"));
+    t.send("\x11v");
+    t.expectRow(23, startsWith("Move position & hit [Enter]"));
+    t.send("\x05\x05");  // up twice
+    t.expectRow(10, contains("a.txt"));
+    t.send("\r");
+    t.expectRow(11, startsWith("first"));
+    t.send("\x11v");
+    t.send("\x05");
+    t.expectRow(9, contains("a.txt"));
+    t.send("\x1b");  // Escape puts it back where it was
+    t.expectRow(10, contains("a.txt"));
+    quit(t);
+}
+
+TEST(Screen, CCommentsAreColoured) {
+    Sandbox box;
+    box.write("x.c", "int a; /* note */ int b;\n// line\n/* open\nstill */ x\n");
+    Term t = zib(box, {"x.c"});
+    t.expectRow(1, startsWith("^int a; /* note */ int b;"));
+    EXPECT_EQ(t.cell(1, 0).fg, Colour::none());
+    EXPECT_EQ(t.cell(1, 7).fg, Colour::palette(2));
+    EXPECT_EQ(t.cell(1, 16).fg, Colour::palette(2));
+    EXPECT_EQ(t.cell(1, 19).fg, Colour::none());
+    EXPECT_EQ(t.cell(2, 3).fg, Colour::palette(2));
+    EXPECT_EQ(t.cell(4, 0).fg, Colour::palette(2));  // the comment goes on from the line above
+    EXPECT_EQ(t.cell(4, 9).fg, Colour::none());
+    quit(t);
+}
+
+TEST(Screen, ControlBytesInAFileNameStayVisible) {
+    Sandbox box;
+    std::string name = "a\x1b[31mred\x07.txt";
+    box.write(name, "x\n");
+    Term t = zib(box, {name});
+    t.expectRow(0, contains("a\\^[[31mred\\^G"));
+    EXPECT_EQ(t.bells(), 0);
+    for (int c = 0; c < 80; c++) EXPECT_NE(t.cell(0, c).fg, Colour::palette(1)) << c;
+    quit(t);
+}
+
+TEST(Screen, DeleteKeyActsAsBackspace) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^abc"));
+    t.send("\x04\x04");
+    t.send("\x7f");  // the Backspace key of most terminals
+    t.expectRow(1, startsWith("a^c"));
+    t.send("\x08");  // and ^H
+    t.expectRow(1, startsWith("^c"));
+    t.send("\x1bS");
+    t.expectText("Output");  // the output name: accepted as it is
+    t.send("\r");
+    t.waitFor([&] { return box.read("a.txt") == "c\n"; }, "saved");
+    quit(t);
+}
