@@ -19,7 +19,6 @@
 #include "frame/cmdline.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
-#include "frame/startup.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
@@ -66,7 +65,6 @@ static void startUp(int argc, char** argv) {
     bool opened = processCommandLine(argc, argv);
     installKeyMaps();
     initFiler();
-    initSharedLists();
     createStandingPanes();
     if (!opened) startWithoutFile();
 }
