@@ -299,7 +299,9 @@ static void renderLine(const Line* line, RenderContext& ctx) {
 
     int used = textWidth(visible.c_str());
     if (pendingCr && !cut && !fills) {
-        bool blockMark = inBlock && ctx.blockState == 1 && hlTo >= int(shown.size());
+        // While a block is marked within lines, every line it touches shows its line end in
+        // the block colour.
+        bool blockMark = inBlock && ctx.blockState == 1;
         setAttribute(uint16_t((blockMark ? settings.col_block : settings.col_crmark) | rowAttr));
         putText("!");
         used++;
