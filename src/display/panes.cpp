@@ -118,7 +118,7 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
     return !spans.empty();
 }
 
-static bool secondStatusRow(void*, int, int width, int, SpanList& spans) {
+static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
     if (splitMode == 0 || filerRunning || !validSlot(paneSlot[1])) return false;
     if (splitMode == 2) {
         secondStatusPane.x = rightLeft;
@@ -131,7 +131,8 @@ static bool secondStatusRow(void*, int, int width, int, SpanList& spans) {
     }
     int saved = curSlot;
     curSlot = paneSlot[1];
-    buildStatusLine(width, spans);
+    // Built for the width the pane has just taken, not the one it was called with.
+    buildStatusLine(secondStatusPane.width, spans);
     curSlot = saved;
     return !spans.empty();
 }
