@@ -73,7 +73,9 @@ bool processCommandLine(int argc, char** argv) {
     if (lineNumber > 0) {
         int r = slotPaneRows();
         long h = std::min<long>(lineNumber, r / 2 + 1);
+        // From line 1 on the top row, whatever row the history put the cursor on.
         gotoLine(1);
+        cur().cursorRow = 1;
         gotoLine(int(lineNumber - h + 1));
         setRow(int(h));
     }

@@ -219,3 +219,24 @@ TEST(Cursor, HorizontalScrollInStepsOfEight) {
     t.expectRow(1, exactly(std::string(76, 'a') + "Z^!"));
     terminate(t);
 }
+
+// A line number on the command line wins over the line the history remembers, whatever row
+// the history put the cursor on.
+TEST(CommandLine, LineNumberOverridesTheRememberedLine) {
+    Sandbox box;
+    box.write("a.txt", numberedLines(1000));
+    {
+        Term t = zib(box, {"+50", "a.txt"}, 80, 25);
+        t.expectRow(13, startsWith("^line 50!"));
+        quit(t);
+    }
+    {
+        Term t = zib(box, {"+5", "a.txt"}, 80, 25);
+        t.expectRow(5, startsWith("^line 5!"));
+        t.expectRow(1, startsWith("line 1!"));
+        quit(t);
+    }
+    Term t = zib(box, {"+500", "a.txt"}, 80, 25);
+    t.expectRow(13, startsWith("^line 500!"));
+    terminate(t);
+}
