@@ -17,7 +17,10 @@ void op_misc_redraw() {
     }
     defaultPaneWidth = screenCols - 1;
     defaultPaneHeight = screenRows;
-    if (validSlot(curSlot) && cur().cursorRow > screenRows - 1) cur().cursorRow = screenRows / 2;
+    // The cursor may rest on the pane's rows 1 .. screenRows - 2 only: the last screen row is
+    // the message line.
+    if (validSlot(curSlot) && cur().cursorRow > screenRows - 2)
+        cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
     if (splitMode != 0) {
         computeSplitLayout();
         invalidateActivePane();
