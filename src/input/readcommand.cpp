@@ -141,6 +141,9 @@ int readCommand(int map) {
         boundArgs = b->args;
         return record(b->command);
     }
+    // A size change that nothing is bound to has been handled above: it is no key, so it
+    // neither ends a recording nor runs a macro.
+    if (k == KeyResize) return CommandNone;
     if (k > 256 || (k < 0x7F && k < 0x20 && k != 9) || k == 0) return macroPath(map, nullptr, k, -1);
     return record(CommandText | k);
 }

@@ -296,3 +296,76 @@ TEST(Screen, DeleteKeyActsAsBackspace) {
     t.waitFor([&] { return box.read("a.txt") == "c\n"; }, "saved");
     quit(t);
 }
+
+// The second status line is built for the pane it has just moved into: after a round through
+// the vertical split the lower status line shows the whole name again, and a right pane of
+// 30 columns gets an empty status line.
+TEST(Screen, SecondStatusLineFollowsItsPaneWidth) {
+    Sandbox box;
+    box.write("a.txt", "first\n");
+    box.write("b.txt", "second\n");
+    {
+        Term t = zib(box, {"a.txt", "b.txt"});
+        t.expectRow(1, startsWith("^second"));
+        t.send("\x1bOS");
+        t.expectRow(12, contains(" 1UL  " + box.path("a.txt")));
+        t.send("\x1bOS");
+        t.waitFor([&] { return t.cell(5, 39).text == "|"; }, "divider");
+        t.send("\x1bOS");
+        t.waitFor([&] { return t.cell(5, 39).text == " "; }, "no divider");
+        t.send("\x1bOS");
+        t.expectRow(12, contains(" 1UL  " + box.path("a.txt")));
+        terminate(t);
+    }
+    Term t = zib(box, {"a.txt", "b.txt"}, 60, 24);
+    t.expectRow(1, startsWith("^second"));
+    t.send("\x1bOS");
+    t.send("\x1bOS");
+    t.waitFor([&] { return t.cell(5, 29).text == "|"; }, "divider");
+    t.settle();
+    EXPECT_LE(t.rowText(0).size(), 30u) << t.dump();
+    EXPECT_TRUE(t.cell(0, 45).reverse);
+    terminate(t);
+}
+
+// A window-size change while a macro is being recorded is no key: it neither ends the
+// recording nor gets a macro bound to it.
+TEST(Screen, ResizeDuringMacroRecordingIsNoKey) {
+    Sandbox box;
+    box.write("a.txt", "\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^"));
+    t.send(ctrlKey('_'));
+    t.expectRow(23, startsWith("Setting KeyMacro"));
+    t.send("a");
+    t.expectRow(1, startsWith("a^"));
+    t.resize(80, 20);
+    t.expectRow(0, contains("a.txt"));
+    t.send("b");
+    t.expectRow(19, startsWith("Setting KeyMacro"));
+    t.send(ctrlKey('O'));
+    t.expectRow(19, startsWith("KeyMacro set to \\^O"));
+    t.resize(80, 24);
+    t.expectRow(0, contains("a.txt"));
+    t.send(ctrlKey('O'));
+    t.expectRow(1, startsWith("abab^"));
+    terminate(t);
+}
+
+// Shrinking the window so that the cursor's row would be the last screen row (the message
+// line) moves the cursor to the middle of the new height.
+TEST(Screen, ShrinkOntoTheCursorRowMovesTheCursor) {
+    Sandbox box;
+    std::string text;
+    for (int i = 1; i <= 100; i++) text += "line " + std::to_string(i) + "\n";
+    box.write("a.txt", text);
+    Term t = zib(box, {"a.txt"});
+    t.expectRow(1, startsWith("^line 1!"));
+    for (int i = 0; i < 8; i++) t.send(ctrlKey('X'));
+    t.expectRow(9, startsWith("^line 9!"));
+    t.resize(80, 10);
+    t.expectRow(5, startsWith("^line 9!"));
+    t.send(ctrlKey('X'));
+    t.expectRow(6, startsWith("^line 10!"));
+    terminate(t);
+}
