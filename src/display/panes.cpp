@@ -235,6 +235,7 @@ int slotPaneWidth() {
 // Reloads the current line with the width of its pane, re-places the cursor row and repaints.
 static void afterLayoutChange() {
     if (validSlot(curSlot)) {
+        storeCurrentLine();  // the text typed on the line so far
         loadCurrentLine();
         setRow(cur().cursorRow);
     }

@@ -369,3 +369,23 @@ TEST(Screen, ShrinkOntoTheCursorRowMovesTheCursor) {
     t.expectRow(6, startsWith("^line 10!"));
     terminate(t);
 }
+
+// Splitting and moving the divider keep what was typed on the cursor's line.
+TEST(Screen, SplitKeepsTheLineBeingEdited) {
+    Sandbox box;
+    box.write("a.txt", "first\n");
+    box.write("b.txt", "second\n");
+    Term t = zib(box, {"a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^second"));
+    t.send("XY");
+    t.expectRow(1, startsWith("XY^second"));
+    t.send("\x1bOS");
+    t.expectRow(12, contains("a.txt"));
+    t.expectRow(1, startsWith("XY^second"));
+    t.send("Z");
+    t.send("\x11v\x05\r");  // the divider up one row
+    t.expectRow(11, contains("a.txt"));
+    t.expectRow(1, startsWith("XYZ^second"));
+    t.expectRow(0, contains(" 2UL* "));
+    terminate(t);
+}
