@@ -161,7 +161,12 @@ int putText(const char* text, const uint16_t* attrs) {
         int32_t cell = static_cast<int32_t>(packed);
         int width = n == 4 ? 2 : isHalfKatakana(cell) ? 1 : isNarrow(packed) ? 1 : 2;
         chars[col] = cell;
-        cellAttrs[col] = entry ? static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00)) : cur;
+        // A whole entry is taken whole here as for one-byte characters, so a reverse block or
+        // search highlight also shows on Japanese text.
+        if (entry & AttrWhole)
+            cellAttrs[col] = static_cast<uint16_t>((entry | (cur & AttrUnderline)) & ~AttrWhole);
+        else
+            cellAttrs[col] = entry ? static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00)) : cur;
         if (width == 2) {
             chars[col + 1] = CellPlaceholder;
             cellAttrs[col + 1] = 0;

@@ -158,6 +158,12 @@ TEST_F(VScreen, PerByteAttributes) {
     EXPECT_EQ(attr(2, 0), AttrUnderline | AttrBold | 0x0D);
     EXPECT_EQ(attr(3, 0), AttrUnderline | AttrReverse | 0x0E);
     EXPECT_EQ(attr(4, 0), 0); // placeholder
+
+    // A whole entry on a multi-byte character is taken whole too: a reverse block highlight
+    // shows on Japanese text.
+    const uint16_t block[] = {AttrWhole | AttrReverse, 0, 0, 0};
+    put(0, 1, "\xE3\x81\x82", AttrUnderline, block);
+    EXPECT_EQ(attr(0, 1), AttrUnderline | AttrReverse);
 }
 
 TEST_F(VScreen, ClearToEndMarksTheStartOfAnUnderlinedFill) {
