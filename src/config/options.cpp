@@ -28,7 +28,7 @@ constexpr size_t ConfigDirBytes = 2048;
 
 static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-static bool sameIgnoringCase(const char* a, const char* b) {
+bool sameIgnoringCase(const char* a, const char* b) {
     while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
     return lowerAscii(*a) == lowerAscii(*b);
 }

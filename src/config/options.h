@@ -46,6 +46,9 @@ void storeOption(const char* name, const char* value);
 
 // Copies whole UTF-8 characters of src into dst while they fit into n bytes and terminates
 // the copy; dst must hold n + 1 bytes. Returns the bytes copied.
+// Compares two texts ignoring the case of ASCII letters only.
+bool sameIgnoringCase(const char* a, const char* b);
+
 size_t copyUtf8Bounded(char* dst, const char* src, size_t n);
 
 // Start-up of the configuration: option store with its defaults, ConfigDir (created), the

@@ -22,13 +22,6 @@
 
 Settings settings;
 
-static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-static bool sameIgnoringCase(const char* a, const char* b) {
-    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
-    return lowerAscii(*a) == lowerAscii(*b);
-}
-
 bool optionIsOn(const char* text) {
     return text && (sameIgnoringCase(text, "true") || sameIgnoringCase(text, "on"));
 }

@@ -12,6 +12,7 @@
 #include "display/columns.h"
 #include "display/panes.h"
 #include "frame/globals.h"
+#include "search/match.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 
@@ -78,8 +79,6 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
 
 // ---- Keyword, search and comment colours -----------------------------------------------------
 
-static bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
-
 static void colourRange(std::vector<uint16_t>& attrs, int from, int to, int colour) {
     for (int k = from; k < to && k < int(attrs.size()); k++) attrs[k] = uint16_t(colour | AttrWhole);
 }
@@ -101,13 +100,9 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
                     if (!hit) break;
                     st = int(hit - t);
                     en = st + int(word.size());
-                    if (!set->isRegex) {
-                        bool before = st > 0 && isWordByte(t[st - 1]);
-                        bool after = en < n && isWordByte(t[en]);
-                        if (before || after) {
-                            from = en;
-                            continue;
-                        }
+                    if (!set->isRegex && !isWholeWord(t, st, en)) {
+                        from = en;
+                        continue;
                     }
                 }
                 colourRange(attrs, st, en, set->colour);
@@ -126,8 +121,7 @@ static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs)
     int from = 0, st = 0, en = 0;
     while (from <= n && findSearchMatch(t, from, &st, &en)) {
         if (en <= st) break;
-        if (settings.SearchWord &&
-            ((st > 0 && isWordByte(t[st - 1])) || (en < n && isWordByte(t[en])))) {
+        if (settings.SearchWord && !isWholeWord(t, st, en)) {
             // Inside a longer word: later matches on the line may still be whole words.
             from = st + std::max(1, clusterLength(t + st));
             continue;

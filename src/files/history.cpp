@@ -21,20 +21,10 @@ static std::vector<HistoryEntry> lists[HistListCount];
 
 std::vector<HistoryEntry>& historyList(int list) { return lists[list]; }
 
-static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; }
-
-// Equal texts ignoring the case of ASCII letters only (other bytes compare as they are).
-static bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
-
 static int findEntry(const std::string& text, int list) {
     auto& l = lists[list];
     for (size_t i = 0; i < l.size(); i++)
-        if (equalIgnoringAsciiCase(l[i].text, text)) return int(i);
+        if (sameIgnoringCase(l[i].text.c_str(), text.c_str())) return int(i);
     return -1;
 }
 

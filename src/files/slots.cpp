@@ -122,15 +122,6 @@ void resetSlot() {
     s.curNode = nullptr;
 }
 
-static std::string directoryOf(const std::string& name) {
-    size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return "";
-    std::string dir = name.substr(0, slash);
-    if (dir.size() == 2 && dir[1] == ':') dir += '/';
-    if (dir.empty()) dir.assign(1, '/');
-    return dir;
-}
-
 int openFile(const char* rawName, int noAsk) {
     std::string name = rawName;
     fullPath(name);
@@ -150,7 +141,7 @@ int openFile(const char* rawName, int noAsk) {
         prevSlot = savedPrev;
         return r;
     }
-    if (settings.DirHistoryCount > 0) touchHistory(directoryOf(name), HistDirs);
+    if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
     if (splitMode != 0) {
         paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
@@ -226,7 +217,7 @@ int closeSlot(int slot) {
         if (!saveFile(s.fileName, 0)) return 0;
     }
     setHistoryValue(s.fileName, HistFiles, s.curLine);
-    lastClosedDir = directoryOf(s.fileName);
+    lastClosedDir = directoryPart(s.fileName);
     releaseSlot(slot);
     freeSlotLines(slot);
     curSlot = before;

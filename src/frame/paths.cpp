@@ -174,3 +174,11 @@ size_t copyCharacters(char* dst, const char* src, size_t n) {
     dst[used] = 0;
     return used;
 }
+
+std::string directoryPart(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    if (slash == 0) return std::string(1, '/');
+    if (slash == 2 && name[1] == ':') return name.substr(0, 3);
+    return name.substr(0, slash);
+}

@@ -49,6 +49,10 @@ void fullPath(std::string& name, const char* base = nullptr, PathFlavour flavour
 bool fullPath(char* name, size_t capacity, const char* base = nullptr,
               PathFlavour flavour = hostPathFlavour);
 
+// The directory part of a file name: up to, not including, its last "/"; "/" for a file in
+// the root, and a bare drive keeps its "/" ("C:/"). Empty when the name has no "/".
+std::string directoryPart(const std::string& name);
+
 // The names of a directory's entries in the order the system gives them: never ".", and ".."
 // except at a Win32 network root (//server or //server/share). A directory that cannot be
 // listed gives the single entry "..", so a listing always offers a way back up.

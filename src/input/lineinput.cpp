@@ -15,6 +15,7 @@
 #include "files/history.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
+#include "frame/paths.h"
 #include "input/keymap.h"
 #include "input/menu.h"
 #include "input/readcommand.h"
@@ -112,14 +113,16 @@ static bool bottomRow(void* d, int, int w, int, SpanList& spans) {
 
 static std::string currentDir() {
     if (validSlot(curSlot) && cur().fileName[0]) {
-        std::string name = cur().fileName;
-        size_t slash = name.rfind('/');
-        if (slash == std::string::npos) return plat::currentDirectory();
-        if (slash == 0) return "/";
-        if (slash == 2 && name[1] == ':') return name.substr(0, 3);
-        return name.substr(0, slash);
+        std::string dir = directoryPart(cur().fileName);
+        if (!dir.empty()) return dir;
     }
     return plat::currentDirectory();
+}
+
+// The title of a search box: the caller's title and the search options in force.
+static std::string searchTitle(const char* title) {
+    return std::string(title ? title : "") + " OPT:" + (settings.SearchWord ? "W" : "") +
+           (settings.NoCase ? "C" : "") + (settings.SearchReg ? "R" : "");
 }
 
 static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) {
@@ -159,8 +162,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         box.title += " ";
         box.title += cut;
     } else if (kind == InputSearch) {
-        box.title += std::string(" OPT:") + (settings.SearchWord ? "W" : "") + (settings.NoCase ? "C" : "") +
-                     (settings.SearchReg ? "R" : "");
+        box.title = searchTitle(title);
     }
 
     int x, y;
@@ -295,8 +297,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         case SysCmd::op_SysOptionMenu:
             if (kind == InputSearch && searchOptionMenu) {
                 searchOptionMenu(x, y);
-                box.title = std::string(title ? title : "") + " OPT:" + (settings.SearchWord ? "W" : "") +
-                            (settings.NoCase ? "C" : "") + (settings.SearchReg ? "R" : "");
+                box.title = searchTitle(title);
             }
             break;
         default: break;

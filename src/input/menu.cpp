@@ -10,6 +10,7 @@
 #include "input/keymap.h"
 #include "input/prompts.h"
 #include "input/readcommand.h"
+#include "text/lines.h"
 #include "text/metrics.h"
 
 bool doubleFrames() { return settings.FrameChar == 2 && settings.Ambiguous != 0; }
@@ -25,18 +26,9 @@ const char* frameSide() {
 
 // Cuts a text to whole characters within cols columns.
 static std::string cutColumns(const std::string& text, int cols) {
-    std::string out;
-    int used = 0;
-    const char* p = text.c_str();
-    while (*p) {
-        int len = clusterLength(p);
-        int w = clusterWidth(p, -1);
-        if (used + w > cols) break;
-        out.append(p, len);
-        used += w;
-        p += len;
-    }
-    return out;
+    char cut[LineBufferSize];
+    fitText(cut, text.c_str(), LineLimit, std::max(cols, 0), 0);
+    return cut;
 }
 
 std::string frameBorder(int width, const std::string& text, bool top) {
