@@ -274,7 +274,9 @@ int parseColour(const char* text) {
                     if (n <= 0xFFFF) n = n * 10 + (p[0] - '0'); // saturates, never overflows
                     p++;
                 }
-                attr |= n > 0xFFFF ? 0xFFFF : n;
+                // A number past the colour byte keeps only its colour bits: it may never
+                // turn on reverse, underline, bold or the renderer's own flags.
+                attr |= n & AttrColour;
                 p--;
             } else {
                 attr |= c - '0' + 8;
