@@ -40,6 +40,18 @@ static void failWith(const std::string& text) {
     readKeyCode();
 }
 
+bool fileNameFits(const std::string& name) {
+    if (name.size() <= FileNameLimit) return true;
+    failWith(msg(MsgNameTooLong));
+    return false;
+}
+
+// True for a path that starts at a root ("/", "//server" or a drive such as "C:/"). A relative
+// name too long to be joined to its directory stays relative after fullPath.
+static bool isRooted(const std::string& name) {
+    return (!name.empty() && name[0] == '/') || (name.size() >= 3 && name[1] == ':' && name[2] == '/');
+}
+
 int takeSlot(const char* name, int checkLock) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
@@ -123,6 +135,10 @@ void resetSlot() {
 int openFile(const char* rawName, int noAsk) {
     std::string name = rawName;
     fullPath(name);
+    // Every later step (slot, lock file, history, save) carries the whole name, so a name that
+    // does not fit is refused here and never acted on in a shortened form.
+    if (!isRooted(name)) name = currentDirectory() + "/" + name;
+    if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
         if (slots[i].fileName[0] && name == slots[i].fileName) return switchToSlot(i) ? OpenOk : OpenFailed;
 
