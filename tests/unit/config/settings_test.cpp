@@ -159,6 +159,7 @@ TEST_F(SettingsTest, ColourNumbersStayInTheColourBits) {
         {"300", 300 & 0xFF},
         {"255", 255},
         {"65535", 0xFF},
+        {"99999999999999999999", 0xFF},  // the whole number modulo 256
         {"300R", (300 & 0xFF) | 0x100},
     };
     for (const auto& r : rows) {
