@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
         writeOptionDefaults();
         ReadRcText(text.data(), text.size());
         ApplyOptions();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         const char* last = lookupOption(("copy" + std::to_string(n - 1)).c_str());
         if (!last || std::to_string(n - 1) != last) {
             std::fprintf(stderr, "rc_options: option %d was not read back\n", n - 1);

@@ -187,7 +187,8 @@ void computeSplitLayout() {
     // The other pane's slot keeps its cursor row within its pane.
     if (validSlot(prevSlot) && prevSlot != paneSlot[0]) {
         SlotScope scope(prevSlot);
-        if (splitMode == 1 && cur().cursorRow > screenRows / 2 - 1) cur().cursorRow = screenRows / 4;
+        if (splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
+            cur().cursorRow = screenRows / 4;
         setRow(cur().cursorRow);
     }
     if (splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
@@ -285,7 +286,8 @@ void op_file_splitmove() {
             colShift--, rightLeft--, leftWidth--, rightWidth++;
             dividerPane.x = rightLeft - 1;
             moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright && rightWidth > MinSplitCols) {
+        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright &&
+                   rightWidth > MinSplitCols) {
             colShift++, rightLeft++, leftWidth++, rightWidth--;
             dividerPane.x = rightLeft - 1;
             moved = true;

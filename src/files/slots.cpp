@@ -49,7 +49,8 @@ bool fileNameFits(const std::string& name) {
 // True for a path that starts at a root ("/", "//server" or a drive such as "C:/"). A relative
 // name too long to be joined to its directory stays relative after fullPath.
 static bool isRooted(const std::string& name) {
-    return (!name.empty() && name[0] == '/') || (name.size() >= 3 && name[1] == ':' && name[2] == '/');
+    return (!name.empty() && name[0] == '/') ||
+           (name.size() >= 3 && name[1] == ':' && name[2] == '/');
 }
 
 int takeSlot(const char* name, int checkLock) {

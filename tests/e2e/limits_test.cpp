@@ -14,7 +14,8 @@ namespace {
 // Lines "line 1".."line n", each with a line feed.
 std::string numberedLines(int n, const char* prefix = "line ") {
     std::string text;
-    for (int i = 1; i <= n; i++) text += prefix + std::to_string(i) + "\n";
+    for (int i = 1; i <= n; i++)
+        text += prefix + std::to_string(i) + "\n";
     return text;
 }
 
@@ -28,7 +29,7 @@ std::string deepDirectory(int levels) {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 // The tab width is held to 64 columns however large a number -D gives; the row is drawn and the
 // editor answers at once.
@@ -38,7 +39,7 @@ TEST(Limits, HugeTabStopIsHeldTo64) {
     Term t = zib(box, {"-D", "TabStop=100000", "a.txt"}, 100, 6);
     t.expectRow(1, startsWith(std::string(64, ' ') + "x"));
     t.expectRow(1, startsWith("^"));
-    t.send("\x04");  // right: over the tab
+    t.send("\x04"); // right: over the tab
     std::string status = "Pi []     1:65  |                    | 1UL  " + box.path("a.txt");
     t.expectScreen({status, std::string(64, ' ') + "^x!", "[EOF]", "~", "~", "~"});
     quit(t);
@@ -50,10 +51,13 @@ TEST(Limits, HugeLineNumberGoesToTheLastLine) {
     box.write("a.txt", numberedLines(30));
     Term t = zib(box, {"-e", "+99999999999999999999999", "a.txt"});
     // The last line (the empty one after the final line end) on row 24 / 2 of the text.
-    std::vector<std::string> rows = {"Pi []    31:1   |                    | 1UL  " + box.path("a.txt")};
-    for (int i = 20; i <= 30; i++) rows.push_back("line " + std::to_string(i) + "!");
+    std::vector<std::string> rows = {"Pi []    31:1   |                    | 1UL  " +
+                                     box.path("a.txt")};
+    for (int i = 20; i <= 30; i++)
+        rows.push_back("line " + std::to_string(i) + "!");
     rows.push_back("^[EOF]");
-    while (rows.size() < 24) rows.push_back("~");
+    while (rows.size() < 24)
+        rows.push_back("~");
     t.expectScreen(rows);
     quit(t);
 }
@@ -66,27 +70,29 @@ TEST(Limits, SplitSurvivesAShrinkingWindow) {
     box.write("b.txt", numberedLines(60, "b"));
     Term t = zib(box, {"-e", "a.txt", "b.txt"});
     t.expectRow(1, startsWith("^b1"));
-    t.send("\x1bOS");  // F4: b above, a below
+    t.send("\x1bOS"); // F4: b above, a below
     t.expectRow(12, contains("a.txt"));
-    t.send("\x11v\x18\x18\x18\r");  // the divider three rows down
+    t.send("\x11v\x18\x18\x18\r"); // the divider three rows down
     t.expectRow(15, contains("a.txt"));
 
     // Each pane keeps its own text rows; with 10 rows each has 4, the lower one ending on the
     // last row as an unshifted split of an even height does.
     auto statusOf = [&](const char* name, int slot) {
-        return "Pi []     4:1   |                    | " + std::to_string(slot) + "UL  " + box.path(name);
+        return "Pi []     4:1   |                    | " + std::to_string(slot) + "UL  " +
+               box.path(name);
     };
     auto pane = [](std::vector<std::string>& rows, char file, int first, int count) {
-        for (int i = first; i < first + count; i++) rows.push_back(file + std::to_string(i) + "!");
+        for (int i = first; i < first + count; i++)
+            rows.push_back(file + std::to_string(i) + "!");
     };
     t.resize(80, 10);
     t.expectRow(5, contains("a.txt"));
     t.expectRow(0, contains("b.txt"));
-    t.send("\x03");   // page down in b's pane: three lines on
+    t.send("\x03"); // page down in b's pane: three lines on
     t.expectRow(1, startsWith("^b4"));
-    t.send("\x1bOQ");  // F2: over to a, which takes the upper pane
+    t.send("\x1bOQ"); // F2: over to a, which takes the upper pane
     t.expectRow(0, contains("a.txt"));
-    t.send("\x03");   // and page down there
+    t.send("\x03"); // and page down there
     std::vector<std::string> small = {statusOf("a.txt", 1)};
     pane(small, 'a', 4, 4);
     small[1] = "^" + small[1];
@@ -94,14 +100,14 @@ TEST(Limits, SplitSurvivesAShrinkingWindow) {
     pane(small, 'b', 4, 4);
     t.expectScreen(small);
 
-    t.resize(80, 24);  // grown again: the divider back in the middle, each pane 11 rows
+    t.resize(80, 24); // grown again: the divider back in the middle, each pane 11 rows
     std::vector<std::string> big = {statusOf("a.txt", 1)};
     pane(big, 'a', 4, 11);
     big[1] = "^" + big[1];
     big.push_back(statusOf("b.txt", 2));
     pane(big, 'b', 4, 11);
     t.expectScreen(big);
-    t.send("\x03");  // paging still moves the pane on by its own height
+    t.send("\x03"); // paging still moves the pane on by its own height
     t.expectRow(1, startsWith("^a14"));
     terminate(t);
 }
@@ -144,7 +150,8 @@ TEST(Limits, OverlongNameTypedIntoAPromptIsRefused) {
     t.send("X\x1bS");
     t.expectText("Output");
     std::string shown = box.path("a.txt");
-    for (size_t i = 0; i < shown.size(); i++) t.send("\x08");
+    for (size_t i = 0; i < shown.size(); i++)
+        t.send("\x08");
     t.send(dir + "/saved.txt");
     t.send("\r");
     t.expectText("File name too long");
@@ -154,7 +161,8 @@ TEST(Limits, OverlongNameTypedIntoAPromptIsRefused) {
     // The field ends inside the last directory name: nothing exists beside it.
     std::string parent = dir.substr(0, dir.rfind('/'));
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(box.path(parent))) entries += e.exists();
+    for (auto& e : std::filesystem::directory_iterator(box.path(parent)))
+        entries += e.exists();
     EXPECT_EQ(entries, 1);
     terminate(t);
 }

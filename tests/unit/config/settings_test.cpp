@@ -126,7 +126,9 @@ TEST_F(SettingsTest, NumbersAboveTheirRangeAreHeld) {
     for (const Row& r : rows) {
         storeOption(r.key, r.text);
         ApplyOptions();
-        int got = r.key[0] == 'T' ? settings.TabStop : r.key[0] == 'C' ? settings.CTabStop : settings.ExtLength;
+        int got = r.key[0] == 'T'   ? settings.TabStop
+                  : r.key[0] == 'C' ? settings.CTabStop
+                                    : settings.ExtLength;
         EXPECT_EQ(got, r.want) << r.key << "=" << r.text;
         EXPECT_EQ(option(r.key), r.stored) << r.key << "=" << r.text;
     }
@@ -148,7 +150,8 @@ TEST(ReadBoundedNumber, HoldsAnyNumberToItsRange) {
         {nullptr, 1, 10, 4, 4},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(readBoundedNumber(r.text, r.lo, r.hi, r.fallback), r.want) << (r.text ? r.text : "null");
+        EXPECT_EQ(readBoundedNumber(r.text, r.lo, r.hi, r.fallback), r.want)
+            << (r.text ? r.text : "null");
 }
 
 // A colour number past the colour byte keeps to the colour bits: it never turns on reverse,
