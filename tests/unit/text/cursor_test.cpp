@@ -150,3 +150,22 @@ TEST_F(CursorTest, GotoLineKeepRowNeverShowsAboveLineOne) {
     EXPECT_EQ(curLine(), 5);
     EXPECT_EQ(row(), 5);  // keeping row 20 would put the top above line 1
 }
+
+// A roll count of any size moves at most to the ends of the file, with no int overflow on the
+// way (the sanitizer build stops at one).
+TEST_F(CursorTest, HugeRollCountsStopAtTheEnds) {
+    for (const char* arg : {"2147483647", "99999999999999999999"}) {
+        reopen(numbered(100), 50);
+        cur().cursorRow = 10;
+        char argText[32] = {};
+        snprintf(argText, sizeof argText, "%s", arg);
+        char* args[2] = {argText, nullptr};
+        boundArgs = args;
+        op_cursor_rdown();
+        EXPECT_EQ(curLine(), 100) << arg;
+        op_cursor_rup();
+        EXPECT_EQ(curLine(), 1) << arg;
+    }
+    static char* none[1] = {nullptr};
+    boundArgs = none;
+}
