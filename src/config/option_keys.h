@@ -13,3 +13,13 @@ void ApplyOptions();
 void SetOption(const char* key, const char* value);
 // True for "true" and "on" in any ASCII case.
 bool optionIsOn(const char* text);
+
+// The leading decimal number of a text (after blanks and a sign) held to lo..hi; fallback when
+// the text is null or has no digits. Any number of digits is read without overflow.
+int readBoundedNumber(const char* text, int lo, int hi, int fallback);
+
+// The range of the tab widths TabStop and CTabStop.
+constexpr int TabStopMin = 1;
+constexpr int TabStopMax = 64;
+// The range of ExtLength, the width of the filer's extension column.
+constexpr int ExtLengthMax = 64;

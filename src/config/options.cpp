@@ -61,16 +61,28 @@ void createOptionStore() {
     optionStore.entries = static_cast<OptionEntry*>(xmalloc(sizeof(OptionEntry) * OptionStoreStart));
     optionStore.count = 0;
     optionStore.capacity = OptionStoreStart;
+    optionStore.byName.clear();
+}
+
+// The index key of a name: cut to 32 bytes as names are kept, ASCII letters lower-cased.
+static std::string indexKey(const char* name) {
+    char key[OptionNameBytes + 1];
+    copyUtf8Bounded(key, name, OptionNameBytes);
+    std::string k = key;
+    for (char& c : k) c = lowerAscii(c);
+    return k;
+}
+
+// The entry a name refers to, or -1.
+static int findEntry(const OptionStore& store, const char* name) {
+    auto it = store.byName.find(indexKey(name));
+    return it == store.byName.end() ? -1 : it->second;
 }
 
 const char* findOptionValue(const OptionStore& store, const char* name) {
     if (!name) return nullptr;
-    // Names are kept cut to 32 bytes, so a longer name is looked up by the same cut.
-    char key[OptionNameBytes + 1];
-    copyUtf8Bounded(key, name, OptionNameBytes);
-    for (int i = 0; i < store.count; i++)
-        if (sameIgnoringCase(store.entries[i].name, key)) return store.entries[i].value;
-    return nullptr;
+    int i = findEntry(store, name);
+    return i < 0 ? nullptr : store.entries[i].value;
 }
 
 const char* lookupOption(const char* name) { return findOptionValue(optionStore, name); }
@@ -79,24 +91,23 @@ void storeOption(const char* name, const char* value) {
     if (!name) return;
     if (!value) value = "";
     if (!optionStore.entries) createOptionStore();
+    int found = findEntry(optionStore, name);
+    if (found >= 0) {
+        // The value may be this entry's own text (a reference to itself): copy through a buffer.
+        char buf[OptionValueBytes + 1];
+        copyUtf8Bounded(buf, value, OptionValueBytes);
+        memcpy(optionStore.entries[found].value, buf, sizeof buf);
+        return;
+    }
     char key[OptionNameBytes + 1];
     copyUtf8Bounded(key, name, OptionNameBytes);
-    for (int i = 0; i < optionStore.count; i++) {
-        OptionEntry& e = optionStore.entries[i];
-        if (sameIgnoringCase(e.name, key)) {
-            // The value may be this entry's own text (a reference to itself): copy through a buffer.
-            char buf[OptionValueBytes + 1];
-            copyUtf8Bounded(buf, value, OptionValueBytes);
-            memcpy(e.value, buf, sizeof buf);
-            return;
-        }
-    }
     if (optionStore.count == optionStore.capacity) {
         int grown = optionStore.capacity * 2;
         optionStore.entries = static_cast<OptionEntry*>(
             xrealloc(optionStore.entries, sizeof(OptionEntry) * grown));
         optionStore.capacity = grown;
     }
+    optionStore.byName.emplace(indexKey(key), optionStore.count);
     OptionEntry& e = optionStore.entries[optionStore.count++];
     memcpy(e.name, key, sizeof key);
     copyUtf8Bounded(e.value, value, OptionValueBytes);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 constexpr int OptionNameBytes = 32;    // longest option name kept, without its NUL
@@ -22,6 +23,9 @@ struct OptionStore {
     OptionEntry* entries = nullptr;  // owned array of `capacity` entries, the first `count` used
     int count = 0;                   // entries in use
     int capacity = 0;                // room; doubles whenever an entry has to be added to a full array
+    // Entry index by name with ASCII letters lower-cased, so that a lookup costs the same
+    // however many options the rc file sets.
+    std::unordered_map<std::string, int> byName;
 };
 
 extern OptionStore optionStore;

@@ -94,13 +94,25 @@ static int readDecimal(const char* text) {
     return static_cast<int>(v);
 }
 
-// A positive number, or the fallback, which then also goes back into the store.
-static int positiveOption(const char* key, int fallback) {
+int readBoundedNumber(const char* text, int lo, int hi, int fallback) {
+    if (!text) return fallback;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '-' || *p == '+') p++;
+    if (*p < '0' || *p > '9') return fallback;
+    int n = readDecimal(text);
+    return n < lo ? lo : n > hi ? hi : n;
+}
+
+// A number of 1..most. Below 1 (or no number) gives the fallback, above `most` gives `most`;
+// either repair also goes back into the store, so the store shows what is in force.
+static int positiveOption(const char* key, int fallback, int most) {
     const char* v = lookupOption(key);
     int n = v ? readDecimal(v) : 0;
-    if (n >= 1) return n;
-    storeOption(key, std::to_string(fallback).c_str());
-    return fallback;
+    if (n >= 1 && n <= most) return n;
+    n = n >= 1 ? most : fallback;
+    storeOption(key, std::to_string(n).c_str());
+    return n;
 }
 
 static int cursorShape(const char* text) {
@@ -131,9 +143,9 @@ void ApplyOptions() {
     const char* tabCode = lookupOption("TabCode");
     s.TabCode = tabCode ? static_cast<unsigned char>(tabCode[0]) : 0xFF;
 
-    s.TabStop = positiveOption("TabStop", 8);
-    s.CTabStop = positiveOption("CTabStop", 4);
-    s.ExtLength = positiveOption("ExtLength", 4);
+    s.TabStop = positiveOption("TabStop", 8, TabStopMax);
+    s.CTabStop = positiveOption("CTabStop", 4, TabStopMax);
+    s.ExtLength = positiveOption("ExtLength", 4, ExtLengthMax);
 
     s.CursorInsert = cursorShape(lookupOption("CursorInsert"));
     s.CursorOverwrite = cursorShape(lookupOption("CursorOverwrite"));

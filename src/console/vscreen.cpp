@@ -269,12 +269,15 @@ int parseColour(const char* text) {
             attr |= AttrUnderline;
         else if (c >= '0' && c <= '9') {
             if (termFlags & TermColour256) {
+                // The number is kept modulo 256 as it is read: a number past the colour byte
+                // keeps only its colour bits, so it never turns on reverse, underline, bold
+                // or the renderer's own flags, and no length of digits overflows.
                 int n = 0;
                 while (p[0] >= '0' && p[0] <= '9') {
-                    if (n <= 0xFFFF) n = n * 10 + (p[0] - '0'); // saturates, never overflows
+                    n = (n * 10 + (p[0] - '0')) & AttrColour;
                     p++;
                 }
-                attr |= n > 0xFFFF ? 0xFFFF : n;
+                attr |= n;
                 p--;
             } else {
                 attr |= c - '0' + 8;

@@ -108,10 +108,8 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
         return true;
     }
     if (splitMode != 0 && validSlot(paneSlot[0])) {
-        int saved = curSlot;
-        curSlot = paneSlot[0];
+        SlotScope scope(paneSlot[0]);
         buildStatusLine(width, spans);
-        curSlot = saved;
         return !spans.empty();
     }
     buildStatusLine(width, spans);
@@ -129,11 +127,9 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
         secondStatusPane.y = lowerTop;
         secondStatusPane.width = screenCols;
     }
-    int saved = curSlot;
-    curSlot = paneSlot[1];
+    SlotScope scope(paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
     buildStatusLine(secondStatusPane.width, spans);
-    curSlot = saved;
     return !spans.empty();
 }
 
@@ -160,24 +156,41 @@ void createStandingPanes() {
 
 // ---- Split layout ----------------------------------------------------------------------------
 
+// The divider move stops when the pane that would shrink has this many text rows or columns.
+static constexpr int MinSplitRows = 5;
+static constexpr int MinSplitCols = 35;
+
+// A divider shift held to what the screen has room for: each pane has `natural` rows or
+// columns without a shift, and neither may shrink below `least` (or below what the screen
+// allows at all). A window made smaller thus never leaves a pane reaching past the screen.
+static int clampShift(int shift, int natural, int least) {
+    least = std::max(0, std::min(least, natural));
+    int room = std::max(0, natural - least);  // how far the divider may move either way
+    return std::clamp(shift, -room, room);
+}
+
 void computeSplitLayout() {
-    int real = curSlot;
     paneSlot[0] = curSlot;
     paneSlot[1] = prevSlot;
-    if (validSlot(prevSlot)) curSlot = prevSlot;
     if (splitMode == 1) {
+        rowShift = clampShift(rowShift, screenRows / 2 - 1, MinSplitRows);
         lowerTop = screenRows / 2 + rowShift;
-        upperRows = lowerTop - 1;
-        lowerRows = screenRows / 2 - rowShift - 1;
-        if (validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1) cur().cursorRow = screenRows / 4;
+        upperRows = std::max(0, lowerTop - 1);
+        lowerRows = std::max(0, screenRows / 2 - rowShift - 1);
     } else if (splitMode == 2) {
+        colShift = clampShift(colShift, screenCols / 2 - 1, MinSplitCols);
         rightLeft = colShift + screenCols / 2;
-        leftWidth = rightLeft - 1;
-        rightWidth = screenCols / 2 - colShift - 1;
+        leftWidth = std::max(0, rightLeft - 1);
+        rightWidth = std::max(0, screenCols / 2 - colShift - 1);
         dividerPane.x = rightLeft - 1;
     }
-    if (validSlot(curSlot) && curSlot != real) setRow(cur().cursorRow);
-    curSlot = real;
+    // The other pane's slot keeps its cursor row within its pane.
+    if (validSlot(prevSlot) && prevSlot != paneSlot[0]) {
+        SlotScope scope(prevSlot);
+        if (splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
+            cur().cursorRow = screenRows / 4;
+        setRow(cur().cursorRow);
+    }
     if (splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
         cur().cursorRow = screenRows / 4;
 }
@@ -191,7 +204,7 @@ void invalidateActivePane() {
         v.regionMode = 1;
         v.regionLeft = 0;
         v.regionCols = screenCols;
-        if (curSlot == paneSlot[0]) {
+        if (paneSlot[0] == curSlot) {
             v.regionTop = 1;
             v.regionRows = upperRows;
         } else {
@@ -202,7 +215,7 @@ void invalidateActivePane() {
         v.regionMode = 2;
         v.regionTop = 1;
         v.regionRows = screenRows;
-        if (curSlot == paneSlot[0]) {
+        if (paneSlot[0] == curSlot) {
             v.regionLeft = 0;
             v.regionCols = leftWidth;
         } else {
@@ -213,22 +226,22 @@ void invalidateActivePane() {
 }
 
 int slotPaneRows() {
-    if (splitMode == 1) return curSlot == paneSlot[1] ? lowerRows : upperRows;
+    if (splitMode == 1) return paneSlot[1] == curSlot ? lowerRows : upperRows;
     return screenRows - 1;
 }
 
 int slotPaneTop() {
-    if (splitMode == 1 && curSlot == paneSlot[1]) return lowerTop + 1;
+    if (splitMode == 1 && paneSlot[1] == curSlot) return lowerTop + 1;
     return 1;
 }
 
 int slotPaneLeft() {
-    if (splitMode == 2 && curSlot == paneSlot[1]) return rightLeft;
+    if (splitMode == 2 && paneSlot[1] == curSlot) return rightLeft;
     return 0;
 }
 
 int slotPaneWidth() {
-    if (splitMode == 2) return curSlot == paneSlot[1] ? rightWidth : leftWidth;
+    if (splitMode == 2) return paneSlot[1] == curSlot ? rightWidth : leftWidth;
     return screenCols - 1;
 }
 
@@ -263,17 +276,18 @@ void op_file_splitmove() {
     for (;;) {
         int code = readCommand(MapSys);
         bool moved = false;
-        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows >= 6) {
+        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows > MinSplitRows) {
             rowShift--, lowerTop--, lowerRows++, upperRows--;
             moved = true;
-        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows >= 6) {
+        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows > MinSplitRows) {
             rowShift++, lowerTop++, lowerRows--, upperRows++;
             moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth >= 36) {
+        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth > MinSplitCols) {
             colShift--, rightLeft--, leftWidth--, rightWidth++;
             dividerPane.x = rightLeft - 1;
             moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright && rightWidth >= 36) {
+        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright &&
+                   rightWidth > MinSplitCols) {
             colShift++, rightLeft++, leftWidth++, rightWidth--;
             dividerPane.x = rightLeft - 1;
             moved = true;

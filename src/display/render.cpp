@@ -333,7 +333,7 @@ void drawSlotText(bool active) {
 
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);
-        int firstRow = (splitMode == 1 && curSlot == paneSlot[1]) ? lowerTop : 1;
+        int firstRow = (splitMode == 1 && paneSlot[1] == curSlot) ? lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
     }
 
@@ -360,10 +360,9 @@ void redrawSlots() {
     int real = curSlot;
     for (int p = 0; p < 2; p++) {
         if (!validSlot(paneSlot[p])) continue;
-        curSlot = paneSlot[p];
-        drawSlotText(curSlot == real);
+        SlotScope scope(paneSlot[p]);
+        drawSlotText(paneSlot[p] == real);
     }
-    curSlot = real;
 }
 
 // ---- Comment flags ---------------------------------------------------------------------------

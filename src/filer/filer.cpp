@@ -15,6 +15,5 @@ void initFiler() {}
 
 void startWithoutFile() {
     if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
-    curSlot = 8;
     openFilePromptAtStart();
 }

@@ -40,6 +40,19 @@ static void failWith(const std::string& text) {
     readKeyCode();
 }
 
+bool fileNameFits(const std::string& name) {
+    if (name.size() <= FileNameLimit) return true;
+    failWith(msg(MsgNameTooLong));
+    return false;
+}
+
+// True for a path that starts at a root ("/", "//server" or a drive such as "C:/"). A relative
+// name too long to be joined to its directory stays relative after fullPath.
+static bool isRooted(const std::string& name) {
+    return (!name.empty() && name[0] == '/') ||
+           (name.size() >= 3 && name[1] == ':' && name[2] == '/');
+}
+
 int takeSlot(const char* name, int checkLock) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
@@ -71,11 +84,9 @@ void releaseSlot(int slot) {
 
 // Frees a slot's lines and keyword references (the slot is made current for the list call).
 static void freeSlotLines(int slot) {
-    int saved = curSlot;
-    curSlot = slot;
+    SlotScope scope(slot);
     freeLines();
     freeKeywordRefs(cur().keywordSets);
-    curSlot = saved;
 }
 
 int switchToSlot(int slot) {
@@ -125,10 +136,14 @@ void resetSlot() {
 int openFile(const char* rawName, int noAsk) {
     std::string name = rawName;
     fullPath(name);
+    // Every later step (slot, lock file, history, save) carries the whole name, so a name that
+    // does not fit is refused here and never acted on in a shortened form.
+    if (!isRooted(name)) name = currentDirectory() + "/" + name;
+    if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
         if (slots[i].fileName[0] && name == slots[i].fileName) return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = splitMode != 0 && curSlot == paneSlot[1];
+    bool inLowerPane = splitMode != 0 && paneSlot[1] == curSlot;
     int savedPrev = prevSlot;
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
@@ -208,52 +223,59 @@ void op_file_open_readonly() {
 // ---- Closing ---------------------------------------------------------------------------------
 
 int closeSlot(int slot) {
+    if (!validSlot(slot) || !slots[slot].fileName[0]) return 1;
     if (validSlot(curSlot)) storeCurrentLine();
-    int before = curSlot;
-    curSlot = slot;
-    storeCurrentLine();
-    EditSlot& s = cur();
-    if (s.modified && !s.readOnly) {
-        if (!saveFile(s.fileName, 0)) return 0;
+    {
+        // The slot that was current before is current again however this ends, also when the
+        // save question is cancelled.
+        SlotScope scope(slot);
+        storeCurrentLine();
+        EditSlot& s = cur();
+        if (s.modified && !s.readOnly) {
+            if (!saveFile(s.fileName, 0)) return 0;
+        }
+        setHistoryValue(s.fileName, HistFiles, s.curLine);
+        lastClosedDir = directoryPart(s.fileName);
+        releaseSlot(slot);
+        freeSlotLines(slot);
     }
-    setHistoryValue(s.fileName, HistFiles, s.curLine);
-    lastClosedDir = directoryPart(s.fileName);
-    releaseSlot(slot);
-    freeSlotLines(slot);
-    curSlot = before;
     splitMode = 0;
     paneSlot[0] = paneSlot[1] = -1;
     invalidateActivePane();
     return 1;
 }
 
+// The open prompt with no file open; leaves curSlot NoSlot when it opened nothing.
+static void askForFirstFile() {
+    curSlot = AskingForFileSlot;
+    if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = NoSlot;
+}
+
 void afterLastClose() {
-    prevSlot = -1;
+    prevSlot = NoSlot;
     switch (afterCloseAction) {
     case 0:
         clearScreen();
-        curSlot = 8;
-        if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
+        askForFirstFile();
         break;
     case 1: {
         if (!filerAvailable()) {
             clearScreen();
-            curSlot = 8;
-            if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
+            askForFirstFile();
             break;
         }
-        curSlot = -1;
+        curSlot = NoSlot;
         clearScreen();
         std::string chosen = runFilerFor(lastClosedDir.empty() ? "" : lastClosedDir + "/");
         if (!chosen.empty() && openFile(chosen.c_str(), 0) == OpenOk) break;
-        curSlot = -1;
+        curSlot = NoSlot;
         break;
     }
-    default: curSlot = -1; break;
+    default: curSlot = NoSlot; break;
     }
-    if (!validSlot(curSlot)) curSlot = -1;
-    // Opening from the "no file" state leaves 8 there; no slot was current before.
-    prevSlot = -1;
+    if (!validSlot(curSlot)) curSlot = NoSlot;
+    // Opening from the "no file" state leaves AskingForFileSlot there; no slot was current.
+    prevSlot = NoSlot;
 }
 
 void op_file_close() {
@@ -262,7 +284,7 @@ void op_file_close() {
     if (!closeSlot(closing)) return;
     if (!switchToSlot(prevSlot) && !switchToSlot(nextOpenSlot(curSlot < 0 ? 0 : curSlot))) {
         touchHistory(name, HistFiles);
-        curSlot = -1;
+        curSlot = NoSlot;
         afterLastClose();
         return;
     }
@@ -280,7 +302,7 @@ void op_file_aclose() {
             return;
         }
     }
-    curSlot = -1;
+    curSlot = NoSlot;
     afterLastClose();
 }
 
@@ -336,7 +358,7 @@ void op_file_select() {
     int slot = order[chosen];
     if (splitMode != 0 && slot != paneSlot[0] && slot != paneSlot[1]) {
         storeCurrentLine();
-        int pane = curSlot == paneSlot[1] ? 1 : 0;
+        int pane = paneSlot[1] == curSlot ? 1 : 0;
         prevSlot = paneSlot[1 - pane];
         paneSlot[pane] = slot;
         curSlot = slot;
@@ -351,26 +373,21 @@ void op_file_select() {
 void op_file_quit() {
     storeCurrentLine();
     drawAllPanes();
-    int before = curSlot;
     bool asked = false, saveAll = false;
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
-        curSlot = i;
+        SlotScope scope(i);
         storeCurrentLine();
         EditSlot& s = cur();
         if (!s.modified || s.readOnly) continue;
         if (!asked) {
             asked = true;
             int a = askYesNoCancel(msg(MsgSaveModified));
-            if (a < 0) {
-                curSlot = before;
-                return;
-            }
+            if (a < 0) return;
             saveAll = a == 1;
         }
         if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
     }
-    curSlot = before;
     if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
@@ -378,14 +395,13 @@ void op_file_quit() {
         releaseSlot(i);
         freeSlotLines(i);
     }
-    curSlot = -1;
-    prevSlot = -1;
+    curSlot = NoSlot;
+    prevSlot = NoSlot;
 }
 
 void openFilePromptAtStart() {
-    curSlot = 8;
-    if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = -1;
-    prevSlot = -1;
+    askForFirstFile();
+    prevSlot = NoSlot;
 }
 
 void op_file_readonly() { cur().readOnly = 1 - cur().readOnly; }

@@ -6,6 +6,13 @@
 
 enum OpenResult : int { OpenOk = 0, OpenFailed = 1, OpenDeclined = 2 };
 
+// Longest full path the editor opens or saves under, in bytes. A name that filled the 2048-byte
+// input field may have been cut there, so it is refused rather than acted on.
+constexpr size_t FileNameLimit = 2047;
+// True for a name the editor may act on: at most FileNameLimit bytes. Otherwise rings the bell,
+// shows "File name too long", waits for one key and gives false.
+bool fileNameFits(const std::string& name);
+
 // Takes the lowest free slot for a name (registering it in the lock file when checkLock is
 // set) and makes it current; 0 with a message when no slot is free or the lock refuses.
 int takeSlot(const char* name, int checkLock);

@@ -11,6 +11,7 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "files/encoding.h"
+#include "files/slots.h"
 #include "frame/commands.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
@@ -123,6 +124,9 @@ int saveFile(const char* target, int noQuestion) {
         if (answer < 0) return 0;
         if (answer == 0) return 1;
     }
+
+    // A name longer than the editor carries may have been cut on its way here: never write to it.
+    if (!fileNameFits(target)) return 0;
 
     plat::FileStat st;
     bool exists = plat::fsStat(target, st);

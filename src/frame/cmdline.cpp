@@ -1,6 +1,8 @@
 // processCommandLine.
 #include "frame/cmdline.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,7 +27,7 @@ bool processCommandLine(int argc, char** argv) {
     // and its messages are shown.
     std::vector<std::string> names;
     bool reopenRecent = false;
-    long lineNumber = 0;
+    int lineNumber = 0;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (a[0] == '-') {
@@ -44,7 +46,8 @@ bool processCommandLine(int argc, char** argv) {
             default: break;
             }
         } else if (a[0] == '+') {
-            lineNumber = atol(a + 1);
+            // Held to the int range: a longer number asks for the last line, no digits for none.
+            lineNumber = readBoundedNumber(a + 1, 0, INT_MAX, 0);
         } else {
             names.push_back(a);
         }
@@ -72,12 +75,12 @@ bool processCommandLine(int argc, char** argv) {
     if (!opened) return false;
     if (lineNumber > 0) {
         int r = slotPaneRows();
-        long h = std::min<long>(lineNumber, r / 2 + 1);
+        int h = std::min(lineNumber, r / 2 + 1);
         // From line 1 on the top row, whatever row the history put the cursor on.
         gotoLine(1);
         cur().cursorRow = 1;
-        gotoLine(int(lineNumber - h + 1));
-        setRow(int(h));
+        gotoLine(lineNumber - h + 1);
+        setRow(h);
     }
     return true;
 }

@@ -3,6 +3,10 @@
 
 #include <strings.h>
 
+#include "display/messages.h"
+#include "text/editing.h"
+#include "text/lines.h"
+
 static void noCommand() {}
 
 constexpr int editorCount = 0
@@ -64,4 +68,18 @@ int findCommand(int map, const char* name) {
 
 void dispatchCommand(int code) {
     if (code >= 0 && code < CommandMapSize) commandTable[0][code].handler();
+}
+
+void runCommandCode(int code) {
+    // Every editor command and every typed byte works on the current file; with none open
+    // (the open prompt is asking for one, or the editor is ending) a code does nothing.
+    if (code == CommandNone || !validSlot(curSlot)) return;
+    if (isTextCode(code)) {
+        if (cur().readOnly)
+            showCannotChange();
+        else
+            typeByte(code & 0xFF);
+        return;
+    }
+    dispatchCommand(code);
 }

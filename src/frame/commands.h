@@ -54,6 +54,9 @@ int commandCount(int map);
 int findCommand(int map, const char* name);
 // Calls the handler of a map 0 code.
 void dispatchCommand(int code);
+// Carries out what the main loop read: inserts a text byte into the current file (refused on a
+// read-only one) or calls a map 0 handler. Without a current slot nothing happens.
+void runCommandCode(int code);
 
 // Handlers of the editor commands.
 #define CMD(code, name) void name();

@@ -47,7 +47,7 @@ static void startUp(int argc, char** argv) {
     std::string ssh;
     vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);
     int cols = 80, rows = 25;
-    if (plat::consoleSize(cols, rows) && cols > 0 && rows > 0) {
+    if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows)) {
         screenCols = cols;
         screenRows = rows;
     }
@@ -71,25 +71,15 @@ static void startUp(int argc, char** argv) {
 
 // One iteration per command: draw the text and the panes, read one command with the editor
 // key map (which flushes the screen), clear the message, then insert a text byte or call the
-// command's handler.
+// command's handler. The loop ends when a command closed the last file and opened no other.
 static void mainLoop() {
-    if (!validSlot(curSlot)) return;
-    for (;;) {
+    while (validSlot(curSlot)) {
         redrawSlots();
         drawAllPanes();
         vs.cursorRequest = 1;
         int code = readCommand(MapEditor);
         clearMessage();
-        if (code == CommandNone) continue;
-        if (isTextCode(code)) {
-            if (validSlot(curSlot) && cur().readOnly)
-                showCannotChange();
-            else
-                typeByte(code & 0xFF);
-        } else {
-            dispatchCommand(code);
-            if (curSlot == -1 && prevSlot == -1) break;
-        }
+        runCommandCode(code);
     }
 }
 

@@ -6,11 +6,13 @@
 #include "frame/commands.h"
 #include "frame/globals.h"
 #include "platform/platform.h"
+#include "text/cursor.h"
 #include "text/lines.h"
 
 void op_misc_redraw() {
     int cols = 0, rows = 0;
-    if (plat::consoleSize(cols, rows) && cols > 0 && rows > 0 && (cols != screenCols || rows != screenRows)) {
+    if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows) &&
+        (cols != screenCols || rows != screenRows)) {
         screenCols = cols;
         screenRows = rows;
         allocScreen();
@@ -22,7 +24,10 @@ void op_misc_redraw() {
     if (validSlot(curSlot) && cur().cursorRow > screenRows - 2)
         cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
     if (splitMode != 0) {
+        // The divider keeps the user's position as far as the new size has room for it; the
+        // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();
+        if (validSlot(curSlot)) setRow(cur().cursorRow);
         invalidateActivePane();
     }
     statusPane.width = screenCols - 1;

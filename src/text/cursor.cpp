@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/option_keys.h"
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
@@ -212,9 +213,10 @@ void op_cursor_pdown() {
     gotoLineKeepRow(s.curLine + (paneHeight() - 1));
 }
 
+// The lines a roll moves: the binding's argument, at least 1 and at most the file's length.
 static int rollCount() {
-    int n = boundArgs && boundArgs[0] ? atoi(boundArgs[0]) : 1;
-    return n <= 0 ? 1 : n;
+    int most = cur().lineCount > 1 ? cur().lineCount : 1;
+    return readBoundedNumber(boundArgs ? boundArgs[0] : nullptr, 1, most, 1);
 }
 
 void op_cursor_rup() {

@@ -20,8 +20,8 @@
 #include "text/metrics.h"
 
 EditSlot slots[SlotCount];
-int curSlot = 8;
-int prevSlot = -1;
+int curSlot = AskingForFileSlot;
+int prevSlot = NoSlot;
 long lineAtSteps = 0;
 void (*onLinesChanged)(int from) = nullptr;
 
@@ -185,8 +185,8 @@ void initSlots() {
         s = EditSlot{};
         s.tail = &s.head;
     }
-    curSlot = 8;
-    prevSlot = -1;
+    curSlot = AskingForFileSlot;
+    prevSlot = NoSlot;
 }
 
 // ---- List operations -------------------------------------------------------------------------

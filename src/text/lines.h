@@ -3,6 +3,7 @@
 // All list operations work on the slot curSlot.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // ---- Lines -----------------------------------------------------------------------------------
@@ -109,14 +110,37 @@ struct EditSlot {
     LineArena* arena = nullptr;
 };
 
+// The values of curSlot (and prevSlot) that name no slot.
+constexpr int NoSlot = -1;             // no file and nothing asked for: the editor ends
+constexpr int AskingForFileSlot = 8;   // no file open; the open prompt is asking for one
+
 extern EditSlot slots[SlotCount];
-extern int curSlot;   // slot all editing works on; 8 while asking for a first file; -1 none
-extern int prevSlot;  // slot current before the last switch; -1 none
+extern int curSlot;   // slot all editing works on, 0..7; AskingForFileSlot or NoSlot without one
+extern int prevSlot;  // slot current before the last switch; NoSlot when none
 
-inline EditSlot& cur() { return slots[curSlot]; }
 inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
+// The current slot. Callers make sure there is one: the test build stops here when curSlot is
+// one of the values that name no slot.
+inline EditSlot& cur() {
+    assert(validSlot(curSlot) && "cur() without a current slot");
+    return slots[curSlot];
+}
 
-// Puts every slot into its start state: empty list, free, curSlot 8, prevSlot -1.
+// Makes another slot current for as long as it lives and gives the previous one back on every
+// way out of the scope. The only way code outside the slot operations works on another slot.
+class SlotScope {
+public:
+    explicit SlotScope(int slot) : saved(curSlot) { curSlot = slot; }
+    ~SlotScope() { curSlot = saved; }
+    SlotScope(const SlotScope&) = delete;
+    SlotScope& operator=(const SlotScope&) = delete;
+
+private:
+    int saved;  // the slot that was current when the scope began
+};
+
+// Puts every slot into its start state: empty list, free, curSlot AskingForFileSlot, prevSlot
+// NoSlot.
 void initSlots();
 
 // ---- List operations (on slot curSlot) -------------------------------------------------------

@@ -110,6 +110,73 @@ TEST_F(SettingsTest, NumbersBelowOneAreRepaired) {
     EXPECT_EQ(option("ExtLength"), "4");
 }
 
+// Tab widths and the extension column are held to 1..64 however large the number; the store
+// then holds what is in force.
+TEST_F(SettingsTest, NumbersAboveTheirRangeAreHeld) {
+    struct Row { const char* key; const char* text; int want; const char* stored; };
+    const Row rows[] = {
+        {"TabStop", "64", 64, "64"},
+        {"TabStop", "65", 64, "64"},
+        {"TabStop", "100000", 64, "64"},
+        {"TabStop", "99999999999999999999999999", 64, "64"},
+        {"CTabStop", "2147483648", 64, "64"},
+        {"CTabStop", "1", 1, "1"},
+        {"ExtLength", "4096", 64, "64"},
+    };
+    for (const Row& r : rows) {
+        storeOption(r.key, r.text);
+        ApplyOptions();
+        int got = r.key[0] == 'T'   ? settings.TabStop
+                  : r.key[0] == 'C' ? settings.CTabStop
+                                    : settings.ExtLength;
+        EXPECT_EQ(got, r.want) << r.key << "=" << r.text;
+        EXPECT_EQ(option(r.key), r.stored) << r.key << "=" << r.text;
+    }
+}
+
+TEST(ReadBoundedNumber, HoldsAnyNumberToItsRange) {
+    struct Row { const char* text; int lo, hi, fallback, want; };
+    const Row rows[] = {
+        {"5", 1, 10, 1, 5},
+        {" +7x", 1, 10, 1, 7},
+        {"0", 1, 10, 3, 1},
+        {"-50", 1, 10, 3, 1},
+        {"11", 1, 10, 3, 10},
+        {"999999999999999999999999", 0, 2147483647, 0, 2147483647},
+        {"-999999999999999999999999", -5, 5, 0, -5},
+        {"", 1, 10, 3, 3},
+        {"abc", 1, 10, 3, 3},
+        {"-", 1, 10, 3, 3},
+        {nullptr, 1, 10, 4, 4},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(readBoundedNumber(r.text, r.lo, r.hi, r.fallback), r.want)
+            << (r.text ? r.text : "null");
+}
+
+// A colour number past the colour byte keeps to the colour bits: it never turns on reverse,
+// underline, bold or the renderer's own flags; the letters still do.
+TEST_F(SettingsTest, ColourNumbersStayInTheColourBits) {
+    storeOption("Color256", "on");
+    const struct { const char* text; int want; } rows[] = {
+        {"300", 300 & 0xFF},
+        {"255", 255},
+        {"65535", 0xFF},
+        {"99999999999999999999", 0xFF},  // the whole number modulo 256
+        {"300R", (300 & 0xFF) | 0x100},
+    };
+    for (const auto& r : rows) {
+        storeOption("col_block", r.text);
+        ApplyOptions();
+        EXPECT_EQ(settings.col_block, r.want) << r.text;
+    }
+    for (const char* text : {"256", "4095", "99999999999", "1234567890123"}) {
+        storeOption("col_block", text);
+        ApplyOptions();
+        EXPECT_EQ(settings.col_block & ~0xFF, 0) << text;
+    }
+}
+
 TEST_F(SettingsTest, TextValuesMapToNumbers) {
     struct Row { const char* key; const char* text; int Settings::*field; int want; };
     const Row rows[] = {

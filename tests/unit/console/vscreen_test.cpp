@@ -428,8 +428,9 @@ TEST(ParseColour, AnsiAndTwoHundredFiftySixColours) {
         {0, "x3", 0x0B},
         {TermColour | TermColour256, "196", 196},
         {TermColour | TermColour256, "bR21", 0x515},
-        {TermColour | TermColour256, "300", 300}, // spills into the flag bits
-        {TermColour | TermColour256, "99999999999999999999", 0xFFFF},
+        {TermColour | TermColour256, "300", 300 & 0xFF},  // never into the flag bits
+        {TermColour | TermColour256, "300R", (300 & 0xFF) | 0x100},
+        {TermColour | TermColour256, "99999999999999999999", 0xFF},  // the number modulo 256
     };
     for (const Case& c : cases) {
         termFlags = c.flags;

@@ -241,3 +241,68 @@ TEST_F(Slots, QuitCancelledKeepsEverything) {
     EXPECT_EQ(curSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
 }
+
+// Working on another slot gives the current one back on every way out: closing a file that is
+// not the current one and cancelling its save question leaves the caller's file current, and
+// a failed save of a name too long to carry does the same.
+TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
+    openAll({"a.txt", "b.txt", "c.txt"});
+    ASSERT_EQ(curSlot, 2);
+    slots[0].modified = 1;
+    escape();  // cancel at the save question
+    EXPECT_EQ(closeSlot(0), 0);
+    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(usedSlots(), 3);
+
+    slots[0].modified = 0;
+    EXPECT_EQ(closeSlot(0), 1);  // unmodified: closed without a question
+    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(usedSlots(), 2);
+
+    {
+        SlotScope scope(1);
+        EXPECT_EQ(curSlot, 1);
+        EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
+    }
+    EXPECT_EQ(curSlot, 2);
+}
+
+// A name longer than the editor carries is refused with a message; nothing is taken, locked
+// or loaded under it, and the current file stays current.
+TEST_F(Slots, OverlongNamesAreRefusedWhole) {
+    openAll({"a.txt"});
+    std::string longName = dir.string() + "/" + std::string(200, 'x');
+    while (longName.size() <= FileNameLimit) longName += "/" + std::string(200, 'y');
+    std::string lockBefore = lockContents();
+    key(' ');
+    EXPECT_EQ(openFile(longName.c_str(), 0), OpenFailed);
+    EXPECT_EQ(currentMessage(), "File name too long");
+    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(usedSlots(), 1);
+    EXPECT_EQ(lockContents(), lockBefore);
+
+    // A relative name is measured as the full path it stands for.
+    std::string rel(FileNameLimit - 5, 'r');
+    key(' ');
+    EXPECT_EQ(openFile(rel.c_str(), 0), OpenFailed);
+    EXPECT_EQ(currentMessage(), "File name too long");
+
+    std::string fits = std::string(FileNameLimit, 'f');
+    EXPECT_TRUE(fileNameFits(fits));
+}
+
+#ifndef NDEBUG
+// Without a current slot cur() stops the test build instead of reading past the slots.
+TEST(SlotsDeathTest, CurWithoutACurrentSlotStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int value : {NoSlot, AskingForFileSlot}) {
+        EXPECT_DEATH(
+            {
+                curSlot = value;
+                cur();
+            },
+            "without a current slot");
+    }
+    curSlot = AskingForFileSlot;
+}
+#endif

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/commands.h"
+#include "text/lines.h"
 
 TEST(Commands, MapsHoldTheirNamesOnce) {
     EXPECT_EQ(commandCount(0), 77);
@@ -43,4 +44,22 @@ TEST(Commands, FindIgnoresCaseAndThePrefix) {
         {3, "cursor_up", -1},
     };
     for (const Row& r : rows) EXPECT_EQ(findCommand(r.map, r.name), r.code) << r.map << " " << r.name;
+}
+
+// With no file open (the open prompt asking for one, or the editor ending) a typed byte or an
+// editing command does nothing: no slot is touched and the no-slot value stays.
+TEST(Commands, NothingRunsWithoutACurrentSlot) {
+    initSlots();
+    for (int value : {AskingForFileSlot, NoSlot}) {
+        curSlot = value;
+        for (int code : {int(CommandText | 'a'), int(Cmd::op_cursor_up), int(Cmd::op_file_close),
+                         int(CommandNone)})
+            runCommandCode(code);
+        EXPECT_EQ(curSlot, value);
+        for (const EditSlot& s : slots) {
+            EXPECT_STREQ(s.lineBuf.text, "");
+            EXPECT_EQ(s.modified, 0);
+        }
+    }
+    initSlots();
 }

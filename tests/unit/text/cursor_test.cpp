@@ -17,6 +17,7 @@ protected:
     int row() { return cur().cursorRow; }
     // Opens the slot afresh with other lines.
     void reopen(const std::vector<std::string>& lines, int line, int pos = 0) {
+        curSlot = 0;  // the first reopen of a test comes before any slot is current
         freeLines();
         open(lines, line, pos);
     }
@@ -148,4 +149,23 @@ TEST_F(CursorTest, GotoLineKeepRowNeverShowsAboveLineOne) {
     gotoLineKeepRow(5);
     EXPECT_EQ(curLine(), 5);
     EXPECT_EQ(row(), 5);  // keeping row 20 would put the top above line 1
+}
+
+// A roll count of any size moves at most to the ends of the file, with no int overflow on the
+// way (the sanitizer build stops at one).
+TEST_F(CursorTest, HugeRollCountsStopAtTheEnds) {
+    for (const char* arg : {"2147483647", "99999999999999999999"}) {
+        reopen(numbered(100), 50);
+        cur().cursorRow = 10;
+        char argText[32] = {};
+        snprintf(argText, sizeof argText, "%s", arg);
+        char* args[2] = {argText, nullptr};
+        boundArgs = args;
+        op_cursor_rdown();
+        EXPECT_EQ(curLine(), 100) << arg;
+        op_cursor_rup();
+        EXPECT_EQ(curLine(), 1) << arg;
+    }
+    static char* none[1] = {nullptr};
+    boundArgs = none;
 }

@@ -1,0 +1,168 @@
+// Numbers and names at and past their limits: a huge tab stop or line number from the command
+// line, a split screen whose window shrinks under a moved divider, and file names longer than
+// the editor carries, given on the command line or typed into a prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "zib.h"
+
+using namespace e2e;
+
+namespace {
+
+// Lines "line 1".."line n", each with a line feed.
+std::string numberedLines(int n, const char* prefix = "line ") {
+    std::string text;
+    for (int i = 1; i <= n; i++)
+        text += prefix + std::to_string(i) + "\n";
+    return text;
+}
+
+// A relative directory path of `levels` components of 200 bytes each.
+std::string deepDirectory(int levels) {
+    std::string dir;
+    for (int i = 0; i < levels; i++) {
+        if (i) dir += "/";
+        dir += std::string(199, 'd') + char('a' + i);
+    }
+    return dir;
+}
+
+} // namespace
+
+// The tab width is held to 64 columns however large a number -D gives; the row is drawn and the
+// editor answers at once.
+TEST(Limits, HugeTabStopIsHeldTo64) {
+    Sandbox box;
+    box.write("a.txt", "\tx\n");
+    Term t = zib(box, {"-D", "TabStop=100000", "a.txt"}, 100, 6);
+    t.expectRow(1, startsWith(std::string(64, ' ') + "x"));
+    t.expectRow(1, startsWith("^"));
+    t.send("\x04"); // right: over the tab
+    std::string status = "Pi []     1:65  |                    | 1UL  " + box.path("a.txt");
+    t.expectScreen({status, std::string(64, ' ') + "^x!", "[EOF]", "~", "~", "~"});
+    quit(t);
+}
+
+// A line number past the int range goes to the last line, as any number past the end does.
+TEST(Limits, HugeLineNumberGoesToTheLastLine) {
+    Sandbox box;
+    box.write("a.txt", numberedLines(30));
+    Term t = zib(box, {"-e", "+99999999999999999999999", "a.txt"});
+    // The last line (the empty one after the final line end) on row 24 / 2 of the text.
+    std::vector<std::string> rows = {"Pi []    31:1   |                    | 1UL  " +
+                                     box.path("a.txt")};
+    for (int i = 20; i <= 30; i++)
+        rows.push_back("line " + std::to_string(i) + "!");
+    rows.push_back("^[EOF]");
+    while (rows.size() < 24)
+        rows.push_back("~");
+    t.expectScreen(rows);
+    quit(t);
+}
+
+// A divider moved down stays inside a window made smaller: each pane keeps its own rows, the
+// message line stays free of the upper pane, and paging moves each pane forward.
+TEST(Limits, SplitSurvivesAShrinkingWindow) {
+    Sandbox box;
+    box.write("a.txt", numberedLines(60, "a"));
+    box.write("b.txt", numberedLines(60, "b"));
+    Term t = zib(box, {"-e", "a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^b1"));
+    t.send("\x1bOS"); // F4: b above, a below
+    t.expectRow(12, contains("a.txt"));
+    t.send("\x11v\x18\x18\x18\r"); // the divider three rows down
+    t.expectRow(15, contains("a.txt"));
+
+    // Each pane keeps its own text rows; with 10 rows each has 4, the lower one ending on the
+    // last row as an unshifted split of an even height does.
+    auto statusOf = [&](const char* name, int slot) {
+        return "Pi []     4:1   |                    | " + std::to_string(slot) + "UL  " +
+               box.path(name);
+    };
+    auto pane = [](std::vector<std::string>& rows, char file, int first, int count) {
+        for (int i = first; i < first + count; i++)
+            rows.push_back(file + std::to_string(i) + "!");
+    };
+    t.resize(80, 10);
+    t.expectRow(5, contains("a.txt"));
+    t.expectRow(0, contains("b.txt"));
+    t.send("\x03"); // page down in b's pane: three lines on
+    t.expectRow(1, startsWith("^b4"));
+    t.send("\x1bOQ"); // F2: over to a, which takes the upper pane
+    t.expectRow(0, contains("a.txt"));
+    t.send("\x03"); // and page down there
+    std::vector<std::string> small = {statusOf("a.txt", 1)};
+    pane(small, 'a', 4, 4);
+    small[1] = "^" + small[1];
+    small.push_back(statusOf("b.txt", 2));
+    pane(small, 'b', 4, 4);
+    t.expectScreen(small);
+
+    t.resize(80, 24); // grown again: the divider back in the middle, each pane 11 rows
+    std::vector<std::string> big = {statusOf("a.txt", 1)};
+    pane(big, 'a', 4, 11);
+    big[1] = "^" + big[1];
+    big.push_back(statusOf("b.txt", 2));
+    pane(big, 'b', 4, 11);
+    t.expectScreen(big);
+    t.send("\x03"); // paging still moves the pane on by its own height
+    t.expectRow(1, startsWith("^a14"));
+    terminate(t);
+}
+
+// A name longer than the editor carries is refused when given on the command line: the editor
+// says so and asks for a file instead of opening anything under a shortened name.
+TEST(Limits, OverlongNameOnTheCommandLineIsRefused) {
+    Sandbox box;
+    std::string rel = deepDirectory(11) + "/f.txt";
+    box.write(rel, "deep text\n");
+    ASSERT_GT(box.path(rel).size(), 2048u);
+    Term t = zib(box, {"-e", box.path(rel)});
+    t.expectText("File name too long");
+    EXPECT_EQ(t.bells(), 1);
+    t.send(" ");
+    t.expectText("Open File");
+    t.send("\x1b");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(box.read(rel), "deep text\n");
+}
+
+// A name typed into the open prompt or the save prompt that fills the field is refused: it may
+// have been cut where the field ended, and nothing is written under the cut name.
+TEST(Limits, OverlongNameTypedIntoAPromptIsRefused) {
+    Sandbox box;
+    std::string dir = deepDirectory(11);
+    box.makeDir(dir);
+    box.write("a.txt", "text\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^text"));
+
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.send(dir + "/new.txt");
+    t.send("\r");
+    t.expectText("File name too long");
+    t.send(" ");
+    t.expectRow(1, startsWith("^text"));
+
+    t.send("X\x1bS");
+    t.expectText("Output");
+    std::string shown = box.path("a.txt");
+    for (size_t i = 0; i < shown.size(); i++)
+        t.send("\x08");
+    t.send(dir + "/saved.txt");
+    t.send("\r");
+    t.expectText("File name too long");
+    t.send(" ");
+    t.expectRow(1, startsWith("X^text"));
+    EXPECT_EQ(box.read("a.txt"), "text\n");
+    // The field ends inside the last directory name: nothing exists beside it.
+    std::string parent = dir.substr(0, dir.rfind('/'));
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(box.path(parent)))
+        entries += e.exists();
+    EXPECT_EQ(entries, 1);
+    terminate(t);
+}
