@@ -4,6 +4,7 @@
 // the bracket jump.
 #include "search/commands.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,45 @@
 char replaceText[ReplaceTextSize] = {};
 char pickedWord[ReplaceTextSize] = {};
 ReplaceCounts lastReplaceCounts;
+int progressIntervalMs = 200;
+
+// ---- Progress --------------------------------------------------------------------------------
+
+using ProgressClock = std::chrono::steady_clock;
+
+// The clock of the running search or replace: when it started or last showed its progress.
+static ProgressClock::time_point progressLast;
+// Calls of progressDue since it last read the clock.
+static int progressTicks = 0;
+
+// Starts the clock of a search or replace that may take long.
+static void progressStart() {
+    progressLast = ProgressClock::now();
+    progressTicks = 0;
+}
+
+// Whether the running search or replace should show how far it got: once it has run for the
+// interval, then once per interval, so quick commands show nothing extra. Reads the clock only
+// every 64 calls.
+static bool progressDue() {
+    if (progressIntervalMs > 0 && ++progressTicks < 64) return false;
+    progressTicks = 0;
+    ProgressClock::time_point now = ProgressClock::now();
+    if (now - progressLast < std::chrono::milliseconds(progressIntervalMs)) return false;
+    progressLast = now;
+    return true;
+}
+
+// Puts a progress text on the message line and sends it to the terminal at once: the command
+// reads no key (which would flush) until it is done.
+static void progressShow(const std::string& text) {
+    showMessage(text);
+    flushScreen();
+}
+
+static void showSearchProgress(int line) {
+    if (progressDue()) progressShow(formatMsg(MsgSearchingLine, line));
+}
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -79,6 +119,7 @@ static void searchStep(int direction) {
     if (!searchText[0] && !promptSearch()) return;
     storeCurrentLine();
     showMessage(msg(MsgSearching));
+    progressStart();
     EditSlot& s = cur();
     const char* text = s.lineBuf.text;
     int line =
@@ -263,6 +304,83 @@ static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
     memcpy(b.text + start, repl, size_t(n));
 }
 
+// Replaces every match in the range without asking, line by line: each Line is searched once
+// from start to end and rewritten once, so the work grows with the size of the text rather
+// than with matches times line length. The matches taken, the order of the search and what
+// is skipped are those of the match-by-match run: after a replacement the search goes on in
+// the rest of the old text, with the rewritten text in front of it (which decides '^' and the
+// whole-word test). The cursor stays where it is; the progress shows on the message line.
+static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) {
+    EditSlot& s = cur();
+    const int replLen = int(strlen(replaceText));
+    const int savedLine = s.curLine;
+    Line* const savedNode = s.curNode;
+    int lineNo = range.startLine < 1 ? 1 : range.startLine;
+    int startByte = range.startLine < 1 ? 0 : range.startByte < 0 ? 0 : range.startByte;
+    std::string out;
+    bool visited = false, stop = false, firstLine = true;
+    for (Line* l = lineAt(lineNo); !stop && l && l != &s.head && lineNo <= s.lineCount;
+         l = l->next, lineNo++, firstLine = false) {
+        if (lineNo > range.limitLine) break;
+        const char* text = l->text;
+        const int len = int(l->length);
+        int from = firstLine ? startByte : 0;
+        // A search that starts at or past the end of a line goes on with the next one; this
+        // holds for the first line and after every match, but not for a line entered from the
+        // previous one (an empty line there is searched too).
+        bool endEndsLine = firstLine;
+        int copied = 0;      // text[0, copied) is in out, rewritten
+        int newLength = len; // the line's length with the replacements made so far
+        bool changed = false;
+        out.clear();
+        for (;;) {
+            if (progressDue()) progressShow(formatMsg(MsgReplacing, counts.replaced));
+            if (endEndsLine && from >= len) break;
+            endEndsLine = true;
+            out.append(text + copied, size_t(from - copied));
+            copied = from;
+            MatchRange m{-1, -1};
+            int before = out.empty() ? -1 : static_cast<unsigned char>(out.back());
+            if (!nextMatchInLine(text, len, from, before, m)) break;
+            if (beyondRange(range, lineNo, m)) {
+                stop = true;
+                break;
+            }
+            visited = true;
+            if (newLength - (m.end - m.start) + replLen > LineLimit) {
+                // The line would outgrow its limit: the match stays as it is.
+                counts.skipped++;
+                from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+                continue;
+            }
+            out.append(text + copied, size_t(m.start - copied));
+            out.append(replaceText, size_t(replLen));
+            copied = m.end;
+            newLength += replLen - (m.end - m.start);
+            changed = true;
+            counts.replaced++;
+            // An empty match would be found again right behind its replacement: the search
+            // goes on after the character that follows it.
+            from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+        }
+        if (!changed) continue;
+        if (copied < len) out.append(text + copied, size_t(len - copied));
+        if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
+        setLineTextN(l, out.data(), uint32_t(out.size()));
+        s.modified = 1;
+        if (s.isCSource && onLinesChanged) {
+            // The comment colouring walks from the changed line; it is found from curNode.
+            s.curLine = lineNo;
+            s.curNode = l;
+            onLinesChanged(lineNo);
+        }
+    }
+    s.curLine = savedLine;
+    s.curNode = savedNode;
+    // The cursor went over the matches: what moving the cursor forgets is forgotten.
+    if (visited && onCursorMoved) onCursorMoved();
+}
+
 // The cursor state a replace run puts back when it ends.
 struct SavedCursor {
     int line;                                   // curLine
@@ -294,8 +412,11 @@ static void runReplace() {
     ReplaceCounts counts;
     int replLen = int(strlen(replaceText));
     int line = -1;
-    if (!range.empty) {
-        showMessage(msg(MsgSearching));
+    showMessage(msg(MsgSearching));
+    progressStart();
+    if (all) {
+        if (!range.empty) replaceEveryMatch(range, counts);
+    } else if (!range.empty) {
         line = searchForward(range.startByte, range.startLine);
     }
     while (line >= 0) {
@@ -335,6 +456,7 @@ static void runReplace() {
                                       : m.start - 1;
         }
         showMessage(msg(MsgSearching));
+        progressStart();
         line = searchForward(next, line);
     }
 
@@ -445,5 +567,6 @@ void installSearchCommands() {
     onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
     pageSearch = searchPage;
+    searchProgress = showSearchProgress;
     installSearchHooks();
 }

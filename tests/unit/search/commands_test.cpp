@@ -148,6 +148,7 @@ class SearchCommands : public ::testing::Test {
         jumpMarks[0] = 0;
     }
     void TearDown() override {
+        progressIntervalMs = 200;
         EXPECT_TRUE(script.empty()) << "keys left unread: " << script.size();
         beforeKey = nullptr;
         setConsoleEventSource(nullptr, nullptr);
@@ -512,6 +513,181 @@ TEST_F(SearchCommands, EmptyMatchesMakeProgress) {
         EXPECT_EQ(lines(), c.want) << c.pattern << " -> " << c.to;
         EXPECT_EQ(lastReplaceCounts.replaced, c.count) << c.pattern << " -> " << c.to;
     }
+}
+
+// Replacing all at once takes exactly the matches that answering y to every question takes:
+// after each replacement the search goes on behind it, with the new text in front of it for
+// '^' and the whole-word test.
+TEST_F(SearchCommands, ReplaceAllTakesTheMatchesOfAnsweringYesToEach) {
+    loadRegexLibrary();
+    struct Case {
+        const char* name;
+        bool regex, word, nocase;
+        std::vector<std::string> text;
+        const char* from;
+        const char* to;
+        char range;
+        int line, byte; // the cursor
+    };
+    std::string nearLimit = "b" + std::string(LineLimit - 3, '.') + "bb"; // 2048 bytes
+    const Case cases[] = {
+        {"growing", false, false, false, {"aaa", "", "banana", "a"}, "a", "aa", 'A', 1, 0},
+        {"shrinking, back to back", false, false, false, {"banana ananas", "anan"}, "an", "", 'A', 1, 0},
+        {"forward from the middle", false, false, false, {"xx xx", "xx"}, "x", "yy", 'F', 1, 1},
+        {"backward up to the cursor", false, false, false, {"xx", "xxx"}, "x", "", 'B', 2, 1},
+        {"caseless", false, false, true, {"abAbaB", "AB"}, "AB", "c", 'A', 1, 0},
+        // The replacement in front decides the whole-word test of the next match.
+        {"whole word after a replacement", false, true, false, {"-a-a", "-ab -a"}, "-a", ".", 'A', 1, 0},
+        {"whole word, replacement a letter", false, true, false, {"-a-a"}, "-a", "b", 'A', 1, 0},
+        {"lines near the limit", false, false, false, {nearLimit, "bb"}, "b", "cc", 'A', 1, 0},
+        {"regex at the line start again", true, false, false, {"aaab", "ab"}, "^a", "", 'A', 1, 0},
+        {"regex empty matches", true, false, false, {"abc", "", "xx", "axbx"}, "x*", "-", 'A', 1, 0},
+        {"regex line starts", true, false, false, {"ab", "", "cd"}, "^", "> ", 'A', 1, 0},
+        {"regex whole words", true, true, false, {"foo1 foo foo_ foo"}, "fo+", "F", 'A', 1, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.regex && regexAvailable != 1) continue;
+        settings.SearchReg = c.regex;
+        settings.SearchWord = c.word;
+        settings.NoCase = c.nocase;
+        freeLines();
+        load(c.text);
+        at(c.line, c.byte);
+        replace(c.from, c.to, c.range, 'y');
+        std::vector<std::string> all = lines();
+        ReplaceCounts allCounts = lastReplaceCounts;
+        std::string allMessage = currentMessage();
+        expectCursor(c.line, c.byte, c.name);
+
+        freeLines();
+        load(c.text);
+        at(c.line, c.byte);
+        replace(c.from, c.to, c.range, 'n',
+                std::string(size_t(allCounts.replaced + allCounts.skipped), 'y'));
+        EXPECT_EQ(all, lines()) << c.name;
+        EXPECT_EQ(allCounts.replaced, lastReplaceCounts.replaced) << c.name;
+        EXPECT_EQ(allCounts.skipped, lastReplaceCounts.skipped) << c.name;
+        EXPECT_EQ(allMessage, currentMessage()) << c.name;
+        expectCursor(c.line, c.byte, c.name);
+    }
+    // Spot checks of what the question run gives, so that both cannot go wrong together.
+    settings.SearchReg = settings.SearchWord = settings.NoCase = 0;
+    freeLines();
+    load({"-a-a", "-ab -a"});
+    settings.SearchWord = 1;
+    replace("-a", ".", 'A', 'y');
+    EXPECT_EQ(lines(), (std::vector<std::string>{"..", "-ab ."}));
+    if (regexAvailable == 1) {
+        settings.SearchWord = 0;
+        settings.SearchReg = 1;
+        freeLines();
+        load({"aaab"});
+        replace("^a", "", 'A', 'y');
+        EXPECT_EQ(lines(), (std::vector<std::string>{"b"}));
+    }
+}
+
+// A physical line longer than the line limit is stored as several Lines; replacing all goes
+// through every piece, keeps their endings and never cuts one: a replacement that would take a
+// piece past the limit is left out and counted.
+TEST_F(SearchCommands, ReplaceAllOverTheStoredPiecesOfALongLine) {
+    std::string longLine;
+    for (int i = 0; i < (2 * LineLimit + 2000) / 2; i++) longLine += "ab";
+    load({"x", longLine, "ab"});
+    auto pieces = [&] {
+        std::vector<std::pair<std::string, int>> v;
+        storeCurrentLine();
+        for (Line* l = cur().head.next; l; l = l->next) v.emplace_back(l->text, l->ending);
+        return v;
+    };
+    auto before = pieces();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(before[1].first.size(), size_t(LineLimit));
+    ASSERT_EQ(before[2].first.size(), size_t(LineLimit));
+    ASSERT_EQ(before[3].first.size(), 2000u);
+    EXPECT_EQ(before[1].second, EndContinued);
+    EXPECT_EQ(before[2].second, EndContinued);
+    EXPECT_EQ(before[3].second, EndLF);
+
+    std::string upper;
+    for (char ch : longLine) upper += ch == 'a' ? 'A' : ch;
+    replace("a", "A", 'A', 'y');
+    auto same = pieces();
+    EXPECT_EQ(same[1].first + same[2].first + same[3].first, upper);
+    EXPECT_EQ(lastReplaceCounts.replaced, int(longLine.size() / 2) + 1);
+    EXPECT_EQ(lastReplaceCounts.skipped, 0);
+
+    // Growing: the full pieces take nothing, the last piece takes what fits up to the limit.
+    replace("b", "bb", 'A', 'y');
+    auto grown = pieces();
+    std::string lastPiece;
+    for (int i = 0; i < 1000; i++) lastPiece += i < LineLimit - 2000 ? "Abb" : "Ab";
+    EXPECT_EQ(grown[0].first, "x");
+    EXPECT_EQ(grown[1].first, same[1].first);
+    EXPECT_EQ(grown[2].first, same[2].first);
+    EXPECT_EQ(grown[3].first, lastPiece);
+    EXPECT_EQ(grown[3].first.size(), size_t(LineLimit));
+    EXPECT_EQ(grown[4].first, "Abb");
+    for (size_t i = 0; i < grown.size(); i++) EXPECT_EQ(grown[i].second, before[i].second) << i;
+    EXPECT_EQ(lastReplaceCounts.replaced, (LineLimit - 2000) + 1);
+    EXPECT_EQ(lastReplaceCounts.skipped, 2 * (LineLimit / 2) + 1000 - (LineLimit - 2000));
+    EXPECT_EQ(currentMessage(), "[ b -> bb ] 49 Replaced / 3000 not replaced: line too long");
+}
+
+// The message line as the terminal shows it after each flush during a command (the believed
+// cells, which the flush has just brought up to date).
+std::vector<std::string> shownMessages;
+void captureMessageLine(const char*, size_t) {
+    std::string row;
+    for (int c = 0; c < vs.cols; c++) {
+        int32_t cell = vs.conChar[size_t(vs.rows - 1) * vs.cols + c];
+        row += cell > 0 && cell < 0x80 ? char(cell) : ' ';
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (shownMessages.empty() || shownMessages.back() != row) shownMessages.push_back(row);
+}
+
+bool shown(const std::string& prefix) {
+    for (const std::string& m : shownMessages)
+        if (m.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
+// A long replace or search shows how far it got on the message line and sends it to the
+// terminal at once; the interval is set to 0 here so that every step shows.
+TEST_F(SearchCommands, LongRunsShowTheirProgress) {
+    std::vector<std::string> text(3000, "foo bar");
+    load(text);
+    progressIntervalMs = 0;
+    shownMessages.clear();
+    setOutputSink(captureMessageLine);
+    replace("foo", "x", 'A', 'y');
+    EXPECT_TRUE(shown("Replace all ? (Y/N)"));
+    // Counts go up while the replacement runs.
+    EXPECT_TRUE(shown("Replacing... 1000"));
+    EXPECT_TRUE(shown("Replacing... 2999"));
+    EXPECT_EQ(currentMessage(), "[ foo -> x ] 3000 Replaced");
+
+    // A search through many lines without a match shows the line it has reached.
+    shownMessages.clear();
+    set(searchText, "nowhere");
+    at(1, 0);
+    op_search_next();
+    EXPECT_TRUE(shown("Searching... line 1024"));
+    EXPECT_TRUE(shown("Searching... line 2048"));
+    EXPECT_EQ(currentMessage(), "Strings not Found");
+    shownMessages.clear();
+    at(3000, 0);
+    op_search_prev();
+    EXPECT_TRUE(shown("Searching... line 1976"));
+
+    // With the usual interval a quick run shows no count.
+    progressIntervalMs = 200;
+    shownMessages.clear();
+    replace("x", "foo", 'A', 'y');
+    EXPECT_FALSE(shown("Replacing... "));
+    EXPECT_EQ(currentMessage(), "[ x -> foo ] 3000 Replaced");
+    setOutputSink(discard);
 }
 
 // ---- Search-option menu ----------------------------------------------------------------------
