@@ -212,3 +212,34 @@ TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
     t.waitFor([&] { return box.read("a.txt") == expected; }, "file saved");
     quit(t);
 }
+
+// Typing into the search prompt over a file's text: the box shows what was typed and the text
+// around it stays as it was, also after the ^P echo came and went on the message line.
+TEST(Search, TypingInThePromptKeepsTheTextAroundTheBox) {
+    Sandbox box;
+    std::string text;
+    for (int i = 1; i <= 30; i++) text += "line " + std::to_string(i) + " of some text to look at\n";
+    box.write("a.txt", text);
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^line 1 "));
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.type("abcd");
+    t.send("\x08");
+    t.send("\x10\x01");  // ^P ^A: a literal control character
+    std::string path = box.path("a.txt");
+    if (path.size() > 45) path = path.substr(path.size() - 45);
+    std::vector<std::string> rows{
+        "Pi []     1:1   |                    | 1UL  " + path,
+        "line 1 of some text to look at!",
+        "╔═ Search OPT:C ════════════════════════╗",
+        "║abc\\^A^                                  ║",
+        "╚═══════════════════════════════════════╝",
+    };
+    for (int i = 5; i <= 22; i++) rows.push_back("line " + std::to_string(i) + " of some text to look at!");
+    rows.push_back("");  // the echo's row, blank until the box closes
+    t.expectScreen(rows);
+    t.send("\x1b");
+    t.expectRow(23, exactly("line 23 of some text to look at!"));
+    quit(t);
+}
