@@ -195,6 +195,16 @@ KeyFigure timePromptKeys(int keys) {
     return k;
 }
 
+// The bracket jump from a "(" on line 1 that has no partner: it walks the whole text.
+double timeBracket(const std::vector<std::string>& text) {
+    std::vector<std::string> t = text;
+    t[0] = "(" + t[0];
+    loadText(t);
+    auto t0 = Clock::now();
+    op_match_bracket();
+    return seconds(t0, Clock::now());
+}
+
 void printReplace(const char* what, const ReplaceFigure& f) {
     printf("%-34s %8.3f s  %7d replaced %6d skipped  %7d Lines %9zu bytes  %7zu bytes out\n",
            what, f.sec, f.replaced, f.skipped, f.lines, f.bytes, f.output);
@@ -249,6 +259,11 @@ int main(int argc, char** argv) {
     printReplace("short lines, foo -> barbaz", timeReplaceAll(makeText(matches, 4, 80), "foo", "barbaz"));
     printReplace("long lines (pieces), foo -> f", timeReplaceAll(makeText(matches, 400, 8000), "foo", "f"));
     printReplace("long lines (pieces), foo -> FOO", timeReplaceAll(makeText(matches, 400, 8000), "foo", "FOO"));
+
+    printf("bracket jump without a partner over the long lines: %.3f s\n",
+           timeBracket(makeText(matches, 400, 8000)));
+    printf("bracket jump without a partner over the short lines: %.3f s\n",
+           timeBracket(makeText(matches, 4, 80)));
 
     screenCols = cols;
     screenRows = rows;

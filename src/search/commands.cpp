@@ -4,6 +4,7 @@
 // the bracket jump.
 #include "search/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -41,11 +42,14 @@ using ProgressClock = std::chrono::steady_clock;
 static ProgressClock::time_point progressLast;
 // Calls of progressDue since it last read the clock.
 static int progressTicks = 0;
+// A progress text was put on the message line since the clock started.
+static bool progressShown = false;
 
 // Starts the clock of a search or replace that may take long.
 static void progressStart() {
     progressLast = ProgressClock::now();
     progressTicks = 0;
+    progressShown = false;
 }
 
 // Whether the running search or replace should show how far it got: once it has run for the
@@ -63,6 +67,7 @@ static bool progressDue() {
 // Puts a progress text on the message line and sends it to the terminal at once: the command
 // reads no key (which would flush) until it is done.
 static void progressShow(const std::string& text) {
+    progressShown = true;
     showMessage(text);
     flushScreen();
 }
@@ -523,38 +528,110 @@ void op_search_repl_redo() {
 
 // ---- Bracket jump ----------------------------------------------------------------------------
 
+// The cluster starts of a line's text as the cursor steps over them: from 0, one cluster at a
+// time, up to the end (or to a byte no step gets past).
+static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
+    starts.clear();
+    int pos = 0;
+    starts.push_back(0);
+    while (pos < len) {
+        int cl = clusterLength(text + pos);
+        if (cl <= 0 || pos + cl > len) break;
+        pos += cl;
+        starts.push_back(pos);
+    }
+}
+
+// The bracket scan walks the text the way the cursor keys step through it, one character at a
+// time across line ends, but over the Lines themselves; the cursor is put on the place found
+// once, as the last steps would have put it (so the row follows the lines crossed as it would
+// have, and the column memory and the block end follow too).
 void op_match_bracket() {
     if (!validSlot(curSlot)) return;
     storeCurrentLine();
     static const char opens[] = "(<[{", closes[] = ")>]}";
-    char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+    EditSlot& s = cur();
+    char c = s.lineBuf.text[s.lineBuf.bytePos];
     if (!c) return;
     const char* o = strchr(opens, c);
     const char* k = strchr(closes, c);
     if (!o && !k) return;
     char partner = o ? closes[o - opens] : opens[k - closes];
     bool forward = o != nullptr;
-    int depth = 0;
+
+    progressStart();
+    // A progress text shown on the way is not the command's outcome: it goes when it ends.
+    struct ClearProgress {
+        ~ClearProgress() {
+            if (progressShown) clearMessage();
+        }
+    } clearProgress;
+
+    int line = s.curLine, pos = s.lineBuf.bytePos, depth = 0;
+    Line* l = lineAt(line);
+    std::vector<int> starts;  // backward: the cluster starts of line `line`
+    if (!forward) clusterStarts(l->text, int(l->length), starts);
     for (;;) {
-        EditSlot& s = cur();
-        int wasLine = s.curLine, wasByte = s.lineBuf.bytePos;
-        if (forward)
-            op_cursor_right();
-        else
-            op_cursor_left();
-        EditSlot& t = cur();
-        const char* text = t.lineBuf.text;
-        int at = t.lineBuf.bytePos;
-        if (t.curLine == wasLine && at == wasByte) return; // nowhere further to go
-        if (forward && t.curLine >= t.lineCount && !text[at]) return;
-        if (!forward && t.curLine <= 1 && at == 0) return;
-        if (text[at] == c) {
+        if (progressDue()) progressShow(formatMsg(MsgSearchingLine, line));
+        // One step.
+        if (forward) {
+            if (l->text[pos]) {
+                int cl = clusterLength(l->text + pos);
+                if (cl <= 0) break;
+                pos += cl;
+            } else if (line < s.lineCount) {
+                l = l->next;
+                line++;
+                pos = 0;
+            } else {
+                break;  // nowhere further to go
+            }
+            if (line >= s.lineCount && !l->text[pos]) break;
+        } else {
+            if (pos > 0) {
+                // Onto the start of the character that holds the byte before the cursor.
+                pos = *(std::upper_bound(starts.begin(), starts.end(), pos - 1) - 1);
+            } else if (line >= 2) {
+                l = l->prev;
+                line--;
+                clusterStarts(l->text, int(l->length), starts);
+                pos = starts.back();
+            } else {
+                break;
+            }
+            if (line <= 1 && pos == 0) break;
+        }
+        char b = l->text[pos];
+        if (b == c) {
             depth++;
-        } else if (text[at] == partner) {
-            if (depth == 0) return;
+        } else if (b == partner) {
+            if (depth == 0) break;
             depth--;
         }
     }
+
+    bool crossed = line != s.curLine;
+    if (crossed) {
+        // The last line crossed, entered at its start going forward, at its end going back
+        // (the cursor left the line below from its start, which is the column remembered).
+        if (!forward) s.wantCol = s.wantScroll = 0;
+        setRow(s.cursorRow + (line - s.curLine));
+        LineBuffer& b = cur().lineBuf;
+        placeCursor(b, forward ? 0 : int(strlen(b.text)));
+        rememberColumn();
+        trackBlock();
+    }
+    // The steps on the last line are taken as the cursor keys take them, so the horizontal
+    // scroll and the block's end come out as they would.
+    LineBuffer& b = cur().lineBuf;
+    for (int steps = 1; b.bytePos != pos; steps++) {
+        int was = b.bytePos;
+        placeCursor(b, forward ? was + clusterLength(b.text + was) : was - 1);
+        if (b.bytePos == was) break;
+        if (steps == 1 && !crossed) trackBlock();
+    }
+    rememberColumn();
+    trackBlock();
 }
 
 // ---- Installation ----------------------------------------------------------------------------

@@ -757,4 +757,81 @@ TEST_F(SearchCommands, MatchingBracket) {
     }
 }
 
+// The bracket jump ends where stepping with the cursor keys one character at a time ends, with
+// the same row, horizontal scroll, column memory and block end, also over many lines, the
+// pieces of a long line and multi-byte text.
+TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
+    // The walk with the cursor keys: one step, then the byte under the cursor.
+    auto stepToPartner = [] {
+        storeCurrentLine();
+        char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+        const char* o = strchr("(<[{", c);
+        bool forward = o != nullptr;
+        char partner = forward ? ")>]}"[o - "(<[{"] : "(<[{"[strchr(")>]}", c) - ")>]}"];
+        for (int depth = 0;;) {
+            int wasLine = cur().curLine, wasByte = cur().lineBuf.bytePos;
+            forward ? op_cursor_right() : op_cursor_left();
+            const char* text = cur().lineBuf.text;
+            int at = cur().lineBuf.bytePos;
+            if (cur().curLine == wasLine && at == wasByte) return;
+            if (forward && cur().curLine >= cur().lineCount && !text[at]) return;
+            if (!forward && cur().curLine <= 1 && at == 0) return;
+            if (text[at] == c) depth++;
+            else if (text[at] == partner && depth-- == 0) return;
+        }
+    };
+    std::string wide;
+    for (int i = 0; i < 120; i++) wide += "あ(x) ";  // 840 bytes, 600 columns
+    std::string pieces = "{" + std::string(3000, 'a') + "[" + std::string(2000, 'b') + "]}";
+    std::vector<std::string> many(60, "  x = (y) + 1;");
+    many[0] = "f() {";
+    many[59] = "} z";
+    struct Case {
+        const char* name;
+        std::vector<std::string> text;
+        int line, byte;
+        int blockState; // the block marked from the cursor's place before the jump (0 none)
+    };
+    const Case cases[] = {
+        {"forward over many lines", many, 1, 4, 0},
+        {"backward over many lines", many, 60, 0, 0},
+        {"forward within a long wide line", {wide + "(" + wide + ")"}, 1, int(wide.size()), 0},
+        {"backward within a long wide line", {"(" + wide + ")"}, 1, int(wide.size()) + 1, 0},
+        {"across the pieces of a long line", {pieces}, 1, 0, 0},
+        {"back across the pieces", {pieces, "x"}, 3, int(pieces.size() - 2 * LineLimit - 1), 0},
+        {"unmatched to the end", {"(a", "bb", "cc"}, 1, 0, 0},
+        {"unmatched to the start", {"a", "bb", "c)"}, 3, 1, 0},
+        {"with a block, same line", {"x(abc)"}, 1, 1, 1},
+        {"with a block, across lines", many, 1, 4, 1},
+        {"with a block, backward", many, 60, 0, 2},
+    };
+    for (const Case& c : cases) {
+        auto start = [&] {
+            freeLines();
+            load(c.text);
+            at(c.line, c.byte);
+            EditSlot& s = cur();
+            s.blockState = c.blockState;
+            s.blockAnchorLine = s.blockEndLine = c.line;
+            s.blockAnchorByte = s.blockEndByte = c.byte;
+        };
+        start();
+        stepToPartner();
+        EditSlot want = cur();
+        start();
+        op_match_bracket();
+        EditSlot& got = cur();
+        EXPECT_EQ(got.curLine, want.curLine) << c.name;
+        EXPECT_EQ(got.lineBuf.bytePos, want.lineBuf.bytePos) << c.name;
+        EXPECT_EQ(got.cursorRow, want.cursorRow) << c.name;
+        EXPECT_EQ(got.lineBuf.scroll, want.lineBuf.scroll) << c.name;
+        EXPECT_EQ(got.lineBuf.screenCol, want.lineBuf.screenCol) << c.name;
+        EXPECT_EQ(got.wantCol, want.wantCol) << c.name;
+        EXPECT_EQ(got.blockState, want.blockState) << c.name;
+        EXPECT_EQ(got.blockEndLine, want.blockEndLine) << c.name;
+        EXPECT_EQ(got.blockEndByte, want.blockEndByte) << c.name;
+        EXPECT_EQ(lineAt(got.curLine), got.curNode) << c.name;
+    }
+}
+
 } // namespace
