@@ -25,9 +25,9 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "frame/commands.h"
-#include "platform/platform.h"
 #include "frame/globals.h"
 #include "input/keymap.h"
+#include "platform/platform.h"
 #include "search/commands.h"
 #include "search/match.h"
 #include "search/regex.h"
@@ -45,22 +45,26 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 // ---- Scripted console ------------------------------------------------------------------------
 
 std::deque<plat::ConsoleEvent> script;
-std::vector<Clock::time_point> readTimes;  // when each key was asked for
-size_t outputBytes = 0;                     // bytes the editor sent to the "terminal"
+std::vector<Clock::time_point> readTimes; // when each key was asked for
+size_t outputBytes = 0;                   // bytes the editor sent to the "terminal"
 
 int scriptRead(plat::ConsoleEvent* out, int) {
     readTimes.push_back(Clock::now());
     out[0] = plat::ConsoleEvent{};
     if (script.empty()) {
-        out[0].ch = 27;  // unwinds whatever waits
+        out[0].ch = 27; // unwinds whatever waits
         return 1;
     }
     out[0] = script.front();
     script.pop_front();
     return 1;
 }
-bool scriptPending() { return false; }
-void countOutput(const char*, size_t n) { outputBytes += n; }
+bool scriptPending() {
+    return false;
+}
+void countOutput(const char*, size_t n) {
+    outputBytes += n;
+}
 
 void type(const std::string& text) {
     for (unsigned char c : text) {
@@ -73,8 +77,8 @@ void type(const std::string& text) {
 // ---- Text ------------------------------------------------------------------------------------
 
 struct TextSource {
-    const std::vector<std::string>* lines;  // the physical lines to load
-    size_t next;                            // index of the next one
+    const std::vector<std::string>* lines; // the physical lines to load
+    size_t next;                           // index of the next one
 };
 
 void* textSource(char* buf, void* state, uint8_t* ending) {
@@ -106,10 +110,12 @@ std::string filler(int i, int length) {
     static const char* const parts[] = {"int x = 0; ", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ",
                                         "return y;\t", "\xE3\x81\x82\xE3\x81\x84 ", "q(a, b); "};
     std::string s;
-    while (int(s.size()) < length) s += parts[(i + s.size()) % 5];
+    while (int(s.size()) < length)
+        s += parts[(i + s.size()) % 5];
     // Cut to the length, never inside a character.
     size_t n = size_t(length);
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n--;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        n--;
     return s.substr(0, n);
 }
 
@@ -120,7 +126,8 @@ std::vector<std::string> makeText(int matches, int perLine, int lineBytes) {
     int gap = std::max(1, lineBytes / perLine - 3);
     for (int m = 0, i = 0; m < matches; i++) {
         std::string line;
-        for (int k = 0; k < perLine && m < matches; k++, m++) line += filler(i + k, gap) + "foo";
+        for (int k = 0; k < perLine && m < matches; k++, m++)
+            line += filler(i + k, gap) + "foo";
         lines.push_back(line + filler(i, 7));
     }
     return lines;
@@ -129,12 +136,12 @@ std::vector<std::string> makeText(int matches, int perLine, int lineBytes) {
 // ---- Measurements ----------------------------------------------------------------------------
 
 struct ReplaceFigure {
-    double sec = 0;     // the replace run, from the answer to the summary
-    int replaced = 0;   // matches replaced
-    int skipped = 0;    // matches left because the line would be too long
-    int lines = 0;      // Lines (pieces) in the text
-    size_t bytes = 0;   // bytes of text
-    size_t output = 0;  // bytes sent to the terminal during the run
+    double sec = 0;    // the replace run, from the answer to the summary
+    int replaced = 0;  // matches replaced
+    int skipped = 0;   // matches left because the line would be too long
+    int lines = 0;     // Lines (pieces) in the text
+    size_t bytes = 0;  // bytes of text
+    size_t output = 0; // bytes sent to the terminal during the run
 };
 
 ReplaceFigure timeReplaceAll(const std::vector<std::string>& text, const char* from,
@@ -157,7 +164,7 @@ ReplaceFigure timeReplaceAll(const std::vector<std::string>& text, const char* f
 }
 
 struct KeyFigure {
-    double medianSec = 0;  // one key: from its read to the next read (drawing and flush)
+    double medianSec = 0; // one key: from its read to the next read (drawing and flush)
     double maxSec = 0;
     size_t bytesPerKey = 0;
 };
@@ -166,7 +173,8 @@ struct KeyFigure {
 // `keys` characters; the time from one key read to the next is what that key cost.
 KeyFigure timePromptKeys(int keys) {
     std::vector<std::string> text;
-    for (int i = 0; i < screenRows * 2; i++) text.push_back(filler(i, 3000) + " foo " + filler(i + 1, 1500));
+    for (int i = 0; i < screenRows * 2; i++)
+        text.push_back(filler(i, 3000) + " foo " + filler(i + 1, 1500));
     loadText(text);
     EditSlot& s = cur();
     s.cursorRow = screenRows / 3;
@@ -180,12 +188,14 @@ KeyFigure timePromptKeys(int keys) {
     flushScreen();
 
     readTimes.clear();
-    for (int i = 0; i < keys; i++) type(std::string(1, char('a' + i % 26)));
+    for (int i = 0; i < keys; i++)
+        type(std::string(1, char('a' + i % 26)));
     type("\x1b");
     outputBytes = 0;
     op_search_in();
     std::vector<double> per;
-    for (size_t i = 2; i < readTimes.size(); i++) per.push_back(seconds(readTimes[i - 1], readTimes[i]));
+    for (size_t i = 2; i < readTimes.size(); i++)
+        per.push_back(seconds(readTimes[i - 1], readTimes[i]));
     KeyFigure k;
     if (per.empty()) return k;
     std::sort(per.begin(), per.end());
@@ -206,11 +216,11 @@ double timeBracket(const std::vector<std::string>& text) {
 }
 
 void printReplace(const char* what, const ReplaceFigure& f) {
-    printf("%-34s %8.3f s  %7d replaced %6d skipped  %7d Lines %9zu bytes  %7zu bytes out\n",
-           what, f.sec, f.replaced, f.skipped, f.lines, f.bytes, f.output);
+    printf("%-34s %8.3f s  %7d replaced %6d skipped  %7d Lines %9zu bytes  %7zu bytes out\n", what,
+           f.sec, f.replaced, f.skipped, f.lines, f.bytes, f.output);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int matches = 100000, cols = 240, rows = 70, keys = 40;
@@ -218,13 +228,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? atoi(argv[++i]) : 0; };
-        if (a == "--matches") matches = next();
-        else if (a == "--cols") cols = next();
-        else if (a == "--rows") rows = next();
-        else if (a == "--keys") keys = next();
-        else if (a == "--regex") regex = true;
+        if (a == "--matches")
+            matches = next();
+        else if (a == "--cols")
+            cols = next();
+        else if (a == "--rows")
+            rows = next();
+        else if (a == "--keys")
+            keys = next();
+        else if (a == "--regex")
+            regex = true;
         else {
-            fprintf(stderr, "usage: %s [--matches N] [--cols C] [--rows R] [--keys K] [--regex]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--matches N] [--cols C] [--rows R] [--keys K] [--regex]\n",
+                    argv[0]);
             return 2;
         }
     }
@@ -255,10 +271,14 @@ int main(int argc, char** argv) {
     createStandingPanes();
     installSearchCommands();
 
-    printf("replace-all, %d matches of \"foo\"%s (80x25):\n", matches, regex ? " as a regular expression" : "");
-    printReplace("short lines, foo -> barbaz", timeReplaceAll(makeText(matches, 4, 80), "foo", "barbaz"));
-    printReplace("long lines (pieces), foo -> f", timeReplaceAll(makeText(matches, 400, 8000), "foo", "f"));
-    printReplace("long lines (pieces), foo -> FOO", timeReplaceAll(makeText(matches, 400, 8000), "foo", "FOO"));
+    printf("replace-all, %d matches of \"foo\"%s (80x25):\n", matches,
+           regex ? " as a regular expression" : "");
+    printReplace("short lines, foo -> barbaz",
+                 timeReplaceAll(makeText(matches, 4, 80), "foo", "barbaz"));
+    printReplace("long lines (pieces), foo -> f",
+                 timeReplaceAll(makeText(matches, 400, 8000), "foo", "f"));
+    printReplace("long lines (pieces), foo -> FOO",
+                 timeReplaceAll(makeText(matches, 400, 8000), "foo", "FOO"));
 
     printf("bracket jump without a partner over the long lines: %.3f s\n",
            timeBracket(makeText(matches, 400, 8000)));
@@ -274,7 +294,8 @@ int main(int argc, char** argv) {
     initPanes();
     createStandingPanes();
     KeyFigure k = timePromptKeys(keys);
-    printf("one key in the search prompt, %dx%d, lines of 4500 bytes, highlighting on:\n", cols, rows);
+    printf("one key in the search prompt, %dx%d, lines of 4500 bytes, highlighting on:\n", cols,
+           rows);
     printf("  median %.2f ms, slowest %.2f ms, %zu bytes out per key\n", k.medianSec * 1000,
            k.maxSec * 1000, k.bytesPerKey);
     freeLines();

@@ -203,7 +203,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         vs.cursorRequest = 1;
         setWritePos(x + f.origin + f.screenCol, y + 1);
         int code = readCommand(MapSys);
-        if (code == CommandNone) textStale = true;  // a size change, or a key that did nothing
+        if (code == CommandNone) textStale = true; // a size change, or a key that did nothing
         if (isTextCode(code)) {
             int b = code & 0xFF;
             unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
@@ -270,7 +270,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             setWritePos(x + f.origin + f.screenCol, y + 1);
             int k = readKeyCode();
             showMessage("");
-            textStale = true;  // the echo's row was blanked
+            textStale = true; // the echo's row was blanked
             // Only characters are taken: a key without one (a cursor key, a resize) would put
             // bytes into the field that are not text. A multi-byte character arrives byte by
             // byte; its remaining bytes are read here as well.

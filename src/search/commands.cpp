@@ -569,7 +569,7 @@ void op_match_bracket() {
 
     int line = s.curLine, pos = s.lineBuf.bytePos, depth = 0;
     Line* l = lineAt(line);
-    std::vector<int> starts;  // backward: the cluster starts of line `line`
+    std::vector<int> starts; // backward: the cluster starts of line `line`
     if (!forward) clusterStarts(l->text, int(l->length), starts);
     for (;;) {
         if (progressDue()) progressShow(formatMsg(MsgSearchingLine, line));
@@ -584,7 +584,7 @@ void op_match_bracket() {
                 line++;
                 pos = 0;
             } else {
-                break;  // nowhere further to go
+                break; // nowhere further to go
             }
             if (line >= s.lineCount && !l->text[pos]) break;
         } else {

@@ -159,7 +159,8 @@ bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange
             return true;
         }
         from = m.start + 1;
-        while (from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) from++;
+        while (from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+            from++;
     }
     return false;
 }

@@ -205,7 +205,8 @@ TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
     if (path.size() > 45) path = path.substr(path.size() - 45);
     std::vector<std::string> rows{"Pi []     3:3   |" + std::string(20, ' ') + "| 1UL* " + path};
     for (int r = 1; r <= 22; r++)
-        rows.push_back(r == 3 ? "ba^ ba ba ba ba ba ba ba ba ba!" : "ba ba ba ba ba ba ba ba ba ba!");
+        rows.push_back(r == 3 ? "ba^ ba ba ba ba ba ba ba ba ba!"
+                              : "ba ba ba ba ba ba ba ba ba ba!");
     rows.push_back("[ foo -> ba ] 31500 Replaced");
     t.expectScreen(rows);
     t.send("\x1bS");
@@ -218,7 +219,8 @@ TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
 TEST(Search, TypingInThePromptKeepsTheTextAroundTheBox) {
     Sandbox box;
     std::string text;
-    for (int i = 1; i <= 30; i++) text += "line " + std::to_string(i) + " of some text to look at\n";
+    for (int i = 1; i <= 30; i++)
+        text += "line " + std::to_string(i) + " of some text to look at\n";
     box.write("a.txt", text);
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1 "));
@@ -236,7 +238,8 @@ TEST(Search, TypingInThePromptKeepsTheTextAroundTheBox) {
         "║abc\\^A^                                  ║",
         "╚═══════════════════════════════════════╝",
     };
-    for (int i = 5; i <= 22; i++) rows.push_back("line " + std::to_string(i) + " of some text to look at!");
+    for (int i = 5; i <= 22; i++)
+        rows.push_back("line " + std::to_string(i) + " of some text to look at!");
     rows.push_back("");  // the echo's row, blank until the box closes
     t.expectScreen(rows);
     t.send("\x1b");

@@ -532,16 +532,19 @@ TEST_F(SearchCommands, ReplaceAllTakesTheMatchesOfAnsweringYesToEach) {
     std::string nearLimit = "b" + std::string(LineLimit - 3, '.') + "bb"; // 2048 bytes
     const Case cases[] = {
         {"growing", false, false, false, {"aaa", "", "banana", "a"}, "a", "aa", 'A', 1, 0},
-        {"shrinking, back to back", false, false, false, {"banana ananas", "anan"}, "an", "", 'A', 1, 0},
+        {"shrinking, back to back", false, false, false, {"banana ananas", "anan"}, "an", "", 'A', 1,
+         0},
         {"forward from the middle", false, false, false, {"xx xx", "xx"}, "x", "yy", 'F', 1, 1},
         {"backward up to the cursor", false, false, false, {"xx", "xxx"}, "x", "", 'B', 2, 1},
         {"caseless", false, false, true, {"abAbaB", "AB"}, "AB", "c", 'A', 1, 0},
         // The replacement in front decides the whole-word test of the next match.
-        {"whole word after a replacement", false, true, false, {"-a-a", "-ab -a"}, "-a", ".", 'A', 1, 0},
+        {"whole word after a replacement", false, true, false, {"-a-a", "-ab -a"}, "-a", ".", 'A', 1,
+         0},
         {"whole word, replacement a letter", false, true, false, {"-a-a"}, "-a", "b", 'A', 1, 0},
         {"lines near the limit", false, false, false, {nearLimit, "bb"}, "b", "cc", 'A', 1, 0},
         {"regex at the line start again", true, false, false, {"aaab", "ab"}, "^a", "", 'A', 1, 0},
-        {"regex empty matches", true, false, false, {"abc", "", "xx", "axbx"}, "x*", "-", 'A', 1, 0},
+        {"regex empty matches", true, false, false, {"abc", "", "xx", "axbx"}, "x*", "-", 'A', 1,
+         0},
         {"regex line starts", true, false, false, {"ab", "", "cd"}, "^", "> ", 'A', 1, 0},
         {"regex whole words", true, true, false, {"foo1 foo foo_ foo"}, "fo+", "F", 'A', 1, 0},
     };
