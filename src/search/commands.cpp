@@ -53,15 +53,19 @@ static void progressStart() {
 }
 
 // Whether the running search or replace should show how far it got: once it has run for the
-// interval, then once per interval, so quick commands show nothing extra. Reads the clock only
-// every 64 calls.
-static bool progressDue() {
-    if (progressIntervalMs > 0 && ++progressTicks < 64) return false;
-    progressTicks = 0;
+// interval, then once per interval, so quick commands show nothing extra.
+static bool progressClockDue() {
     ProgressClock::time_point now = ProgressClock::now();
     if (now - progressLast < std::chrono::milliseconds(progressIntervalMs)) return false;
     progressLast = now;
     return true;
+}
+
+// The same for a caller that asks at every small step: the clock is read every 64 calls.
+static bool progressDue() {
+    if (progressIntervalMs > 0 && ++progressTicks < 64) return false;
+    progressTicks = 0;
+    return progressClockDue();
 }
 
 // Puts a progress text on the message line and sends it to the terminal at once: the command
@@ -72,8 +76,9 @@ static void progressShow(const std::string& text) {
     flushScreen();
 }
 
+// The search engine calls this every thousand lines or so, seldom enough to read the clock.
 static void showSearchProgress(int line) {
-    if (progressDue()) progressShow(formatMsg(MsgSearchingLine, line));
+    if (progressClockDue()) progressShow(formatMsg(MsgSearchingLine, line));
 }
 
 // ---- Helpers ---------------------------------------------------------------------------------
