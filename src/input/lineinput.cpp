@@ -192,12 +192,18 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     bool hasHistory = kind >= 0 && kind <= 5;
     int histPos = -1;  // index of the entry shown, -1 before the first recall
     int result = 0;
+    // The text under the box is drawn when the box opens and again only when something drew
+    // over it or cleared it (the option menu, the ^P echo, a cleared screen, a size change);
+    // a key typed into the field changes only the box.
+    bool textStale = true;
     while (!result) {
-        redrawSlots();
+        if (textStale || vs.fullRepaint) redrawSlots();
+        textStale = false;
         drawAllPanes();
         vs.cursorRequest = 1;
         setWritePos(x + f.origin + f.screenCol, y + 1);
         int code = readCommand(MapSys);
+        if (code == CommandNone) textStale = true; // a size change, or a key that did nothing
         if (isTextCode(code)) {
             int b = code & 0xFF;
             unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
@@ -264,6 +270,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             setWritePos(x + f.origin + f.screenCol, y + 1);
             int k = readKeyCode();
             showMessage("");
+            textStale = true; // the echo's row was blanked
             // Only characters are taken: a key without one (a cursor key, a resize) would put
             // bytes into the field that are not text. A multi-byte character arrives byte by
             // byte; its remaining bytes are read here as well.
@@ -297,6 +304,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         case SysCmd::op_SysOptionMenu:
             if (kind == InputSearch && searchOptionMenu) {
                 searchOptionMenu(x, y);
+                textStale = true;
                 box.title = searchTitle(title);
             }
             break;

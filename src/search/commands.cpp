@@ -4,6 +4,8 @@
 // the bracket jump.
 #include "search/commands.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,54 @@
 char replaceText[ReplaceTextSize] = {};
 char pickedWord[ReplaceTextSize] = {};
 ReplaceCounts lastReplaceCounts;
+int progressIntervalMs = 200;
+
+// ---- Progress --------------------------------------------------------------------------------
+
+using ProgressClock = std::chrono::steady_clock;
+
+// The clock of the running search or replace: when it started or last showed its progress.
+static ProgressClock::time_point progressLast;
+// Calls of progressDue since it last read the clock.
+static int progressTicks = 0;
+// A progress text was put on the message line since the clock started.
+static bool progressShown = false;
+
+// Starts the clock of a search or replace that may take long.
+static void progressStart() {
+    progressLast = ProgressClock::now();
+    progressTicks = 0;
+    progressShown = false;
+}
+
+// Whether the running search or replace should show how far it got: once it has run for the
+// interval, then once per interval, so quick commands show nothing extra.
+static bool progressClockDue() {
+    ProgressClock::time_point now = ProgressClock::now();
+    if (now - progressLast < std::chrono::milliseconds(progressIntervalMs)) return false;
+    progressLast = now;
+    return true;
+}
+
+// The same for a caller that asks at every small step: the clock is read every 64 calls.
+static bool progressDue() {
+    if (progressIntervalMs > 0 && ++progressTicks < 64) return false;
+    progressTicks = 0;
+    return progressClockDue();
+}
+
+// Puts a progress text on the message line and sends it to the terminal at once: the command
+// reads no key (which would flush) until it is done.
+static void progressShow(const std::string& text) {
+    progressShown = true;
+    showMessage(text);
+    flushScreen();
+}
+
+// The search engine calls this every thousand lines or so, seldom enough to read the clock.
+static void showSearchProgress(int line) {
+    if (progressClockDue()) progressShow(formatMsg(MsgSearchingLine, line));
+}
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -79,6 +129,7 @@ static void searchStep(int direction) {
     if (!searchText[0] && !promptSearch()) return;
     storeCurrentLine();
     showMessage(msg(MsgSearching));
+    progressStart();
     EditSlot& s = cur();
     const char* text = s.lineBuf.text;
     int line =
@@ -263,6 +314,83 @@ static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
     memcpy(b.text + start, repl, size_t(n));
 }
 
+// Replaces every match in the range without asking, line by line: each Line is searched once
+// from start to end and rewritten once, so the work grows with the size of the text rather
+// than with matches times line length. The matches taken, the order of the search and what
+// is skipped are those of the match-by-match run: after a replacement the search goes on in
+// the rest of the old text, with the rewritten text in front of it (which decides '^' and the
+// whole-word test). The cursor stays where it is; the progress shows on the message line.
+static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) {
+    EditSlot& s = cur();
+    const int replLen = int(strlen(replaceText));
+    const int savedLine = s.curLine;
+    Line* const savedNode = s.curNode;
+    int lineNo = range.startLine < 1 ? 1 : range.startLine;
+    int startByte = range.startLine < 1 ? 0 : range.startByte < 0 ? 0 : range.startByte;
+    std::string out;
+    bool visited = false, stop = false, firstLine = true;
+    for (Line* l = lineAt(lineNo); !stop && l && l != &s.head && lineNo <= s.lineCount;
+         l = l->next, lineNo++, firstLine = false) {
+        if (lineNo > range.limitLine) break;
+        const char* text = l->text;
+        const int len = int(l->length);
+        int from = firstLine ? startByte : 0;
+        // A search that starts at or past the end of a line goes on with the next one; this
+        // holds for the first line and after every match, but not for a line entered from the
+        // previous one (an empty line there is searched too).
+        bool endEndsLine = firstLine;
+        int copied = 0;      // text[0, copied) is in out, rewritten
+        int newLength = len; // the line's length with the replacements made so far
+        bool changed = false;
+        out.clear();
+        for (;;) {
+            if (progressDue()) progressShow(formatMsg(MsgReplacing, counts.replaced));
+            if (endEndsLine && from >= len) break;
+            endEndsLine = true;
+            out.append(text + copied, size_t(from - copied));
+            copied = from;
+            MatchRange m{-1, -1};
+            int before = out.empty() ? -1 : static_cast<unsigned char>(out.back());
+            if (!nextMatchInLine(text, len, from, before, m)) break;
+            if (beyondRange(range, lineNo, m)) {
+                stop = true;
+                break;
+            }
+            visited = true;
+            if (newLength - (m.end - m.start) + replLen > LineLimit) {
+                // The line would outgrow its limit: the match stays as it is.
+                counts.skipped++;
+                from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+                continue;
+            }
+            out.append(text + copied, size_t(m.start - copied));
+            out.append(replaceText, size_t(replLen));
+            copied = m.end;
+            newLength += replLen - (m.end - m.start);
+            changed = true;
+            counts.replaced++;
+            // An empty match would be found again right behind its replacement: the search
+            // goes on after the character that follows it.
+            from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+        }
+        if (!changed) continue;
+        if (copied < len) out.append(text + copied, size_t(len - copied));
+        if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
+        setLineTextN(l, out.data(), uint32_t(out.size()));
+        s.modified = 1;
+        if (s.isCSource && onLinesChanged) {
+            // The comment colouring walks from the changed line; it is found from curNode.
+            s.curLine = lineNo;
+            s.curNode = l;
+            onLinesChanged(lineNo);
+        }
+    }
+    s.curLine = savedLine;
+    s.curNode = savedNode;
+    // The cursor went over the matches: what moving the cursor forgets is forgotten.
+    if (visited && onCursorMoved) onCursorMoved();
+}
+
 // The cursor state a replace run puts back when it ends.
 struct SavedCursor {
     int line;                                   // curLine
@@ -294,8 +422,11 @@ static void runReplace() {
     ReplaceCounts counts;
     int replLen = int(strlen(replaceText));
     int line = -1;
-    if (!range.empty) {
-        showMessage(msg(MsgSearching));
+    showMessage(msg(MsgSearching));
+    progressStart();
+    if (all) {
+        if (!range.empty) replaceEveryMatch(range, counts);
+    } else if (!range.empty) {
         line = searchForward(range.startByte, range.startLine);
     }
     while (line >= 0) {
@@ -335,6 +466,7 @@ static void runReplace() {
                                       : m.start - 1;
         }
         showMessage(msg(MsgSearching));
+        progressStart();
         line = searchForward(next, line);
     }
 
@@ -401,38 +533,110 @@ void op_search_repl_redo() {
 
 // ---- Bracket jump ----------------------------------------------------------------------------
 
+// The cluster starts of a line's text as the cursor steps over them: from 0, one cluster at a
+// time, up to the end (or to a byte no step gets past).
+static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
+    starts.clear();
+    int pos = 0;
+    starts.push_back(0);
+    while (pos < len) {
+        int cl = clusterLength(text + pos);
+        if (cl <= 0 || pos + cl > len) break;
+        pos += cl;
+        starts.push_back(pos);
+    }
+}
+
+// The bracket scan walks the text the way the cursor keys step through it, one character at a
+// time across line ends, but over the Lines themselves; the cursor is put on the place found
+// once, as the last steps would have put it (so the row follows the lines crossed as it would
+// have, and the column memory and the block end follow too).
 void op_match_bracket() {
     if (!validSlot(curSlot)) return;
     storeCurrentLine();
     static const char opens[] = "(<[{", closes[] = ")>]}";
-    char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+    EditSlot& s = cur();
+    char c = s.lineBuf.text[s.lineBuf.bytePos];
     if (!c) return;
     const char* o = strchr(opens, c);
     const char* k = strchr(closes, c);
     if (!o && !k) return;
     char partner = o ? closes[o - opens] : opens[k - closes];
     bool forward = o != nullptr;
-    int depth = 0;
+
+    progressStart();
+    // A progress text shown on the way is not the command's outcome: it goes when it ends.
+    struct ClearProgress {
+        ~ClearProgress() {
+            if (progressShown) clearMessage();
+        }
+    } clearProgress;
+
+    int line = s.curLine, pos = s.lineBuf.bytePos, depth = 0;
+    Line* l = lineAt(line);
+    std::vector<int> starts; // backward: the cluster starts of line `line`
+    if (!forward) clusterStarts(l->text, int(l->length), starts);
     for (;;) {
-        EditSlot& s = cur();
-        int wasLine = s.curLine, wasByte = s.lineBuf.bytePos;
-        if (forward)
-            op_cursor_right();
-        else
-            op_cursor_left();
-        EditSlot& t = cur();
-        const char* text = t.lineBuf.text;
-        int at = t.lineBuf.bytePos;
-        if (t.curLine == wasLine && at == wasByte) return; // nowhere further to go
-        if (forward && t.curLine >= t.lineCount && !text[at]) return;
-        if (!forward && t.curLine <= 1 && at == 0) return;
-        if (text[at] == c) {
+        if (progressDue()) progressShow(formatMsg(MsgSearchingLine, line));
+        // One step.
+        if (forward) {
+            if (l->text[pos]) {
+                int cl = clusterLength(l->text + pos);
+                if (cl <= 0) break;
+                pos += cl;
+            } else if (line < s.lineCount) {
+                l = l->next;
+                line++;
+                pos = 0;
+            } else {
+                break; // nowhere further to go
+            }
+            if (line >= s.lineCount && !l->text[pos]) break;
+        } else {
+            if (pos > 0) {
+                // Onto the start of the character that holds the byte before the cursor.
+                pos = *(std::upper_bound(starts.begin(), starts.end(), pos - 1) - 1);
+            } else if (line >= 2) {
+                l = l->prev;
+                line--;
+                clusterStarts(l->text, int(l->length), starts);
+                pos = starts.back();
+            } else {
+                break;
+            }
+            if (line <= 1 && pos == 0) break;
+        }
+        char b = l->text[pos];
+        if (b == c) {
             depth++;
-        } else if (text[at] == partner) {
-            if (depth == 0) return;
+        } else if (b == partner) {
+            if (depth == 0) break;
             depth--;
         }
     }
+
+    bool crossed = line != s.curLine;
+    if (crossed) {
+        // The last line crossed, entered at its start going forward, at its end going back
+        // (the cursor left the line below from its start, which is the column remembered).
+        if (!forward) s.wantCol = s.wantScroll = 0;
+        setRow(s.cursorRow + (line - s.curLine));
+        LineBuffer& b = cur().lineBuf;
+        placeCursor(b, forward ? 0 : int(strlen(b.text)));
+        rememberColumn();
+        trackBlock();
+    }
+    // The steps on the last line are taken as the cursor keys take them, so the horizontal
+    // scroll and the block's end come out as they would.
+    LineBuffer& b = cur().lineBuf;
+    for (int steps = 1; b.bytePos != pos; steps++) {
+        int was = b.bytePos;
+        placeCursor(b, forward ? was + clusterLength(b.text + was) : was - 1);
+        if (b.bytePos == was) break;
+        if (steps == 1 && !crossed) trackBlock();
+    }
+    rememberColumn();
+    trackBlock();
 }
 
 // ---- Installation ----------------------------------------------------------------------------
@@ -445,5 +649,6 @@ void installSearchCommands() {
     onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
     pageSearch = searchPage;
+    searchProgress = showSearchProgress;
     installSearchHooks();
 }

@@ -20,6 +20,10 @@ struct ReplaceCounts {
 };
 extern ReplaceCounts lastReplaceCounts;
 
+// How often, in milliseconds, a long search or replace shows its progress on the message line
+// (and the time it runs before it first does). 0 shows it at every step.
+extern int progressIntervalMs;
+
 // The search-option menu at a screen position (the input box's): one toggle per opening.
 void showSearchOptionMenu(int column, int row);
 // Page up (-1) or page down (+1) while the slot highlights matches: previous or next match.

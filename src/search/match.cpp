@@ -118,7 +118,59 @@ bool isWholeWord(const char* text, int start, int end) {
     return after == 0 || !isWordByte(after);
 }
 
+// ---- Matching in a line being rewritten ------------------------------------------------------
+
+// The regular expression from `offset`, with '^' allowed at the offset only when atStart.
+static int regexFindAt(const char* text, int offset, bool atStart, MatchRange& result) {
+    const RegexHandle* re = cachedRegex(searchText, settings.NoCase ? 1 : 0);
+    if (!re) return 0;
+    RegexSpan span{-1, -1};
+    if (!regexExec(*re, text + offset, atStart ? 0 : RegNotBol, &span)) return 0;
+    if (span.start < 0) return 0;
+    result.start = span.start + offset;
+    result.end = span.end + offset;
+    return 1;
+}
+
+bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange& r) {
+    if (!searchText[0] || from < 0) return false;
+    bool regex = settings.SearchReg && regexAvailable;
+    int patLen = int(strlen(searchText));
+    int start = from;
+    while (from <= len) {
+        MatchRange m{-1, -1};
+        if (regex) {
+            if (!regexFindAt(text, from, from == start && before < 0, m)) return false;
+        } else {
+            m.start = findSubstring(text, len, from, searchText, patLen, settings.NoCase != 0);
+            if (m.start < 0) return false;
+            m.end = m.start + patLen;
+        }
+        bool whole = true;
+        if (settings.SearchWord) {
+            // In front of `from` stands `before`, not what the text holds there.
+            int prev = m.start > start ? static_cast<unsigned char>(text[m.start - 1]) : before;
+            unsigned char after = static_cast<unsigned char>(text[m.end]);
+            whole = (prev < 0 || !isWordByte(static_cast<unsigned char>(prev))) &&
+                    (after == 0 || !isWordByte(after));
+        }
+        if (whole) {
+            r = m;
+            return true;
+        }
+        from = m.start + 1;
+        while (from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+            from++;
+    }
+    return false;
+}
+
 // ---- Searching the lines ---------------------------------------------------------------------
+
+void (*searchProgress)(int line) = nullptr;
+
+// Lines a search walks between two calls of searchProgress.
+constexpr int ProgressLines = 1024;
 
 // The offset of the character after the one starting at pos (continuation bytes skipped).
 static int nextCharStart(const char* text, int len, int pos) {
@@ -181,7 +233,8 @@ int searchForward(int n, int line) {
         line++;
         n = 0;
     }
-    for (; l && line <= count; l = l->next, line++, n = 0) {
+    for (int walked = 1; l && line <= count; l = l->next, line++, n = 0, walked++) {
+        if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
         MatchRange r{-1, -1};
         if (firstMatchFrom(l->text, int(l->length), n, r)) {
             searchMatch = r;
@@ -200,7 +253,9 @@ int searchBackward(int a, int line) {
     }
     if (a < 0) line--;  // from the end of the previous line
     if (line < 1) return -1;
-    for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1) {
+    int walked = 1;
+    for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1, walked++) {
+        if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
         int len = int(l->length);
         if (a < 0 || a > len) a = len;
         MatchRange r{-1, -1};

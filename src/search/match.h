@@ -44,6 +44,17 @@ int searchForward(int n, int line);
 // starts at the end of the previous line.
 int searchBackward(int a, int line);
 
+// The first match of searchText at or after byte `from` of a line under the search options,
+// the way searchForward takes it, for a caller that rewrites the line as it goes and searches
+// the rest of its old text: `before` is the byte that now stands in front of `from` (for the
+// whole-word test), or -1 when `from` is where the rewritten line begins ('^' may match there).
+// len is the text's length. True with r set (offsets into text).
+bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange& r);
+
+// Called by searchForward and searchBackward every so many lines with the line reached, so that
+// a long search can show how far it got. Null: nothing is shown.
+extern void (*searchProgress)(int line);
+
 // Installs the renderer's hooks (search highlight, search text set, regular-expression
 // keywords).
 void installSearchHooks();

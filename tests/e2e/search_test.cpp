@@ -169,3 +169,80 @@ TEST(Search, OptionMenuWithTheLibraryOffersRegularExpressions) {
     t.send("\x1b");
     quit(t);
 }
+
+// A replace-all of many matches, some of them in the pieces of a line too long for one Line:
+// the whole screen afterwards shows the replaced text under the cursor's old place and the
+// summary, and the saved file has every match replaced and no line cut.
+TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
+    Sandbox box;
+    std::string text, expected;
+    for (int i = 0; i < 3000; i++) {
+        text += "foo foo foo foo foo foo foo foo foo foo\n";
+        expected += "ba ba ba ba ba ba ba ba ba ba\n";
+    }
+    std::string longLine, longReplaced;
+    for (int i = 0; i < 1500; i++) longLine += "foo ", longReplaced += "ba ";
+    text += longLine + "\n";
+    expected += longReplaced + "\n";
+    box.write("a.txt", text);
+    Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
+    t.expectRow(1, startsWith("^foo"));
+    t.send("\x18\x18\x04\x04");  // line 3, column 3
+    t.send("\x11" "a");
+    t.expectText("Search");
+    t.type("foo");
+    t.send("\r");
+    t.expectText("Replace");
+    t.type("ba");
+    t.send("\r");
+    t.expectText("Inside Block");
+    t.send("A");
+    t.expectText("Replace all ? (Y/N)");
+    t.send("y");
+    // The status line: line 3, column 3, the bar's marker at 0 %, modified; the path is cut
+    // from the left to the 45 bytes that fit.
+    std::string path = box.path("a.txt");
+    if (path.size() > 45) path = path.substr(path.size() - 45);
+    std::vector<std::string> rows{"Pi []     3:3   |" + std::string(20, ' ') + "| 1UL* " + path};
+    for (int r = 1; r <= 22; r++)
+        rows.push_back(r == 3 ? "ba^ ba ba ba ba ba ba ba ba ba!"
+                              : "ba ba ba ba ba ba ba ba ba ba!");
+    rows.push_back("[ foo -> ba ] 31500 Replaced");
+    t.expectScreen(rows);
+    t.send("\x1bS");
+    t.waitFor([&] { return box.read("a.txt") == expected; }, "file saved");
+    quit(t);
+}
+
+// Typing into the search prompt over a file's text: the box shows what was typed and the text
+// around it stays as it was, also after the ^P echo came and went on the message line.
+TEST(Search, TypingInThePromptKeepsTheTextAroundTheBox) {
+    Sandbox box;
+    std::string text;
+    for (int i = 1; i <= 30; i++)
+        text += "line " + std::to_string(i) + " of some text to look at\n";
+    box.write("a.txt", text);
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^line 1 "));
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.type("abcd");
+    t.send("\x08");
+    t.send("\x10\x01");  // ^P ^A: a literal control character
+    std::string path = box.path("a.txt");
+    if (path.size() > 45) path = path.substr(path.size() - 45);
+    std::vector<std::string> rows{
+        "Pi []     1:1   |                    | 1UL  " + path,
+        "line 1 of some text to look at!",
+        "╔═ Search OPT:C ════════════════════════╗",
+        "║abc\\^A^                                  ║",
+        "╚═══════════════════════════════════════╝",
+    };
+    for (int i = 5; i <= 22; i++)
+        rows.push_back("line " + std::to_string(i) + " of some text to look at!");
+    rows.push_back("");  // the echo's row, blank until the box closes
+    t.expectScreen(rows);
+    t.send("\x1b");
+    t.expectRow(23, exactly("line 23 of some text to look at!"));
+    quit(t);
+}

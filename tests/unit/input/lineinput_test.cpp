@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "display/render.h"
 #include "input_fixture.h"
 
 namespace fs = std::filesystem;
@@ -293,4 +295,97 @@ TEST_F(LineInputTest, BoxPanesAreGoneAfterwards) {
     ask(InputOutput);
     EXPECT_EQ(paneCount(), before);
     EXPECT_EQ(activeInputBuffer, nullptr);
+}
+
+// ---- Drawing per key -------------------------------------------------------------------------
+
+namespace {
+
+struct TextLines {
+    int next = 0;  // number of the next line
+};
+
+void* numberedLines(char* buf, void* state, uint8_t* ending) {
+    auto* t = static_cast<TextLines*>(state);
+    snprintf(buf, LineSourceBufferSize, "text row %d of the file", ++t->next);
+    *ending = EndLF;
+    return t->next < 40 ? state : nullptr;
+}
+
+}  // namespace
+
+// The box over a file's text: every key read can run a check of the screen first.
+class LineInputDrawing : public LineInputTest {
+protected:
+    static inline std::function<void()> beforeRead;
+    static int checkedRead(plat::ConsoleEvent* out, int max) {
+        if (beforeRead) beforeRead();
+        return scriptRead(out, max);
+    }
+    void SetUp() override {
+        LineInputTest::SetUp();
+        setConsoleEventSource(checkedRead, scriptPending);
+        curSlot = 0;
+        TextLines t;
+        appendLines(numberedLines, &t);
+        cur().curNode = nullptr;
+        cur().curLine = cur().cursorRow = 1;
+        loadCurrentLine();
+    }
+    void TearDown() override {
+        beforeRead = nullptr;
+        LineInputTest::TearDown();
+    }
+    static int32_t& cell(int row, int col) { return vs.wantChar[size_t(row) * vs.cols + col]; }
+};
+
+// A typed key changes the box only: the text under it is not drawn again (a mark put on a text
+// row stays) until something else touched the screen, here the ^P echo on the message line.
+TEST_F(LineInputDrawing, TypingDrawsOnlyTheBox) {
+    int reads = 0;
+    std::vector<bool> markKept;
+    beforeRead = [&] {
+        if (++reads == 1)
+            cell(12, 60) = 'Z';
+        else
+            markKept.push_back(cell(12, 60) == 'Z');
+    };
+    type("abc");
+    ctrl('h');
+    ctrl('p');
+    key('x');
+    enter();
+    EXPECT_EQ(ask(InputSearch).second, "abx");
+    // Reads 2-6 follow a, b, c, backspace and ^P; the one after the literal x follows the
+    // echo's removal, which blanked a text row, so the text was drawn again.
+    EXPECT_EQ(markKept, (std::vector<bool>{true, true, true, true, true, false}));
+}
+
+// Whatever the key, the screen that waits for the next one is the one a full redraw of text
+// and panes gives.
+TEST_F(LineInputDrawing, ScreenAfterEachKeyIsTheFullyDrawnOne) {
+    int reads = 0;
+    std::vector<int> differing;
+    beforeRead = [&] {
+        if (reads++ == 0) return;
+        std::vector<int32_t> chars(vs.wantChar, vs.wantChar + size_t(vs.cols) * vs.rows);
+        std::vector<uint16_t> attrs(vs.wantAttr, vs.wantAttr + size_t(vs.cols) * vs.rows);
+        redrawSlots();
+        drawAllPanes();
+        bool same = std::equal(chars.begin(), chars.end(), vs.wantChar) &&
+                    std::equal(attrs.begin(), attrs.end(), vs.wantAttr);
+        if (!same) differing.push_back(reads);
+    };
+    type(std::string(50, 'w'));  // scrolls the field
+    vkey(plat::VkLeft);
+    ctrl('h');
+    ctrl('g');
+    type("あい");
+    ctrl('p');
+    ctrl('a');
+    vkey(plat::VkUp);
+    enter();
+    ask(InputOutput);
+    EXPECT_TRUE(differing.empty()) << "first differing read: " << differing.front();
+    EXPECT_GT(reads, 50);
 }

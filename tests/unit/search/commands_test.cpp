@@ -148,6 +148,7 @@ class SearchCommands : public ::testing::Test {
         jumpMarks[0] = 0;
     }
     void TearDown() override {
+        progressIntervalMs = 200;
         EXPECT_TRUE(script.empty()) << "keys left unread: " << script.size();
         beforeKey = nullptr;
         setConsoleEventSource(nullptr, nullptr);
@@ -514,6 +515,184 @@ TEST_F(SearchCommands, EmptyMatchesMakeProgress) {
     }
 }
 
+// Replacing all at once takes exactly the matches that answering y to every question takes:
+// after each replacement the search goes on behind it, with the new text in front of it for
+// '^' and the whole-word test.
+TEST_F(SearchCommands, ReplaceAllTakesTheMatchesOfAnsweringYesToEach) {
+    loadRegexLibrary();
+    struct Case {
+        const char* name;
+        bool regex, word, nocase;
+        std::vector<std::string> text;
+        const char* from;
+        const char* to;
+        char range;
+        int line, byte; // the cursor
+    };
+    std::string nearLimit = "b" + std::string(LineLimit - 3, '.') + "bb"; // 2048 bytes
+    const Case cases[] = {
+        {"growing", false, false, false, {"aaa", "", "banana", "a"}, "a", "aa", 'A', 1, 0},
+        {"shrinking, back to back", false, false, false, {"banana ananas", "anan"}, "an", "", 'A', 1,
+         0},
+        {"forward from the middle", false, false, false, {"xx xx", "xx"}, "x", "yy", 'F', 1, 1},
+        {"backward up to the cursor", false, false, false, {"xx", "xxx"}, "x", "", 'B', 2, 1},
+        {"caseless", false, false, true, {"abAbaB", "AB"}, "AB", "c", 'A', 1, 0},
+        // The replacement in front decides the whole-word test of the next match.
+        {"whole word after a replacement", false, true, false, {"-a-a", "-ab -a"}, "-a", ".", 'A', 1,
+         0},
+        {"whole word, replacement a letter", false, true, false, {"-a-a"}, "-a", "b", 'A', 1, 0},
+        {"lines near the limit", false, false, false, {nearLimit, "bb"}, "b", "cc", 'A', 1, 0},
+        {"regex at the line start again", true, false, false, {"aaab", "ab"}, "^a", "", 'A', 1, 0},
+        {"regex empty matches", true, false, false, {"abc", "", "xx", "axbx"}, "x*", "-", 'A', 1,
+         0},
+        {"regex line starts", true, false, false, {"ab", "", "cd"}, "^", "> ", 'A', 1, 0},
+        {"regex whole words", true, true, false, {"foo1 foo foo_ foo"}, "fo+", "F", 'A', 1, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.regex && regexAvailable != 1) continue;
+        settings.SearchReg = c.regex;
+        settings.SearchWord = c.word;
+        settings.NoCase = c.nocase;
+        freeLines();
+        load(c.text);
+        at(c.line, c.byte);
+        replace(c.from, c.to, c.range, 'y');
+        std::vector<std::string> all = lines();
+        ReplaceCounts allCounts = lastReplaceCounts;
+        std::string allMessage = currentMessage();
+        expectCursor(c.line, c.byte, c.name);
+
+        freeLines();
+        load(c.text);
+        at(c.line, c.byte);
+        replace(c.from, c.to, c.range, 'n',
+                std::string(size_t(allCounts.replaced + allCounts.skipped), 'y'));
+        EXPECT_EQ(all, lines()) << c.name;
+        EXPECT_EQ(allCounts.replaced, lastReplaceCounts.replaced) << c.name;
+        EXPECT_EQ(allCounts.skipped, lastReplaceCounts.skipped) << c.name;
+        EXPECT_EQ(allMessage, currentMessage()) << c.name;
+        expectCursor(c.line, c.byte, c.name);
+    }
+    // Spot checks of what the question run gives, so that both cannot go wrong together.
+    settings.SearchReg = settings.SearchWord = settings.NoCase = 0;
+    freeLines();
+    load({"-a-a", "-ab -a"});
+    settings.SearchWord = 1;
+    replace("-a", ".", 'A', 'y');
+    EXPECT_EQ(lines(), (std::vector<std::string>{"..", "-ab ."}));
+    if (regexAvailable == 1) {
+        settings.SearchWord = 0;
+        settings.SearchReg = 1;
+        freeLines();
+        load({"aaab"});
+        replace("^a", "", 'A', 'y');
+        EXPECT_EQ(lines(), (std::vector<std::string>{"b"}));
+    }
+}
+
+// A physical line longer than the line limit is stored as several Lines; replacing all goes
+// through every piece, keeps their endings and never cuts one: a replacement that would take a
+// piece past the limit is left out and counted.
+TEST_F(SearchCommands, ReplaceAllOverTheStoredPiecesOfALongLine) {
+    std::string longLine;
+    for (int i = 0; i < (2 * LineLimit + 2000) / 2; i++) longLine += "ab";
+    load({"x", longLine, "ab"});
+    auto pieces = [&] {
+        std::vector<std::pair<std::string, int>> v;
+        storeCurrentLine();
+        for (Line* l = cur().head.next; l; l = l->next) v.emplace_back(l->text, l->ending);
+        return v;
+    };
+    auto before = pieces();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(before[1].first.size(), size_t(LineLimit));
+    ASSERT_EQ(before[2].first.size(), size_t(LineLimit));
+    ASSERT_EQ(before[3].first.size(), 2000u);
+    EXPECT_EQ(before[1].second, EndContinued);
+    EXPECT_EQ(before[2].second, EndContinued);
+    EXPECT_EQ(before[3].second, EndLF);
+
+    std::string upper;
+    for (char ch : longLine) upper += ch == 'a' ? 'A' : ch;
+    replace("a", "A", 'A', 'y');
+    auto same = pieces();
+    EXPECT_EQ(same[1].first + same[2].first + same[3].first, upper);
+    EXPECT_EQ(lastReplaceCounts.replaced, int(longLine.size() / 2) + 1);
+    EXPECT_EQ(lastReplaceCounts.skipped, 0);
+
+    // Growing: the full pieces take nothing, the last piece takes what fits up to the limit.
+    replace("b", "bb", 'A', 'y');
+    auto grown = pieces();
+    std::string lastPiece;
+    for (int i = 0; i < 1000; i++) lastPiece += i < LineLimit - 2000 ? "Abb" : "Ab";
+    EXPECT_EQ(grown[0].first, "x");
+    EXPECT_EQ(grown[1].first, same[1].first);
+    EXPECT_EQ(grown[2].first, same[2].first);
+    EXPECT_EQ(grown[3].first, lastPiece);
+    EXPECT_EQ(grown[3].first.size(), size_t(LineLimit));
+    EXPECT_EQ(grown[4].first, "Abb");
+    for (size_t i = 0; i < grown.size(); i++) EXPECT_EQ(grown[i].second, before[i].second) << i;
+    EXPECT_EQ(lastReplaceCounts.replaced, (LineLimit - 2000) + 1);
+    EXPECT_EQ(lastReplaceCounts.skipped, 2 * (LineLimit / 2) + 1000 - (LineLimit - 2000));
+    EXPECT_EQ(currentMessage(), "[ b -> bb ] 49 Replaced / 3000 not replaced: line too long");
+}
+
+// The message line as the terminal shows it after each flush during a command (the believed
+// cells, which the flush has just brought up to date).
+std::vector<std::string> shownMessages;
+void captureMessageLine(const char*, size_t) {
+    std::string row;
+    for (int c = 0; c < vs.cols; c++) {
+        int32_t cell = vs.conChar[size_t(vs.rows - 1) * vs.cols + c];
+        row += cell > 0 && cell < 0x80 ? char(cell) : ' ';
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (shownMessages.empty() || shownMessages.back() != row) shownMessages.push_back(row);
+}
+
+bool shown(const std::string& prefix) {
+    for (const std::string& m : shownMessages)
+        if (m.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
+// A long replace or search shows how far it got on the message line and sends it to the
+// terminal at once; the interval is set to 0 here so that every step shows.
+TEST_F(SearchCommands, LongRunsShowTheirProgress) {
+    std::vector<std::string> text(3000, "foo bar");
+    load(text);
+    progressIntervalMs = 0;
+    shownMessages.clear();
+    setOutputSink(captureMessageLine);
+    replace("foo", "x", 'A', 'y');
+    EXPECT_TRUE(shown("Replace all ? (Y/N)"));
+    // Counts go up while the replacement runs.
+    EXPECT_TRUE(shown("Replacing... 1000"));
+    EXPECT_TRUE(shown("Replacing... 2999"));
+    EXPECT_EQ(currentMessage(), "[ foo -> x ] 3000 Replaced");
+
+    // A search through many lines without a match shows the line it has reached.
+    shownMessages.clear();
+    set(searchText, "nowhere");
+    at(1, 0);
+    op_search_next();
+    EXPECT_TRUE(shown("Searching... line 1024"));
+    EXPECT_TRUE(shown("Searching... line 2048"));
+    EXPECT_EQ(currentMessage(), "Strings not Found");
+    shownMessages.clear();
+    at(3000, 0);
+    op_search_prev();
+    EXPECT_TRUE(shown("Searching... line 1976"));
+
+    // With the usual interval a quick run shows no count.
+    progressIntervalMs = 200;
+    shownMessages.clear();
+    replace("x", "foo", 'A', 'y');
+    EXPECT_FALSE(shown("Replacing... "));
+    EXPECT_EQ(currentMessage(), "[ x -> foo ] 3000 Replaced");
+    setOutputSink(discard);
+}
+
 // ---- Search-option menu ----------------------------------------------------------------------
 
 TEST_F(SearchCommands, OptionMenuItemsFollowTheLibrary) {
@@ -578,6 +757,83 @@ TEST_F(SearchCommands, MatchingBracket) {
         at(c.line, c.byte);
         op_match_bracket();
         expectCursor(c.wantLine, c.wantByte, c.name);
+    }
+}
+
+// The bracket jump ends where stepping with the cursor keys one character at a time ends, with
+// the same row, horizontal scroll, column memory and block end, also over many lines, the
+// pieces of a long line and multi-byte text.
+TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
+    // The walk with the cursor keys: one step, then the byte under the cursor.
+    auto stepToPartner = [] {
+        storeCurrentLine();
+        char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+        const char* o = strchr("(<[{", c);
+        bool forward = o != nullptr;
+        char partner = forward ? ")>]}"[o - "(<[{"] : "(<[{"[strchr(")>]}", c) - ")>]}"];
+        for (int depth = 0;;) {
+            int wasLine = cur().curLine, wasByte = cur().lineBuf.bytePos;
+            forward ? op_cursor_right() : op_cursor_left();
+            const char* text = cur().lineBuf.text;
+            int at = cur().lineBuf.bytePos;
+            if (cur().curLine == wasLine && at == wasByte) return;
+            if (forward && cur().curLine >= cur().lineCount && !text[at]) return;
+            if (!forward && cur().curLine <= 1 && at == 0) return;
+            if (text[at] == c) depth++;
+            else if (text[at] == partner && depth-- == 0) return;
+        }
+    };
+    std::string wide;
+    for (int i = 0; i < 120; i++) wide += "あ(x) ";  // 840 bytes, 600 columns
+    std::string pieces = "{" + std::string(3000, 'a') + "[" + std::string(2000, 'b') + "]}";
+    std::vector<std::string> many(60, "  x = (y) + 1;");
+    many[0] = "f() {";
+    many[59] = "} z";
+    struct Case {
+        const char* name;
+        std::vector<std::string> text;
+        int line, byte;
+        int blockState; // the block marked from the cursor's place before the jump (0 none)
+    };
+    const Case cases[] = {
+        {"forward over many lines", many, 1, 4, 0},
+        {"backward over many lines", many, 60, 0, 0},
+        {"forward within a long wide line", {wide + "(" + wide + ")"}, 1, int(wide.size()), 0},
+        {"backward within a long wide line", {"(" + wide + ")"}, 1, int(wide.size()) + 1, 0},
+        {"across the pieces of a long line", {pieces}, 1, 0, 0},
+        {"back across the pieces", {pieces, "x"}, 3, int(pieces.size() - 2 * LineLimit - 1), 0},
+        {"unmatched to the end", {"(a", "bb", "cc"}, 1, 0, 0},
+        {"unmatched to the start", {"a", "bb", "c)"}, 3, 1, 0},
+        {"with a block, same line", {"x(abc)"}, 1, 1, 1},
+        {"with a block, across lines", many, 1, 4, 1},
+        {"with a block, backward", many, 60, 0, 2},
+    };
+    for (const Case& c : cases) {
+        auto start = [&] {
+            freeLines();
+            load(c.text);
+            at(c.line, c.byte);
+            EditSlot& s = cur();
+            s.blockState = c.blockState;
+            s.blockAnchorLine = s.blockEndLine = c.line;
+            s.blockAnchorByte = s.blockEndByte = c.byte;
+        };
+        start();
+        stepToPartner();
+        EditSlot want = cur();
+        start();
+        op_match_bracket();
+        EditSlot& got = cur();
+        EXPECT_EQ(got.curLine, want.curLine) << c.name;
+        EXPECT_EQ(got.lineBuf.bytePos, want.lineBuf.bytePos) << c.name;
+        EXPECT_EQ(got.cursorRow, want.cursorRow) << c.name;
+        EXPECT_EQ(got.lineBuf.scroll, want.lineBuf.scroll) << c.name;
+        EXPECT_EQ(got.lineBuf.screenCol, want.lineBuf.screenCol) << c.name;
+        EXPECT_EQ(got.wantCol, want.wantCol) << c.name;
+        EXPECT_EQ(got.blockState, want.blockState) << c.name;
+        EXPECT_EQ(got.blockEndLine, want.blockEndLine) << c.name;
+        EXPECT_EQ(got.blockEndByte, want.blockEndByte) << c.name;
+        EXPECT_EQ(lineAt(got.curLine), got.curNode) << c.name;
     }
 }
 
