@@ -100,10 +100,12 @@ static int record(int result) {
 // text again on the new last row.
 static void takeResize() {
     if (onResize) onResize();
-    redrawSlots();
-    drawAllPanes();
+    // The message pane moves to the new last row first, so that drawing the panes does not
+    // put the message on the row it had before.
     std::string message = currentMessage();
     if (!message.empty()) showMessage(message);
+    redrawSlots();
+    drawAllPanes();
 }
 
 // takeResize for a wait that shows the cursor somewhere of its own: afterwards the cursor goes

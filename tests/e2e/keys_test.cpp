@@ -1,0 +1,117 @@
+// Reading keys in the running editor: a key is a whole character wherever the editor waits for
+// one, a window-size change during any wait is drawn at once for the new size, macros replay
+// Japanese typed into prompts, and the input-method sequences go only to terminals that take
+// them.
+#include <gtest/gtest.h>
+
+#include "zib.h"
+
+using namespace e2e;
+
+namespace {
+
+// The status row of the file at `path` on line 1, column `col`, unmodified, alone in a window
+// `cols` wide: the name keeps its last cols - 35 bytes, and the row ends one column short of
+// the window's edge.
+std::string statusRow(const std::string& path, int col, int cols) {
+    char head[64];
+    snprintf(head, sizeof head, "Pi []%6d:%-3d |%20s| 1UL  ", 1, col, "");
+    size_t keep = size_t(cols - 35);
+    std::string row = head + (path.size() > keep ? path.substr(path.size() - keep) : path);
+    return row.substr(0, size_t(cols - 1));
+}
+
+// Saves the current file under its own name.
+void save(Term& t) {
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.send("\r");
+}
+
+}  // namespace
+
+// ---- Whole keys ------------------------------------------------------------------------------
+
+// A Japanese character typed as the second key of each prefix is no command, and none of its
+// bytes ends up in the text.
+TEST(Keys, APrefixNeverSplitsACharacter) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    Term t = zib(box, {"-e", "a.txt"}, 40, 6);
+    t.expectRow(1, startsWith("^abc"));
+    const char* prefixes[] = {"\x11", "\x0b", "\x1b"};  // ^Q, ^K, Escape
+    for (const char* p : prefixes) {
+        t.send(p);
+        t.expectRow(5, startsWith(p[0] == 0x1b ? "\\^[" : p[0] == 0x11 ? "\\^Q" : "\\^K"));
+        t.type("あ");
+        t.expectRow(5, exactly("~"));
+    }
+    t.type("x");
+    t.expectScreen({statusRow(box.path("a.txt"), 2, 40), "x^abc!", "[EOF]", "~", "~", "~"});
+    save(t);
+    t.waitFor([&] { return box.read("a.txt") == "xabc\n"; }, "saved");
+    quit(t);
+}
+
+// The message that waits for a key takes a whole character as that key.
+TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
+    Sandbox box;
+    std::vector<std::string> args = {"-e"};
+    for (char c = 'a'; c < 'i'; c++) {
+        std::string name = std::string(1, c) + ".txt";
+        box.write(name, "text\n");
+        args.push_back(name);
+    }
+    box.write("i.txt", "more\n");
+    Term t = zib(box, args, 40, 6);
+    t.expectRow(1, startsWith("^text"));
+    t.send("\x1bO");
+    t.expectText("Open");
+    t.type("i.txt\n");
+    t.expectRow(5, startsWith("No more Files Opened"));
+    t.type("あ");  // the key that ends the wait
+    t.type("x");
+    t.expectScreen({statusRow(box.path("h.txt"), 2, 40), "x^text!", "[EOF]", "~", "~", "~"});
+    save(t);
+    t.waitFor([&] { return box.read("h.txt") == "xtext\n"; }, "saved");
+    quit(t);
+}
+
+// ---- Resizes during a wait -------------------------------------------------------------------
+
+// The window shrinks and grows while the editor waits for the second key of a prefix: each
+// time the whole screen is drawn for the new size, with the prefix still shown, and the
+// second key still completes the command.
+TEST(Keys, AResizeWhileAPrefixWaitsIsDrawnAtOnce) {
+    Sandbox box;
+    box.write("a.txt", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    Term t = zib(box, {"-e", "a.txt"}, 60, 10);
+    t.expectRow(1, startsWith("^one"));
+    t.send("\x11");
+    t.expectRow(9, startsWith("\\^Q"));
+    t.resize(50, 6);
+    t.expectScreen({statusRow(box.path("a.txt"), 1, 50), "^one!", "two!", "three!", "four!", "\\^Q"});
+    t.resize(56, 8);
+    t.expectScreen({statusRow(box.path("a.txt"), 1, 56), "^one!", "two!", "three!", "four!", "five!", "six!",
+                    "\\^Q"});
+    t.send("d");  // ^QD: the end of the line
+    t.expectScreen({statusRow(box.path("a.txt"), 4, 56), "one^!", "two!", "three!", "four!", "five!", "six!",
+                    "seven!"});
+    quit(t);
+}
+
+// A yes/no question keeps waiting through a size change and shows on the new last row.
+TEST(Keys, AResizeDuringAQuestionIsDrawnAtOnce) {
+    Sandbox box;
+    box.write("a.txt", "one\ntwo\nthree\nfour\nfive\n");
+    Term t = zib(box, {"-e", "a.txt"}, 60, 10);
+    t.expectRow(1, startsWith("^one"));
+    t.send("\x1bQ");
+    t.expectRow(9, startsWith("Quit from editor ? (Y/N)"));
+    t.resize(50, 5);
+    const std::string status = statusRow(box.path("a.txt"), 1, 50);
+    t.expectScreen({status, "one!", "two!", "three!", "Quit from editor ? (Y/N)" + std::string(25, ' ') + "^"});
+    t.send("n");
+    t.expectScreen({status, "^one!", "two!", "three!", ""});
+    terminate(t);
+}
