@@ -10,12 +10,13 @@ using namespace e2e;
 
 namespace {
 
-// The status row of the file at `path` on line 1, column `col`, unmodified, alone in a window
+// The status row of the file at `path` on line 1, column `col`, unmodified, in slot `slot`
+// (counted from 1) alone in a window
 // `cols` wide: the name keeps its last cols - 35 bytes, and the row ends one column short of
 // the window's edge.
-std::string statusRow(const std::string& path, int col, int cols) {
+std::string statusRow(const std::string& path, int col, int cols, int slot = 1) {
     char head[64];
-    snprintf(head, sizeof head, "Pi []%6d:%-3d |%20s| 1UL  ", 1, col, "");
+    snprintf(head, sizeof head, "Pi []%6d:%-3d |%20s|%2dUL  ", 1, col, "", slot);
     size_t keep = size_t(cols - 35);
     std::string row = head + (path.size() > keep ? path.substr(path.size() - keep) : path);
     return row.substr(0, size_t(cols - 1));
@@ -77,6 +78,26 @@ TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
     quit(t);
 }
 
+// The wait after a failed save (the process may not write files over 1 KiB) takes a whole
+// character too.
+TEST(Keys, TheWaitAfterAFailedSaveTakesAWholeCharacter) {
+    Sandbox box;
+    std::string original;
+    for (int i = 1; i <= 300; i++) original += "line " + std::to_string(i) + "\n";
+    box.write("a.txt", original);
+    Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box, 40, 6);
+    t.expectRow(1, startsWith("^line 1!"));
+    t.type("X");
+    save(t);
+    t.expectRow(5, startsWith("Impossible to Write File"));
+    t.type("あ");
+    t.type("y");
+    t.expectScreen({statusRow(box.path("a.txt"), 3, 40), "Xy^line 1!", "line 2!", "line 3!", "line 4!", "line 5!"});
+    EXPECT_EQ(box.read("a.txt"), original);
+    t.kill(SIGTERM);
+    t.waitExit();
+}
+
 // ---- Resizes during a wait -------------------------------------------------------------------
 
 // The window shrinks and grows while the editor waits for the second key of a prefix: each
@@ -113,5 +134,41 @@ TEST(Keys, AResizeDuringAQuestionIsDrawnAtOnce) {
     t.expectScreen({status, "one!", "two!", "three!", "Quit from editor ? (Y/N)" + std::string(25, ' ') + "^"});
     t.send("n");
     t.expectScreen({status, "^one!", "two!", "three!", ""});
+    terminate(t);
+}
+
+// A menu and a line-input box stay up through a size change, drawn over the text of the new
+// size, and go on taking keys.
+TEST(Keys, AResizeDuringAMenuOrALineInputIsDrawnAtOnce) {
+    Sandbox box;
+    box.write("a.txt", "one\ntwo\nthree\nfour\nfive\n");
+    box.write("b.txt", "six\n");
+    Term t = zib(box, {"-e", "a.txt", "b.txt"}, 60, 12);
+    t.expectRow(1, startsWith("^six"));
+    t.send("\x1bOR");  // F3: the list of open files
+    t.expectText("a.txt");
+    t.resize(50, 9);
+    // The menu is drawn over the new text; the cursor stays parked at the top right.
+    std::string status = statusRow(box.path("b.txt"), 1, 50, 2);
+    std::string itemA = "1  " + box.path("a.txt"), itemB = "2  " + box.path("b.txt");
+    std::string line;
+    for (size_t i = 0; i < itemA.size() + 2; i++) line += "═";
+    t.expectScreen({status + "^", "╔" + line + "╗", "║ " + itemA + " ║", "║ " + itemB + " ║",
+                    "╚" + line + "╝", "~", "~", "~", "~"});
+    t.send("\x1b");
+    t.expectScreen({statusRow(box.path("b.txt"), 1, 50, 2), "^six!", "[EOF]", "~", "~", "~", "~", "~", "~"});
+
+    t.send("\x1bO");
+    t.expectText("Open");
+    t.resize(58, 8);
+    std::string top = "╔═ Open File " + box.root() + " ";
+    for (size_t col = 14 + box.root().size(); col < 40; col++) top += "═";
+    std::string bottom;
+    for (int i = 0; i < 39; i++) bottom += "═";
+    t.expectScreen({statusRow(box.path("b.txt"), 1, 58, 2), "six!", top + "╗", "║^" + std::string(39, ' ') + "║",
+                    "╚" + bottom + "╝", "~", "~", "~"});
+    t.type("a.txt\n");
+    t.expectScreen({statusRow(box.path("a.txt"), 1, 58, 1), "^one!", "two!", "three!", "four!", "five!", "[EOF]",
+                    "~"});
     terminate(t);
 }
