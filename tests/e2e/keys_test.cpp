@@ -172,3 +172,34 @@ TEST(Keys, AResizeDuringAMenuOrALineInputIsDrawnAtOnce) {
                     "~"});
     terminate(t);
 }
+
+// ---- Macros ----------------------------------------------------------------------------------
+
+// A macro that searches for a Japanese word keeps every byte of what was typed into the search
+// prompt and finds the word again when replayed.
+TEST(Keys, AMacroReplaysJapaneseTypedIntoTheSearchPrompt) {
+    Sandbox box;
+    box.write("a.txt", "start\nx 日本 y\nmore 日本\n");
+    Term t = zib(box, {"-e", "a.txt"}, 40, 6);
+    t.expectRow(1, startsWith("^start"));
+    t.send(ctrlKey('_'));
+    t.expectRow(5, startsWith("Setting KeyMacro"));
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.type("日本\n");
+    t.send(ctrlKey('C'));  // the next match
+    t.expectRow(1, startsWith("x ^日本 y"));
+    t.send(ctrlKey('K'));
+    t.send("/");  // ^K / is unbound: the recording is bound to it
+    t.expectRow(5, startsWith("KeyMacro set to \\^K/"));
+    // Another search string, and back to the top.
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.type("start\n");
+    t.send("\x11" "r");
+    t.expectRow(1, startsWith("st^art"));
+    t.send(ctrlKey('K'));
+    t.send("/");
+    t.expectScreen({"Si []     2:3   |                    |", "x ^日本 y!", "more 日本!", "[EOF]", "~", "~"});
+    terminate(t);
+}
