@@ -203,3 +203,60 @@ TEST(Keys, AMacroReplaysJapaneseTypedIntoTheSearchPrompt) {
     t.expectScreen({"Si []     2:3   |                    |", "x ^日本 y!", "more 日本!", "[EOF]", "~", "~"});
     terminate(t);
 }
+
+// ---- Input-method sequences ------------------------------------------------------------------
+
+struct ImeCase {
+    const char* what;
+    std::vector<std::string> env;  // on top of TERM=xterm-256color
+    const char* rc;                // the rc file, or nullptr
+    const char* termFile;          // "term.myterm", or nullptr
+    bool sent;
+};
+
+// The input-method sequences around the prefix wait and a question go only to a terminal
+// known to take them: one named teraterm or rlogin, or one for which the rc file or the
+// terminal's own file says so. A plain xterm gets none, nor does any terminal with IMEControl
+// off.
+TEST(Keys, InputMethodSequencesOnlyWhereUnderstood) {
+    const ImeCase cases[] = {
+        {"xterm", {}, nullptr, nullptr, false},
+        {"ZIB_TERM teraterm", {"ZIB_TERM=teraterm"}, nullptr, nullptr, true},
+        {"TERM rlogin", {"TERM=rlogin"}, nullptr, nullptr, true},
+        {"terminal file", {"TERM=myterm"}, nullptr, "IMESequences = on\n", true},
+        {"rc file on", {}, "IMESequences = on\n", nullptr, true},
+        {"rc file off", {"ZIB_TERM=teraterm-256color"}, "IMESequences = off\n", nullptr, false},
+        {"IMEControl off", {"ZIB_TERM=teraterm"}, "IMEControl = off\n", nullptr, false},
+    };
+    for (const ImeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.makeDir(".zib");
+        if (c.rc) box.write(".zib/zibrc", c.rc);
+        if (c.termFile) box.write(".zib/term.myterm", c.termFile);
+        box.write("a.txt", "abc\n");
+        Term t = zib(box, {"a.txt"}, 40, 6, c.env);
+        t.expectRow(1, startsWith("^abc"));
+        t.send(ctrlKey('Q'));
+        t.expectRow(5, startsWith("\\^Q"));
+        t.send("d");
+        t.expectRow(1, startsWith("abc^"));
+        t.send("\x1bQ");
+        t.expectRow(5, contains("? (Y/N)"));
+        t.send("n");
+        t.expectRow(5, exactly(""));
+        const std::string& out = t.output();
+        if (c.sent) {
+            // Saved and closed before each wait, restored after it: twice each.
+            size_t first = out.find("\x1b[<s\x1b[<0t");
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_NE(out.find("\x1b[<s\x1b[<0t", first + 1), std::string::npos);
+            size_t restore = out.find("\x1b[<r");
+            ASSERT_NE(restore, std::string::npos);
+            EXPECT_NE(out.find("\x1b[<r", restore + 1), std::string::npos);
+        } else {
+            EXPECT_EQ(out.find("\x1b[<"), std::string::npos);
+        }
+        terminate(t);
+    }
+}
