@@ -98,6 +98,26 @@ TEST(Keys, TheWaitAfterAFailedSaveTakesAWholeCharacter) {
     t.waitExit();
 }
 
+// The refusal of a join past the line limit waits for a key: a whole character.
+TEST(Keys, TheLineLimitRefusalTakesAWholeCharacter) {
+    Sandbox box;
+    const std::string a(1500, 'a'), b(1500, 'b');
+    box.write("a.txt", a + "\n" + b + "\n");
+    Term t = zib(box, {"-e", "a.txt"}, 40, 5);
+    t.expectRow(1, startsWith("^aaaa"));
+    t.send("\x11" "d");
+    t.send(ctrlKey('G'));  // join the next line: refused
+    t.expectRow(4, startsWith("Line Buffer Over Flow"));
+    t.type("あ");
+    t.expectScreen({"Pi []     1:1501 |                    |", std::string(36, 'a') + "^!", std::string(36, 'b') + "!",
+                    "", "Line Buffer Over Flow"});
+    t.send("\x1bQ");
+    t.expectRow(4, startsWith("Quit from editor"));  // nothing was typed: no save question
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
+}
+
 // ---- Resizes during a wait -------------------------------------------------------------------
 
 // The window shrinks and grows while the editor waits for the second key of a prefix: each
