@@ -112,12 +112,15 @@ static void takeResize() {
 // back there (clamped to the new size), or wherever afterRepaint puts it.
 static void takeResizeKeepingCursor(void (*afterRepaint)()) {
     int col = vs.writeCol, row = vs.writeRow;
+    bool onMessageLine = row == screenRows - 1;
     takeResize();
     if (afterRepaint) {
         afterRepaint();
-    } else {
-        setWritePos(col < screenCols ? col : screenCols - 1, row < screenRows ? row : screenRows - 1);
+        return;
     }
+    // A cursor on the message line (after a question) moves with it to the new last row.
+    if (onMessageLine || row >= screenRows) row = screenRows - 1;
+    setWritePos(col < screenCols ? col : screenCols - 1, row);
 }
 
 static bool isContinuationByte(int code) { return code >= 0x80 && code <= 0xBF; }

@@ -4,6 +4,9 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "zib.h"
 
 using namespace e2e;
@@ -154,6 +157,40 @@ TEST(Keys, AResizeDuringAQuestionIsDrawnAtOnce) {
     t.expectScreen({status, "one!", "two!", "three!", "Quit from editor ? (Y/N)" + std::string(25, ' ') + "^"});
     t.send("n");
     t.expectScreen({status, "^one!", "two!", "three!", ""});
+    terminate(t);
+}
+
+// The loader's wait after a file cannot be read goes on through a size change, with the
+// message on the new last row.
+TEST(Keys, AResizeDuringTheLoadersWaitIsDrawnAtOnce) {
+    Sandbox box;
+    box.write("a.txt", "one\n");
+    box.write("secret.txt", "x\n");
+    chmod(box.path("secret.txt").c_str(), 0);
+    chmod(box.path("a.txt").c_str(), 0444);
+    chmod(box.root().c_str(), 0777);
+    // As root every file can be read, so the editor runs as an ordinary user here.
+    std::vector<std::string> args = {"-e", "a.txt"};
+    std::string binary = ZIB_BINARY;
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", binary});
+        binary = "setpriv";
+    }
+    Term t = Term::spawn(binary, args, box, 60, 10);
+    t.expectRow(1, startsWith("^one"));
+    t.send("\x1bO");
+    t.expectText("Open");
+    t.type("secret.txt\n");
+    t.expectRow(9, startsWith("Permission denied"));
+    t.resize(56, 9);
+    std::vector<std::string> rows = {statusRow(box.path("secret.txt"), 1, 56, 2)};
+    for (int r = 1; r < 8; r++) rows.push_back("~");
+    rows.push_back("Permission denied" + std::string(55 - 17, ' ') + "^");
+    t.expectScreen(rows);
+    t.send("x");  // ends the wait: the file stays unopened
+    std::string status = statusRow(box.path("a.txt"), 1, 56);
+    status.replace(status.find(" 1UL  "), 6, " 1ULR ");
+    t.expectScreen({status, "^one!", "[EOF]", "~", "~", "~", "~", "~", "Permission denied"});
     terminate(t);
 }
 
