@@ -17,7 +17,7 @@ extern const KeyNameEntry keyNameTable[];
 extern const int keyNameTableRows;
 
 // The name of one key in the key-name syntax, as parseKeyName reads it back: "^O", "[ESC]",
-// "[SPACE]", "x", "[F1]", "\[Up]", "^[Page_Up]", "@[F01]", "[WHUP]". Empty for a key the syntax
+// "[SPACE]", "x", "[F1]", "\[Up]", "^[Prior]", "@[F1]", "[WHUP]". Empty for a key the syntax
 // cannot name (a single byte of a multi-byte character).
 std::string keyName(int32_t key);
 // The name of a key or key pair as a binding holds it (key2 -1 for one key): a second key that

@@ -17,8 +17,8 @@
 #include "input/keymap.h"
 #include "input/keynames.h"
 #include "input/prompts.h"
-#include "text/metrics.h"
 #include "text/lines.h"
+#include "text/metrics.h"
 
 int macroState = MacroIdle;
 std::vector<KeyMacro> keyMacros;

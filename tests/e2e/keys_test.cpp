@@ -32,7 +32,7 @@ void save(Term& t) {
     t.send("\r");
 }
 
-}  // namespace
+} // namespace
 
 // ---- Whole keys ------------------------------------------------------------------------------
 
@@ -43,7 +43,7 @@ TEST(Keys, APrefixNeverSplitsACharacter) {
     box.write("a.txt", "abc\n");
     Term t = zib(box, {"-e", "a.txt"}, 40, 6);
     t.expectRow(1, startsWith("^abc"));
-    const char* prefixes[] = {"\x11", "\x0b", "\x1b"};  // ^Q, ^K, Escape
+    const char* prefixes[] = {"\x11", "\x0b", "\x1b"}; // ^Q, ^K, Escape
     for (const char* p : prefixes) {
         t.send(p);
         t.expectRow(5, startsWith(p[0] == 0x1b ? "\\^[" : p[0] == 0x11 ? "\\^Q" : "\\^K"));
@@ -73,7 +73,7 @@ TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
     t.expectText("Open");
     t.type("i.txt\n");
     t.expectRow(5, startsWith("No more Files Opened"));
-    t.type("あ");  // the key that ends the wait
+    t.type("あ"); // the key that ends the wait
     t.type("x");
     t.expectScreen({statusRow(box.path("h.txt"), 2, 40), "x^text!", "[EOF]", "~", "~", "~"});
     save(t);
@@ -86,7 +86,8 @@ TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
 TEST(Keys, TheWaitAfterAFailedSaveTakesAWholeCharacter) {
     Sandbox box;
     std::string original;
-    for (int i = 1; i <= 300; i++) original += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 300; i++)
+        original += "line " + std::to_string(i) + "\n";
     box.write("a.txt", original);
     Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box, 40, 6);
     t.expectRow(1, startsWith("^line 1!"));
@@ -95,7 +96,8 @@ TEST(Keys, TheWaitAfterAFailedSaveTakesAWholeCharacter) {
     t.expectRow(5, startsWith("Impossible to Write File"));
     t.type("あ");
     t.type("y");
-    t.expectScreen({statusRow(box.path("a.txt"), 3, 40), "Xy^line 1!", "line 2!", "line 3!", "line 4!", "line 5!"});
+    t.expectScreen({statusRow(box.path("a.txt"), 3, 40), "Xy^line 1!", "line 2!", "line 3!",
+                    "line 4!", "line 5!"});
     EXPECT_EQ(box.read("a.txt"), original);
     t.kill(SIGTERM);
     t.waitExit();
@@ -108,14 +110,15 @@ TEST(Keys, TheLineLimitRefusalTakesAWholeCharacter) {
     box.write("a.txt", a + "\n" + b + "\n");
     Term t = zib(box, {"-e", "a.txt"}, 40, 5);
     t.expectRow(1, startsWith("^aaaa"));
-    t.send("\x11" "d");
-    t.send(ctrlKey('G'));  // join the next line: refused
+    t.send("\x11"
+           "d");
+    t.send(ctrlKey('G')); // join the next line: refused
     t.expectRow(4, startsWith("Line Buffer Over Flow"));
     t.type("あ");
-    t.expectScreen({"Pi []     1:1501 |                    |", std::string(36, 'a') + "^!", std::string(36, 'b') + "!",
-                    "", "Line Buffer Over Flow"});
+    t.expectScreen({"Pi []     1:1501 |                    |", std::string(36, 'a') + "^!",
+                    std::string(36, 'b') + "!", "", "Line Buffer Over Flow"});
     t.send("\x1bQ");
-    t.expectRow(4, startsWith("Quit from editor"));  // nothing was typed: no save question
+    t.expectRow(4, startsWith("Quit from editor")); // nothing was typed: no save question
     t.send("y");
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
@@ -134,13 +137,14 @@ TEST(Keys, AResizeWhileAPrefixWaitsIsDrawnAtOnce) {
     t.send("\x11");
     t.expectRow(9, startsWith("\\^Q"));
     t.resize(50, 6);
-    t.expectScreen({statusRow(box.path("a.txt"), 1, 50), "^one!", "two!", "three!", "four!", "\\^Q"});
+    t.expectScreen(
+        {statusRow(box.path("a.txt"), 1, 50), "^one!", "two!", "three!", "four!", "\\^Q"});
     t.resize(56, 8);
-    t.expectScreen({statusRow(box.path("a.txt"), 1, 56), "^one!", "two!", "three!", "four!", "five!", "six!",
-                    "\\^Q"});
-    t.send("d");  // ^QD: the end of the line
-    t.expectScreen({statusRow(box.path("a.txt"), 4, 56), "one^!", "two!", "three!", "four!", "five!", "six!",
-                    "seven!"});
+    t.expectScreen({statusRow(box.path("a.txt"), 1, 56), "^one!", "two!", "three!", "four!",
+                    "five!", "six!", "\\^Q"});
+    t.send("d"); // ^QD: the end of the line
+    t.expectScreen({statusRow(box.path("a.txt"), 4, 56), "one^!", "two!", "three!", "four!",
+                    "five!", "six!", "seven!"});
     quit(t);
 }
 
@@ -154,7 +158,8 @@ TEST(Keys, AResizeDuringAQuestionIsDrawnAtOnce) {
     t.expectRow(9, startsWith("Quit from editor ? (Y/N)"));
     t.resize(50, 5);
     const std::string status = statusRow(box.path("a.txt"), 1, 50);
-    t.expectScreen({status, "one!", "two!", "three!", "Quit from editor ? (Y/N)" + std::string(25, ' ') + "^"});
+    t.expectScreen({status, "one!", "two!", "three!",
+                    "Quit from editor ? (Y/N)" + std::string(25, ' ') + "^"});
     t.send("n");
     t.expectScreen({status, "^one!", "two!", "three!", ""});
     terminate(t);
@@ -184,10 +189,11 @@ TEST(Keys, AResizeDuringTheLoadersWaitIsDrawnAtOnce) {
     t.expectRow(9, startsWith("Permission denied"));
     t.resize(56, 9);
     std::vector<std::string> rows = {statusRow(box.path("secret.txt"), 1, 56, 2)};
-    for (int r = 1; r < 8; r++) rows.push_back("~");
+    for (int r = 1; r < 8; r++)
+        rows.push_back("~");
     rows.push_back("Permission denied" + std::string(55 - 17, ' ') + "^");
     t.expectScreen(rows);
-    t.send("x");  // ends the wait: the file stays unopened
+    t.send("x"); // ends the wait: the file stays unopened
     std::string status = statusRow(box.path("a.txt"), 1, 56);
     status.replace(status.find(" 1UL  "), 6, " 1ULR ");
     t.expectScreen({status, "^one!", "[EOF]", "~", "~", "~", "~", "~", "Permission denied"});
@@ -202,31 +208,35 @@ TEST(Keys, AResizeDuringAMenuOrALineInputIsDrawnAtOnce) {
     box.write("b.txt", "six\n");
     Term t = zib(box, {"-e", "a.txt", "b.txt"}, 60, 12);
     t.expectRow(1, startsWith("^six"));
-    t.send("\x1bOR");  // F3: the list of open files
+    t.send("\x1bOR"); // F3: the list of open files
     t.expectText("a.txt");
     t.resize(50, 9);
     // The menu is drawn over the new text; the cursor stays parked at the top right.
     std::string status = statusRow(box.path("b.txt"), 1, 50, 2);
     std::string itemA = "1  " + box.path("a.txt"), itemB = "2  " + box.path("b.txt");
     std::string line;
-    for (size_t i = 0; i < itemA.size() + 2; i++) line += "═";
+    for (size_t i = 0; i < itemA.size() + 2; i++)
+        line += "═";
     t.expectScreen({status + "^", "╔" + line + "╗", "║ " + itemA + " ║", "║ " + itemB + " ║",
                     "╚" + line + "╝", "~", "~", "~", "~"});
     t.send("\x1b");
-    t.expectScreen({statusRow(box.path("b.txt"), 1, 50, 2), "^six!", "[EOF]", "~", "~", "~", "~", "~", "~"});
+    t.expectScreen(
+        {statusRow(box.path("b.txt"), 1, 50, 2), "^six!", "[EOF]", "~", "~", "~", "~", "~", "~"});
 
     t.send("\x1bO");
     t.expectText("Open");
     t.resize(58, 8);
     std::string top = "╔═ Open File " + box.root() + " ";
-    for (size_t col = 14 + box.root().size(); col < 40; col++) top += "═";
+    for (size_t col = 14 + box.root().size(); col < 40; col++)
+        top += "═";
     std::string bottom;
-    for (int i = 0; i < 39; i++) bottom += "═";
-    t.expectScreen({statusRow(box.path("b.txt"), 1, 58, 2), "six!", top + "╗", "║^" + std::string(39, ' ') + "║",
-                    "╚" + bottom + "╝", "~", "~", "~"});
+    for (int i = 0; i < 39; i++)
+        bottom += "═";
+    t.expectScreen({statusRow(box.path("b.txt"), 1, 58, 2), "six!", top + "╗",
+                    "║^" + std::string(39, ' ') + "║", "╚" + bottom + "╝", "~", "~", "~"});
     t.type("a.txt\n");
-    t.expectScreen({statusRow(box.path("a.txt"), 1, 58, 1), "^one!", "two!", "three!", "four!", "five!", "[EOF]",
-                    "~"});
+    t.expectScreen({statusRow(box.path("a.txt"), 1, 58, 1), "^one!", "two!", "three!", "four!",
+                    "five!", "[EOF]", "~"});
     terminate(t);
 }
 
@@ -241,23 +251,27 @@ TEST(Keys, AMacroReplaysJapaneseTypedIntoTheSearchPrompt) {
     t.expectRow(1, startsWith("^start"));
     t.send(ctrlKey('_'));
     t.expectRow(5, startsWith("Setting KeyMacro"));
-    t.send("\x11" "f");
+    t.send("\x11"
+           "f");
     t.expectText("Search");
     t.type("日本\n");
-    t.send(ctrlKey('C'));  // the next match
+    t.send(ctrlKey('C')); // the next match
     t.expectRow(1, startsWith("x ^日本 y"));
     t.send(ctrlKey('K'));
-    t.send("/");  // ^K / is unbound: the recording is bound to it
+    t.send("/"); // ^K / is unbound: the recording is bound to it
     t.expectRow(5, startsWith("KeyMacro set to \\^K/"));
     // Another search string, and back to the top.
-    t.send("\x11" "f");
+    t.send("\x11"
+           "f");
     t.expectText("Search");
     t.type("start\n");
-    t.send("\x11" "r");
+    t.send("\x11"
+           "r");
     t.expectRow(1, startsWith("st^art"));
     t.send(ctrlKey('K'));
     t.send("/");
-    t.expectScreen({"Si []     2:3   |                    |", "x ^日本 y!", "more 日本!", "[EOF]", "~", "~"});
+    t.expectScreen(
+        {"Si []     2:3   |                    |", "x ^日本 y!", "more 日本!", "[EOF]", "~", "~"});
     terminate(t);
 }
 
@@ -265,9 +279,9 @@ TEST(Keys, AMacroReplaysJapaneseTypedIntoTheSearchPrompt) {
 
 struct ImeCase {
     const char* what;
-    std::vector<std::string> env;  // on top of TERM=xterm-256color
-    const char* rc;                // the rc file, or nullptr
-    const char* termFile;          // "term.myterm", or nullptr
+    std::vector<std::string> env; // on top of TERM=xterm-256color
+    const char* rc;               // the rc file, or nullptr
+    const char* termFile;         // "term.myterm", or nullptr
     bool sent;
 };
 

@@ -13,8 +13,8 @@
 namespace {
 
 class ReadCommandTest : public ScriptedInput {
-protected:
-    static inline int resizes = 0;  // size changes taken over
+  protected:
+    static inline int resizes = 0; // size changes taken over
     void SetUp() override {
         ScriptedInput::SetUp();
         resetMacros();
@@ -42,7 +42,7 @@ protected:
 // After each prefix a typed Japanese character is no command, and none of its bytes is left
 // over to be typed into the text: the next key is read as it was typed.
 TEST_F(ReadCommandTest, AMultiByteSecondKeyIsNoCommandAndLeavesNoBytes) {
-    for (char32_t prefix : {char32_t(17), char32_t(11), char32_t(27)}) {  // ^Q, ^K, Escape
+    for (char32_t prefix : {char32_t(17), char32_t(11), char32_t(27)}) { // ^Q, ^K, Escape
         key(prefix);
         type("あx");
         EXPECT_EQ(readCommand(MapEditor), CommandNone) << int(prefix);
@@ -57,7 +57,7 @@ TEST_F(ReadCommandTest, AResizeWhileAPrefixWaitsIsTakenAndTheWaitGoesOn) {
     type("d");
     EXPECT_EQ(readCommand(MapEditor), Cmd::op_cursor_sright);
     EXPECT_EQ(resizes, 2);
-    EXPECT_EQ(currentMessage(), "^Q");  // the prefix echo is still shown
+    EXPECT_EQ(currentMessage(), "^Q"); // the prefix echo is still shown
 }
 
 // A size change as the first key is taken over at once and reads as nothing.
@@ -69,13 +69,12 @@ TEST_F(ReadCommandTest, AResizeAsTheFirstKeyIsTakenAndReadsAsNothing) {
 
 TEST_F(ReadCommandTest, QuestionsTakeWholeCharactersAndOutlastResizes) {
     const struct {
-        const char* typed;  // keys typed after a size change, in order
+        const char* typed; // keys typed after a size change, in order
         int answer;
     } cases[] = {
-        {"あy", 'y'},
-        {"\xef\xbd\x99", 'y'},   // full-width y
-        {"\xef\xbd\x8e", 'n'},   // full-width n
-        {"\xef\xbc\xb9n", 'n'},  // full-width Y is no answer
+        {"あy", 'y'},           {"\xef\xbd\x99", 'y'}, // full-width y
+        {"\xef\xbd\x8e", 'n'},                         // full-width n
+        {"\xef\xbc\xb9n", 'n'},                        // full-width Y is no answer
         {"x\x1b", 27},
     };
     for (const auto& c : cases) {
@@ -123,9 +122,21 @@ TEST_F(ReadCommandTest, TheBoundMacroIsAnnouncedUnderItsKeyName) {
     } cases[] = {
         {[] { ctrl('O'); }, "KeyMacro set to ^O"},
         {[] { wheelAway(); }, "KeyMacro set to [WHUP]"},
-        {[] { ctrl('K'); type("/"); }, "KeyMacro set to ^K/"},
-        {[] { ctrl('Q'); ctrl('Z'); }, "KeyMacro set to ^QZ"},
-        {[] { escape(); type("*"); }, "KeyMacro set to [ESC]*"},
+        {[] {
+             ctrl('K');
+             type("/");
+         },
+         "KeyMacro set to ^K/"},
+        {[] {
+             ctrl('Q');
+             ctrl('Z');
+         },
+         "KeyMacro set to ^QZ"},
+        {[] {
+             escape();
+             type("*");
+         },
+         "KeyMacro set to [ESC]*"},
     };
     for (const auto& c : cases) {
         op_misc_kmacro();
@@ -140,4 +151,4 @@ TEST_F(ReadCommandTest, TheBoundMacroIsAnnouncedUnderItsKeyName) {
     }
 }
 
-}  // namespace
+} // namespace
