@@ -101,7 +101,8 @@ std::string keyName(int32_t key) {
     } modifiers[] = {{KeyShift, "\\"}, {KeyCtrl, "^"}, {KeyAlt, "@"}};
     for (const auto& m : modifiers) {
         if (!(key & m.bit)) continue;
-        if (const char* name = tableNameOf(key & ~m.bit)) return std::string(m.prefix) + "[" + name + "]";
+        if (const char* name = tableNameOf(key & ~m.bit))
+            return std::string(m.prefix) + "[" + name + "]";
     }
     return "";
 }

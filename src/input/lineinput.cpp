@@ -204,7 +204,8 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             int n = leadLength(static_cast<unsigned char>(b));
             // The rest of the character comes through the macro machine as typing in the text
             // does, so that a macro replays it and a recording keeps it.
-            for (int k = 1; k < n; k++) bytes[k] = static_cast<unsigned char>(readCommandByte() & 0xFF);
+            for (int k = 1; k < n; k++)
+                bytes[k] = static_cast<unsigned char>(readCommandByte() & 0xFF);
             if (b == '\t') {
                 if (kind == InputFileName && !candidates.empty()) {
                     setField(f, candidates[nextCandidate]);
@@ -272,7 +273,8 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (k <= 0 || k > 0xFF) break;
             uint32_t ch = uint32_t(k);
             int n = leadLength(static_cast<unsigned char>(k));
-            for (int i = 1; i < n; i++) ch = ch << 8 | uint32_t(readCommandByte() & 0xFF);
+            for (int i = 1; i < n; i++)
+                ch = ch << 8 | uint32_t(readCommandByte() & 0xFF);
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);

@@ -92,7 +92,8 @@ void refuseLineOverflow() {
     showMessage(msg(MsgLineOverflow));
     // The key that ends the wait goes whole: the other bytes of a character with it.
     int k = editKeyReader();
-    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < leadLength(uint8_t(k)); i++) editKeyReader();
+    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < leadLength(uint8_t(k)); i++)
+        editKeyReader();
 }
 
 // ---- Typing ----------------------------------------------------------------------------------
