@@ -213,6 +213,11 @@ int readKeyCode() {
     return first;
 }
 
+void unreadKeyCode(int code) {
+    ringRead = (ringRead + RingSize - 1) % RingSize;
+    ring[ringRead] = code;
+}
+
 bool inputPending() { return ringWrite != ringRead || rawPending(); }
 
 void resetKeyInput() {

@@ -20,6 +20,9 @@ int readRawCode();
 // The next KeyCode after sequence matching; waits until there is one. The only key-reading
 // entry point of the rest of the program.
 int readKeyCode();
+// Puts one code back in front of the input ring, so that the next readKeyCode returns it. Only
+// for a code just taken with readKeyCode (its place in the ring is then free).
+void unreadKeyCode(int code);
 // True when a key is waiting: in the input ring, in the raw queue or at the console.
 bool inputPending();
 // Forgets queued input (used by tests and after a shell escape).

@@ -9,12 +9,14 @@
 #include <iterator>
 #include <string>
 
+#include "config/option_keys.h"
 #include "config/options.h"
 #include "frame/fatal.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 
 SequenceTable sequenceTable;
+bool terminalTakesImeSequences = false;
 void (*terminalFileReader)(const char* name) = ReadRcFile;
 
 struct BuiltinSequence {
@@ -98,11 +100,31 @@ void sortSequences() {
                      sequenceBefore);
 }
 
+// The terminal's name: ZIB_TERM, else TERM; false when neither is set.
+static bool terminalName(std::string& term) {
+    return plat::envGet("ZIB_TERM", term) || plat::envGet("TERM", term);
+}
+
+// Terminals whose own control sequences include the input-method ones.
+static bool knownImeTerminal(const std::string& term) {
+    for (const char* name : {"teraterm", "rlogin"}) {
+        size_t n = strlen(name);
+        if (term.compare(0, n, name) == 0 && (term.size() == n || term[n] == '-')) return true;
+    }
+    return false;
+}
+
+static bool imeSequencesUnderstood() {
+    if (const char* declared = lookupOption("IMESequences")) return optionIsOn(declared);
+    std::string term;
+    return terminalName(term) && knownImeTerminal(term);
+}
+
 // The terminal file for ZIB_TERM, else TERM. A name with "/" would make the file be read from
 // a path of the environment's choosing instead of the configuration directory; it is skipped.
 static void readTerminalFile() {
     std::string term;
-    if (!plat::envGet("ZIB_TERM", term) && !plat::envGet("TERM", term)) return;
+    if (!terminalName(term)) return;
     if (term.find('/') != std::string::npos) return;
     std::string name = "term." + term;
     if (terminalFileReader) terminalFileReader(name.c_str());
@@ -115,6 +137,7 @@ void loadTerminalSequences() {
         readTerminalFile();
     }
     sortSequences();
+    terminalTakesImeSequences = imeSequencesUnderstood();
 }
 
 void clearSequences() {

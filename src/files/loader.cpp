@@ -66,7 +66,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
     if (!f) {
         ringBell();
         showMessage(msg(plat::fsAccess(name, 4) ? MsgUnknownError : MsgPermissionDenied));
-        readKeyCode();
+        waitForKey();
         return OpenFailed;
     }
     s.fileTime = statOk ? st.ctime : -1;

@@ -11,6 +11,7 @@
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "display/messages.h"
+#include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -56,7 +57,7 @@ static void forgetOwn(int i) {
 static void lockFailure(MsgId id) {
     ringBell();
     showMessage(msg(id));
-    readKeyCode();
+    waitForKey();
 }
 
 // Reads the lines of the lock file without their LF, as they are (a CR of an entry written on

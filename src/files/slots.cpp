@@ -37,7 +37,7 @@ std::string lastClosedDir;
 static void failWith(const std::string& text) {
     ringBell();
     showMessage(text);
-    readKeyCode();
+    waitForKey();
 }
 
 bool fileNameFits(const std::string& name) {

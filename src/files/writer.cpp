@@ -111,7 +111,7 @@ static int saveFailed() {
     drawAllPanes();
     ringBell();
     showMessage(msg(MsgCannotWrite));
-    readKeyCode();
+    waitForKey();
     return 0;
 }
 

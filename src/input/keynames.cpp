@@ -66,3 +66,51 @@ int parseKeyName(const char* text, int n, int32_t keys[2]) {
     }
     return count;
 }
+
+// ---- Naming keys -----------------------------------------------------------------------------
+
+// The first table name of value that also reads back as value: a name that begins an earlier
+// row's name would be taken for that row.
+static const char* tableNameOf(int32_t value) {
+    for (int i = 0; i < keyNameTableRows; i++) {
+        const KeyNameEntry& e = keyNameTable[i];
+        if (e.value != value) continue;
+        const KeyNameEntry* back = findKeyName(e.name, strlen(e.name));
+        if (back && back->value == value) return e.name;
+    }
+    return nullptr;
+}
+
+std::string keyName(int32_t key) {
+    switch (key) {
+    case 9: return "[TAB]";
+    case 13: return "[CR]";
+    case 27: return "[ESC]";
+    case 32: return "[SPACE]";
+    case 127: return "^H";  // DEL is read as Backspace
+    default: break;
+    }
+    if (key >= 0 && key < 0x20) return std::string("^") + char(key + 64);
+    if (key > 0x20 && key < 0x7F) return std::string(1, char(key));
+    if (key >= 0x80 && key < 0x100) return "";
+    if (const char* name = tableNameOf(key)) return std::string("[") + name + "]";
+    // One modifier bit on a keysym: Shift, else Ctrl, else Alt.
+    const struct {
+        int32_t bit;
+        const char* prefix;
+    } modifiers[] = {{KeyShift, "\\"}, {KeyCtrl, "^"}, {KeyAlt, "@"}};
+    for (const auto& m : modifiers) {
+        if (!(key & m.bit)) continue;
+        if (const char* name = tableNameOf(key & ~m.bit))
+            return std::string(m.prefix) + "[" + name + "]";
+    }
+    return "";
+}
+
+std::string keySequenceName(int32_t key, int32_t key2) {
+    std::string name = keyName(key);
+    if (key2 < 0) return name;
+    if (key2 >= 1 && key2 <= 26) return name + char(key2 + 64);
+    if (key2 >= 'a' && key2 <= 'z') return name + char(key2 - 32);
+    return name + keyName(key2);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct KeyNameEntry {
     const char* name;  // key name as written between brackets, compared without ASCII case
@@ -14,3 +15,12 @@ struct KeyNameEntry {
 // In table order; lookups take the first entry that begins with the given name.
 extern const KeyNameEntry keyNameTable[];
 extern const int keyNameTableRows;
+
+// The name of one key in the key-name syntax, as parseKeyName reads it back: "^O", "[ESC]",
+// "[SPACE]", "x", "[F1]", "\[Up]", "^[Prior]", "@[F1]", "[WHUP]". Empty for a key the syntax
+// cannot name (a single byte of a multi-byte character).
+std::string keyName(int32_t key);
+// The name of a key or key pair as a binding holds it (key2 -1 for one key): a second key that
+// is a letter or a control letter is shown as its capital, since a binding takes them alike
+// ("^KW" for ^K w, ^K W and ^K ^W).
+std::string keySequenceName(int32_t key, int32_t key2);

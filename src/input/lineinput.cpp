@@ -208,7 +208,10 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             int b = code & 0xFF;
             unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
             int n = leadLength(static_cast<unsigned char>(b));
-            for (int k = 1; k < n; k++) bytes[k] = static_cast<unsigned char>(readKeyCode() & 0xFF);
+            // The rest of the character comes through the macro machine as typing in the text
+            // does, so that a macro replays it and a recording keeps it.
+            for (int k = 1; k < n; k++)
+                bytes[k] = static_cast<unsigned char>(readCommandByte() & 0xFF);
             if (b == '\t') {
                 if (kind == InputFileName && !candidates.empty()) {
                     setField(f, candidates[nextCandidate]);
@@ -268,7 +271,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             showMessage("^P");
             drawAllPanes();
             setWritePos(x + f.origin + f.screenCol, y + 1);
-            int k = readKeyCode();
+            int k = readCommandByte();
             showMessage("");
             textStale = true; // the echo's row was blanked
             // Only characters are taken: a key without one (a cursor key, a resize) would put
@@ -277,7 +280,8 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (k <= 0 || k > 0xFF) break;
             uint32_t ch = uint32_t(k);
             int n = leadLength(static_cast<unsigned char>(k));
-            for (int i = 1; i < n; i++) ch = ch << 8 | uint32_t(readKeyCode() & 0xFF);
+            for (int i = 1; i < n; i++)
+                ch = ch << 8 | uint32_t(readCommandByte() & 0xFF);
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);

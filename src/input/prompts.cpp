@@ -6,12 +6,14 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/sequences.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/globals.h"
+#include "input/readcommand.h"
 
 void imeSuspend() {
-    if (!settings.IMEControl) return;
+    if (!settings.IMEControl || !terminalTakesImeSequences) return;
     // There is no input-method window to ask on a terminal; the two sequences tell a terminal
     // that manages one to save its state and close it.
     outText("\x1b[<s");
@@ -20,27 +22,35 @@ void imeSuspend() {
 }
 
 void imeRestore() {
-    if (!settings.IMEControl) return;
+    if (!settings.IMEControl || !terminalTakesImeSequences) return;
     outText("\x1b[<r");
     outFlush();
 }
 
 static bool accepted(int c) { return c > 0 && c < 256 && strchr("Yy\r\nNn \x1b", c); }
 
+void waitForKey() { readWholeKey(); }
+
+// The full-width small y and n (U+FF59, U+FF4E) that an input method gives for y and n.
+static const unsigned char FullWidthY[3] = {0xEF, 0xBD, 0x99};
+static const unsigned char FullWidthN[3] = {0xEF, 0xBD, 0x8E};
+
 int askKey(const std::string& prompt) {
     showMessage(prompt);
     imeSuspend();
     int answer = 0;
     for (;;) {
-        int c = readKeyCode();
-        if ((c & 0xFF) == 0xEF && c < 256) {
-            int c2 = readKeyCode();
-            int c3 = readKeyCode();
-            if (c2 == 0xBD && c3 == 0x99) { answer = 'y'; break; }
-            if (c2 == 0xBD && c3 == 0x8E) { answer = 'n'; break; }
-            c = c3;
+        WholeKey key = readWholeKey();
+        if (key.length == 3 && memcmp(key.bytes, FullWidthY, 3) == 0) {
+            answer = 'y';
+            break;
         }
-        if (accepted(c)) {
+        if (key.length == 3 && memcmp(key.bytes, FullWidthN, 3) == 0) {
+            answer = 'n';
+            break;
+        }
+        int c = key.code;
+        if (key.length == 1 && accepted(c)) {
             answer = (c == 'Y' || c == 'N') ? c + 32 : c;
             break;
         }

@@ -11,10 +11,14 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "display/render.h"
 #include "frame/commands.h"
+#include "frame/globals.h"
 #include "input/keymap.h"
+#include "input/keynames.h"
 #include "input/prompts.h"
 #include "text/lines.h"
+#include "text/metrics.h"
 
 int macroState = MacroIdle;
 std::vector<KeyMacro> keyMacros;
@@ -50,7 +54,7 @@ static int macroError(const char* name) {
     ringBell();
     flushScreen();
     showMessage(message);
-    readKeyCode();
+    readWholeKey();
     macroState = MacroIdle;
     return CommandNone;
 }
@@ -66,14 +70,8 @@ static int bindRecording(int map, KeyBinding* found, int32_t k, int32_t k2) {
     }
     keyMacros.push_back(KeyMacro{macroBuffer});
     bindKey(map, 1, int(keyMacros.size() - 1), k, k2);
-    char name[8];
-    if (k2 < 0) {
-        snprintf(name, sizeof name, "^%c", char(k + 64));
-    } else {
-        int second = (k2 < 128 && isalnum(k2)) ? toupper(k2) : k2 + 64;
-        snprintf(name, sizeof name, "^%c%c", char(k + 64), char(second));
-    }
-    macroMessage = formatMsg(MsgMacroSet, name);
+    std::string name = keySequenceName(k, k2);
+    macroMessage = formatMsg(MsgMacroSet, name.c_str());
     macroState = MacroJustBound;
     return CommandNone;
 }
@@ -94,6 +92,66 @@ static int record(int result) {
     if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity) macroBuffer.push_back(result);
     return result;
 }
+
+// ---- Whole keys and window-size changes ------------------------------------------------------
+
+// Takes over a window-size change in the middle of a wait: the new size is measured, the text
+// and every pane are drawn for it, and the message line (which sits on the last row) shows its
+// text again on the new last row.
+static void takeResize() {
+    if (onResize) onResize();
+    // The message pane moves to the new last row first, so that drawing the panes does not
+    // put the message on the row it had before.
+    std::string message = currentMessage();
+    if (!message.empty()) showMessage(message);
+    redrawSlots();
+    drawAllPanes();
+}
+
+// takeResize for a wait that shows the cursor somewhere of its own: afterwards the cursor goes
+// back there (clamped to the new size), or wherever afterRepaint puts it.
+static void takeResizeKeepingCursor(void (*afterRepaint)()) {
+    int col = vs.writeCol, row = vs.writeRow;
+    bool onMessageLine = row == screenRows - 1;
+    takeResize();
+    if (afterRepaint) {
+        afterRepaint();
+        return;
+    }
+    // A cursor on the message line (after a question) moves with it to the new last row.
+    if (onMessageLine || row >= screenRows) row = screenRows - 1;
+    setWritePos(col < screenCols ? col : screenCols - 1, row);
+}
+
+static bool isContinuationByte(int code) { return code >= 0x80 && code <= 0xBF; }
+
+WholeKey readWholeKey(void (*afterRepaint)()) {
+    WholeKey key;
+    int code = readKeyCode();
+    while (code == KeyResize) {
+        takeResizeKeepingCursor(afterRepaint);
+        code = readKeyCode();
+    }
+    key.code = code;
+    if (code < 0xC0 || code > 0xFF) {
+        key.bytes[0] = static_cast<unsigned char>(code & 0xFF);
+        return key;
+    }
+    // The bytes of one typed character arrive together, lead byte first.
+    key.bytes[0] = static_cast<unsigned char>(code);
+    int n = leadLength(static_cast<unsigned char>(code));
+    for (int i = 1; i < n; i++) {
+        int next = readKeyCode();
+        if (!isContinuationByte(next)) {
+            unreadKeyCode(next);
+            break;
+        }
+        key.bytes[key.length++] = static_cast<unsigned char>(next);
+    }
+    return key;
+}
+
+// ---- readCommand ----------------------------------------------------------------------------
 
 int readCommand(int map) {
     if (macroState == MacroRecording) showMessage(msg(MsgMacroRecording));
@@ -116,7 +174,9 @@ int readCommand(int map) {
 
     if (map == MapEditor) placeCursorOnSlot();
     int32_t k = readKeyCode();
-    if (k == KeyResize && onResize) onResize();
+    // The new size is drawn at once, whatever loop is reading: a menu or a question over the
+    // text does not draw the text itself.
+    if (k == KeyResize) takeResize();
     if (k == 127) k = 8;
 
     int status = 0;
@@ -128,9 +188,13 @@ int readCommand(int map) {
         showMessage(echo);
         drawAllPanes();
         if (map == MapEditor) placeCursorOnSlot();
-        int32_t k2 = readKeyCode();
-        if (k2 == 127) k2 = 8;
+        WholeKey second = readWholeKey(map == MapEditor ? placeCursorOnSlot : nullptr);
         imeRestore();
+        // A typed character of several bytes is never a second key (key names give one byte
+        // per key): it is no command, and its bytes go together.
+        if (second.length > 1) return CommandNone;
+        int32_t k2 = second.code;
+        if (k2 == 127) k2 = 8;
         KeyBinding* pair = findBinding(map, k, k2, &status);
         if (!pair || pair->isMacro) return macroPath(map, pair, k, k2);
         boundArgs = pair->args;
@@ -164,6 +228,10 @@ int readCommandByte() {
         return code >= 0 && (code & CommandText) ? code & 0xFF : code;
     }
     int k = readKeyCode();
+    while (k == KeyResize) {
+        takeResizeKeepingCursor(nullptr);
+        k = readKeyCode();
+    }
     if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity && k >= 0 && k < 0x100)
         macroBuffer.push_back(CommandText | k);
     return k;

@@ -17,11 +17,27 @@ struct KeyMacro {
 };
 extern std::vector<KeyMacro> keyMacros;
 
+// One whole key: a keysym, a control or ASCII code, or a typed character with every byte of its
+// UTF-8 form, never a part of one.
+struct WholeKey {
+    int32_t code = 0;            // the KeyCode; for a character its first byte
+    int length = 1;              // bytes of a character (1..4); 1 for every other key
+    unsigned char bytes[4] = {}; // the character's UTF-8 bytes; bytes[0] == code
+};
+
+// Waits for one whole key from the keyboard (never from a macro): a multi-byte character comes
+// back with all its bytes. A window-size change met on the way is taken over at once (the
+// screen is re-measured and repainted, the message line keeps its text) and the wait goes on;
+// afterRepaint, when given, puts the cursor back where the waiting code shows it, else the
+// cursor goes back to where it was. Every wait for "a key" reads through here.
+WholeKey readWholeKey(void (*afterRepaint)() = nullptr);
+
 // Reads the bytes a command takes after its key (the rest of a typed UTF-8 character, the key
 // of literal input): from the macro being replayed, or from the keyboard, recorded as text
 // codes while a macro is being recorded.
 int readCommandByte();
 // Resets the macro machine and forgets every macro (tests).
 void resetMacros();
-// Called for the window-size code before it is returned (the size-change handling).
+// Takes over a new window size (re-measures the screen and blanks it); key reading follows it
+// with a repaint of the text and every pane.
 extern void (*onResize)();

@@ -90,7 +90,10 @@ int lineRoom() { return LineLimit - textLength(cur().lineBuf); }
 void refuseLineOverflow() {
     ringBell();
     showMessage(msg(MsgLineOverflow));
-    editKeyReader();
+    // The key that ends the wait goes whole: the other bytes of a character with it.
+    int k = editKeyReader();
+    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < leadLength(uint8_t(k)); i++)
+        editKeyReader();
 }
 
 // ---- Typing ----------------------------------------------------------------------------------

@@ -196,7 +196,7 @@ TEST(Screen, KeyMacroRecordedAndReplayed) {
 TEST(Screen, PrefixKeySwitchesTheInputMethodOffWhileItWaits) {
     Sandbox box;
     box.write("a.txt", "abc\n");
-    Term t = zib(box, {"a.txt"});
+    Term t = zib(box, {"a.txt"}, 80, 24, {"ZIB_TERM=teraterm"});  // a terminal that takes them
     t.expectRow(1, startsWith("^abc"));
     size_t before = t.output().size();
     t.send(ctrlKey('Q'));

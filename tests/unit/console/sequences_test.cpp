@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "config/options.h"
+
 namespace {
 
 std::vector<std::string> filesRead;
@@ -154,6 +156,41 @@ TEST_F(SequencesTest, TerminalFileSequencesJoinTheSortedTable) {
     EXPECT_EQ(codeOf("\x1b[15~"), 0xFFC2);
     std::vector<std::string> bytes = tableBytes();
     for (size_t i = 1; i < bytes.size(); i++) EXPECT_LT(bytes[i - 1], bytes[i]) << i;
+}
+
+// Which terminals get the input-method sequences: the option decides when it is set, else the
+// terminal's name (ZIB_TERM before TERM) when it is one of the terminals that define them.
+TEST_F(SequencesTest, InputMethodSequencesOnlyForTerminalsKnownToTakeThem) {
+    const struct {
+        const char* zibTerm;  // nullptr: unset
+        const char* term;
+        const char* option;   // IMESequences, nullptr: not set
+        bool takes;
+    } rows[] = {
+        {nullptr, "xterm-256color", nullptr, false},
+        {nullptr, nullptr, nullptr, false},
+        {nullptr, "teraterm", nullptr, true},
+        {nullptr, "rlogin-256color", nullptr, true},
+        {"teraterm", "xterm", nullptr, true},
+        {"xterm", "teraterm", nullptr, false},
+        {nullptr, "teratermx", nullptr, false},
+        {nullptr, "xterm", "on", true},
+        {nullptr, "teraterm", "off", false},
+    };
+    for (const auto& r : rows) {
+        if (r.zibTerm) setenv("ZIB_TERM", r.zibTerm, 1);
+        else unsetenv("ZIB_TERM");
+        if (r.term) setenv("TERM", r.term, 1);
+        else unsetenv("TERM");
+        createOptionStore();
+        if (r.option) storeOption("IMESequences", r.option);
+        clearSequences();
+        loadTerminalSequences();
+        EXPECT_EQ(terminalTakesImeSequences, r.takes)
+            << (r.zibTerm ? r.zibTerm : "-") << " " << (r.term ? r.term : "-") << " "
+            << (r.option ? r.option : "-");
+    }
+    createOptionStore();
 }
 
 }  // namespace

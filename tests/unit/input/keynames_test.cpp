@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -148,3 +149,46 @@ TEST(KeyNameTable, LayoutOfRowsAndAdditions) {
 }
 
 }  // namespace
+
+// Every key is named in the key-name syntax, and the name reads back as the same key (a
+// letter after a prefix as the control letter a binding stores).
+TEST(KeyName, NamesReadBackAsTheSameKeys) {
+    const struct {
+        int32_t key, key2;
+        const char* name;
+    } rows[] = {
+        {15, -1, "^O"},
+        {0, -1, "^@"},
+        {27, -1, "[ESC]"},
+        {28, -1, "^\\"},
+        {0xFFF0, -1, "[WHUP]"},
+        {0xFFF1, -1, "[WHDN]"},
+        {0xFFBE, -1, "[F1]"},
+        {0xFFC9, -1, "[F12]"},
+        {0x1FF52, -1, "\\[Up]"},
+        {0x2FF55, -1, "^[Prior]"},
+        {0x4FFBE, -1, "@[F1]"},
+        {11, 'w', "^KW"},
+        {11, 23, "^KW"},
+        {17, '1', "^Q1"},
+        {17, '/', "^Q/"},
+        {17, '^', "^Q^"},
+        {17, '[', "^Q["},
+        {11, ' ', "^K[SPACE]"},
+        {27, 27, "[ESC][ESC]"},
+        {27, 0xFF52, "[ESC][Up]"},
+        {11, 0x2FFBE, "^K^[F1]"},
+    };
+    for (const auto& r : rows) {
+        std::string name = keySequenceName(r.key, r.key2);
+        EXPECT_EQ(name, r.name);
+        int32_t keys[2];
+        int n = parseKeyName(name.c_str(), 2, keys);
+        ASSERT_EQ(n, r.key2 < 0 ? 1 : 2) << name;
+        EXPECT_EQ(keys[0], r.key) << name;
+        if (r.key2 < 0) continue;
+        auto fold = [](int32_t k) { return k < 128 && isalpha(k) ? k & 0x1F : k; };
+        EXPECT_EQ(fold(keys[1]), fold(r.key2)) << name;
+    }
+    EXPECT_EQ(keyName(0xE3), "");  // one byte of a character has no name of its own
+}
