@@ -26,10 +26,7 @@ void putColumns(const char* text, int cols) {
         used++;
     }
     buf[bytes] = 0;
-    int row = vs.writeRow;
-    if (putText(buf) && settings.NFD) {
-        invalidateRect(0, row, screenCols, 2);
-    }
+    putText(buf);
 }
 
 std::string visibleText(const std::string& text) {
