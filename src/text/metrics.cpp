@@ -119,10 +119,10 @@ static constexpr std::array<uint32_t, EmojiWords> emojiBits = [] {
 // selectors. Inside a cluster (a mark or selector behind its base) they add nothing; standing
 // alone they are drawn as a visible stand-in instead (clusterStandIn).
 static constexpr CodeRange zeroWidthRanges[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},  {0x200B, 0x200F},
-    {0x202A, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F}, {0x20D0, 0x20FF},  {0x3099, 0x309A},
-    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-    {0xE0100, 0xE01EF},
+    {0x0300, 0x036F}, {0x0483, 0x0489},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F}, {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0x20D0, 0x20FF}, {0x3099, 0x309A},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
+    {0xFEFF, 0xFEFF}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
 };
 
 static bool isZeroWidth(char32_t c) {
@@ -210,10 +210,10 @@ const char* clusterStandIn(const char* text) {
     Bytes p = bytes(text);
     if (p[0] < 0xC0) return nullptr;
     if (p[0] == 0xC0 && p[1] == 0x80) return "^@";
-    if (p[0] == 0xC0 && p[1] == 0xC0) return "??";  // a raw C0 byte of the file
+    if (p[0] == 0xC0 && p[1] == 0xC0) return "??"; // a raw C0 byte of the file
     int n = charBytes(p);
-    if (n < leadLength(p[0])) return "?";  // a broken character
-    if (n == 2 && p[0] == 0xC2 && p[1] <= 0x9F) return "?";  // a C1 control
+    if (n < leadLength(p[0])) return "?";                   // a broken character
+    if (n == 2 && p[0] == 0xC2 && p[1] <= 0x9F) return "?"; // a C1 control
     char32_t c = unpack(packChar(text));
     if (!isZeroWidth(c)) return nullptr;
     // A lone sound mark shows as its spacing form, which is what it means standing alone.
@@ -238,7 +238,7 @@ int clusterWidth(const char* text, int column) {
     }
     // A control character is shown as a caret and a letter.
     if (b < 0x80) return std::iscntrl(b) ? 2 : 1;
-    if (b < 0xC0) return 1;  // a stray continuation byte, shown as "?"
+    if (b < 0xC0) return 1; // a stray continuation byte, shown as "?"
     if (const char* standIn = clusterStandIn(text)) return standInWidth(standIn);
     if (isHalfWidthKana(p)) return 1;
     // Only the first character counts: a mark or selector absorbed into the cluster is drawn

@@ -15,7 +15,8 @@ namespace {
 // A line of n bytes whose letter changes every 64 bytes, so each row shows where it starts.
 std::string longLine(int n, char first) {
     std::string s;
-    for (int i = 0; i < n; i++) s += char('a' + (first - 'a' + i / 64) % 26);
+    for (int i = 0; i < n; i++)
+        s += char('a' + (first - 'a' + i / 64) % 26);
     return s;
 }
 
@@ -25,10 +26,14 @@ void ctrlQ(Term& t, char letter) {
 }
 
 // Moves the cursor n characters right.
-void right(Term& t, int n) { t.send(std::string(size_t(n), ctrlKey('D')[0])); }
+void right(Term& t, int n) {
+    t.send(std::string(size_t(n), ctrlKey('D')[0]));
+}
 
 // The part of a text a row shows from column 0 on a 80-column screen: 79 columns of text.
-std::string shown(const std::string& text) { return text.substr(0, 79); }
+std::string shown(const std::string& text) {
+    return text.substr(0, 79);
+}
 
 std::vector<std::string> splitLines(const std::string& bytes) {
     std::vector<std::string> out;
@@ -42,7 +47,7 @@ std::vector<std::string> splitLines(const std::string& bytes) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
     const std::string one = longLine(3000, 'a');
@@ -126,8 +131,9 @@ TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
         if (i == 0) row = "^" + row;
         screen.push_back(row);
     }
-    screen.push_back("[EOF]");  // the empty last line after the final line end
-    while (screen.size() < 24) screen.push_back("~");
+    screen.push_back("[EOF]"); // the empty last line after the final line end
+    while (screen.size() < 24)
+        screen.push_back("~");
     t.expectScreen(screen);
 
     t.send("\x1bS");

@@ -144,11 +144,11 @@ TEST_F(VScreen, ResultFlagsCombiningMarks) {
     EXPECT_EQ(put(0, 0, "abc"), 0);
     EXPECT_EQ(put(0, 0, Aa), 0);
     EXPECT_EQ(put(0, 1, (std::string("\xE3\x81\x8B") + VoicedMark).c_str()), 1);
-    EXPECT_EQ(put(0, 3, "\xE2\x9D\xA4\xEF\xB8\x8F"), 1); // U+2764 U+FE0F
+    EXPECT_EQ(put(0, 3, "\xE2\x9D\xA4\xEF\xB8\x8F"), 1);     // U+2764 U+FE0F
     EXPECT_EQ(put(0, 3, "\xE8\x91\x9B\xF3\xA0\x84\x80"), 1); // 葛 U+E0100
     // Standing alone, a mark or selector is written as its stand-in: no mark reaches a cell.
-    EXPECT_EQ(put(0, 2, "\xE3\x82\x9A"), 0);       // U+309A
-    EXPECT_EQ(put(0, 3, "a\xF3\xA0\x84\x80"), 0);  // U+E0100 after ASCII
+    EXPECT_EQ(put(0, 2, "\xE3\x82\x9A"), 0);      // U+309A
+    EXPECT_EQ(put(0, 3, "a\xF3\xA0\x84\x80"), 0); // U+E0100 after ASCII
 }
 
 // A mark or selector absorbed into a cluster shares its base's cell, as a terminal draws it;
@@ -167,8 +167,10 @@ TEST_F(VScreen, ClustersTakeTheColumnsTheMetricsGive) {
         {"lone selector", "\xEF\xB8\x8Fx", {'?', 'x', ' '}, {0, 0, 0}},
         {"lone voiced mark", "\xE3\x82\x99x", {0xE3829B, P, 'x'}, {0, 0, 0}},
         {"e + combining acute", "e\xCC\x81x", {'e', '?', 'x'}, {0, 0, 0}},
-        {"ZWJ between emoji", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
-         {int32_t(0xF09F91A8), P, '?', int32_t(0xF09F91A9), P}, {0, 0, 0, 0, 0}},
+        {"ZWJ between emoji",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+         {int32_t(0xF09F91A8), P, '?', int32_t(0xF09F91A9), P},
+         {0, 0, 0, 0, 0}},
     };
     const int savedNfd = settings.NFD;
     settings.NFD = 1;

@@ -113,7 +113,7 @@ TEST_F(Metrics, VariationSelectorAfterAsciiIsItsOwnCluster) {
     EXPECT_EQ(clusterLength(s), 1);
     EXPECT_EQ(clusterWidth(s, 0), 1);
     EXPECT_EQ(clusterLength(s + 1), 3);
-    EXPECT_EQ(clusterWidth(s + 1, 1), 1);  // shown as a "?" stand-in
+    EXPECT_EQ(clusterWidth(s + 1, 1), 1); // shown as a "?" stand-in
     EXPECT_STREQ(clusterStandIn(s + 1), "?");
     // An absorbed selector adds no width.
     EXPECT_EQ(clusterWidth("\xC3\xA9\xEF\xB8\x8F", 0), 1);
@@ -231,7 +231,10 @@ TEST_F(Metrics, EveryMeasureAgreesOnTheSameColumns) {
         {"emoji + U+FE0F (not absorbed: a stand-in)", "\xF0\x9F\x98\x80\xEF\xB8\x8F", 1, 0, 3},
         {"e + combining acute", "e\xCC\x81", 1, 0, 2},
         {"ZWJ sequence", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 1, 0, 5},
-        {"lone variation selector", "\xEF\xB8\x8F" "a", 1, 0, 2},
+        {"lone variation selector",
+         "\xEF\xB8\x8F"
+         "a",
+         1, 0, 2},
         {"ka + voiced mark with NFD", "\xE3\x81\x8B\xE3\x82\x99", 1, 0, 2},
         {"ka + voiced mark without NFD", "\xE3\x81\x8B\xE3\x82\x99", 0, 0, 4},
         {"lone voiced mark with NFD", "\xE3\x82\x99", 1, 0, 2},
@@ -244,7 +247,8 @@ TEST_F(Metrics, EveryMeasureAgreesOnTheSameColumns) {
         settings.widthMode = c.widthMode;
         int len = int(strlen(c.text));
         int walked = 0;
-        for (const char* p = c.text; *p; p += clusterLength(p)) walked += clusterWidth(p, walked);
+        for (const char* p = c.text; *p; p += clusterLength(p))
+            walked += clusterWidth(p, walked);
         EXPECT_EQ(walked, c.columns);
         EXPECT_EQ(textWidth(c.text), c.columns);
         char dst[64];
