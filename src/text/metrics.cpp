@@ -1,7 +1,8 @@
 // Character metrics: clusters, display widths, column/byte conversions and word boundaries of
 // UTF-8 text. Everything works on zero-terminated text and never reads past the terminator,
 // also when the text ends inside a character. The width classes come from the generated
-// tables (text/width_tables.h); the emoji set for ambiguous mode 2 is kept here as ranges.
+// tables (text/width_tables.h); the emoji set for ambiguous mode 2 and the characters that
+// terminals draw with no width of their own are kept here as ranges.
 #include "text/metrics.h"
 
 #include "config/settings.h"

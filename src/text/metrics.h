@@ -1,7 +1,9 @@
 // Character metrics: how UTF-8 text is walked and measured. A cluster is one character with a
 // combining voiced-sound mark or variation selector that follows it; widths follow East Asian
-// Width with the Ambiguous, emoji and box-drawing settings. Nothing here allocates or keeps
-// state; the functions read settings.NFD, settings.widthMode and the current slot's tabStop.
+// Width with the Ambiguous, emoji and box-drawing settings. clusterWidth is the only width rule
+// of the editor (see there); everything that measures or places text goes through it. Nothing
+// here allocates or keeps state; the functions read settings.NFD, settings.widthMode and the
+// current slot's tabStop.
 #pragma once
 
 #include <cstdint>
