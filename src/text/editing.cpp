@@ -166,10 +166,20 @@ bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding) {
 
     std::string lead;  // indentation of the new line
     if (indent || cSource) {
+        // The indentation is that of the physical line: on a later piece of a long line, the
+        // blanks its first piece starts with (those at the start of this piece are just text).
+        const char* from = t;
+        bool laterPiece = false;
+        Line* first = lineAt(s.curLine);
+        while (first->prev != &s.head && first->prev->ending == EndContinued) {
+            first = first->prev;
+            laterPiece = true;
+        }
+        if (laterPiece) from = first->text;
         int blanks = 0;
-        while (t[blanks] == ' ' || t[blanks] == '\t') blanks++;
+        while (from[blanks] == ' ' || from[blanks] == '\t') blanks++;
         // A cursor inside the leading blanks breaks without copying them.
-        if (pos >= blanks) lead.assign(t, blanks);
+        if (laterPiece || pos >= blanks) lead.assign(from, blanks);
         bool brace = false;
         if (cSource) scanComments(t, &brace);
         if (brace) lead += '\t';

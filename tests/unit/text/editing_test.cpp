@@ -366,6 +366,22 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
     }
 }
 
+// Auto-indent on a later piece of a long line copies the indentation of the physical line,
+// which its first piece starts with, not the blanks that happen to start the piece.
+TEST_F(EditingTest, AutoIndentOnALaterPieceTakesTheLinesIndentation) {
+    settings.AutoIndent = 1;
+    open(std::vector<FixtureLine>{{"  ab", EndContinued}, {"cd", EndLF}}, 2, 1);
+    op_line_cr();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"  ab", "c", "  d"}));
+    EXPECT_EQ(bytePos(), 2);
+
+    SetUp();
+    settings.AutoIndent = 1;
+    open(std::vector<FixtureLine>{{"ab", EndContinued}, {"  cd", EndLF}}, 2, 3);
+    op_line_cr();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ab", "  c", "d"}));
+}
+
 TEST_F(EditingTest, UndoingAJoinBringsBackTheLineEndItRemoved) {
     open(std::vector<FixtureLine>{{"ab", EndCRLF}, {"cd", EndLF}, {"ef", EndEOF}}, 1, 2);
     op_del_char();
