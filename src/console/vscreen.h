@@ -39,7 +39,8 @@ struct VirtualScreen {
     // Repaint region used instead of line insert/delete while the screen is split.
     int regionMode = 0, regionTop = 0, regionLeft = 0, regionRows = 0, regionCols = 0;
     bool regionWhole = false;
-    bool overSsh = false;
+    bool overSsh = false;            // running over SSH (recorded at start-up; the flush no
+                                     // longer depends on it since marks share their base cell)
 };
 
 extern VirtualScreen vs;

@@ -23,7 +23,9 @@ int clusterLength(const char* p);
 // of its own on top of whatever stands before it (a combining mark, a joiner such as the ZWJ
 // of an emoji sequence, a lone variation selector) is never sent to the terminal alone: it is
 // drawn as the stand-in clusterStandIn gives, and is as wide as that. Control characters
-// count 2 ("^A"), a TAB the distance to the next tab stop.
+// count 2 ("^A"), a TAB the distance to the next tab stop. (Terminals that draw a character
+// two columns wide when U+FE0F follows it are met by the emoji mode of Ambiguous, which makes
+// those characters wide by themselves.)
 int clusterWidth(const char* p, int column);
 // The text drawn in place of the cluster at p, or null when the cluster is drawn as it is:
 // "?" for a lone zero-width character, a broken character or a C1 control; the spacing forms
