@@ -9,6 +9,7 @@
 // "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,25 +33,6 @@ static bool isMultiByte(int32_t c) {
     return c < 0 || c > 255;
 }
 
-// Half-width katakana U+FF61..U+FF9F (EF BD A1 .. EF BE 9F): always one column, whatever the
-// width table says, because every terminal draws them narrow.
-static bool isHalfKatakana(int32_t c) {
-    return c >= 0xEFBDA1 && c <= 0xEFBE9F;
-}
-
-// The combining voiced and semi-voiced sound marks U+3099 and U+309A.
-static bool isSoundMark(int32_t c) {
-    return c == 0xE38299 || c == 0xE3829A;
-}
-
-// Marks that join the character before them: the sound marks, variation selectors U+FE00..U+FE0F
-// and U+E0100..U+E01EF (F3 A0 84 80 .. F3 A0 87 AF).
-static bool isCombining(uint32_t packed) {
-    return isSoundMark(static_cast<int32_t>(packed)) ||
-           (packed >= 0xEFB880 && packed <= 0xEFB88F) ||
-           (packed >= 0xF3A08480u && packed <= 0xF3A087AFu);
-}
-
 static int32_t* wantRow(int row) {
     return vs.wantChar + static_cast<size_t>(row) * vs.cols;
 }
@@ -64,11 +46,21 @@ static uint16_t* conAttrRow(int row) {
     return vs.conAttr + static_cast<size_t>(row) * vs.cols;
 }
 
+static uint32_t* wantMarkRow(int row) {
+    return vs.wantMark + static_cast<size_t>(row) * vs.cols;
+}
+static uint32_t* conMarkRow(int row) {
+    return vs.conMark + static_cast<size_t>(row) * vs.cols;
+}
+
 static void fillCells(int32_t* chars, uint16_t* attrs, size_t n, int32_t ch, uint16_t attr) {
     for (size_t i = 0; i < n; i++) {
         chars[i] = ch;
         attrs[i] = attr;
     }
+}
+static void clearMarks(uint32_t* marks, size_t n) {
+    memset(marks, 0, n * sizeof(uint32_t));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -79,6 +71,8 @@ void allocScreen() {
     free(vs.wantAttr);
     free(vs.conChar);
     free(vs.conAttr);
+    free(vs.wantMark);
+    free(vs.conMark);
     free(vs.lineShift);
     vs.cols = screenCols > 0 ? screenCols : 1;
     vs.rows = screenRows > 0 ? screenRows : 1;
@@ -87,6 +81,10 @@ void allocScreen() {
     vs.wantAttr = static_cast<uint16_t*>(xmalloc(n * sizeof(uint16_t)));
     vs.conChar = static_cast<int32_t*>(xmalloc(n * sizeof(int32_t)));
     vs.conAttr = static_cast<uint16_t*>(xmalloc(n * sizeof(uint16_t)));
+    vs.wantMark = static_cast<uint32_t*>(xmalloc(n * sizeof(uint32_t)));
+    vs.conMark = static_cast<uint32_t*>(xmalloc(n * sizeof(uint32_t)));
+    clearMarks(vs.wantMark, n);
+    clearMarks(vs.conMark, n);
     vs.lineShift = static_cast<int32_t*>(xmalloc(vs.rows * sizeof(int32_t)));
     fillCells(vs.wantChar, vs.wantAttr, n, Blank, 0);
     fillCells(vs.conChar, vs.conAttr, n, Blank, 0);
@@ -97,6 +95,7 @@ void allocScreen() {
 void clearScreen() {
     if (!vs.wantChar) return;
     fillCells(vs.wantChar, vs.wantAttr, static_cast<size_t>(vs.cols) * vs.rows, Blank, 0);
+    clearMarks(vs.wantMark, static_cast<size_t>(vs.cols) * vs.rows);
     memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
     vs.fullRepaint = true;
 }
@@ -112,11 +111,30 @@ void setAttribute(uint16_t attr) {
 
 // Writing at a column that holds the right half of a two-column character leaves the left half
 // alone on screen: it becomes a blank.
-static void breakWideAt(int32_t* chars, uint16_t* attrs, int col) {
+static void breakWideAt(int row, int col) {
+    int32_t* chars = wantRow(row);
     if (col > 0 && col < vs.cols && chars[col] == CellPlaceholder) {
         chars[col - 1] = Blank;
-        attrs[col - 1] = 0;
+        wantAttrRow(row)[col - 1] = 0;
+        wantMarkRow(row)[col - 1] = 0;
     }
+}
+
+// The attribute of a cell from the attribute entry of its first byte: a whole entry is taken
+// whole (with the current underline), any other entry gives its colour to the current
+// attribute; no entry (or 0) leaves the current attribute.
+static uint16_t cellAttribute(uint16_t entry, uint16_t cur) {
+    if (entry & AttrWhole)
+        return static_cast<uint16_t>((entry | (cur & AttrUnderline)) & ~AttrWhole);
+    if (entry) return static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00));
+    return cur;
+}
+
+static uint32_t packBytes(const unsigned char* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; i++)
+        v = (v << 8) | p[i];
+    return v;
 }
 
 int putText(const char* text, const uint16_t* attrs) {
@@ -124,56 +142,48 @@ int putText(const char* text, const uint16_t* attrs) {
     if (vs.writeRow < 0 || vs.writeRow >= vs.rows || vs.writeCol < 0) return 0;
     int32_t* chars = wantRow(vs.writeRow);
     uint16_t* cellAttrs = wantAttrRow(vs.writeRow);
+    uint32_t* marks = wantMarkRow(vs.writeRow);
     const uint16_t cur = vs.curAttr;
     int col = vs.writeCol;
     int result = 0;
-    breakWideAt(chars, cellAttrs, col);
+    breakWideAt(vs.writeRow, col);
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t at = 0; // byte offset into text and attrs
     while (p[at] && col < vs.cols) {
-        unsigned char lead = p[at];
-        int n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        // A lead byte without its continuation bytes is shown as a stray byte of its own.
-        for (int i = 1; i < n; i++)
-            if ((p[at + i] & 0xC0) != 0x80) {
-                n = 1;
-                break;
+        const char* here = text + at;
+        int len = clusterLength(here);
+        uint16_t a = cellAttribute(attrs ? attrs[at] : 0, cur);
+        const char* standIn = clusterStandIn(here);
+        const unsigned char* shown = standIn ? reinterpret_cast<const unsigned char*>(standIn) : p + at;
+        int n = leadLength(shown[0]);
+        if (shown[0] < 0xC0 || (standIn && !shown[1])) {
+            // One byte per cell: ASCII, a stray byte, a one-letter stand-in. A two-letter
+            // stand-in ("^@") takes two cells.
+            for (int i = 0; shown[i] && col < vs.cols && (standIn || i < 1); i++) {
+                chars[col] = shown[i];
+                cellAttrs[col] = a;
+                marks[col] = 0;
+                col++;
             }
-        uint16_t entry = attrs ? attrs[at] : 0;
-        if (n == 1) {
-            uint16_t a = cur;
-            if (entry & AttrWhole)
-                a = static_cast<uint16_t>((entry | (cur & AttrUnderline)) & ~AttrWhole);
-            else if (entry)
-                a = static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00));
-            chars[col] = lead;
-            cellAttrs[col] = a;
-            col++;
-            at++;
+            at += standIn ? size_t(len) : 1;
             continue;
         }
         // The byte count, not the width, decides whether a character still fits.
         if (col + n > vs.cols) break;
-        uint32_t packed = 0;
-        for (int i = 0; i < n; i++)
-            packed = (packed << 8) | p[at + i];
-        int32_t cell = static_cast<int32_t>(packed);
-        int width = n == 4 ? 2 : isHalfKatakana(cell) ? 1 : isNarrow(packed) ? 1 : 2;
-        chars[col] = cell;
-        // A whole entry is taken whole here as for one-byte characters, so a reverse block or
-        // search highlight also shows on Japanese text.
-        if (entry & AttrWhole)
-            cellAttrs[col] = static_cast<uint16_t>((entry | (cur & AttrUnderline)) & ~AttrWhole);
-        else
-            cellAttrs[col] = entry ? static_cast<uint16_t>((entry & AttrColour) | (cur & 0x0F00)) : cur;
-        if (width == 2) {
+        int width = clusterWidth(here, -1);
+        chars[col] = static_cast<int32_t>(packBytes(shown, n));
+        cellAttrs[col] = a;
+        // What the cluster holds behind its first character is drawn on top of it.
+        marks[col] = !standIn && len > n ? packBytes(p + at + n, std::min(len - n, 4)) : 0;
+        if (marks[col]) result = 1;
+        if (width == 2 && col + 1 < vs.cols) {
             chars[col + 1] = CellPlaceholder;
             cellAttrs[col + 1] = 0;
+            marks[col + 1] = 0;
         }
-        if (isCombining(packed)) result = 1;
         col += width;
-        at += n;
+        at += size_t(len);
     }
     // The left half of a two-column character was overwritten: its right half goes too.
     if (col < vs.cols && chars[col] == CellPlaceholder) {
@@ -199,8 +209,9 @@ void clearToEnd(uint16_t attr) {
     if (col >= vs.cols) return;
     int32_t* chars = wantRow(vs.writeRow);
     uint16_t* attrs = wantAttrRow(vs.writeRow);
-    breakWideAt(chars, attrs, col);
+    breakWideAt(vs.writeRow, col);
     fillCells(chars + col, attrs + col, vs.cols - col, Blank, attr);
+    clearMarks(wantMarkRow(vs.writeRow) + col, vs.cols - col);
     if (attr & AttrUnderline) attrs[col] |= AttrFillStart;
 }
 
@@ -310,6 +321,16 @@ static void sendCell(int32_t c) {
     outWrite(bytes, n);
 }
 
+// Sends the mark or selector drawn on top of the cell just sent.
+static void sendMark(uint32_t mark) {
+    if (!mark) return;
+    char bytes[4];
+    int n = 0;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if ((mark >> shift) & 0xFF) bytes[n++] = static_cast<char>((mark >> shift) & 0xFF);
+    outWrite(bytes, n);
+}
+
 static void sendAddress(int row, int col) {
     outPrintf("\x1b[%d;%dH", row + 1, col + 1);
 }
@@ -323,6 +344,8 @@ static void shiftConsoleModel(int row, int n) {
     int from = n > 0 ? row : row + count, to = n > 0 ? row + count : row;
     int blankFrom = n > 0 ? row : row + keep;
     memmove(conRow(to), conRow(from), keep * cols * sizeof(int32_t));
+    memmove(conMarkRow(to), conMarkRow(from), keep * cols * sizeof(uint32_t));
+    clearMarks(conMarkRow(blankFrom), count * cols);
     memmove(conAttrRow(to), conAttrRow(from), keep * cols * sizeof(uint16_t));
     fillCells(conRow(blankFrom), conAttrRow(blankFrom), count * cols, Blank, 0);
 }
@@ -336,9 +359,13 @@ static bool sameCell(const int32_t* w, const uint16_t* wa, const int32_t* c, con
 static void repaintRow(int r) {
     int32_t* w = wantRow(r);
     uint16_t* wa = wantAttrRow(r);
+    uint32_t* wm = wantMarkRow(r);
     int32_t* c = conRow(r);
     uint16_t* ca = conAttrRow(r);
+    uint32_t* cm = conMarkRow(r);
     const int cols = vs.cols;
+    // A cell differs in its character, its attribute or the mark drawn on top of it.
+    auto same = [&](int col) { return sameCell(w, wa, c, ca, col) && wm[col] == cm[col]; };
 
     // The row ends after its last cell that is not a plain blank; trailing cells the console
     // still shows something in are erased at the end instead of being sent.
@@ -349,11 +376,6 @@ static void repaintRow(int r) {
         if (c[end] != Blank || ca[end] != 0) needErase = true;
     }
 
-    // shift: columns the terminal is behind the model because a sound mark it drew combined
-    // with the character before it took cells in the model.
-    int shift = 0;
-    bool fillSeen = false, noReposition = false;
-    int lastSpanEnd = -1;
     int col = 0;
     while (col < end) {
         int start, stop;
@@ -361,7 +383,7 @@ static void repaintRow(int r) {
             int e = col;
             bool differs = false;
             while (e < cols && (isMultiByte(w[e]) || isMultiByte(c[e]))) {
-                if (e < end && !sameCell(w, wa, c, ca, e)) differs = true;
+                if (e < end && !same(e)) differs = true;
                 e++;
             }
             if (!differs) {
@@ -372,66 +394,47 @@ static void repaintRow(int r) {
             stop = e < end ? e : end;
         } else {
             start = col;
-            while (start < end && !isMultiByte(w[start]) && !isMultiByte(c[start]) &&
-                   sameCell(w, wa, c, ca, start))
+            while (start < end && !isMultiByte(w[start]) && !isMultiByte(c[start]) && same(start))
                 start++;
             if (start >= end || isMultiByte(w[start]) || isMultiByte(c[start])) {
                 col = start;
                 continue;
             }
             stop = start;
-            while (stop < end && !isMultiByte(w[stop]) && !isMultiByte(c[stop]) &&
-                   !sameCell(w, wa, c, ca, stop))
+            while (stop < end && !isMultiByte(w[stop]) && !isMultiByte(c[stop]) && !same(stop))
                 stop++;
         }
 
-        // After a sound mark the terminal cursor already stands where the next cell goes, but
-        // only for a span that follows on directly; any other span is addressed.
-        if (!(noReposition && start == lastSpanEnd)) sendAddress(r, start);
-        noReposition = false;
+        sendAddress(r, start);
         int at = start;
         while (at < stop) {
-            if (shift > 0 && fillSeen && at + shift >= stop) {
-                // The underlined fill would run past the row on the terminal: its last cells
-                // are taken as shown.
-                for (; at < stop; at++) {
-                    c[at] = w[at];
-                    ca[at] = wa[at];
-                }
-                break;
-            }
             vs.curAttr = wa[at];
-            if (wa[at] & AttrFillStart) fillSeen = true;
             emitAttribute();
             sendCell(w[at]);
+            // A mark goes out right behind its base, which the terminal draws it on.
+            if (w[at] != CellPlaceholder) sendMark(wm[at]);
             c[at] = w[at];
             ca[at] = wa[at];
+            cm[at] = wm[at];
             int cells = 1;
-            if (!isHalfKatakana(w[at]) && w[at] != CellPlaceholder && at + 1 < cols &&
-                w[at + 1] == CellPlaceholder) {
+            if (w[at] != CellPlaceholder && at + 1 < cols && w[at + 1] == CellPlaceholder) {
                 c[at + 1] = w[at + 1];
                 ca[at + 1] = wa[at + 1];
+                cm[at + 1] = wm[at + 1];
                 cells = 2;
-            }
-            if (isSoundMark(w[at])) {
-                noReposition = true;
-                shift += cells;
             }
             at += cells;
         }
-        lastSpanEnd = at;
         col = at > stop ? at : stop;
     }
 
     if (needErase) {
-        int eraseCol = col;
-        if (shift > 0 && !vs.overSsh) eraseCol -= shift;
-        if (eraseCol < 0) eraseCol = 0;
-        sendAddress(r, eraseCol);
+        sendAddress(r, col);
         vs.curAttr = 0;
         emitAttribute();
         outWrite("\x1b[K", 3);
         fillCells(c + end, ca + end, cols - end, Blank, 0);
+        clearMarks(cm + end, cols - end);
     }
 }
 
@@ -445,6 +448,7 @@ static void repaint() {
         vs.writeCol = vs.writeRow = 0;
         vs.conCol = vs.conRow = 0;
         fillCells(vs.conChar, vs.conAttr, cells, Blank, 0);
+        clearMarks(vs.conMark, cells);
         vs.fullRepaint = false;
     }
 

@@ -26,6 +26,9 @@ struct VirtualScreen {
     uint16_t* wantAttr = nullptr;
     int32_t* conChar = nullptr;
     uint16_t* conAttr = nullptr;
+    uint32_t* wantMark = nullptr;    // per cell: the packed mark or selector drawn on top of the
+                                     // cell's character (U+FE0F, a sound mark); 0 none
+    uint32_t* conMark = nullptr;     // the same for what the terminal is believed to show
     int32_t* lineShift = nullptr;    // per row: +n lines inserted here, -n deleted
     bool fullRepaint = false;
     int writeCol = 0, writeRow = 0;  // where putText writes next; where the cursor is shown
@@ -36,7 +39,8 @@ struct VirtualScreen {
     // Repaint region used instead of line insert/delete while the screen is split.
     int regionMode = 0, regionTop = 0, regionLeft = 0, regionRows = 0, regionCols = 0;
     bool regionWhole = false;
-    bool overSsh = false;
+    bool overSsh = false;            // running over SSH (recorded at start-up; the flush no
+                                     // longer depends on it since marks share their base cell)
 };
 
 extern VirtualScreen vs;
@@ -52,7 +56,9 @@ void clearScreen();            // wanted cells blank, full repaint at the next f
 void setWritePos(int col, int row);
 void setAttribute(uint16_t attr);
 // Writes NUL-terminated UTF-8 at the write position with an optional per-byte attribute array;
-// returns 1 when the text held a combining sound mark or variation selector, else 0.
+// returns 1 when the text held a combining sound mark or variation selector, else 0. Each
+// cluster takes the columns clusterWidth gives it: an absorbed mark or selector shares the
+// cell of its base, and a cluster that has a stand-in (clusterStandIn) is written as that.
 int putText(const char* text, const uint16_t* attrs = nullptr);
 int printText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void clearToEnd(uint16_t attr);

@@ -26,10 +26,7 @@ void putColumns(const char* text, int cols) {
         used++;
     }
     buf[bytes] = 0;
-    int row = vs.writeRow;
-    if (putText(buf) && settings.NFD) {
-        invalidateRect(0, row, screenCols, 2);
-    }
+    putText(buf);
 }
 
 std::string visibleText(const std::string& text) {
@@ -45,9 +42,7 @@ std::string visibleText(const std::string& text) {
             i++;
         } else if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
                    (unsigned char)text[i + 1] <= 0x9F) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "<%02X>", (unsigned char)text[i + 1]);
-            out += hex;
+            out += '?';  // a C1 control: shown as in the text, one column
             i++;
         } else {
             out += char(c);

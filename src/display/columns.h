@@ -9,5 +9,6 @@
 // character that does not fit becomes a blank), then blanks.
 void putColumns(const char* text, int cols);
 // The text with control characters made visible: C0 controls and DEL as "^A" .. "^_", "^?",
-// the NUL mark as "^@", C1 controls (U+0080..U+009F) as "<80>" .. "<9F>".
+// the NUL mark as "^@", C1 controls (U+0080..U+009F) as "?". Its width (textWidth) is the
+// width of the text itself: the metrics count every control as what it is shown as.
 std::string visibleText(const std::string& text);

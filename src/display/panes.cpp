@@ -49,40 +49,27 @@ void removePane(Pane* pane) {
 
 int paneCount() { return paneTableCount; }
 
-// Counts the combining sound marks of a text: each takes two cells of the virtual screen
-// while NFD joins it to its base, so later spans of the row are placed further right.
-static int soundMarkShift(const std::string& text) {
-    if (!settings.NFD) return 0;
-    int shift = 0;
-    for (size_t i = 0; i + 2 < text.size(); i++)
-        if ((unsigned char)text[i] == 0xE3 && (unsigned char)text[i + 1] == 0x82 &&
-            ((unsigned char)text[i + 2] == 0x99 || (unsigned char)text[i + 2] == 0x9A))
-            shift += 2;
-    return shift;
-}
-
 void drawPane(Pane* pane) {
     if (!pane->produceRow) return;
     SpanList spans;
     for (int row = 0; row < pane->height; row++) {
         spans.clear();
         if (!pane->produceRow(pane->userData, row, pane->width, pane->height, spans)) continue;
-        int used = 0, shift = 0;
+        int used = 0;
         uint16_t lastAttr = 0;
         for (const DisplaySpan& span : spans) {
             std::string shown = visibleText(span.text);
             int w = std::min(textWidth(shown.c_str()), pane->width - used);
             if (w < 0) w = 0;
             setAttribute(span.attr);
-            setWritePos(pane->x + used + shift, pane->y + row);
+            setWritePos(pane->x + used, pane->y + row);
             putColumns(shown.c_str(), w);
             used += w;
-            shift += soundMarkShift(shown);
             lastAttr = span.attr;
         }
         if (used < pane->width) {
             setAttribute(lastAttr);
-            setWritePos(pane->x + used + shift, pane->y + row);
+            setWritePos(pane->x + used, pane->y + row);
             putColumns("", pane->width - used);
         }
         setAttribute(0);

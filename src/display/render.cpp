@@ -24,8 +24,6 @@ constexpr int ShownLimit = 2048;
 
 // ---- Expansion -------------------------------------------------------------------------------
 
-static bool isC1(const unsigned char* p) { return p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F; }
-
 void expandLine(const char* text, int tabStop, std::string& shown, std::vector<uint16_t>& attrs,
                 std::vector<int>& srcToShown) {
     shown.clear();
@@ -61,9 +59,11 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
         } else if (p[0] == 0xC0 && p[1] == 0x80) {
             put("^@", 2, ctrl);  // a NUL byte of the file
             col += 2;
-        } else if (isC1(p)) {
-            put("?", 1, ctrl);  // a C1 control is never sent to the terminal
-            col += 1;
+        } else if (const char* standIn = clusterStandIn(text + i)) {
+            // A C1 control, a broken character or a lone zero-width character is never sent
+            // to the terminal as it is: it shows as its stand-in, as wide as the metrics say.
+            put(standIn, int(strlen(standIn)), ctrl);
+            col += clusterWidth(text + i, col);
         } else if (settings.ZenSpace && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80) {
             put(settings.ZenSpaceChar, 3, uint16_t(settings.col_zenspace & 0xFF));
             col += 2;

@@ -6,8 +6,12 @@
 // Line ends of the lines a break or a join makes: a break means the user typed a line end
 // after the text before the cursor, so the first half gets EndNone (it takes the slot's line
 // end when saved) and the second half keeps the ending the line had; the last line of a file
-// without a final line end thus stays without one. A join gives the joined line the ending
-// of the line that was second, which is where the joined text now ends.
+// without a final line end thus stays without one, and the second half of a continued piece
+// still runs into the next piece. A join gives the joined line the ending of the line that
+// was second, which is where the joined text now ends; its undo entry keeps the ending the
+// first line had, so undoing it brings back a CRLF or a piece boundary exactly. Empty lines
+// and the pieces around them follow the rule of the line store (settleEmptyLine): a blank
+// row on the screen is always a blank line in the file.
 #include "text/editing.h"
 
 #include <cstdio>
@@ -155,7 +159,7 @@ void op_char_input() {
 
 // ---- Line breaks and joins -------------------------------------------------------------------
 
-bool splitLine(int moveCursor, int indent, int cSource) {
+bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding) {
     EditSlot& s = cur();
     LineBuffer& b = s.lineBuf;
     normaliseCursor();
@@ -165,10 +169,20 @@ bool splitLine(int moveCursor, int indent, int cSource) {
 
     std::string lead;  // indentation of the new line
     if (indent || cSource) {
+        // The indentation is that of the physical line: on a later piece of a long line, the
+        // blanks its first piece starts with (those at the start of this piece are just text).
+        const char* from = t;
+        bool laterPiece = false;
+        Line* first = lineAt(s.curLine);
+        while (first->prev != &s.head && first->prev->ending == EndContinued) {
+            first = first->prev;
+            laterPiece = true;
+        }
+        if (laterPiece) from = first->text;
         int blanks = 0;
-        while (t[blanks] == ' ' || t[blanks] == '\t') blanks++;
+        while (from[blanks] == ' ' || from[blanks] == '\t') blanks++;
         // A cursor inside the leading blanks breaks without copying them.
-        if (pos >= blanks) lead.assign(t, blanks);
+        if (laterPiece || pos >= blanks) lead.assign(from, blanks);
         bool brace = false;
         if (cSource) scanComments(t, &brace);
         if (brace) lead += '\t';
@@ -187,7 +201,8 @@ bool splitLine(int moveCursor, int indent, int cSource) {
     b.text[pos] = 0;
     storeCurrentLine();
     line = lineAt(s.curLine);
-    line->ending = EndNone;
+    line->ending = firstEnding;
+    settleEmptyLine(line);
     insertLineAfter(line, text.data(), uint32_t(text.size()), ending);
     s.modified = 1;
     if (s.isCSource) updateCommentFlags(s.curLine, 2);
@@ -219,6 +234,7 @@ bool joinNext() {
     Line* line = lineAt(s.curLine);
     setLineTextN(line, joined.data(), uint32_t(joined.size()));
     line->ending = ending;
+    settleEmptyLine(line);
     s.modified = 1;
     loadCurrentLine();
     if (s.isCSource) updateCommentFlags(s.curLine, 1);
@@ -246,9 +262,10 @@ static void joinForward() {
     EditSlot& s = cur();
     if (s.curLine >= s.lineCount) return;
     storeCurrentLine();
+    uint8_t ending = lineAt(s.curLine)->ending;
     if (joinNext()) {
         shiftRowAtCursor(-1);
-        pushUndo(UndoAfter, "\n");
+        pushUndo(UndoAfter, "\n", ending);
     }
 }
 
@@ -257,9 +274,10 @@ static void joinBackward() {
     if (cur().curLine < 2) return;
     op_cursor_up();
     op_cursor_sright();
+    uint8_t ending = lineAt(cur().curLine)->ending;
     if (joinNext()) {
         shiftRowAtCursor(-1);
-        pushUndo(UndoBefore, "\n");
+        pushUndo(UndoBefore, "\n", ending);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/lines.h"
+
 // ---- Typing ----------------------------------------------------------------------------------
 
 // Inserts (or, with Overwrite, replaces the cluster at the cursor with) the character whose
@@ -29,8 +31,10 @@ extern int (*editKeyReader)();
 // the current one, behind the indentation copied from the current line (indent or cSource
 // set) and one more TAB when a C source line opens a '{'. With moveCursor the cursor goes to
 // the new line behind its indentation; otherwise it stays at the end of the shortened line.
-// Refused (false) when the indentation would take the new line past LineLimit.
-bool splitLine(int moveCursor, int indent, int cSource);
+// Refused (false) when the indentation would take the new line past LineLimit. The first
+// half ends with firstEnding (EndNone: the slot's line end; undo passes the ending a join
+// removed), the second half keeps the ending the line had.
+bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
 // Joins the next line onto the current one; false when there is no next line or the joined
 // line would be longer than LineLimit (refused with the bell and the message).
 bool joinNext();
@@ -58,9 +62,10 @@ constexpr int UndoCapacity = 1024;
 struct UndoEntry {
     char tag;          // UndoBefore or UndoAfter
     std::string text;  // the deleted bytes, whole clusters; "\n" a removed line break
+    uint8_t ending;    // for a removed line break: the LineEnding the line before it had
 };
 
-void pushUndo(char tag, const std::string& text);
+void pushUndo(char tag, const std::string& text, uint8_t ending = EndNone);
 // Number of entries on the stack, and the entry `depth` places below the top (0 = top).
 int undoDepth();
 const UndoEntry* undoEntry(int depth);

@@ -274,6 +274,8 @@ Line* appendLines(LineSource source, void* state) {
     long startNo = s.curLine - 1L;
     if (startNo < 0) startNo = 0;
     if (startNo > s.lineCount) startNo = s.lineCount;
+    // Inserted lines are lines of their own: a piece they land behind stops continuing.
+    endPhysicalLine(start);
     Line* anchor = start;
     char buf[LineSourceBufferSize];
     while (state) {
@@ -320,11 +322,22 @@ static int insertsBeforeCurrent(const Line* after, const Line* curNode) {
     return -1;
 }
 
+void endPhysicalLine(Line* line) {
+    if (line && line != &cur().head && line->ending == EndContinued) line->ending = EndNone;
+}
+
+void settleEmptyLine(Line* line) {
+    if (!line || line == &cur().head || line->length != 0) return;
+    endPhysicalLine(line);
+    endPhysicalLine(line->prev);
+}
+
 Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending) {
     EditSlot& s = cur();
     int before = s.curNode ? insertsBeforeCurrent(after, s.curNode) : 0;
     Line* line = newLine(s, text, clampLength(text, n), ending);
     linkAfter(s, after, line);
+    settleEmptyLine(line);
     // curNode is the line numbered curLine: a line inserted before it shifts that number onto
     // its predecessor. Far from the cursor the position is unknown without a long walk, so the
     // cache is dropped; lineAt fills it again.
@@ -343,6 +356,7 @@ void deleteLines(int first, int last) {
         s.byteTotal -= line->length;
         line->length = 0;
         line->text[0] = 0;
+        settleEmptyLine(line);
         return;
     }
     // A range running past the end stops at the last line.
@@ -356,6 +370,19 @@ void deleteLines(int first, int last) {
     }
     LineArena& a = arenaOf(s);
     Line* line = lineAt(first);
+    // A piece in front of the range continued into it. When the range holds the end of that
+    // physical line, the piece now ends it, with the ending the removed end had; when the
+    // whole range lies inside the physical line, the piece goes on into what follows it.
+    Line* before = line->prev;
+    if (before != &s.head && before->ending == EndContinued) {
+        Line* p = line;
+        for (long i = 0; i < n && p; i++, p = p->next) {
+            if (p->ending != EndContinued) {
+                before->ending = p->ending;
+                break;
+            }
+        }
+    }
     for (long i = 0; i < n && line; i++) {
         Line* next = line->next;
         line->prev->next = next;
@@ -369,6 +396,8 @@ void deleteLines(int first, int last) {
         a.freeNodes = line;
         line = next;
     }
+    // What follows the range may be an empty line the piece in front now runs into.
+    if (before != &s.head) settleEmptyLine(before->next);
     s.curNode = newCur;
 }
 
@@ -404,6 +433,7 @@ void storeCurrentLine() {
     size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
     if (n == line->length && memcmp(line->text, s.lineBuf.text, n) == 0) return;
     setLineTextN(line, s.lineBuf.text, n);
+    settleEmptyLine(line);
     s.modified = 1;
     if (s.isCSource && onLinesChanged) onLinesChanged(s.curLine);
 }

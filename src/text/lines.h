@@ -162,14 +162,35 @@ constexpr int LineSourceBufferSize = 8208;
 using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
 // Inserts the lines of a source before line curLine; returns the first inserted line (null for
 // a null state, which inserts nothing). curNode becomes that line; curLine is unchanged.
+// A continued piece in front of the insertion point ends there: the new lines are lines of
+// their own.
 Line* appendLines(LineSource source, void* state);
 // A source that delivers one empty line.
 void* emptyLineSource(char* buf, void* state, uint8_t* ending);
 // Makes a new line after `after` (head for the start) with the given text and ending. curNode
 // stays the line numbered curLine (or becomes null when the insertion is far from it).
+// A non-empty line inserted behind a continued piece becomes that piece's continuation (this
+// is how the pieces of a long line are added one after another); a caller inserting a line of
+// its own there ends the piece first with endPhysicalLine. An empty line is always a line of
+// its own (settleEmptyLine).
 Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending);
-// Removes lines first..last (1 <= first <= last <= lineCount).
+// Removes lines first..last (1 <= first <= last <= lineCount). A continued piece in front of
+// the range takes the ending of the first real line end inside the range, so it neither runs
+// into the line after the range nor loses the end of its physical line.
 void deleteLines(int first, int last);
+
+// ---- Pieces of long lines --------------------------------------------------------------------
+// Every Line is a row on the screen; the pieces of a physical line longer than LineLimit are
+// rows whose Line ends EndContinued. The list keeps one rule so that what is saved is what the
+// rows show: an empty Line is never continued and never continues a piece (it would vanish
+// from the file while its row stays on the screen). Every list change keeps that rule.
+
+// Makes a continued piece end its physical line there (EndNone: the slot's line end); any
+// other line is left alone. head is ignored.
+void endPhysicalLine(Line* line);
+// Applies the rule to an empty line: it ends its own physical line, and so does the piece
+// before it. Non-empty lines are left alone.
+void settleEmptyLine(Line* line);
 // Frees every line of the current slot; the list becomes empty.
 void freeLines();
 
@@ -178,6 +199,7 @@ void freeLines();
 // Copies line curLine into lineBuf and recomputes lineBuf.width.
 void loadCurrentLine();
 // Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
+// A line stored empty settles its ending (settleEmptyLine).
 void storeCurrentLine();
 // Text columns of the pane showing the current slot (minus 6 with line numbers).
 int slotTextWidth();

@@ -1,7 +1,8 @@
 // Character metrics: clusters, display widths, column/byte conversions and word boundaries of
 // UTF-8 text. Everything works on zero-terminated text and never reads past the terminator,
 // also when the text ends inside a character. The width classes come from the generated
-// tables (text/width_tables.h); the emoji set for ambiguous mode 2 is kept here as ranges.
+// tables (text/width_tables.h); the emoji set for ambiguous mode 2 and the characters that
+// terminals draw with no width of their own are kept here as ranges.
 #include "text/metrics.h"
 
 #include "config/settings.h"
@@ -24,11 +25,14 @@ static Bytes bytes(const char* p) {
     return reinterpret_cast<Bytes>(p);
 }
 
-// leadLength, cut short where the text ends inside the character.
+// leadLength, cut short where the text ends inside the character or a byte that cannot
+// continue it follows (a broken lead byte then stands alone and swallows nothing). The NUL and
+// raw-C0 marks of the line store (C0 80, C0 C0) are characters of two bytes.
 static int charBytes(Bytes p) {
+    if (p[0] == 0xC0 && (p[1] == 0x80 || p[1] == 0xC0)) return 2;
     int n = leadLength(p[0]);
     for (int i = 1; i < n; i++)
-        if (!p[i]) return i;
+        if ((p[i] & 0xC0) != 0x80) return i;
     return n;
 }
 
@@ -111,6 +115,23 @@ static constexpr std::array<uint32_t, EmojiWords> emojiBits = [] {
     return bits;
 }();
 
+// Code points that terminals give no width of their own and draw on top of the cell before
+// them: combining marks, joiners, direction and other invisible format characters, variation
+// selectors. Inside a cluster (a mark or selector behind its base) they add nothing; standing
+// alone they are drawn as a visible stand-in instead (clusterStandIn).
+static constexpr CodeRange zeroWidthRanges[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},
+    {0x200B, 0x200F}, {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0x20D0, 0x20FF}, {0x3099, 0x309A},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
+    {0xFEFF, 0xFEFF}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+};
+
+static bool isZeroWidth(char32_t c) {
+    for (const CodeRange& r : zeroWidthRanges)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
 bool inEmojiSet(char32_t c) {
     if (c < EmojiFirst || c > EmojiLast) return false;
     return emojiBits[(c - EmojiFirst) / 32] >> ((c - EmojiFirst) % 32) & 1;
@@ -186,6 +207,28 @@ int metricsTabStop() {
     return ts >= 1 ? ts : 8;
 }
 
+const char* clusterStandIn(const char* text) {
+    Bytes p = bytes(text);
+    if (p[0] < 0xC0) return nullptr;
+    if (p[0] == 0xC0 && p[1] == 0x80) return "^@";
+    if (p[0] == 0xC0 && p[1] == 0xC0) return "??"; // a raw C0 byte of the file
+    int n = charBytes(p);
+    if (n < leadLength(p[0])) return "?";                   // a broken character
+    if (n == 2 && p[0] == 0xC2 && p[1] <= 0x9F) return "?"; // a C1 control
+    char32_t c = unpack(packChar(text));
+    if (!isZeroWidth(c)) return nullptr;
+    // A lone sound mark shows as its spacing form, which is what it means standing alone.
+    if (c == 0x3099) return "\xE3\x82\x9B";
+    if (c == 0x309A) return "\xE3\x82\x9C";
+    return "?";
+}
+
+// Columns of a stand-in: ASCII, or one of the two wide spacing sound marks.
+static int standInWidth(const char* standIn) {
+    int n = int(strlen(standIn));
+    return n == 3 ? 2 : n;
+}
+
 int clusterWidth(const char* text, int column) {
     Bytes p = bytes(text);
     unsigned char b = p[0];
@@ -194,33 +237,21 @@ int clusterWidth(const char* text, int column) {
         int ts = metricsTabStop();
         return ts - column % ts;
     }
-    if (b >= 0xC0 && b < 0xE0) return isNarrow(packChar(text)) ? 1 : 2;
     // A control character is shown as a caret and a letter.
-    if (b < 0xE0) return std::iscntrl(b) ? 2 : 1;
+    if (b < 0x80) return std::iscntrl(b) ? 2 : 1;
+    if (b < 0xC0) return 1; // a stray continuation byte, shown as "?"
+    if (const char* standIn = clusterStandIn(text)) return standInWidth(standIn);
     if (isHalfWidthKana(p)) return 1;
-    if (isNarrow(packChar(text))) return 1;
-    return nfdMark(p) ? 0 : 2;
+    // Only the first character counts: a mark or selector absorbed into the cluster is drawn
+    // on top of it, as terminals do.
+    return isNarrow(packChar(text)) ? 1 : 2;
 }
 
 int textWidth(const char* s) {
-    Bytes p = bytes(s);
     int width = 0;
-    while (*p) {
-        if (*p < 0xC0) {
-            width++;
-            p++;
-        } else if (nfdMark(p)) {
-            p += 3;
-        } else if (isHalfWidthKana(p)) {
-            width++;
-            p += 3;
-        } else {
-            if (!p[1]) break;
-            width += isNarrow(packChar(reinterpret_cast<const char*>(p))) ? 1 : 2;
-            p++;
-            while ((*p & 0xC0) == 0x80)
-                p++;
-        }
+    while (*s) {
+        width += clusterWidth(s, -1);
+        s += clusterLength(s);
     }
     return width;
 }
@@ -268,28 +299,16 @@ int fitText(char* dst, const char* src, int maxBytes, int maxCols, int pad) {
 }
 
 int copyColumns(char* dst, const char* src, int cols) {
-    Bytes p = bytes(src);
     int out = 0, copied = 0;
-    auto copy = [&](int n) {
-        std::memcpy(dst + out, p, size_t(n));
+    while (cols > 0 && *src) {
+        int n = clusterLength(src);
+        int w = clusterWidth(src, -1);
+        std::memcpy(dst + out, src, size_t(n));
         out += n;
-        p += n;
-    };
-    while (cols > 0 && *p) {
-        if (nfdMark(p)) {
-            copy(3);
-            continue;
-        }
-        int cost = 1;
-        if (*p >= 0xC0 && !isHalfWidthKana(p) &&
-            !isNarrow(packChar(reinterpret_cast<const char*>(p))))
-            cost = 2;
-        copy(charBytes(p));
-        cols -= cost;
-        copied += cost;
+        src += n;
+        cols -= w;
+        copied += w;
     }
-    // A sound mark belongs to the character before it, so it goes along.
-    if (nfdMark(p)) copy(3);
     dst[out] = 0;
     return copied;
 }

@@ -10,9 +10,9 @@
 
 static std::deque<UndoEntry> undoStack;  // back is the top
 
-void pushUndo(char tag, const std::string& text) {
+void pushUndo(char tag, const std::string& text, uint8_t ending) {
     if (undoStack.size() >= size_t(UndoCapacity)) undoStack.pop_front();
-    undoStack.push_back(UndoEntry{tag, text});
+    undoStack.push_back(UndoEntry{tag, text, ending});
 }
 
 int undoDepth() { return int(undoStack.size()); }
@@ -31,9 +31,10 @@ void op_char_undo() {
         undoStack.pop_back();
         return;
     }
-    // A removed line break comes back without indentation; with UndoBefore the cursor goes to
-    // the start of the new line, where it stood before the join.
-    bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0)
+    // A removed line break comes back without indentation and with the ending it had (a
+    // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
+    // line, where it stood before the join.
+    bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0, top.ending)
                                  : insertText(top.text.c_str(), top.tag == UndoAfter);
     // A line too full to take the text back keeps the entry, so nothing is lost.
     if (done) undoStack.pop_back();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "frame/globals.h"
@@ -142,9 +144,47 @@ TEST_F(VScreen, ResultFlagsCombiningMarks) {
     EXPECT_EQ(put(0, 0, "abc"), 0);
     EXPECT_EQ(put(0, 0, Aa), 0);
     EXPECT_EQ(put(0, 1, (std::string("\xE3\x81\x8B") + VoicedMark).c_str()), 1);
-    EXPECT_EQ(put(0, 2, "\xE3\x82\x9A"), 1);             // U+309A
-    EXPECT_EQ(put(0, 3, "\xE2\x9D\xA4\xEF\xB8\x8F"), 1); // U+2764 U+FE0F
-    EXPECT_EQ(put(0, 3, "a\xF3\xA0\x84\x80"), 1);        // U+E0100
+    EXPECT_EQ(put(0, 3, "\xE2\x9D\xA4\xEF\xB8\x8F"), 1);     // U+2764 U+FE0F
+    EXPECT_EQ(put(0, 3, "\xE8\x91\x9B\xF3\xA0\x84\x80"), 1); // 葛 U+E0100
+    // Standing alone, a mark or selector is written as its stand-in: no mark reaches a cell.
+    EXPECT_EQ(put(0, 2, "\xE3\x82\x9A"), 0);      // U+309A
+    EXPECT_EQ(put(0, 3, "a\xF3\xA0\x84\x80"), 0); // U+E0100 after ASCII
+}
+
+// A mark or selector absorbed into a cluster shares its base's cell, as a terminal draws it;
+// one that stands alone becomes its stand-in, as wide as the metrics count it.
+TEST_F(VScreen, ClustersTakeTheColumnsTheMetricsGive) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<int32_t> cells;  // the first cells of the row
+        std::vector<uint32_t> marks; // the marks drawn on top of them
+    };
+    const int32_t P = CellPlaceholder;
+    const Case cases[] = {
+        {"heart + U+FE0F", "\xE2\x9D\xA4\xEF\xB8\x8Fx", {0xE29DA4, 'x', ' '}, {0xEFB88F, 0, 0}},
+        {"ka + voiced mark", "\xE3\x81\x8B\xE3\x82\x99x", {0xE3818B, P, 'x'}, {0xE38299, 0, 0}},
+        {"lone selector", "\xEF\xB8\x8Fx", {'?', 'x', ' '}, {0, 0, 0}},
+        {"lone voiced mark", "\xE3\x82\x99x", {0xE3829B, P, 'x'}, {0, 0, 0}},
+        {"e + combining acute", "e\xCC\x81x", {'e', '?', 'x'}, {0, 0, 0}},
+        {"ZWJ between emoji",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+         {int32_t(0xF09F91A8), P, '?', int32_t(0xF09F91A9), P},
+         {0, 0, 0, 0, 0}},
+    };
+    const int savedNfd = settings.NFD;
+    settings.NFD = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearScreen();
+        put(0, 0, c.text);
+        EXPECT_EQ(vs.writeCol, textWidth(c.text));
+        for (size_t i = 0; i < c.cells.size(); i++) {
+            EXPECT_EQ(cell(int(i), 0), c.cells[i]) << i;
+            EXPECT_EQ(vs.wantMark[i], c.marks[i]) << i;
+        }
+    }
+    settings.NFD = savedNfd;
 }
 
 TEST_F(VScreen, PerByteAttributes) {
@@ -245,7 +285,7 @@ TEST_F(VScreen, ControlBytesNeverReachTheTerminal) {
     put(0, 2,
         "\xE3"
         "d"); // a lead byte without its continuation
-    EXPECT_EQ(flush(), framed("\x1b[1;1Ha?[2Jb?\x1b[2;1H?\x1b[2;2Hc\x1b[3;1H?d"));
+    EXPECT_EQ(flush(), framed("\x1b[1;1Ha?[2Jb?\x1b[2;1H?c\x1b[3;1H?d"));
 }
 
 TEST_F(VScreen, FullRepaintAfterClearScreen) {
@@ -359,28 +399,21 @@ TEST_F(VScreen, AttributeTransitions) {
     }
 }
 
-TEST_F(VScreen, CombiningMarkShiftsTheErase) {
+// The mark goes out right behind its base and takes no column on the terminal, so the model
+// and the terminal agree on every column after it: the next cell and the erase are addressed
+// where the model has them.
+TEST_F(VScreen, AbsorbedMarkGoesOutWithItsBase) {
     put(0, 0, "abcdefghij");
     flush();
     setWritePos(0, 0);
     putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
     clearToEnd(0);
-    int markCells = cell(3, 0) == CellPlaceholder ? 2 : 1;
-    int reached = vs.writeCol;
-    std::string body = std::string("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x99x\x1b[1;") +
-                       std::to_string(reached - markCells + 1) + "H\x1b[K";
-    EXPECT_EQ(flush(), framed(body));
-
-    // Over SSH the erase starts where the model says.
-    vs.overSsh = true;
-    put(0, 1, "abcdefghij");
-    flush();
-    setWritePos(0, 1);
-    putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
-    clearToEnd(0);
-    body = std::string("\x1b[2;1H\xE3\x81\x8B\xE3\x82\x99x\x1b[2;") + std::to_string(reached + 1) +
-           "H\x1b[K";
-    EXPECT_EQ(flush(), framed(body));
+    EXPECT_EQ(vs.writeCol, 3);
+    EXPECT_EQ(flush(), framed("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x99\x1b[1;3Hx\x1b[1;4H\x1b[K"));
+    // Changing only the mark sends the cell again.
+    setWritePos(0, 0);
+    putText((std::string("\xE3\x81\x8B") + "\xE3\x82\x9A" + "x").c_str());
+    EXPECT_EQ(flush(), framed("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x9A"));
 }
 
 TEST_F(VScreen, InvalidatedCellsAreSentAgain) {

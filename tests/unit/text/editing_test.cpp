@@ -289,6 +289,108 @@ TEST_F(EditingTest, LineEndsOfSplitAndJoinedLines) {
     EXPECT_EQ(endings(), (std::vector<int>{EndNone, EndContinued, EndLF}));
 }
 
+// ---- Pieces of long lines --------------------------------------------------------------------
+
+// The physical lines a save writes: continued pieces run into the next line. Also checks the
+// rule that keeps the rows and the file alike: an empty line is never continued and never
+// continues a piece.
+static std::vector<std::string> physicalLines() {
+    std::vector<std::string> out;
+    std::string pending;
+    for (Line* l = cur().head.next; l; l = l->next) {
+        if (l->length == 0) {
+            EXPECT_NE(l->ending, EndContinued) << "an empty line is continued";
+            if (l->prev != &cur().head) {
+                EXPECT_NE(l->prev->ending, EndContinued) << "a piece runs into an empty line";
+            }
+        }
+        pending.append(l->text, l->length);
+        if (l->ending != EndContinued || !l->next) {
+            out.push_back(pending);
+            pending.clear();
+        }
+    }
+    return out;
+}
+
+// Short stand-ins for the pieces of a long line: "abc" goes on in "def"; "xyz" is a line of
+// its own. Only the endings matter to these commands, not the lengths.
+TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        int line, pos;
+        void (*command)();
+        Lines rows;     // every Line's text afterwards
+        Lines file;     // the physical lines a save writes
+        bool undo;      // op_char_undo brings the three lines and their endings back
+    };
+    const Case cases[] = {
+        {"new line above the second piece", 2, 0, op_line_new,
+         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+        {"new line above the first piece", 1, 0, op_line_new,
+         {"", "abc", "def", "xyz"}, {"", "abcdef", "xyz"}, false},
+        {"break at the start of the second piece", 2, 0, op_line_cr,
+         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+        {"break at the end of the first piece", 1, 3, op_line_cr,
+         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+        {"break inside the first piece", 1, 1, op_line_cr,
+         {"a", "bc", "def", "xyz"}, {"a", "bcdef", "xyz"}, false},
+        {"break inside the second piece", 2, 1, op_line_cr,
+         {"abc", "d", "ef", "xyz"}, {"abcd", "ef", "xyz"}, false},
+        {"delete the piece boundary", 1, 3, op_del_char,
+         {"abcdef", "xyz"}, {"abcdef", "xyz"}, true},
+        {"backspace over the piece boundary", 2, 0, op_del_bs,
+         {"abcdef", "xyz"}, {"abcdef", "xyz"}, true},
+        {"delete the line end of the last piece", 2, 3, op_del_char,
+         {"abc", "defxyz"}, {"abcdefxyz"}, true},
+        {"empty the second piece", 2, 0, op_del_sright,
+         {"abc", "", "xyz"}, {"abc", "", "xyz"}, false},
+        {"empty the first piece", 1, 0, op_del_sright,
+         {"", "def", "xyz"}, {"", "def", "xyz"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        open(std::vector<FixtureLine>{{"abc", EndContinued}, {"def", EndLF}, {"xyz", EndLF}},
+             c.line, c.pos);
+        c.command();
+        EXPECT_EQ(texts(), c.rows);
+        EXPECT_EQ(physicalLines(), c.file);
+        EXPECT_EQ(cur().lineCount, int(c.rows.size()));
+        if (c.undo) {
+            op_char_undo();
+            EXPECT_EQ(texts(), (Lines{"abc", "def", "xyz"}));
+            EXPECT_EQ(physicalLines(), (Lines{"abcdef", "xyz"}));
+        }
+    }
+}
+
+// Auto-indent on a later piece of a long line copies the indentation of the physical line,
+// which its first piece starts with, not the blanks that happen to start the piece.
+TEST_F(EditingTest, AutoIndentOnALaterPieceTakesTheLinesIndentation) {
+    settings.AutoIndent = 1;
+    open(std::vector<FixtureLine>{{"  ab", EndContinued}, {"cd", EndLF}}, 2, 1);
+    op_line_cr();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"  ab", "c", "  d"}));
+    EXPECT_EQ(bytePos(), 2);
+
+    SetUp();
+    settings.AutoIndent = 1;
+    open(std::vector<FixtureLine>{{"ab", EndContinued}, {"  cd", EndLF}}, 2, 3);
+    op_line_cr();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ab", "  c", "d"}));
+}
+
+TEST_F(EditingTest, UndoingAJoinBringsBackTheLineEndItRemoved) {
+    open(std::vector<FixtureLine>{{"ab", EndCRLF}, {"cd", EndLF}, {"ef", EndEOF}}, 1, 2);
+    op_del_char();
+    EXPECT_EQ(endings(), (std::vector<int>{EndLF, EndEOF}));
+    op_char_undo();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"ab", "cd", "ef"}));
+    EXPECT_EQ(endings(), (std::vector<int>{EndCRLF, EndLF, EndEOF}));
+}
+
 // ---- Deletions -------------------------------------------------------------------------------
 
 TEST_F(EditingTest, DeletionsAndTheirUndoEntries) {

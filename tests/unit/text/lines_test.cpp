@@ -378,6 +378,68 @@ TEST_F(LinesTest, DeleteBeyondTheEndEmptiesTheLastLine) {
     EXPECT_EQ(cur().head.text, nullptr);
 }
 
+// Endings after removing lines around the pieces of long lines: a piece in front of the range
+// ends its physical line when the range held that line's end, and runs on otherwise.
+TEST_F(LinesTest, DeleteLinesKeepsThePiecesInFrontEndingRight) {
+    const uint8_t C = EndContinued;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> endings;  // of the lines "l1".."l5"
+        int first, last;
+        std::vector<int> want;         // endings of what is left
+    };
+    const Case cases[] = {
+        {"the last piece", {C, EndCRLF, EndLF, EndLF, EndEOF}, 2, 2,
+         {EndCRLF, EndLF, EndLF, EndEOF}},
+        {"a middle piece", {C, C, EndLF, EndLF, EndEOF}, 2, 2, {C, EndLF, EndLF, EndEOF}},
+        {"the end of one long line and the start of the next", {C, EndLF, C, EndLF, EndEOF}, 2, 3,
+         {EndLF, EndLF, EndEOF}},
+        {"to the end of the file", {EndLF, EndLF, C, C, EndEOF}, 4, 5, {EndLF, EndLF, EndEOF}},
+        {"a whole long line", {EndLF, C, EndLF, EndLF, EndEOF}, 2, 3, {EndLF, EndLF, EndEOF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        initSlots();
+        curSlot = 0;
+        append({"l1", "l2", "l3", "l4", "l5"}, c.endings);
+        deleteLines(c.first, c.last);
+        std::vector<int> got;
+        for (Line* l = cur().head.next; l; l = l->next) got.push_back(l->ending);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST_F(LinesTest, LinesInsertedBehindAPieceAreLinesOfTheirOwn) {
+    append({"abc", "def", "xyz"}, {EndContinued, EndLF, EndLF});
+    // An empty line, wherever it is linked, never runs into or out of a piece.
+    Line* empty = insertLineAfter(lineAt(1), "", 0, EndContinued);
+    EXPECT_EQ(lineAt(1)->ending, EndNone);
+    EXPECT_EQ(empty->ending, EndNone);
+    deleteLines(2, 2);
+
+    // Lines from a source inserted before the second piece end the first one.
+    lineAt(1)->ending = EndContinued;
+    cur().curLine = 2;
+    cur().curNode = lineAt(2);
+    append({"new"}, {EndLF});
+    std::vector<int> got;
+    for (Line* l = cur().head.next; l; l = l->next) got.push_back(l->ending);
+    EXPECT_EQ(contents(), (std::vector<std::string>{"abc", "new", "def", "xyz"}));
+    EXPECT_EQ(got, (std::vector<int>{EndNone, EndLF, EndLF, EndLF}));
+
+    // A line stored empty on the second row of a long line makes that row a blank line.
+    lineAt(2)->ending = EndLF;
+    deleteLines(2, 2);
+    lineAt(1)->ending = EndContinued;
+    cur().curLine = 2;
+    cur().curNode = lineAt(2);
+    loadCurrentLine();
+    cur().lineBuf.text[0] = 0;
+    storeCurrentLine();
+    EXPECT_EQ(lineAt(1)->ending, EndNone);
+    EXPECT_EQ(lineAt(2)->ending, EndLF);
+}
+
 TEST_F(LinesTest, DeletedNodesAreReused) {
     append(numbered(10));
     Line* gone = lineAt(4);

@@ -97,7 +97,10 @@ TEST_F(Metrics, NfdClustersAndWidths) {
     settings.NFD = 1;
     EXPECT_EQ(clusterLength(ka), 6);
     EXPECT_EQ(clusterWidth(ka, 0), 2);
-    EXPECT_EQ(clusterWidth("\xE3\x82\x99", 0), 0);
+    // A lone mark shows as its spacing form U+309B, two columns.
+    EXPECT_EQ(clusterWidth("\xE3\x82\x99", 0), 2);
+    EXPECT_STREQ(clusterStandIn("\xE3\x82\x99"), "\xE3\x82\x9B");
+    EXPECT_EQ(clusterStandIn(ka), nullptr);
     EXPECT_EQ(textWidth(ka), 2);
     settings.NFD = 0;
     EXPECT_EQ(clusterLength(ka), 3);
@@ -110,7 +113,8 @@ TEST_F(Metrics, VariationSelectorAfterAsciiIsItsOwnCluster) {
     EXPECT_EQ(clusterLength(s), 1);
     EXPECT_EQ(clusterWidth(s, 0), 1);
     EXPECT_EQ(clusterLength(s + 1), 3);
-    EXPECT_EQ(clusterWidth(s + 1, 1), 2);
+    EXPECT_EQ(clusterWidth(s + 1, 1), 1); // shown as a "?" stand-in
+    EXPECT_STREQ(clusterStandIn(s + 1), "?");
     // An absorbed selector adds no width.
     EXPECT_EQ(clusterWidth("\xC3\xA9\xEF\xB8\x8F", 0), 1);
 }
@@ -210,15 +214,65 @@ TEST_F(Metrics, TabStopComesFromTheCurrentSlot) {
     EXPECT_EQ(clusterWidth("\t", 3), 5); // never a division by zero
 }
 
+// The clusters on which the measures of the editor used to disagree: every one of them must
+// give the same columns, so the cursor column, the status line, the panes and the screen cells
+// line up.
+TEST_F(Metrics, EveryMeasureAgreesOnTheSameColumns) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int nfd, widthMode;
+        int columns;
+    };
+    const Case cases[] = {
+        {"heart + U+FE0F, then x", "\xE2\x9D\xA4\xEF\xB8\x8Fx", 1, 0, 2},
+        {"heart + U+FE0F in emoji mode", "\xE2\x9D\xA4\xEF\xB8\x8F", 1, 2, 2},
+        {"Latin-1 letter + U+FE0F", "\xC3\xA9\xEF\xB8\x8F", 1, 0, 1},
+        {"emoji + U+FE0F (not absorbed: a stand-in)", "\xF0\x9F\x98\x80\xEF\xB8\x8F", 1, 0, 3},
+        {"e + combining acute", "e\xCC\x81", 1, 0, 2},
+        {"ZWJ sequence", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 1, 0, 5},
+        {"lone variation selector",
+         "\xEF\xB8\x8F"
+         "a",
+         1, 0, 2},
+        {"ka + voiced mark with NFD", "\xE3\x81\x8B\xE3\x82\x99", 1, 0, 2},
+        {"ka + voiced mark without NFD", "\xE3\x81\x8B\xE3\x82\x99", 0, 0, 4},
+        {"lone voiced mark with NFD", "\xE3\x82\x99", 1, 0, 2},
+        {"C1 control", "\xC2\x85", 1, 0, 1},
+        {"control character", "\x01", 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.NFD = c.nfd;
+        settings.widthMode = c.widthMode;
+        int len = int(strlen(c.text));
+        int walked = 0;
+        for (const char* p = c.text; *p; p += clusterLength(p))
+            walked += clusterWidth(p, walked);
+        EXPECT_EQ(walked, c.columns);
+        EXPECT_EQ(textWidth(c.text), c.columns);
+        char dst[64];
+        EXPECT_EQ(copyColumns(dst, c.text, 100), c.columns);
+        EXPECT_STREQ(dst, c.text);
+        EXPECT_EQ(fitText(dst, c.text, 60, 100, 0), c.columns);
+        EXPECT_EQ(byteAtColumn(c.columns, c.text), len);
+        EXPECT_EQ(snapColumn(c.columns, c.text), c.columns);
+        LineBuffer b{};
+        strcpy(b.text, c.text);
+        b.bytePos = len;
+        EXPECT_EQ(bufferColumn(b), c.columns);
+    }
+}
+
 TEST_F(Metrics, TextWidth) {
     EXPECT_EQ(textWidth(""), 0);
-    EXPECT_EQ(textWidth("ab\tc"), 4); // TAB counts 1 here
+    EXPECT_EQ(textWidth("ab\tc"), 5); // TAB counts 2 here, as its "^I"
     EXPECT_EQ(textWidth("\xE3\x81\x82"
                         "a"),
               3);
     EXPECT_EQ(textWidth("\xEF\xBD\xB1\xEF\xBD\xB2"), 2);
-    EXPECT_EQ(textWidth("a\xEF\xB8\x8F"), 3); // a selector counts 2 here
-    EXPECT_EQ(textWidth("a\xE3"), 1);         // lead at the end ends the walk
+    EXPECT_EQ(textWidth("a\xEF\xB8\x8F"), 2); // a lone selector is a "?"
+    EXPECT_EQ(textWidth("a\xE3"), 2);         // so is a broken character
     EXPECT_EQ(textWidth("\xC3\xA9"), 1);
 }
 
