@@ -76,7 +76,9 @@ std::vector<std::string> screen(const std::string& status, std::vector<std::stri
 }
 
 [[maybe_unused]] std::string encodingSample(const std::string& name) {
-    std::ifstream in(std::string(ZIB_E2E_CASES) + "/../../data/encodings/" + name, std::ios::binary);
+    std::string here = __FILE__;  // tests/e2e/block_test.cpp; the samples are in tests/data
+    std::string dir = here.substr(0, here.rfind('/'));
+    std::ifstream in(dir + "/../data/encodings/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -175,4 +177,113 @@ TEST(Block, CharacterBlockOverThreeLinesIsHighlightedCopiedAndPastedBetweenXAndY
     ASSERT_EQ(clip.size(), 1u);
     EXPECT_EQ(clip[0], base64("bcd\nefgh\nij"));
     quit(t);
+}
+
+TEST(Block, CutInOneFileIsPastedInAnother) {
+    Sandbox box;
+    box.write("a.txt", "alpha\nbeta\n");
+    box.write("b.txt", "one\ntwo\n");
+    Term t = zib(box, {"-e", "a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^one"));
+    ctrlK(t, 'W');  // to a.txt
+    t.expectRow(1, startsWith("^alpha"));
+    t.send(ctrlKey('D'));
+    t.send(ctrlKey('B'));
+    keys(t, 'D', 3);
+    t.send(ctrlKey('Y'));  // cuts "lph"
+    t.expectRow(1, startsWith("a^a!"));
+    ctrlK(t, 'W');
+    t.expectRow(1, startsWith("^one"));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('D'));
+    t.send(ctrlKey('J'));
+    t.expectScreen(screen(statusRow(2, 2, 3, '*', box.path("b.txt"), 2),
+                          {"one!", "t^lphwo!", "[EOF]"}));
+    save(t);
+    ctrlK(t, 'W');
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), "aa\nbeta\n");
+    EXPECT_EQ(box.read("b.txt"), "one\ntlphwo\n");
+    quit(t);
+}
+
+TEST(Block, ThreeCutsComeBackInStackOrder) {
+    Sandbox box;
+    box.write("a.txt", "1\n2\n3\n4\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^1"));
+    keys(t, 'Y', 3);
+    t.expectRows(1, {"^4!", "[EOF]"});
+    // Each paste takes the newest entry and leaves the cursor on it, so the next one goes
+    // above it: the lines come back in their old order.
+    t.send(ctrlKey('J'));
+    t.expectRows(1, {"^3!", "4!", "[EOF]"});
+    keys(t, 'J', 2);
+    t.expectScreen(screen(statusRow(1, 1, 5, '*', box.path("a.txt")), {"^1!", "2!", "3!", "4!", "[EOF]"}));
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), "1\n2\n3\n4\n");
+    quit(t);
+}
+
+TEST(Block, LineLongerThanTheLimitIsYankedAndPastedWhole) {
+    // 5000 bytes: 1666 three-byte characters and two letters, so the pieces the line is kept in
+    // end between characters, not at byte 2048.
+    std::string line;
+    for (int i = 0; i < 1666; i++) line += "\xE3\x81\x82";  // あ
+    line += "xy";
+    ASSERT_EQ(line.size(), 5000u);
+    Sandbox box;
+    box.write("a.txt", "top\n" + line + "\nend\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^top"));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('X'));  // the second piece of the long line: the yank takes the whole line
+    ctrlK(t, 'K');
+    ctrlK(t, 'C');  // pasted above the long line
+    t.expectRow(0, contains("*"));
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), "top\n" + line + "\n" + line + "\nend\n");
+    // The clipboard got the line once, with its line feed and nothing cut.
+    std::vector<std::string> clip = clipboardWrites(t);
+    ASSERT_EQ(clip.size(), 1u);
+    EXPECT_EQ(clip[0], base64(line + "\n"));
+    quit(t);
+}
+
+TEST(Block, CutAndPasteAtTheSamePlaceLeaveEveryEncodingByteIdentical) {
+    const char* files[] = {"japanese.euc",  "japanese.jis",     "japanese.sjis",
+                           "japanese-crlf.sjis", "japanese.utf8", "japanese.utf8bom",
+                           "japanese.utf16le", "japanese.utf16be", "japanese-crlf.utf16le"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        std::string original = encodingSample(name);
+        ASSERT_FALSE(original.empty());
+        Sandbox box;
+        box.write("f.txt", original);
+        Term t = zib(box, {"-e", "f.txt"});
+        t.expectRow(1, startsWith("^Plain ASCII line"));
+        // A character block from inside line 2 to inside line 5 (line 4 is empty), cut and pasted
+        // back.
+        t.send(ctrlKey('X'));
+        keys(t, 'D', 3);
+        t.send(ctrlKey('B'));
+        keys(t, 'X', 2);
+        keys(t, 'D', 2);
+        t.send(ctrlKey('Y'));
+        t.expectRow(2, startsWith("ひらが^引用」・長音"));
+        t.send(ctrlKey('J'));
+        t.expectRow(2, startsWith("ひらが^なとカタカナ"));
+        // A whole line, cut and pasted back.
+        t.send(ctrlKey('Y'));
+        t.send(ctrlKey('J'));
+        // The last line without a block: its text only, the line itself stays.
+        ctrlQ(t, 'C');
+        t.send(ctrlKey('E'));
+        t.send(ctrlKey('Y'));
+        t.send(ctrlKey('J'));
+        t.expectRow(0, contains("*"));
+        save(t);
+        EXPECT_EQ(box.read("f.txt"), original);
+        quit(t);
+    }
 }
