@@ -38,7 +38,7 @@ void save(Term& t) {
 }
 
 // Ends the editor whose text was changed without saving it.
-[[maybe_unused]] void quitDiscarding(Term& t) {
+void quitDiscarding(Term& t) {
     t.send("\x1bQ");
     t.expectText("Save modified files");
     t.send("n");
@@ -75,7 +75,7 @@ std::vector<std::string> screen(const std::string& status, std::vector<std::stri
     return rows;
 }
 
-[[maybe_unused]] std::string encodingSample(const std::string& name) {
+std::string encodingSample(const std::string& name) {
     std::string here = __FILE__;  // tests/e2e/block_test.cpp; the samples are in tests/data
     std::string dir = here.substr(0, here.rfind('/'));
     std::ifstream in(dir + "/../data/encodings/" + name, std::ios::binary);
@@ -286,4 +286,250 @@ TEST(Block, CutAndPasteAtTheSamePlaceLeaveEveryEncodingByteIdentical) {
         EXPECT_EQ(box.read("f.txt"), original);
         quit(t);
     }
+}
+
+// ---- The shape of the block and where pastes land ----------------------------------------------
+
+TEST(Block, AVerticalMoveTakesLinesAHorizontalOneCharacters) {
+    Sandbox box;
+    std::string text;
+    for (int i = 1; i <= 12; i++) text += "line" + std::to_string(i) + "\n";
+    box.write("a.txt", text);
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^line1"));
+    keys(t, 'X', 4);
+    keys(t, 'D', 3);
+    t.send(ctrlKey('B'));  // anchor at (5, 3)
+    keys(t, 'X', 2);
+    ctrlK(t, 'K');  // lines 5 and 6
+    t.send(ctrlKey('B'));
+    keys(t, 'X', 2);
+    t.send(ctrlKey('D'));
+    ctrlK(t, 'K');  // from line 7 byte 3 to line 9 byte 4: characters
+    ctrlQ(t, 'R');  // to the start of the text; paste both, newest first
+    ctrlQ(t, 'S');
+    t.send(ctrlKey('J'));
+    t.expectRows(1, {"^e7!", "line8!", "lineline1!", "line2!"});
+    t.send(ctrlKey('J'));
+    t.expectScreen(screen(statusRow(1, 1, 17, '*', box.path("a.txt")),
+                          {"^line5!", "line6!", "e7!", "line8!", "lineline1!", "line2!", "line3!",
+                           "line4!", "line5!", "line6!", "line7!", "line8!", "line9!", "line10!",
+                           "line11!", "line12!", "[EOF]"}));
+    quitDiscarding(t);
+}
+
+TEST(Block, WithoutABlockTheCommandsTakeTheCursorsLine) {
+    Sandbox box;
+    box.write("a.txt", "one\ntwo\nlast");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^one"));
+    // Duplicating puts a copy above and leaves the yank buffer as it was (empty: ^J does nothing).
+    ctrlK(t, 'D');
+    t.expectRows(1, {"^one!", "one!", "two!", "last[EOF]"});
+    t.send(ctrlKey('J'));
+    t.settle();
+    t.expectRows(1, {"^one!", "one!", "two!", "last[EOF]"});
+    // On the last line a cut takes its text only, without a line feed, and the line stays.
+    ctrlQ(t, 'C');
+    t.send(ctrlKey('Y'));
+    t.expectScreen(screen(statusRow(4, 1, 4, '*', box.path("a.txt")), {"one!", "one!", "two!", "^[EOF]"}));
+    // Pasted on line 1 it goes in at the cursor as characters.
+    ctrlQ(t, 'R');
+    t.send(ctrlKey('J'));
+    t.expectRows(1, {"^lastone!", "one!", "two!", "[EOF]"});
+    std::vector<std::string> clip = clipboardWrites(t);
+    ASSERT_EQ(clip.size(), 2u);
+    EXPECT_EQ(clip[0], base64("one\n"));
+    EXPECT_EQ(clip[1], base64("last"));
+    quitDiscarding(t);
+}
+
+TEST(Block, PasteMoveLeavesTheCursorBehindThePastedText) {
+    Sandbox box;
+    box.write("a.txt", "ab\ncd\nXY\n");
+    Term t = zib(box, {"-e", "-D", "PasteMove=on", "a.txt"});
+    t.expectRow(1, startsWith("^ab"));
+    t.send(ctrlKey('B'));
+    t.send(ctrlKey('X'));
+    keys(t, 'D', 2);
+    t.send(ctrlKey('Y'));  // "ab\ncd"
+    t.expectRows(1, {"^!", "XY!"});
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('D'));
+    t.send(ctrlKey('J'));
+    t.expectScreen(screen(statusRow(3, 3, 4, '*', box.path("a.txt")), {"!", "Xab!", "cd^Y!", "[EOF]"}));
+    // A line entry: the cursor ends on the line below the pasted lines.
+    ctrlQ(t, 'R');
+    t.send(ctrlKey('Y'));
+    t.expectRows(1, {"Xa^b!", "cdY!"});
+    t.send(ctrlKey('J'));
+    t.expectRows(1, {"!", "Xa^b!", "cdY!"});  // on the column it had
+    quitDiscarding(t);
+}
+
+TEST(Block, ExchangingTheEndsMovesTheCursorToTheAnchor) {
+    Sandbox box;
+    box.write("a.txt", "abcdef\nghijkl\nmnopqr\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^abcdef"));
+    keys(t, 'D', 2);
+    t.send(ctrlKey('B'));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('D'));
+    t.expectRow(2, startsWith("ghi^jkl"));
+    ctrlQ(t, 'B');
+    t.expectRow(1, startsWith("ab^cdef"));
+    // Still marking, now from the other end: moving the cursor changes the start.
+    t.send(ctrlKey('S'));
+    t.send(ctrlKey('Y'));
+    t.expectRows(1, {"a^jkl!", "mnopqr!"});
+    quitDiscarding(t);
+}
+
+// ---- Faults at the edges ---------------------------------------------------------------------
+
+TEST(Block, AReadOnlyFileRefusesChangesButLetsTheBlockBeCopied) {
+    Sandbox box;
+    box.write("a.txt", "one\ntwo\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^one"));
+    ctrlK(t, 'R');  // read-only
+    t.expectRow(0, contains("R "));
+    t.send(ctrlKey('Y'));
+    t.expectScreen(screen(statusRow(1, 1, 3, 'R', box.path("a.txt")), {"^one!", "two!", "[EOF]"},
+                          "Cannot change"));
+    ctrlK(t, 'K');  // copying is allowed
+    for (const char* cmd : {"\x0a", "\x0b" "C", "\x0b" "D"}) {
+        t.send(cmd);
+        t.expectRow(23, startsWith("Cannot change"));
+        t.send(ctrlKey('X'));
+        t.send(ctrlKey('E'));
+    }
+    t.expectRows(1, {"^one!", "two!", "[EOF]"});
+    // The copy pastes into the file once it may be changed again.
+    ctrlK(t, 'R');
+    t.send(ctrlKey('J'));
+    t.expectRows(1, {"^one!", "one!", "two!", "[EOF]"});
+    quitDiscarding(t);
+}
+
+TEST(Block, StaleBlockEndsAreClampedAndTheLastLineIsNeverTaken) {
+    Sandbox box;
+    box.write("a.txt", "l1\nl2\nl3\nlast");  // four lines, the last without a line end
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^l1"));
+    ctrlQ(t, 'C');
+    ctrlQ(t, 'D');
+    t.send(ctrlKey('B'));  // anchor at (4, 4)
+    // Join the last line onto line 3: the anchor now lies past the end of the text.
+    t.send(ctrlKey('E'));
+    ctrlQ(t, 'D');
+    t.send(ctrlKey('G'));
+    t.expectRows(1, {"l1!", "l2!", "l3^last[EOF]"});
+    ctrlQ(t, 'R');
+    t.send(ctrlKey('Y'));  // lines 1 up to the clamped anchor line 3: "l3last" stays
+    t.expectScreen(screen(statusRow(1, 3, 1, '*', box.path("a.txt")), {"l3^last[EOF]"}));
+    t.send(ctrlKey('J'));
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), "l1\nl2\nl3last");
+    quit(t);
+}
+
+TEST(Block, ACutJoiningTwoLongLinesKeepsEveryByte) {
+    std::string a(1500, 'a'), b(1500, 'b');
+    Sandbox box;
+    box.write("a.txt", a + "\n" + b + "\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^aaaa"));
+    ctrlQ(t, 'D');
+    t.send(ctrlKey('B'));
+    t.send(ctrlKey('D'));  // just the line break
+    t.send(ctrlKey('Y'));
+    t.expectRow(0, contains("*"));
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), a + b + "\n");
+    t.send(ctrlKey('J'));  // and back
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
+    quit(t);
+}
+
+TEST(Block, MixedLineEndsComeBackAsTheyWereOnlyInTheirOwnFile) {
+    Sandbox box;
+    box.write("a.txt", "crlf\r\nlf\nend\n");
+    box.write("b.txt", "x\n");
+    Term t = zib(box, {"-e", "a.txt", "b.txt"});
+    t.expectRow(1, startsWith("^x"));
+    ctrlK(t, 'W');
+    t.expectRow(1, startsWith("^crlf"));
+    t.send(ctrlKey('B'));
+    keys(t, 'X', 2);
+    t.send(ctrlKey('Y'));  // "crlf\r\n" and "lf\n"
+    ctrlK(t, 'C');
+    t.send(ctrlKey('J'));  // the same lines again
+    save(t);
+    EXPECT_EQ(box.read("a.txt"), "crlf\r\nlf\ncrlf\r\nlf\nend\n");
+    t.send(ctrlKey('B'));
+    keys(t, 'X', 2);
+    ctrlK(t, 'K');
+    ctrlK(t, 'W');
+    t.send(ctrlKey('J'));  // in b.txt the lines take its own line end
+    save(t);
+    EXPECT_EQ(box.read("b.txt"), "crlf\nlf\nx\n");
+    quit(t);
+}
+
+TEST(Block, ABlockAboveTheClipboardLimitGoesToTheYankBufferOnly) {
+    std::string text;
+    for (int i = 0; i < 1100; i++) text += std::string(999, char('a' + i % 26)) + "\n";
+    Sandbox box;
+    box.write("big.txt", text + "tail\n");
+    Term t = zib(box, {"-e", "big.txt"});
+    t.expectRow(1, startsWith("^aaaa"));
+    t.send(ctrlKey('B'));
+    ctrlQ(t, 'C');
+    t.send(ctrlKey('E'));  // the 1100 lines: 1.1 MB
+    ctrlK(t, 'K');
+    ctrlQ(t, 'R');
+    t.send(ctrlKey('Y'));  // one line more; this one reaches the clipboard
+    t.expectRow(1, startsWith("^bbbb"));
+    std::vector<std::string> clip = clipboardWrites(t);
+    ASSERT_EQ(clip.size(), 1u);
+    EXPECT_EQ(clip[0], base64(std::string(999, 'a') + "\n"));
+    t.send(ctrlKey('J'));
+    t.send(ctrlKey('J'));  // the big block
+    save(t);
+    EXPECT_EQ(box.read("big.txt"), text + text + "tail\n");
+    quit(t);
+}
+
+// ---- The yank buffer's questions -------------------------------------------------------------
+
+TEST(Block, AFullYankBufferAsksBeforeItIsEmptiedAndKillAsksToo) {
+    Sandbox box;
+    box.write("a.txt", "keep\nsecond\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^keep"));
+    std::string many;
+    for (int i = 0; i < 1024; i++) many += "\x0bK";
+    t.send(many);
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('Y'));
+    t.expectRow(23, startsWith("Block buffer is full. Do you want to delete it ? (Y/N)"));
+    t.send("n");  // declined: the cut deletes nothing
+    t.expectRows(1, {"keep!", "^second!", "[EOF]"});
+    t.send(ctrlKey('Y'));
+    t.expectText("Block buffer is full");
+    t.send("y");  // emptied, then this cut is the only entry
+    t.expectRows(1, {"keep!", "^[EOF]"});
+    keys(t, 'J', 2);
+    t.expectRows(1, {"keep!", "^second!", "[EOF]"});
+    ctrlK(t, 'K');
+    ctrlK(t, 'Y');
+    t.expectRow(23, startsWith("Delete the yank buffer ? (Y/N)"));
+    t.send("y");
+    t.send(ctrlKey('J'));
+    t.settle();
+    t.expectRows(1, {"keep!", "^second!", "[EOF]"});
+    quitDiscarding(t);
 }
