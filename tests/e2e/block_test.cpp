@@ -52,8 +52,7 @@ void quitDiscarding(Term& t) {
 // The status row of slot `slot` with the cursor on line:col of `lines` lines, as an 80-column
 // terminal shows it for a UTF-8 LF file ("Pi" = insert mode, no search marks).
 std::string statusRow(int line, int col, int lines, char state, const std::string& path,
-                      int slot = 1, bool block = false) {
-    (void)block;
+                      int slot = 1) {
     char pos[32];
     snprintf(pos, sizeof pos, " %5d:%-3d ", line, col);
     int percent = line <= 1 ? 0 : line * 100 / lines;
@@ -531,5 +530,45 @@ TEST(Block, AFullYankBufferAsksBeforeItIsEmptiedAndKillAsksToo) {
     t.send(ctrlKey('J'));
     t.settle();
     t.expectRows(1, {"keep!", "^second!", "[EOF]"});
+    quitDiscarding(t);
+}
+
+// ---- Replacing inside a block ----------------------------------------------------------------
+
+TEST(Block, ReplaceInsideBlockKeepsToTheMarkedLinesOrCharacters) {
+    Sandbox box;
+    box.write("a.txt", "ax\nax\nax\nax\n");
+    box.write("b.txt", "aaaa\naaaa\naaaa\n");
+    Term t = zib(box, {"-e", "b.txt", "a.txt"});
+    t.expectRow(1, startsWith("^ax"));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('B'));
+    keys(t, 'X', 2);  // lines 2 and 3
+    auto replace = [&](const char* from, const char* to) {
+        ctrlQ(t, 'A');
+        t.expectText("Search");
+        t.type(from);
+        t.send("\r");
+        t.expectText("Replace");
+        t.type(to);
+        t.send("\r");
+        t.expectText("Inside Block");
+        t.send("I");
+        t.expectText("Replace all ? (Y/N)");
+        t.send("y");
+    };
+    replace("a", "b");
+    t.expectScreen(screen(statusRow(4, 1, 5, '*', box.path("a.txt"), 2), {"ax!", "bx!", "bx!", "^ax!", "[EOF]"},
+                          "[ a -> b ] 2 Replaced"));
+    // Characters: from line 1 byte 1 up to line 2 byte 2, matches ending inside only.
+    ctrlK(t, 'W');
+    t.expectRow(1, startsWith("^aaaa"));
+    t.send(ctrlKey('D'));
+    t.send(ctrlKey('B'));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('D'));
+    replace("a", "b");
+    t.expectText("5 Replaced");
+    t.expectRows(1, {"abbb!", "bb^aa!", "aaaa!"});
     quitDiscarding(t);
 }
