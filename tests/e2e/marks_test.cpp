@@ -73,6 +73,33 @@ TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
     quit(t);
 }
 
+TEST(Marks, BindingArgumentsChooseTheMarkAndTheLine) {
+    Sandbox box;
+    box.makeDir(".zib");
+    box.write(".zib/zibrc",
+              "!r key\n"
+              "^N : jump_Mark 7\n"       // out of range: mark 0
+              "^O : jump_before\n"
+              "^L : jump_line 25\n"
+              "^X : cursor_down\n");
+    box.write("a.txt", numberedLines("line", 40));
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^line1"));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('N'));
+    t.expectRow(23, startsWith("Mark #0"));
+    t.send(ctrlKey('X'));
+    t.send(ctrlKey('O'));  // back to line 3, which mark 0 holds
+    t.expectRow(0, contains("3:1"));
+    t.expectRow(23, startsWith("#0"));
+    t.send(ctrlKey('L'));  // no prompt: the binding gives the line
+    t.expectRow(0, contains("25:1"));
+    t.send(ctrlKey('O'));  // go-to-line left line 3 in mark 0
+    t.expectRow(0, contains("3:1"));
+    terminate(t);
+}
+
 TEST(Marks, TopBottomAndGoToLineLeaveTheJumpBackMark) {
     Sandbox box;
     box.write("a.txt", numberedLines("line", 60));
