@@ -40,7 +40,8 @@ static int clampByte(int n, int byte) {
     const Line* line = lineAt(n);
     if (byte <= 0 || line == &cur().head) return 0;
     if (byte > int(line->length)) return line->length;
-    while (byte > 0 && (static_cast<unsigned char>(line->text[byte]) & 0xC0) == 0x80) byte--;
+    while (byte > 0 && (static_cast<unsigned char>(line->text[byte]) & 0xC0) == 0x80)
+        byte--;
     return byte;
 }
 
@@ -135,7 +136,8 @@ static void toClipboard(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '\xC0' && i + 1 < text.size() && (text[i + 1] == '\x80' || text[i + 1] == '\xC0')) {
+        if (text[i] == '\xC0' && i + 1 < text.size() &&
+            (text[i + 1] == '\x80' || text[i + 1] == '\xC0')) {
             out += "\xEF\xBF\xBD";
             i++;
         } else {
@@ -236,7 +238,7 @@ void deleteBlockRange(const BlockRange& r) {
     uint8_t flags = (start->flags | end->flags) & LineLossy;
     if (r.endLine > r.startLine) deleteLines(r.startLine + 1, r.endLine);
     int pieces = 0;
-    s.curNode = nullptr;  // the pieces go in behind the current line; no need to track them
+    s.curNode = nullptr; // the pieces go in behind the current line; no need to track them
     putPhysicalLine(start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
     landOn(r.startLine, start, row);
     cursorToOffset(r.startLine, r.startByte);
@@ -251,7 +253,9 @@ void insertYankEntry(const YankEntry& e) {
     // Line ends come back as they were only in the file they were taken from; elsewhere a new
     // line takes the slot's own.
     bool sameFile = e.source == s.fileName;
-    auto endAt = [&](size_t i) { return sameFile && i < e.ends.size() ? e.ends[i] : uint8_t(EndNone); };
+    auto endAt = [&](size_t i) {
+        return sameFile && i < e.ends.size() ? e.ends[i] : uint8_t(EndNone);
+    };
     auto lossyAt = [&](size_t i) { return i < e.lossy.size() ? e.lossy[i] : uint8_t(0); };
     std::vector<std::string_view> parts;
     std::string_view text = e.text;
@@ -292,7 +296,7 @@ void insertYankEntry(const YankEntry& e) {
     int lineNo = s.curLine, row = s.cursorRow;
     s.curNode = nullptr;
     int count = 0;
-    int lastStart = lineNo;  // first Line of the last physical line written
+    int lastStart = lineNo; // first Line of the last physical line written
     Line* after = nullptr;
     std::string piece;
     for (size_t i = 0; i < parts.size(); i++) {

@@ -17,11 +17,11 @@
 // (endLine, endByte) with the line breaks in between; lines cover startLine up to, not
 // including, endLine.
 struct BlockRange {
-    int kind = YankChars;  // YankChars or YankLines
+    int kind = YankChars; // YankChars or YankLines
     int startLine = 1;
-    int startByte = 0;     // YankChars only
+    int startByte = 0; // YankChars only
     int endLine = 1;
-    int endByte = 0;       // YankChars only
+    int endByte = 0; // YankChars only
 };
 
 // Takes the range of the marked block (ends clamped to the text), or of the cursor's line when

@@ -28,18 +28,22 @@ static int markArg() {
 }
 
 // A decimal number clamped into the range of line numbers.
-static int clampNumber(long long n) { return n < 0 ? 0 : n > INT_MAX ? INT_MAX : int(n); }
+static int clampNumber(long long n) {
+    return n < 0 ? 0 : n > INT_MAX ? INT_MAX : int(n);
+}
 
 TagTarget parseTagLine(const char* text) {
     TagTarget t;
     size_t n = strcspn(text, TagSeparators);
     if (n > size_t(LineLimit)) {
         n = LineLimit;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            n--;
     }
     t.name.assign(text, n);
     const char* p = text + n;
-    while (*p && (*p < '0' || *p > '9')) p++;
+    while (*p && (*p < '0' || *p > '9'))
+        p++;
     long long v = 0;
     for (; *p >= '0' && *p <= '9'; p++)
         if (v <= INT_MAX) v = v * 10 + (*p - '0');

@@ -8,8 +8,8 @@
 
 // What a tag line names: the file and the line.
 struct TagTarget {
-    std::string name;  // text before the first of * ? " ' ( ) : (at most LineLimit bytes)
-    int line = 0;      // the first run of digits after the name; 0 when there is none
+    std::string name; // text before the first of * ? " ' ( ) : (at most LineLimit bytes)
+    int line = 0;     // the first run of digits after the name; 0 when there is none
 };
 
 // Reads a tag line such as "src/main.c:123: error" or "main.c(45): warning".

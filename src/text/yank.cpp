@@ -3,13 +3,19 @@
 
 #include <utility>
 
-static std::vector<YankEntry> entries;  // back is the newest
+static std::vector<YankEntry> entries; // back is the newest
 
-int yankCount() { return int(entries.size()); }
+int yankCount() {
+    return int(entries.size());
+}
 
-const YankEntry* yankTop() { return entries.empty() ? nullptr : &entries.back(); }
+const YankEntry* yankTop() {
+    return entries.empty() ? nullptr : &entries.back();
+}
 
-void yankPush(YankEntry&& entry) { entries.push_back(std::move(entry)); }
+void yankPush(YankEntry&& entry) {
+    entries.push_back(std::move(entry));
+}
 
 void yankPop() {
     if (!entries.empty()) entries.pop_back();

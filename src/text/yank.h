@@ -19,11 +19,11 @@ constexpr int YankCapacity = 1024;
 enum YankKind : int { YankChars = 1, YankLines = 2 };
 
 struct YankEntry {
-    std::string text;            // the block text, lines separated by '\n'
-    int kind = YankChars;        // YankChars or YankLines
-    std::vector<uint8_t> ends;   // LineEnding of the line each '\n' ended, in order
-    std::vector<uint8_t> lossy;  // per line of text ('\n' count + 1): LineLossy or 0
-    std::string source;          // fileName of the slot it was taken from
+    std::string text;           // the block text, lines separated by '\n'
+    int kind = YankChars;       // YankChars or YankLines
+    std::vector<uint8_t> ends;  // LineEnding of the line each '\n' ended, in order
+    std::vector<uint8_t> lossy; // per line of text ('\n' count + 1): LineLossy or 0
+    std::string source;         // fileName of the slot it was taken from
 };
 
 int yankCount();

@@ -27,7 +27,8 @@ void ctrlK(Term& t, char letter) {
 }
 
 void keys(Term& t, char ctrlLetter, int times) {
-    for (int i = 0; i < times; i++) t.send(ctrlKey(ctrlLetter));
+    for (int i = 0; i < times; i++)
+        t.send(ctrlKey(ctrlLetter));
 }
 
 void save(Term& t) {
@@ -69,13 +70,14 @@ std::vector<std::string> screen(const std::string& status, std::vector<std::stri
                                 const std::string& message = "") {
     std::vector<std::string> rows{status};
     rows.insert(rows.end(), text.begin(), text.end());
-    while (rows.size() < 23) rows.push_back("~");
+    while (rows.size() < 23)
+        rows.push_back("~");
     rows.push_back(message.empty() ? "~" : message);
     return rows;
 }
 
 std::string encodingSample(const std::string& name) {
-    std::string here = __FILE__;  // tests/e2e/block_test.cpp; the samples are in tests/data
+    std::string here = __FILE__; // tests/e2e/block_test.cpp; the samples are in tests/data
     std::string dir = here.substr(0, here.rfind('/'));
     std::ifstream in(dir + "/../data/encodings/" + name, std::ios::binary);
     std::stringstream ss;
@@ -87,7 +89,8 @@ std::string encodingSample(const std::string& name) {
 std::vector<std::string> clipboardWrites(const Term& t) {
     std::vector<std::string> out;
     const std::string& o = t.output();
-    for (size_t at = o.find("\x1b]52;c;"); at != std::string::npos; at = o.find("\x1b]52;c;", at + 1)) {
+    for (size_t at = o.find("\x1b]52;c;"); at != std::string::npos;
+         at = o.find("\x1b]52;c;", at + 1)) {
         size_t from = at + 7, end = o.find('\a', from);
         out.push_back(o.substr(from, end == std::string::npos ? std::string::npos : end - from));
     }
@@ -111,7 +114,7 @@ std::string base64(const std::string& s) {
 
 // One mark per column of a screen row: '#' where the cell is drawn unlike plain text.
 std::string highlighted(const Term& t, int row, int cols) {
-    Cell plain = t.cell(22, 5);  // blank cell past the end of the text
+    Cell plain = t.cell(22, 5); // blank cell past the end of the text
     std::string out;
     for (int c = 0; c < cols; c++) {
         Cell cell = t.cell(row, c);
@@ -121,7 +124,7 @@ std::string highlighted(const Term& t, int row, int cols) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Cut, copy and paste ---------------------------------------------------------------------
 
@@ -131,14 +134,14 @@ TEST(Block, CutLineAndPasteItElsewhere) {
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^one"));
     t.send(ctrlKey('X'));
-    t.send(ctrlKey('Y'));  // cuts "two" with its line feed
-    t.expectScreen(screen(statusRow(2, 1, 4, '*', box.path("a.txt")),
-                          {"one!", "^three!", "four!", "[EOF]"}));
+    t.send(ctrlKey('Y')); // cuts "two" with its line feed
+    t.expectScreen(
+        screen(statusRow(2, 1, 4, '*', box.path("a.txt")), {"one!", "^three!", "four!", "[EOF]"}));
     t.send(ctrlKey('X'));
-    t.send(ctrlKey('J'));  // pasted above "four", the cursor on it
+    t.send(ctrlKey('J')); // pasted above "four", the cursor on it
     t.expectScreen(screen(statusRow(3, 1, 5, '*', box.path("a.txt")),
                           {"one!", "three!", "^two!", "four!", "[EOF]"}));
-    t.send(ctrlKey('J'));  // the entry was taken: nothing more to paste
+    t.send(ctrlKey('J')); // the entry was taken: nothing more to paste
     t.settle();
     t.expectRow(4, exactly("four!"));
     save(t);
@@ -152,16 +155,16 @@ TEST(Block, CharacterBlockOverThreeLinesIsHighlightedCopiedAndPastedBetweenXAndY
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^abcd"));
     t.send(ctrlKey('D'));
-    t.send(ctrlKey('B'));  // anchor after "a"
+    t.send(ctrlKey('B')); // anchor after "a"
     keys(t, 'X', 2);
-    t.send(ctrlKey('D'));  // down two and right: characters up to "ij|kl"
+    t.send(ctrlKey('D')); // down two and right: characters up to "ij|kl"
     t.expectRow(3, startsWith("ij^kl"));
     // The highlight runs from the anchor to the cursor; line ends inside it show in its colour.
     EXPECT_EQ(highlighted(t, 1, 7), ".####..");
     EXPECT_EQ(highlighted(t, 2, 7), "#####..");
     EXPECT_EQ(highlighted(t, 3, 7), "##..#..");
     EXPECT_EQ(highlighted(t, 4, 7), ".......");
-    ctrlK(t, 'K');  // copy: the text stays, the marking ends
+    ctrlK(t, 'K'); // copy: the text stays, the marking ends
     t.send(ctrlKey('X'));
     ctrlQ(t, 'S');
     t.send(ctrlKey('D'));
@@ -184,20 +187,20 @@ TEST(Block, CutInOneFileIsPastedInAnother) {
     box.write("b.txt", "one\ntwo\n");
     Term t = zib(box, {"-e", "a.txt", "b.txt"});
     t.expectRow(1, startsWith("^one"));
-    ctrlK(t, 'W');  // to a.txt
+    ctrlK(t, 'W'); // to a.txt
     t.expectRow(1, startsWith("^alpha"));
     t.send(ctrlKey('D'));
     t.send(ctrlKey('B'));
     keys(t, 'D', 3);
-    t.send(ctrlKey('Y'));  // cuts "lph"
+    t.send(ctrlKey('Y')); // cuts "lph"
     t.expectRow(1, startsWith("a^a!"));
     ctrlK(t, 'W');
     t.expectRow(1, startsWith("^one"));
     t.send(ctrlKey('X'));
     t.send(ctrlKey('D'));
     t.send(ctrlKey('J'));
-    t.expectScreen(screen(statusRow(2, 2, 3, '*', box.path("b.txt"), 2),
-                          {"one!", "t^lphwo!", "[EOF]"}));
+    t.expectScreen(
+        screen(statusRow(2, 2, 3, '*', box.path("b.txt"), 2), {"one!", "t^lphwo!", "[EOF]"}));
     save(t);
     ctrlK(t, 'W');
     save(t);
@@ -218,7 +221,8 @@ TEST(Block, ThreeCutsComeBackInStackOrder) {
     t.send(ctrlKey('J'));
     t.expectRows(1, {"^3!", "4!", "[EOF]"});
     keys(t, 'J', 2);
-    t.expectScreen(screen(statusRow(1, 1, 5, '*', box.path("a.txt")), {"^1!", "2!", "3!", "4!", "[EOF]"}));
+    t.expectScreen(
+        screen(statusRow(1, 1, 5, '*', box.path("a.txt")), {"^1!", "2!", "3!", "4!", "[EOF]"}));
     save(t);
     EXPECT_EQ(box.read("a.txt"), "1\n2\n3\n4\n");
     quit(t);
@@ -228,7 +232,8 @@ TEST(Block, LineLongerThanTheLimitIsYankedAndPastedWhole) {
     // 5000 bytes: 1666 three-byte characters and two letters, so the pieces the line is kept in
     // end between characters, not at byte 2048.
     std::string line;
-    for (int i = 0; i < 1666; i++) line += "\xE3\x81\x82";  // あ
+    for (int i = 0; i < 1666; i++)
+        line += "\xE3\x81\x82"; // あ
     line += "xy";
     ASSERT_EQ(line.size(), 5000u);
     Sandbox box;
@@ -236,9 +241,9 @@ TEST(Block, LineLongerThanTheLimitIsYankedAndPastedWhole) {
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^top"));
     t.send(ctrlKey('X'));
-    t.send(ctrlKey('X'));  // the second piece of the long line: the yank takes the whole line
+    t.send(ctrlKey('X')); // the second piece of the long line: the yank takes the whole line
     ctrlK(t, 'K');
-    ctrlK(t, 'C');  // pasted above the long line
+    ctrlK(t, 'C'); // pasted above the long line
     t.expectRow(0, contains("*"));
     save(t);
     EXPECT_EQ(box.read("a.txt"), "top\n" + line + "\n" + line + "\nend\n");
@@ -250,9 +255,9 @@ TEST(Block, LineLongerThanTheLimitIsYankedAndPastedWhole) {
 }
 
 TEST(Block, CutAndPasteAtTheSamePlaceLeaveEveryEncodingByteIdentical) {
-    const char* files[] = {"japanese.euc",  "japanese.jis",     "japanese.sjis",
-                           "japanese-crlf.sjis", "japanese.utf8", "japanese.utf8bom",
-                           "japanese.utf16le", "japanese.utf16be", "japanese-crlf.utf16le"};
+    const char* files[] = {"japanese.euc",       "japanese.jis",     "japanese.sjis",
+                           "japanese-crlf.sjis", "japanese.utf8",    "japanese.utf8bom",
+                           "japanese.utf16le",   "japanese.utf16be", "japanese-crlf.utf16le"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         std::string original = encodingSample(name);
@@ -292,20 +297,21 @@ TEST(Block, CutAndPasteAtTheSamePlaceLeaveEveryEncodingByteIdentical) {
 TEST(Block, AVerticalMoveTakesLinesAHorizontalOneCharacters) {
     Sandbox box;
     std::string text;
-    for (int i = 1; i <= 12; i++) text += "line" + std::to_string(i) + "\n";
+    for (int i = 1; i <= 12; i++)
+        text += "line" + std::to_string(i) + "\n";
     box.write("a.txt", text);
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line1"));
     keys(t, 'X', 4);
     keys(t, 'D', 3);
-    t.send(ctrlKey('B'));  // anchor at (5, 3)
+    t.send(ctrlKey('B')); // anchor at (5, 3)
     keys(t, 'X', 2);
-    ctrlK(t, 'K');  // lines 5 and 6
+    ctrlK(t, 'K'); // lines 5 and 6
     t.send(ctrlKey('B'));
     keys(t, 'X', 2);
     t.send(ctrlKey('D'));
-    ctrlK(t, 'K');  // from line 7 byte 3 to line 9 byte 4: characters
-    ctrlQ(t, 'R');  // to the start of the text; paste both, newest first
+    ctrlK(t, 'K'); // from line 7 byte 3 to line 9 byte 4: characters
+    ctrlQ(t, 'R'); // to the start of the text; paste both, newest first
     ctrlQ(t, 'S');
     t.send(ctrlKey('J'));
     t.expectRows(1, {"^e7!", "line8!", "lineline1!", "line2!"});
@@ -331,7 +337,8 @@ TEST(Block, WithoutABlockTheCommandsTakeTheCursorsLine) {
     // On the last line a cut takes its text only, without a line feed, and the line stays.
     ctrlQ(t, 'C');
     t.send(ctrlKey('Y'));
-    t.expectScreen(screen(statusRow(4, 1, 4, '*', box.path("a.txt")), {"one!", "one!", "two!", "^[EOF]"}));
+    t.expectScreen(
+        screen(statusRow(4, 1, 4, '*', box.path("a.txt")), {"one!", "one!", "two!", "^[EOF]"}));
     // Pasted on line 1 it goes in at the cursor as characters.
     ctrlQ(t, 'R');
     t.send(ctrlKey('J'));
@@ -351,18 +358,19 @@ TEST(Block, PasteMoveLeavesTheCursorBehindThePastedText) {
     t.send(ctrlKey('B'));
     t.send(ctrlKey('X'));
     keys(t, 'D', 2);
-    t.send(ctrlKey('Y'));  // "ab\ncd"
+    t.send(ctrlKey('Y')); // "ab\ncd"
     t.expectRows(1, {"^!", "XY!"});
     t.send(ctrlKey('X'));
     t.send(ctrlKey('D'));
     t.send(ctrlKey('J'));
-    t.expectScreen(screen(statusRow(3, 3, 4, '*', box.path("a.txt")), {"!", "Xab!", "cd^Y!", "[EOF]"}));
+    t.expectScreen(
+        screen(statusRow(3, 3, 4, '*', box.path("a.txt")), {"!", "Xab!", "cd^Y!", "[EOF]"}));
     // A line entry: the cursor ends on the line below the pasted lines.
     ctrlQ(t, 'R');
     t.send(ctrlKey('Y'));
     t.expectRows(1, {"Xa^b!", "cdY!"});
     t.send(ctrlKey('J'));
-    t.expectRows(1, {"!", "Xa^b!", "cdY!"});  // on the column it had
+    t.expectRows(1, {"!", "Xa^b!", "cdY!"}); // on the column it had
     quitDiscarding(t);
 }
 
@@ -392,13 +400,17 @@ TEST(Block, AReadOnlyFileRefusesChangesButLetsTheBlockBeCopied) {
     box.write("a.txt", "one\ntwo\n");
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^one"));
-    ctrlK(t, 'R');  // read-only
+    ctrlK(t, 'R'); // read-only
     t.expectRow(0, contains("R "));
     t.send(ctrlKey('Y'));
     t.expectScreen(screen(statusRow(1, 1, 3, 'R', box.path("a.txt")), {"^one!", "two!", "[EOF]"},
                           "Cannot change"));
-    ctrlK(t, 'K');  // copying is allowed
-    for (const char* cmd : {"\x0a", "\x0b" "C", "\x0b" "D"}) {
+    ctrlK(t, 'K'); // copying is allowed
+    for (const char* cmd : {"\x0a",
+                            "\x0b"
+                            "C",
+                            "\x0b"
+                            "D"}) {
         t.send(cmd);
         t.expectRow(23, startsWith("Cannot change"));
         t.send(ctrlKey('X'));
@@ -414,19 +426,19 @@ TEST(Block, AReadOnlyFileRefusesChangesButLetsTheBlockBeCopied) {
 
 TEST(Block, StaleBlockEndsAreClampedAndTheLastLineIsNeverTaken) {
     Sandbox box;
-    box.write("a.txt", "l1\nl2\nl3\nlast");  // four lines, the last without a line end
+    box.write("a.txt", "l1\nl2\nl3\nlast"); // four lines, the last without a line end
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^l1"));
     ctrlQ(t, 'C');
     ctrlQ(t, 'D');
-    t.send(ctrlKey('B'));  // anchor at (4, 4)
+    t.send(ctrlKey('B')); // anchor at (4, 4)
     // Join the last line onto line 3: the anchor now lies past the end of the text.
     t.send(ctrlKey('E'));
     ctrlQ(t, 'D');
     t.send(ctrlKey('G'));
     t.expectRows(1, {"l1!", "l2!", "l3^last[EOF]"});
     ctrlQ(t, 'R');
-    t.send(ctrlKey('Y'));  // lines 1 up to the clamped anchor line 3: "l3last" stays
+    t.send(ctrlKey('Y')); // lines 1 up to the clamped anchor line 3: "l3last" stays
     t.expectScreen(screen(statusRow(1, 3, 1, '*', box.path("a.txt")), {"l3^last[EOF]"}));
     t.send(ctrlKey('J'));
     save(t);
@@ -442,12 +454,12 @@ TEST(Block, ACutJoiningTwoLongLinesKeepsEveryByte) {
     t.expectRow(1, startsWith("^aaaa"));
     ctrlQ(t, 'D');
     t.send(ctrlKey('B'));
-    t.send(ctrlKey('D'));  // just the line break
+    t.send(ctrlKey('D')); // just the line break
     t.send(ctrlKey('Y'));
     t.expectRow(0, contains("*"));
     save(t);
     EXPECT_EQ(box.read("a.txt"), a + b + "\n");
-    t.send(ctrlKey('J'));  // and back
+    t.send(ctrlKey('J')); // and back
     save(t);
     EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
     quit(t);
@@ -463,16 +475,16 @@ TEST(Block, MixedLineEndsComeBackAsTheyWereOnlyInTheirOwnFile) {
     t.expectRow(1, startsWith("^crlf"));
     t.send(ctrlKey('B'));
     keys(t, 'X', 2);
-    t.send(ctrlKey('Y'));  // "crlf\r\n" and "lf\n"
+    t.send(ctrlKey('Y')); // "crlf\r\n" and "lf\n"
     ctrlK(t, 'C');
-    t.send(ctrlKey('J'));  // the same lines again
+    t.send(ctrlKey('J')); // the same lines again
     save(t);
     EXPECT_EQ(box.read("a.txt"), "crlf\r\nlf\ncrlf\r\nlf\nend\n");
     t.send(ctrlKey('B'));
     keys(t, 'X', 2);
     ctrlK(t, 'K');
     ctrlK(t, 'W');
-    t.send(ctrlKey('J'));  // in b.txt the lines take its own line end
+    t.send(ctrlKey('J')); // in b.txt the lines take its own line end
     save(t);
     EXPECT_EQ(box.read("b.txt"), "crlf\nlf\nx\n");
     quit(t);
@@ -480,23 +492,24 @@ TEST(Block, MixedLineEndsComeBackAsTheyWereOnlyInTheirOwnFile) {
 
 TEST(Block, ABlockAboveTheClipboardLimitGoesToTheYankBufferOnly) {
     std::string text;
-    for (int i = 0; i < 1100; i++) text += std::string(999, char('a' + i % 26)) + "\n";
+    for (int i = 0; i < 1100; i++)
+        text += std::string(999, char('a' + i % 26)) + "\n";
     Sandbox box;
     box.write("big.txt", text + "tail\n");
     Term t = zib(box, {"-e", "big.txt"});
     t.expectRow(1, startsWith("^aaaa"));
     t.send(ctrlKey('B'));
     ctrlQ(t, 'C');
-    t.send(ctrlKey('E'));  // the 1100 lines: 1.1 MB
+    t.send(ctrlKey('E')); // the 1100 lines: 1.1 MB
     ctrlK(t, 'K');
     ctrlQ(t, 'R');
-    t.send(ctrlKey('Y'));  // one line more; this one reaches the clipboard
+    t.send(ctrlKey('Y')); // one line more; this one reaches the clipboard
     t.expectRow(1, startsWith("^bbbb"));
     std::vector<std::string> clip = clipboardWrites(t);
     ASSERT_EQ(clip.size(), 1u);
     EXPECT_EQ(clip[0], base64(std::string(999, 'a') + "\n"));
     t.send(ctrlKey('J'));
-    t.send(ctrlKey('J'));  // the big block
+    t.send(ctrlKey('J')); // the big block
     save(t);
     EXPECT_EQ(box.read("big.txt"), text + text + "tail\n");
     quit(t);
@@ -510,16 +523,17 @@ TEST(Block, AFullYankBufferAsksBeforeItIsEmptiedAndKillAsksToo) {
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^keep"));
     std::string many;
-    for (int i = 0; i < 1024; i++) many += "\x0bK";
+    for (int i = 0; i < 1024; i++)
+        many += "\x0bK";
     t.send(many);
     t.send(ctrlKey('X'));
     t.send(ctrlKey('Y'));
     t.expectRow(23, startsWith("Block buffer is full. Do you want to delete it ? (Y/N)"));
-    t.send("n");  // declined: the cut deletes nothing
+    t.send("n"); // declined: the cut deletes nothing
     t.expectRows(1, {"keep!", "^second!", "[EOF]"});
     t.send(ctrlKey('Y'));
     t.expectText("Block buffer is full");
-    t.send("y");  // emptied, then this cut is the only entry
+    t.send("y"); // emptied, then this cut is the only entry
     t.expectRows(1, {"keep!", "^[EOF]"});
     keys(t, 'J', 2);
     t.expectRows(1, {"keep!", "^second!", "[EOF]"});
@@ -543,7 +557,7 @@ TEST(Block, ReplaceInsideBlockKeepsToTheMarkedLinesOrCharacters) {
     t.expectRow(1, startsWith("^ax"));
     t.send(ctrlKey('X'));
     t.send(ctrlKey('B'));
-    keys(t, 'X', 2);  // lines 2 and 3
+    keys(t, 'X', 2); // lines 2 and 3
     auto replace = [&](const char* from, const char* to) {
         ctrlQ(t, 'A');
         t.expectText("Search");
@@ -558,8 +572,8 @@ TEST(Block, ReplaceInsideBlockKeepsToTheMarkedLinesOrCharacters) {
         t.send("y");
     };
     replace("a", "b");
-    t.expectScreen(screen(statusRow(4, 1, 5, '*', box.path("a.txt"), 2), {"ax!", "bx!", "bx!", "^ax!", "[EOF]"},
-                          "[ a -> b ] 2 Replaced"));
+    t.expectScreen(screen(statusRow(4, 1, 5, '*', box.path("a.txt"), 2),
+                          {"ax!", "bx!", "bx!", "^ax!", "[EOF]"}, "[ a -> b ] 2 Replaced"));
     // Characters: from line 1 byte 1 up to line 2 byte 2, matches ending inside only.
     ctrlK(t, 'W');
     t.expectRow(1, startsWith("^aaaa"));

@@ -25,7 +25,8 @@ void ctrlK(Term& t, char letter) {
 
 std::string numberedLines(const std::string& prefix, int n) {
     std::string text;
-    for (int i = 1; i <= n; i++) text += prefix + std::to_string(i) + "\n";
+    for (int i = 1; i <= n; i++)
+        text += prefix + std::to_string(i) + "\n";
     return text;
 }
 
@@ -40,7 +41,7 @@ std::string statusRow(int line, int col, int lines, const std::string& path, int
            "|" + tail + path;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
     Sandbox box;
@@ -48,15 +49,17 @@ TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
     box.write("b.txt", numberedLines("b", 60));
     Term t = zib(box, {"-e", "b.txt", "a.txt"});
     t.expectRow(1, startsWith("^a1"));
-    for (int i = 0; i < 4; i++) t.send(ctrlKey('X'));
+    for (int i = 0; i < 4; i++)
+        t.send(ctrlKey('X'));
     ctrlK(t, '1');
     t.expectRow(23, startsWith("Mark #1"));
-    for (int i = 0; i < 5; i++) t.send(ctrlKey('X'));
+    for (int i = 0; i < 5; i++)
+        t.send(ctrlKey('X'));
     t.expectRow(0, contains("10:1"));
-    ctrlQ(t, '1');  // to mark 1; line 10 becomes the jump-back mark
+    ctrlQ(t, '1'); // to mark 1; line 10 becomes the jump-back mark
     t.expectRow(0, contains("5:1"));
     t.expectRow(23, startsWith("#1"));
-    ctrlQ(t, 'P');  // and back: without an argument it toggles
+    ctrlQ(t, 'P'); // and back: without an argument it toggles
     t.expectRow(0, contains("10:1"));
     ctrlQ(t, 'P');
     t.expectRow(0, contains("5:1"));
@@ -78,7 +81,7 @@ TEST(Marks, BindingArgumentsChooseTheMarkAndTheLine) {
     box.makeDir(".zib");
     box.write(".zib/zibrc",
               "!r key\n"
-              "^N : jump_Mark 7\n"       // out of range: mark 0
+              "^N : jump_Mark 7\n" // out of range: mark 0
               "^O : jump_before\n"
               "^L : jump_line 25\n"
               "^X : cursor_down\n");
@@ -90,12 +93,12 @@ TEST(Marks, BindingArgumentsChooseTheMarkAndTheLine) {
     t.send(ctrlKey('N'));
     t.expectRow(23, startsWith("Mark #0"));
     t.send(ctrlKey('X'));
-    t.send(ctrlKey('O'));  // back to line 3, which mark 0 holds
+    t.send(ctrlKey('O')); // back to line 3, which mark 0 holds
     t.expectRow(0, contains("3:1"));
     t.expectRow(23, startsWith("#0"));
-    t.send(ctrlKey('L'));  // no prompt: the binding gives the line
+    t.send(ctrlKey('L')); // no prompt: the binding gives the line
     t.expectRow(0, contains("25:1"));
-    t.send(ctrlKey('O'));  // go-to-line left line 3 in mark 0
+    t.send(ctrlKey('O')); // go-to-line left line 3 in mark 0
     t.expectRow(0, contains("3:1"));
     terminate(t);
 }
@@ -109,12 +112,12 @@ TEST(Marks, TopBottomAndGoToLineLeaveTheJumpBackMark) {
     t.expectText("Line number");
     t.type("40\n");
     t.expectRow(0, contains("40:1"));
-    ctrlQ(t, 'C');  // bottom: the jump-back mark is line 40
+    ctrlQ(t, 'C'); // bottom: the jump-back mark is line 40
     t.expectRow(0, contains("61:1"));
     ctrlQ(t, 'P');
     t.expectRow(0, contains("40:1"));
     t.expectRow(23, startsWith("#0"));
-    ctrlQ(t, 'P');  // and the last line again
+    ctrlQ(t, 'P'); // and the last line again
     t.expectRow(0, contains("61:1"));
     ctrlQ(t, 'R');
     t.expectRow(0, contains("1:1"));
@@ -140,11 +143,12 @@ TEST(Marks, SearchEntryLeavesTheJumpBackMark) {
     box.write("a.txt", numberedLines("line", 30) + "target\n");
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line1"));
-    for (int i = 0; i < 3; i++) t.send(ctrlKey('X'));
+    for (int i = 0; i < 3; i++)
+        t.send(ctrlKey('X'));
     ctrlQ(t, 'F');
     t.expectText("Search");
     t.type("target\n");
-    t.press(Key::PageDown);  // with matches highlighted the page keys search
+    t.press(Key::PageDown); // with matches highlighted the page keys search
     t.expectRow(0, contains("31:1"));
     ctrlQ(t, 'P');
     t.expectRow(0, contains("4:1"));
@@ -156,19 +160,19 @@ TEST(Marks, TagJumpsOpenTheNamedFileAtItsLineAndTakeTheNextLineEachTime) {
     box.write("src/main.c", numberedLines("main ", 200));
     box.write("main.c", numberedLines("top ", 60));
     box.write("README", "readme\n");
-    box.write("list.txt",
-              "src/main.c:123: error: x undeclared\n"
-              "main.c(45): warning: unused\n"
-              "README\n"
-              ":7: no name\n"
-              "\n");
+    box.write("list.txt", "src/main.c:123: error: x undeclared\n"
+                          "main.c(45): warning: unused\n"
+                          "README\n"
+                          ":7: no name\n"
+                          "\n");
     Term t = zib(box, {"-e", "list.txt"});
     t.expectRow(1, startsWith("^src/main.c:123"));
     ctrlQ(t, 'G');
     std::vector<std::string> rows{statusRow(123, 1, 201, box.path("src/main.c"), 2)};
-    for (int i = 123; i <= 145; i++) rows.push_back((i == 123 ? "^main " : "main ") + std::to_string(i) + "!");
+    for (int i = 123; i <= 145; i++)
+        rows.push_back((i == 123 ? "^main " : "main ") + std::to_string(i) + "!");
     t.expectScreen(rows);
-    ctrlK(t, 'W');  // back to the list: the cursor went on to the next line
+    ctrlK(t, 'W'); // back to the list: the cursor went on to the next line
     t.expectRow(0, contains("list.txt"));
     t.expectRow(0, contains("2:1"));
     ctrlQ(t, 'G');
@@ -176,7 +180,7 @@ TEST(Marks, TagJumpsOpenTheNamedFileAtItsLineAndTakeTheNextLineEachTime) {
     t.expectRow(0, contains("45:1"));
     t.expectText("top 45");
     ctrlK(t, 'W');
-    ctrlQ(t, 'G');  // a name without a line number: line 1
+    ctrlQ(t, 'G'); // a name without a line number: line 1
     t.expectRow(0, contains(box.path("README")));
     t.expectRow(1, startsWith("^readme"));
     // Back to the list, and to an already open file: it is switched to, at the new line.

@@ -13,8 +13,8 @@
 namespace {
 
 class BlockTest : public EditFixture {
-protected:
-    static inline std::vector<std::string> clipboard;  // what the clipboard was given
+  protected:
+    static inline std::vector<std::string> clipboard; // what the clipboard was given
     static bool captureClipboard(const char* utf8, size_t n) {
         clipboard.emplace_back(utf8, n);
         return true;
@@ -55,21 +55,24 @@ protected:
     }
     // Every Line stays within the limit.
     void expectLinesWithinLimit() {
-        for (Line* l = cur().head.next; l; l = l->next) EXPECT_LE(l->length, LineLimit);
+        for (Line* l = cur().head.next; l; l = l->next)
+            EXPECT_LE(l->length, LineLimit);
     }
 };
 
 std::string longLine(size_t n) {
     std::string s;
-    while (s.size() + 3 <= n) s += "\xE3\x81\x82";  // あ
-    while (s.size() < n) s += 'z';
+    while (s.size() + 3 <= n)
+        s += "\xE3\x81\x82"; // あ
+    while (s.size() < n)
+        s += 'z';
     return s;
 }
 
 TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
     struct Case {
         const char* name;
-        int state, anchorLine, anchorByte, endLine, endByte;  // state 0: no block
+        int state, anchorLine, anchorByte, endLine, endByte; // state 0: no block
         int curLine;
         int kind, startLine, startByte, rangeEnd, rangeEndByte;
         bool taken;
@@ -87,7 +90,8 @@ TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
         SCOPED_TRACE(c.name);
         SetUp();
         std::vector<std::string> lines;
-        for (int i = 1; i <= 9; i++) lines.push_back("line" + std::to_string(i));
+        for (int i = 1; i <= 9; i++)
+            lines.push_back("line" + std::to_string(i));
         lines.push_back("last10");
         open(lines, c.curLine, 0);
         if (c.state) mark(c.anchorLine, c.anchorByte, c.endLine, c.endByte, c.state);
@@ -104,8 +108,9 @@ TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
 
 TEST_F(BlockTest, ALongLineIsTakenWholeAndItsPiecesJoinWithoutALineFeed) {
     std::string big = longLine(5000);
-    open(std::vector<FixtureLine>{{"top", EndCRLF}, {big, EndLF}, {"end", EndLF}, {"", EndEOF}}, 3, 0);
-    ASSERT_EQ(cur().lineCount, 6);  // the long line is three Lines
+    open(std::vector<FixtureLine>{{"top", EndCRLF}, {big, EndLF}, {"end", EndLF}, {"", EndEOF}}, 3,
+         0);
+    ASSERT_EQ(cur().lineCount, 6); // the long line is three Lines
     // The cursor on the middle piece: the whole physical line.
     gotoLine(3);
     BlockRange r;
@@ -129,7 +134,7 @@ TEST_F(BlockTest, ALongLineIsTakenWholeAndItsPiecesJoinWithoutALineFeed) {
 TEST_F(BlockTest, PastingALongLineStoresItAsContinuedPieces) {
     std::string big = longLine(5000);
     open(std::vector<FixtureLine>{{big, EndLF}, {"", EndEOF}}, 1, 0);
-    op_block_dup();  // the line above itself
+    op_block_dup(); // the line above itself
     EXPECT_EQ(physical(), (std::vector<std::string>{big, big, ""}));
     expectLinesWithinLimit();
     EXPECT_EQ(yankCount(), 0);
@@ -146,7 +151,7 @@ TEST_F(BlockTest, PastingALongLineStoresItAsContinuedPieces) {
     std::vector<std::string> phys = physical();
     ASSERT_EQ(phys.size(), 3u);
     std::string changed = big;
-    changed.insert(2046 + 3, "XY");  // the first piece holds 682 whole characters
+    changed.insert(2046 + 3, "XY"); // the first piece holds 682 whole characters
     EXPECT_EQ(phys[0], changed);
     EXPECT_EQ(phys[1], big);
     expectLinesWithinLimit();
@@ -154,7 +159,8 @@ TEST_F(BlockTest, PastingALongLineStoresItAsContinuedPieces) {
 
 TEST_F(BlockTest, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     std::string a = longLine(1500), b(1500, 'b');
-    open(std::vector<FixtureLine>{{a, EndCRLF}, {"middle", EndCRLF}, {b, EndLF}, {"", EndEOF}}, 1, 0);
+    open(std::vector<FixtureLine>{{a, EndCRLF}, {"middle", EndCRLF}, {b, EndLF}, {"", EndEOF}}, 1,
+         0);
     mark(1, 1200, 3, 300, 1);
     placeCursor(cur().lineBuf, 0);
     op_block_cut();
@@ -175,7 +181,7 @@ TEST_F(BlockTest, ACutThatJoinsPastTheLimitKeepsEveryByte) {
 
 TEST_F(BlockTest, LinesArePastedInFrontOfThePhysicalLineHoldingTheCursor) {
     std::string big = longLine(3000);
-    open(std::vector<FixtureLine>{{"a", EndLF}, {big, EndLF}, {"", EndEOF}}, 3, 0);  // 2nd piece
+    open(std::vector<FixtureLine>{{"a", EndLF}, {big, EndLF}, {"", EndEOF}}, 3, 0); // 2nd piece
     yankPush(YankEntry{"new\n", YankLines, {EndLF}, {0, 0}, ""});
     op_block_paste();
     EXPECT_EQ(physical(), (std::vector<std::string>{"a", "new", big, ""}));
@@ -191,7 +197,7 @@ TEST_F(BlockTest, CharacterEntryWithLineBreaksSplitsTheLine) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"Xab", "cdY", ""}));
     EXPECT_EQ(curLine(), 2);
     EXPECT_EQ(bytePos(), 2);
-    EXPECT_EQ(yankCount(), 1);  // copy keeps the entry
+    EXPECT_EQ(yankCount(), 1); // copy keeps the entry
     // Line ends come back only in the file they were taken from.
     EXPECT_EQ(endings()[0], EndNone);
 }
@@ -201,14 +207,15 @@ TEST_F(BlockTest, TheClipboardGetsTextWithoutMarksAndNothingAboveTheLimit) {
     mark(1, 0, 2, 1, 1);
     op_block_yanc();
     ASSERT_EQ(clipboard.size(), 1u);
-    EXPECT_EQ(clipboard[0], "a\xEF\xBF\xBD" "b\nc");
-    EXPECT_EQ(yankTop()->text, std::string("a") + NulMark + "b\nc");  // the entry keeps the bytes
+    EXPECT_EQ(clipboard[0], "a\xEF\xBF\xBD"
+                            "b\nc");
+    EXPECT_EQ(yankTop()->text, std::string("a") + NulMark + "b\nc"); // the entry keeps the bytes
 
     std::vector<std::string> many(ClipboardLimit / 1000 + 2, std::string(999, 'x'));
     open(many, 1, 0);
     mark(1, 0, int(many.size()), 0, 2);
     op_block_yanc();
-    EXPECT_EQ(clipboard.size(), 1u);  // skipped
+    EXPECT_EQ(clipboard.size(), 1u); // skipped
     EXPECT_GT(yankTop()->text.size(), ClipboardLimit);
 }
 
@@ -229,4 +236,4 @@ TEST_F(BlockTest, AReadOnlySlotRefusesChangesButCopies) {
     EXPECT_EQ(yankTop()->text, "one\n");
 }
 
-}  // namespace
+} // namespace
