@@ -12,9 +12,9 @@
 // come back.
 #include "text/block.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "display/messages.h"
