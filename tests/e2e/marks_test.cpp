@@ -41,6 +41,23 @@ std::string statusRow(int line, int col, int lines, const std::string& path, int
            "|" + tail + path;
 }
 
+// The whole screen of a file of numbered lines ("<prefix><n>", `lines` of them plus the empty
+// last line) shown from line `top`, the cursor at the start of line `at`; `message` replaces
+// the last row when given.
+std::vector<std::string> numberedScreen(const std::string& status, const std::string& prefix,
+                                        int lines, int top, int at,
+                                        const std::string& message = "") {
+    std::vector<std::string> rows{status};
+    for (int n = top; rows.size() < 24; n++) {
+        std::string text = n <= lines       ? prefix + std::to_string(n) + "!"
+                           : n == lines + 1 ? "[EOF]"
+                                            : "~";
+        rows.push_back(n == at ? "^" + text : text);
+    }
+    if (!message.empty()) rows.back() = message;
+    return rows;
+}
+
 } // namespace
 
 TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
@@ -57,8 +74,7 @@ TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
         t.send(ctrlKey('X'));
     t.expectRow(0, contains("10:1"));
     ctrlQ(t, '1'); // to mark 1; line 10 becomes the jump-back mark
-    t.expectRow(0, contains("5:1"));
-    t.expectRow(23, startsWith("#1"));
+    t.expectScreen(numberedScreen(statusRow(5, 1, 61, box.path("a.txt"), 2), "a", 60, 1, 5, "#1"));
     ctrlQ(t, 'P'); // and back: without an argument it toggles
     t.expectRow(0, contains("10:1"));
     ctrlQ(t, 'P');
@@ -71,8 +87,7 @@ TEST(Marks, NumberedMarksAndTheJumpBackMarkAreSharedByAllFiles) {
     ctrlK(t, 'W');
     t.expectRow(1, startsWith("^b1"));
     ctrlQ(t, '1');
-    t.expectRow(0, contains("5:1"));
-    t.expectRow(0, contains("b.txt"));
+    t.expectScreen(numberedScreen(statusRow(5, 1, 61, box.path("b.txt"), 1), "b", 60, 5, 5, "#1"));
     quit(t);
 }
 
@@ -113,10 +128,10 @@ TEST(Marks, TopBottomAndGoToLineLeaveTheJumpBackMark) {
     t.type("40\n");
     t.expectRow(0, contains("40:1"));
     ctrlQ(t, 'C'); // bottom: the jump-back mark is line 40
-    t.expectRow(0, contains("61:1"));
+    t.expectScreen(numberedScreen(statusRow(61, 1, 61, box.path("a.txt"), 1), "line", 60, 40, 61));
     ctrlQ(t, 'P');
-    t.expectRow(0, contains("40:1"));
-    t.expectRow(23, startsWith("#0"));
+    t.expectScreen(
+        numberedScreen(statusRow(40, 1, 61, box.path("a.txt"), 1), "line", 60, 19, 40, "#0"));
     ctrlQ(t, 'P'); // and the last line again
     t.expectRow(0, contains("61:1"));
     ctrlQ(t, 'R');
