@@ -389,7 +389,8 @@ TEST(Block, ExchangingTheEndsMovesTheCursorToTheAnchor) {
     // Still marking, now from the other end: moving the cursor changes the start.
     t.send(ctrlKey('S'));
     t.send(ctrlKey('Y'));
-    t.expectRows(1, {"a^jkl!", "mnopqr!"});
+    t.expectScreen(
+        screen(statusRow(1, 2, 3, '*', box.path("a.txt")), {"a^jkl!", "mnopqr!", "[EOF]"}));
     quitDiscarding(t);
 }
 
@@ -543,7 +544,8 @@ TEST(Block, AFullYankBufferAsksBeforeItIsEmptiedAndKillAsksToo) {
     t.send("y");
     t.send(ctrlKey('J'));
     t.settle();
-    t.expectRows(1, {"keep!", "^second!", "[EOF]"});
+    t.expectScreen(
+        screen(statusRow(2, 1, 3, '*', box.path("a.txt")), {"keep!", "^second!", "[EOF]"}));
     quitDiscarding(t);
 }
 
