@@ -437,3 +437,5 @@ void storeCurrentLine() {
     s.modified = 1;
     if (s.isCSource && onLinesChanged) onLinesChanged(s.curLine);
 }
+
+uint32_t linePieceLength(const char* text, uint32_t len) { return pieceLength(text, len); }

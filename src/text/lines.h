@@ -212,3 +212,9 @@ int bufferColumn(const LineBuffer& buf);
 void placeCursor(LineBuffer& buf, int n);
 enum BufferEditMode { EditInsert = 0, EditDelete = 1, EditBackspace = 2 };
 void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
+
+// ---- Long texts ------------------------------------------------------------------------------
+
+// Length of the first Line-sized piece of text[0..len): len itself when it fits LineLimit,
+// otherwise the most whole clusters that fit, as appendLines splits a long physical line.
+uint32_t linePieceLength(const char* text, uint32_t len);

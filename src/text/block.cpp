@@ -1,0 +1,404 @@
+// The block commands: marking, taking the range, the copy to the yank buffer and the
+// clipboard, cutting, pasting, duplicating, emptying the yank buffer and swapping the block's
+// ends.
+//
+// A physical line longer than LineLimit lives in several Lines, all but the last ending
+// EndContinued. Everything here keeps that shape: block text joins the pieces without a line
+// feed; a line block is widened to whole physical lines; a line entry is pasted in front of the
+// physical line that holds the cursor; and any line a cut or a paste makes longer than the
+// limit is written back as continued pieces cut at cluster boundaries.
+//
+// Block commands push nothing on the undo stack: the yank buffer is where a cut text waits to
+// come back.
+#include "text/block.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "display/messages.h"
+#include "display/render.h"
+#include "frame/commands.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+bool (*clipboardWriter)(const char* utf8, size_t n) = plat::clipboardSetText;
+
+// ---- Helpers ---------------------------------------------------------------------------------
+
+static int clampLine(int n) {
+    int count = cur().lineCount;
+    return n < 1 ? 1 : n > count ? count : n;
+}
+
+// A byte offset on line n brought inside its text and back onto a character start: an anchor
+// left behind by later edits may point past the end or into a character.
+static int clampByte(int n, int byte) {
+    const Line* line = lineAt(n);
+    if (byte <= 0 || line == &cur().head) return 0;
+    if (byte > int(line->length)) return line->length;
+    while (byte > 0 && (static_cast<unsigned char>(line->text[byte]) & 0xC0) == 0x80)
+        byte--;
+    return byte;
+}
+
+// The first and the last Line of the physical line that holds line n.
+static int physicalStart(int n) {
+    const Line* line = lineAt(n);
+    while (n > 1 && line->prev->ending == EndContinued) {
+        line = line->prev;
+        n--;
+    }
+    return n;
+}
+
+static int physicalEnd(int n) {
+    const Line* line = lineAt(n);
+    while (line->ending == EndContinued && line->next) {
+        line = line->next;
+        n++;
+    }
+    return n;
+}
+
+// Writes text[0..n) as one physical line: into `reuse` when given (its first piece), else as a
+// new Line after `after`; the pieces beyond LineLimit follow as new Lines, all but the last
+// ending EndContinued. Returns the last Line written; *lines counts the Lines it made or used.
+static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t n, uint8_t ending,
+                             uint8_t flags, int* lines) {
+    size_t pos = 0;
+    Line* line = nullptr;
+    do {
+        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos));
+        uint8_t end = pos + piece >= n ? ending : uint8_t(EndContinued);
+        if (!line && reuse) {
+            line = reuse;
+            setLineTextN(line, text + pos, piece);
+        } else {
+            line = insertLineAfter(line ? line : after, text + pos, piece, end);
+        }
+        line->ending = end;
+        line->flags = flags;
+        ++*lines;
+        pos += piece;
+    } while (pos < n);
+    return line;
+}
+
+// Makes line n (whose node is known) current with the cursor on pane row `row`, loading it
+// into the line buffer. Used after the list changed under the cursor.
+static void landOn(int n, Line* node, int row) {
+    EditSlot& s = cur();
+    s.curLine = n;
+    s.curNode = node;
+    int h = paneHeight() - 1;
+    if (row > h) row = h;
+    if (row > n) row = n;
+    s.cursorRow = row < 1 ? 1 : row;
+    loadCurrentLine();
+}
+
+// Puts the cursor at byte `offset` of the physical text that starts at Line n; an offset
+// beyond that Line runs on into its continued pieces.
+static void cursorToOffset(int n, int offset) {
+    EditSlot& s = cur();
+    const Line* line = lineAt(n);
+    while (offset > int(line->length) && line->ending == EndContinued && line->next) {
+        offset -= line->length;
+        line = line->next;
+        n++;
+    }
+    if (n != s.curLine) setRow(s.cursorRow + n - s.curLine);
+    placeCursor(cur().lineBuf, offset);
+    rememberColumn();
+    trackBlock();
+}
+
+static void textChanged(int from, int count) {
+    EditSlot& s = cur();
+    s.modified = 1;
+    if (s.isCSource) updateCommentFlags(from, count < 1 ? 1 : count);
+}
+
+static bool refuseReadOnly() {
+    if (!cur().readOnly) return false;
+    showCannotChange();
+    return true;
+}
+
+// The clipboard copy of block text: the in-memory forms of NUL and of a raw C0 byte are no
+// text, so each becomes U+FFFD. Too big a block skips the clipboard.
+static void toClipboard(const std::string& text) {
+    if (text.size() > ClipboardLimit || !clipboardWriter) return;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\xC0' && i + 1 < text.size() &&
+            (text[i + 1] == '\x80' || text[i + 1] == '\xC0')) {
+            out += "\xEF\xBF\xBD";
+            i++;
+        } else {
+            out += text[i];
+        }
+    }
+    clipboardWriter(out.data(), out.size());
+}
+
+// ---- Ranges ----------------------------------------------------------------------------------
+
+bool takeBlockRange(BlockRange& r) {
+    storeCurrentLine();
+    EditSlot& s = cur();
+    if (s.blockState != 0) {
+        int al = clampLine(s.blockAnchorLine), ab = clampByte(al, s.blockAnchorByte);
+        int el = clampLine(s.blockEndLine), eb = clampByte(el, s.blockEndByte);
+        bool anchorFirst = al < el || (al == el && ab <= eb);
+        r.kind = s.blockState == 2 ? YankLines : YankChars;
+        r.startLine = anchorFirst ? al : el;
+        r.startByte = anchorFirst ? ab : eb;
+        r.endLine = anchorFirst ? el : al;
+        r.endByte = anchorFirst ? eb : ab;
+        if (r.kind == YankLines) {
+            r.startByte = r.endByte = 0;
+            // Whole physical lines: a long line is never cut between its pieces.
+            if (r.endLine > r.startLine) {
+                r.startLine = physicalStart(r.startLine);
+                r.endLine = physicalEnd(r.endLine - 1) + 1;
+            }
+        }
+    } else {
+        r.kind = YankLines;
+        r.startLine = physicalStart(s.curLine);
+        r.endLine = physicalEnd(s.curLine) + 1;
+        r.startByte = r.endByte = 0;
+    }
+    // Lines up to the end of the text: the last line has no line feed to take, so its text is
+    // taken as characters and the line itself stays.
+    if (r.kind == YankLines && r.endLine > s.lineCount) {
+        r.kind = YankChars;
+        r.endLine = s.lineCount;
+        r.endByte = s.tail->length;
+    }
+    s.blockState = 0;
+    if (r.kind == YankLines) return r.endLine > r.startLine;
+    if (r.startLine != r.endLine) return true;
+    return r.endByte > r.startByte;
+}
+
+YankEntry blockEntry(const BlockRange& r) {
+    EditSlot& s = cur();
+    YankEntry e;
+    e.kind = r.kind;
+    e.source = s.fileName;
+    bool lines = r.kind == YankLines;
+    int last = lines ? r.endLine - 1 : r.endLine;
+    uint8_t lossy = 0;
+    const Line* line = lineAt(r.startLine);
+    for (int n = r.startLine; n <= last && line; n++, line = line->next) {
+        int from = !lines && n == r.startLine ? r.startByte : 0;
+        int to = !lines && n == last ? r.endByte : int(line->length);
+        if (to > from) {
+            e.text.append(line->text + from, size_t(to - from));
+            lossy |= line->flags & LineLossy;
+        }
+        // The break after this line belongs to the range unless the range ends on it.
+        if ((n < last || lines) && line->next && line->ending != EndContinued) {
+            e.text += '\n';
+            e.ends.push_back(line->ending);
+            e.lossy.push_back(lossy);
+            lossy = 0;
+        }
+    }
+    e.lossy.push_back(lossy);
+    return e;
+}
+
+void deleteBlockRange(const BlockRange& r) {
+    EditSlot& s = cur();
+    int row = s.cursorRow + r.startLine - s.curLine;
+    Line* start = lineAt(r.startLine);
+    // The numbering now counts from the start line, which every case keeps or replaces.
+    s.curLine = r.startLine;
+    s.curNode = start;
+    if (r.kind == YankLines) {
+        deleteLines(r.startLine, r.endLine - 1);
+        landOn(r.startLine, s.curNode, row);
+        restoreColumn();
+        trackBlock();
+        textChanged(r.startLine, 1);
+        return;
+    }
+    const Line* end = lineAt(r.endLine);
+    std::string joined(start->text, size_t(r.startByte));
+    joined.append(end->text + r.endByte, end->length - size_t(r.endByte));
+    uint8_t ending = end->ending;
+    uint8_t flags = (start->flags | end->flags) & LineLossy;
+    if (r.endLine > r.startLine) deleteLines(r.startLine + 1, r.endLine);
+    int pieces = 0;
+    s.curNode = nullptr; // the pieces go in behind the current line; no need to track them
+    putPhysicalLine(start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
+    landOn(r.startLine, start, row);
+    cursorToOffset(r.startLine, r.startByte);
+    textChanged(r.startLine, pieces);
+}
+
+// ---- Inserting -------------------------------------------------------------------------------
+
+void insertYankEntry(const YankEntry& e) {
+    storeCurrentLine();
+    EditSlot& s = cur();
+    // Line ends come back as they were only in the file they were taken from; elsewhere a new
+    // line takes the slot's own.
+    bool sameFile = e.source == s.fileName;
+    auto endAt = [&](size_t i) {
+        return sameFile && i < e.ends.size() ? e.ends[i] : uint8_t(EndNone);
+    };
+    auto lossyAt = [&](size_t i) { return i < e.lossy.size() ? e.lossy[i] : uint8_t(0); };
+    std::vector<std::string_view> parts;
+    std::string_view text = e.text;
+    for (size_t from = 0;;) {
+        size_t lf = text.find('\n', from);
+        parts.push_back(text.substr(from, lf == std::string_view::npos ? lf : lf - from));
+        if (lf == std::string_view::npos) break;
+        from = lf + 1;
+    }
+
+    if (e.kind == YankLines) {
+        // Whole lines go in front of the physical line that holds the cursor; a text without a
+        // final line feed still makes its last line.
+        if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+        int first = physicalStart(s.curLine);
+        int row = s.cursorRow - (s.curLine - first);
+        Line* anchor = lineAt(first - 1);
+        s.curNode = nullptr;
+        Line* after = anchor;
+        int count = 0;
+        for (size_t i = 0; i < parts.size(); i++)
+            after = putPhysicalLine(nullptr, after, parts[i].data(), parts[i].size(), endAt(i),
+                                    lossyAt(i), &count);
+        landOn(first, anchor->next, row);
+        restoreColumn();
+        trackBlock();
+        textChanged(first, count);
+        if (settings.PasteMove) setRow(cur().cursorRow + count);
+        return;
+    }
+
+    Line* line = lineAt(s.curLine);
+    int pos = clampByte(s.curLine, s.lineBuf.bytePos);
+    std::string head(line->text, size_t(pos));
+    std::string tail(line->text + pos, line->length - size_t(pos));
+    uint8_t ending = line->ending;
+    uint8_t flags = line->flags & LineLossy;
+    int lineNo = s.curLine, row = s.cursorRow;
+    s.curNode = nullptr;
+    int count = 0;
+    int lastStart = lineNo; // first Line of the last physical line written
+    Line* after = nullptr;
+    std::string piece;
+    for (size_t i = 0; i < parts.size(); i++) {
+        bool first = i == 0, last = i + 1 == parts.size();
+        piece.assign(first ? head : std::string());
+        piece.append(parts[i]);
+        if (last) {
+            lastStart = lineNo + count;
+            piece.append(tail);
+        }
+        uint8_t f = lossyAt(i) | ((first || last) ? flags : 0);
+        after = putPhysicalLine(first ? line : nullptr, after, piece.data(), piece.size(),
+                                last ? ending : endAt(i), f, &count);
+    }
+    landOn(lineNo, line, row);
+    textChanged(lineNo, count);
+    if (settings.PasteMove) {
+        int end = int(parts.back().size()) + (parts.size() == 1 ? pos : 0);
+        cursorToOffset(lastStart, end);
+    } else {
+        cursorToOffset(lineNo, pos);
+    }
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+// Pushes the range onto the yank buffer and the clipboard; false when the user declined to
+// empty a full yank buffer.
+static bool copyRange(const BlockRange& r) {
+    if (yankCount() >= YankCapacity) {
+        if (!askYesNo(msg(MsgBlockBufferFull))) return false;
+        yankClear();
+    }
+    YankEntry e = blockEntry(r);
+    toClipboard(e.text);
+    yankPush(std::move(e));
+    return true;
+}
+
+void op_block_start() {
+    if (!validSlot(curSlot)) return;
+    storeCurrentLine();
+    EditSlot& s = cur();
+    if (s.blockState != 0) {
+        s.blockState = 0;
+        return;
+    }
+    s.blockState = 1;
+    s.blockAnchorLine = s.blockEndLine = s.curLine;
+    s.blockAnchorByte = s.blockEndByte = s.lineBuf.bytePos;
+}
+
+void op_block_yanc() {
+    if (!validSlot(curSlot)) return;
+    BlockRange r;
+    if (takeBlockRange(r)) copyRange(r);
+}
+
+void op_block_cut() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    BlockRange r;
+    if (takeBlockRange(r) && copyRange(r)) deleteBlockRange(r);
+}
+
+void op_block_copy() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (const YankEntry* e = yankTop()) insertYankEntry(*e);
+}
+
+void op_block_paste() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (const YankEntry* e = yankTop()) {
+        insertYankEntry(*e);
+        yankPop();
+    }
+}
+
+void op_block_dup() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    BlockRange r;
+    if (!takeBlockRange(r) || !copyRange(r)) return;
+    insertYankEntry(*yankTop());
+    yankPop();
+}
+
+void op_block_kill() {
+    if (askYesNo(msg(MsgDeleteYank))) yankClear();
+}
+
+void op_block_chlast() {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    if (s.blockState == 0) return;
+    storeCurrentLine();
+    int state = s.blockState;
+    int line = clampLine(s.blockAnchorLine);
+    int byte = clampByte(line, s.blockAnchorByte);
+    s.blockAnchorLine = s.curLine;
+    s.blockAnchorByte = s.lineBuf.bytePos;
+    gotoLineKeepRow(line);
+    placeCursor(cur().lineBuf, byte);
+    rememberColumn();
+    trackBlock();
+    cur().blockState = state;
+}

@@ -1,0 +1,42 @@
+// The block: marking a range from an anchor to the cursor, taking it as characters or whole
+// lines, copying it to the yank buffer and the clipboard, deleting it, and inserting yank
+// entries at the cursor. Without a marked block the commands work on the cursor's line.
+//
+// No byte is ever dropped at the line limit: a line that a cut or a paste makes longer than
+// LineLimit is stored as continued pieces, the way the reader stores a long physical line,
+// and the block text joins such pieces without a line feed. Line blocks always cover whole
+// physical lines. In a read-only slot the commands that change the text are refused with
+// "Cannot change"; copying to the yank buffer stays allowed.
+#pragma once
+
+#include <cstddef>
+
+#include "text/yank.h"
+
+// A block range: (startLine, startByte) comes first. Characters run up to, not including,
+// (endLine, endByte) with the line breaks in between; lines cover startLine up to, not
+// including, endLine.
+struct BlockRange {
+    int kind = YankChars; // YankChars or YankLines
+    int startLine = 1;
+    int startByte = 0; // YankChars only
+    int endLine = 1;
+    int endByte = 0; // YankChars only
+};
+
+// Takes the range of the marked block (ends clamped to the text), or of the cursor's line when
+// none is marked, and ends the marking. False when the range holds no text.
+bool takeBlockRange(BlockRange& range);
+// The yank entry of a range of the current slot.
+YankEntry blockEntry(const BlockRange& range);
+// Removes a range from the current slot and puts the cursor where it began.
+void deleteBlockRange(const BlockRange& range);
+// Inserts an entry at the cursor: lines before the cursor's line, characters at the cursor.
+void insertYankEntry(const YankEntry& entry);
+
+// Bytes of block text above which the clipboard is left alone (the yank buffer still gets it):
+// a terminal receives the clipboard as one escape string.
+constexpr size_t ClipboardLimit = size_t(1) << 20;
+// Where block text goes for the clipboard: plat::clipboardSetText unless a test installs its
+// own.
+extern bool (*clipboardWriter)(const char* utf8, size_t n);
