@@ -12,11 +12,12 @@ using namespace e2e;
 
 namespace {
 
-// A line of n bytes whose letter changes every 64 bytes, so each row shows where it starts.
+// A line of n bytes whose letter changes every 64 bytes, so each row shows where it starts;
+// each run of 64 ends in a blank, so a word move (^F) steps 64 bytes at a time.
 std::string longLine(int n, char first) {
     std::string s;
     for (int i = 0; i < n; i++)
-        s += char('a' + (first - 'a' + i / 64) % 26);
+        s += i % 64 == 63 ? ' ' : char('a' + (first - 'a' + i / 64) % 26);
     return s;
 }
 
@@ -25,9 +26,11 @@ void ctrlQ(Term& t, char letter) {
     t.send(std::string(1, letter));
 }
 
-// Moves the cursor n characters right.
+// Moves the cursor n characters right: by words of 64 bytes, then by characters, so that a
+// loaded machine does not spend seconds on a thousand single steps.
 void right(Term& t, int n) {
-    t.send(std::string(size_t(n), ctrlKey('D')[0]));
+    t.send(std::string(size_t(n / 64), ctrlKey('F')[0]));
+    t.send(std::string(size_t(n % 64), ctrlKey('D')[0]));
 }
 
 // The part of a text a row shows from column 0 on a 80-column screen: 79 columns of text.
@@ -159,5 +162,57 @@ TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
                                      "\n\n" + one.substr(2048, 476) + "\n" + one.substr(2524) +
                                      "\n" + two.substr(0, 2048) + "\n\n" + two.substr(2048) +
                                      "\ntail\n");
+    quit(t);
+}
+
+// A line cut (^Y) on either piece of a long line takes the whole physical line, and pasting it
+// (^J) puts it back whole, in front of the line holding the cursor: the file keeps each long
+// line in one piece wherever it goes.
+TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
+    const std::string one = longLine(3000, 'a');
+    const std::string two = longLine(3000, 'k');
+    const std::string original = "top\n" + one + "\n" + two + "\ntail\n";
+    Sandbox box;
+    box.write("l.txt", original);
+    Term t = zib(box, {"-e", "l.txt"});
+    t.expectRow(1, startsWith("^top!"));
+
+    // Cut on the second piece of the first long line, paste it back where it was.
+    t.send(std::string(2, ctrlKey('X')[0]));
+    t.expectRow(0, contains(" 3:1   "));
+    t.send(ctrlKey('Y'));
+    t.expectRow(2, startsWith("^" + shown(two).substr(0, 10)));
+    t.send(ctrlKey('J'));
+    t.expectRow(2, startsWith("^" + shown(one).substr(0, 10)));
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("Save success");
+    EXPECT_EQ(box.read("l.txt"), original);
+
+    // Cut on the first piece of the second long line, paste it below "tail".
+    t.send(std::string(2, ctrlKey('X')[0]));
+    t.expectRow(0, contains(" 4:1   "));
+    t.send(ctrlKey('Y'));
+    ctrlQ(t, 'C');
+    t.send(ctrlKey('J'));
+    std::vector<std::string> screen;
+    // The cursor stays on the pasted line.
+    screen.push_back("Pi []     5:1   |                    | 1UL* " + box.root() + "/l.txt");
+    screen.push_back("top!");
+    screen.push_back(shown(one));
+    screen.push_back(shown(one.substr(2048)));
+    screen.push_back("tail!");
+    screen.push_back("^" + shown(two));
+    screen.push_back(shown(two.substr(2048)));
+    screen.push_back("[EOF]");
+    while (screen.size() < 24)
+        screen.push_back("~");
+    t.expectScreen(screen);
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("Save success");
+    EXPECT_EQ(box.read("l.txt"), "top\n" + one + "\ntail\n" + two + "\n");
     quit(t);
 }
