@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
@@ -161,27 +162,116 @@ bool loadCase(const fs::path& dir, CaseSpec& c) {
     return true;
 }
 
-// Copies the case's files/ into the sandbox and gives everything the fixture time.
-void copyFiles(const fs::path& from, const Sandbox& box) {
-    if (!fs::is_directory(from)) return;
-    std::vector<fs::path> made;
-    for (auto it = fs::recursive_directory_iterator(from); it != fs::end(it); ++it) {
-        fs::path rel = fs::relative(it->path(), from);
-        fs::path to = fs::path(box.root()) / rel;
-        if (it->is_symlink()) {
-            fs::copy_symlink(it->path(), to);
-        } else if (it->is_directory()) {
-            fs::create_directories(to);
-        } else {
-            if (it->path().filename() == ".keep") continue;
-            fs::copy_file(it->path(), to);
+// A text with its escapes resolved: \xNN, \r, \n, \t, \e (Escape), \s (a blank), \\.
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
         }
-        made.push_back(to);
+        char c = s[++i];
+        if (c == 'x' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += c == 'r'   ? '\r'
+                   : c == 'n' ? '\n'
+                   : c == 't' ? '\t'
+                   : c == 'e' ? '\x1b'
+                   : c == 's' ? ' '
+                              : c;
+        }
     }
-    timespec times[2] = {{FixtureTime, 0}, {FixtureTime, 0}};
+    return out;
+}
+
+// Sets a path's modification and access times (the path itself, not where a link points).
+void setTime(const fs::path& p, time_t when) {
+    timespec times[2] = {{when, 0}, {when, 0}};
+    if (utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        ADD_FAILURE() << "cannot set the time of " << p << ": " << std::strerror(errno);
+}
+
+// Reads "YYYY-MM-DD HH:MM:SS" as UTC.
+bool parseTime(const std::string& text, time_t& when) {
+    std::tm tm{};
+    std::istringstream in(text);
+    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+    if (in.fail()) return false;
+    when = timegm(&tm);
+    return true;
+}
+
+// Fills the sandbox: the case's files/ copied, then the entries of its setup file. Everything
+// made gets the fixture time unless setup gives it another. False (reported) on a bad line.
+bool prepareSandbox(const fs::path& dir, const Sandbox& box) {
+    std::vector<fs::path> made;
+    std::vector<std::pair<fs::path, time_t>> timed;
+    fs::path from = dir / "files";
+    if (fs::is_directory(from)) {
+        for (auto it = fs::recursive_directory_iterator(from); it != fs::end(it); ++it) {
+            fs::path to = fs::path(box.root()) / fs::relative(it->path(), from);
+            if (it->is_symlink()) {
+                fs::copy_symlink(it->path(), to);
+            } else if (it->is_directory()) {
+                fs::create_directories(to);
+            } else {
+                if (it->path().filename() == ".keep") continue;
+                fs::copy_file(it->path(), to);
+            }
+            made.push_back(to);
+        }
+    }
+    int lineNo = 0;
+    for (const std::string& line : splitLines(readFile(dir / "setup"))) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string word, name;
+        in >> word >> name;
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        fs::path p = fs::path(box.root()) / unescape(name);
+        std::error_code ec;
+        for (fs::path up = p.parent_path(); !fs::exists(up); up = up.parent_path())
+            made.push_back(up);
+        fs::create_directories(p.parent_path(), ec);
+        bool ok = !name.empty();
+        if (ok && word == "file") {
+            std::ofstream out(p, std::ios::binary | std::ios::trunc);
+            out << unescape(rest);
+            ok = bool(out);
+        } else if (ok && word == "sparse") {
+            std::ofstream(p, std::ios::binary | std::ios::trunc).close();
+            char* end = nullptr;
+            unsigned long long size = std::strtoull(rest.c_str(), &end, 10);
+            ok = end && *end == 0 && !rest.empty();
+            if (ok) fs::resize_file(p, size, ec);
+            ok = ok && !ec;
+        } else if (ok && word == "dir") {
+            ok = fs::create_directories(p, ec) || fs::is_directory(p);
+        } else if (ok && word == "time") {
+            time_t when = 0;
+            ok = parseTime(rest, when);
+            if (ok) timed.emplace_back(p, when);
+            continue;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            ADD_FAILURE() << dir / "setup"
+                          << ":" << lineNo << ": cannot do \"" << line << "\"";
+            return false;
+        }
+        made.push_back(p);
+    }
     for (const fs::path& p : made)
-        if (utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-            ADD_FAILURE() << "cannot set the time of " << p << ": " << std::strerror(errno);
+        setTime(p, FixtureTime);
+    for (const auto& [p, when] : timed)
+        setTime(p, when);
+    return true;
 }
 
 // ---- keys ---------------------------------------------------------------------------------
@@ -253,26 +343,6 @@ bool sendKeys(Term& t, const std::string& line, const std::string& where) {
     }
     if (!pending.empty()) t.send(pending);
     return true;
-}
-
-// The text of a bytes step with its escapes resolved.
-std::string unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        if (c == 'x' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += c == 'r' ? '\r' : c == 'n' ? '\n' : c == 'e' ? '\x1b' : c;
-        }
-    }
-    return out;
 }
 
 // ---- screens ------------------------------------------------------------------------------
@@ -402,7 +472,7 @@ TEST_P(Case, Run) {
     CaseSpec c;
     ASSERT_TRUE(loadCase(fs::path(ZIB_E2E_CASES) / GetParam(), c));
     Sandbox box;
-    copyFiles(c.dir / "files", box);
+    ASSERT_TRUE(prepareSandbox(c.dir, box));
     if (fs::exists(c.dir / "rc")) box.write(".zib/zibrc", readFile(c.dir / "rc"));
     std::vector<std::string> args, env = {"TZ=UTC"};
     for (const std::string& a : c.args)
