@@ -103,8 +103,7 @@ bool loadCase(const fs::path& dir, CaseSpec& c) {
     if (fs::exists(dir / "env"))
         for (const std::string& e : splitLines(readFile(dir / "env")))
             if (!e.empty()) c.env.push_back(e);
-    if (fs::exists(dir / "size") &&
-        !parseSize(splitLines(readFile(dir / "size")).at(0), c.cols, c.rows)) {
+    if (fs::exists(dir / "size") && !parseSize(readFile(dir / "size"), c.cols, c.rows)) {
         ADD_FAILURE() << dir / "size"
                       << ": want COLSxROWS";
         return false;
@@ -114,7 +113,7 @@ bool loadCase(const fs::path& dir, CaseSpec& c) {
         ADD_FAILURE() << "cannot read " << dir / "keys";
         return false;
     }
-    int lineNo = 0, screens = 0;
+    int lineNo = 0, screens = 0, numbered = 0; // screen steps, and those without a name
     for (const std::string& line : splitLines(keys)) {
         ++lineNo;
         if (line.empty() || line[0] == '#') continue;
@@ -133,9 +132,10 @@ bool loadCase(const fs::path& dir, CaseSpec& c) {
         } else if (word == "screen") {
             s.kind = Step::Screen;
             ++screens;
-            s.text = !alone         ? "screen." + rest
-                     : screens == 1 ? "screen"
-                                    : "screen." + std::to_string(screens);
+            if (alone) ++numbered;
+            s.text = !alone          ? "screen." + rest
+                     : numbered == 1 ? "screen"
+                                     : "screen." + std::to_string(numbered);
         } else if (word == "resize" && !alone) {
             s.kind = Step::Resize;
             if (!parseSize(rest, s.a, s.b)) {
@@ -144,7 +144,14 @@ bool loadCase(const fs::path& dir, CaseSpec& c) {
                 return false;
             }
         } else if (word == "exit" && !alone) {
-            s.kind = Step::Exit, s.a = std::atoi(rest.c_str());
+            s.kind = Step::Exit;
+            char* end = nullptr;
+            s.a = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
+            if (rest.empty() || *end != 0) {
+                ADD_FAILURE() << dir / "keys"
+                              << ":" << lineNo << ": exit wants a status";
+                return false;
+            }
         } else {
             s.kind = Step::Keys, s.text = line;
         }
