@@ -6,11 +6,6 @@ void op_jump_before() {}
 void op_jump_mark() {}
 void op_jump_line() {}
 void op_jump_tag() {}
-void op_opt_kanji() {}
-void op_opt_retmode() {}
-void op_opt_tab() {}
-void op_misc_exec() {}
-void op_menu_opt() {}
 void op_menu_file() {}
 void op_block_start() {}
 void op_block_cut() {}
