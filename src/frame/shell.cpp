@@ -76,6 +76,8 @@ static void waitForKey() {
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {
     int flags = termFlags;
+    // ^C typed from here on must not end the editor, though the terminal signals it again.
+    plat::holdKeyboardSignals(true);
     restoreConsole();
     bool interactive = command.empty();
     printLine(interactive ? std::string(msg(MsgTypeExit)) : command);
@@ -89,6 +91,7 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     }
 
     plat::consoleOpen();
+    plat::holdKeyboardSignals(false);
     if (!interactive || !r.started) {
         outText(msg(MsgHitReturn));
         outFlush();

@@ -138,6 +138,10 @@ struct ChildResult {
 // holds the terminal again, in the modes it had before the program, whatever the program
 // left behind.
 ChildResult runInTerminal(const char* command, const char* shell, const char* dir);
+// With true, the editor ignores the terminal's interrupt, quit and suspend signals from now
+// on: from the moment its raw mode is given up, those keys signal the terminal's foreground
+// job again, which may still be the editor. False brings the previous handling back.
+void holdKeyboardSignals(bool hold);
 
 // A named, inter-process lock (a named mutex on Win32, flock on a file on POSIX). The system
 // releases it when the process dies.

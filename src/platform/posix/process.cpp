@@ -171,4 +171,25 @@ ChildResult runInTerminal(const char* command, const char* shell, const char* di
     return result;
 }
 
+static bool holding = false;                      // holdKeyboardSignals(true) is in force
+static struct sigaction heldInt, heldQuit, heldTstp;  // the handling it replaced
+
+void holdKeyboardSignals(bool hold) {
+    if (hold == holding) return;
+    holding = hold;
+    if (hold) {
+        struct sigaction ignore;
+        memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &heldInt);
+        sigaction(SIGQUIT, &ignore, &heldQuit);
+        sigaction(SIGTSTP, &ignore, &heldTstp);
+    } else {
+        sigaction(SIGINT, &heldInt, nullptr);
+        sigaction(SIGQUIT, &heldQuit, nullptr);
+        sigaction(SIGTSTP, &heldTstp, nullptr);
+    }
+}
+
 }  // namespace plat
