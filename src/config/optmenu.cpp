@@ -30,9 +30,9 @@ enum : int {
 };
 
 struct OptionMenuEntry {
-    MessagePair label;  // Japanese and English label; its first character is the hot key
-    const char* key;    // the option toggled (lower case, as the toggle stores it); null for
-                        // the entries with an action of their own
+    MessagePair label; // Japanese and English label; its first character is the hot key
+    const char* key;   // the option toggled (lower case, as the toggle stores it); null for
+                       // the entries with an action of their own
 };
 
 static const OptionMenuEntry entries[OptionMenuEntries] = {
@@ -128,10 +128,18 @@ static void toggleTabStop() {
 
 void chooseOptionEntry(int entry) {
     switch (entry) {
-    case EntryKanji: nextEncoding(); break;
-    case EntryLineEnd: nextLineEnd(); break;
-    case EntryAmbiguous: nextAmbiguous(); break;
-    case EntryTabStop: toggleTabStop(); break;
+    case EntryKanji:
+        nextEncoding();
+        break;
+    case EntryLineEnd:
+        nextLineEnd();
+        break;
+    case EntryAmbiguous:
+        nextAmbiguous();
+        break;
+    case EntryTabStop:
+        toggleTabStop();
+        break;
     default:
         if (entry < 0 || entry >= OptionMenuEntries) return;
         SetOption(entries[entry].key, nullptr);
@@ -150,7 +158,9 @@ static std::string entryValue(int entry) {
     case EntryLineEnd:
         return validSlot(curSlot) ? lineEndName(cur().lineEnd) : "";
     case EntryAmbiguous:
-        return ambiguousNames[settings.Ambiguous >= 0 && settings.Ambiguous <= 2 ? settings.Ambiguous : 0];
+        return ambiguousNames[settings.Ambiguous >= 0 && settings.Ambiguous <= 2
+                                  ? settings.Ambiguous
+                                  : 0];
     case EntryTabStop:
         snprintf(text, sizeof text, "%-9d", settings.TabStop);
         return text;
@@ -192,10 +202,18 @@ void op_menu_opt() {
 
 // ---- The direct commands ---------------------------------------------------------------------
 
-void op_opt_linenum() { chooseOptionEntry(3); }
+void op_opt_linenum() {
+    chooseOptionEntry(3);
+}
 
-void op_opt_kanji() { nextEncoding(); }
+void op_opt_kanji() {
+    nextEncoding();
+}
 
-void op_opt_retmode() { nextLineEnd(); }
+void op_opt_retmode() {
+    nextLineEnd();
+}
 
-void op_opt_tab() { toggleTabStop(); }
+void op_opt_tab() {
+    toggleTabStop();
+}

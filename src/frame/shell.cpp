@@ -22,7 +22,10 @@
 static int validCharLength(const unsigned char* p, size_t n) {
     unsigned char c = p[0];
     if (c < 0x80) return 1;
-    int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    int len = c >= 0xC2 && c <= 0xDF   ? 2
+              : c >= 0xE0 && c <= 0xEF ? 3
+              : c >= 0xF0 && c <= 0xF4 ? 4
+                                       : 0;
     if (len == 0 || size_t(len) > n) return 0;
     for (int i = 1; i < len; i++)
         if ((p[i] & 0xC0) != 0x80) return 0;
@@ -70,7 +73,8 @@ static void waitForKey() {
         if (code == KeyResize) continue;
         break;
     }
-    while (inputPending()) readRawCode();
+    while (inputPending())
+        readRawCode();
     resetKeyInput();
 }
 
@@ -82,8 +86,8 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     bool interactive = command.empty();
     printLine(interactive ? std::string(msg(MsgTypeExit)) : command);
 
-    plat::ChildResult r =
-        plat::runInTerminal(interactive ? nullptr : command.c_str(), shellPath.c_str(), dir.c_str());
+    plat::ChildResult r = plat::runInTerminal(interactive ? nullptr : command.c_str(),
+                                              shellPath.c_str(), dir.c_str());
     if (!r.started) {
         const std::string& what = r.failedStep == 2 ? dir : interactive ? shellPath : command;
         printLine(formatMsg(r.failedStep == 2 ? MsgCannotEnterDir : MsgCannotRun, what.c_str(),

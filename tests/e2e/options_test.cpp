@@ -32,37 +32,56 @@ std::string statusRow(const Sandbox& box, const char* name, int line, int col,
 int labelWidth(const std::string& s) {
     int w = 0;
     for (unsigned char c : s)
-        if (c < 0x80) w++;
-        else if (c >= 0xC0) w += 2;
+        if (c < 0x80)
+            w++;
+        else if (c >= 0xC0)
+            w += 2;
     return w;
 }
 
 const char* const japaneseLabels[17] = {
-    "C CRの表示",           "T TABの表示",      "E EOFの表示",      "L 行番号の表示",
-    "Z 全角スペースの表示", "S システム情報の表示", "U アンダーライン", "A オートインデント",
-    "B バックアップ",       "V ペーストでカーソル移動", "J 日本語メッセージ", "K 漢字コード",
-    "R CR/LF",              "W 曖昧文字幅",     "P タブストップ数", "I IME 制御",
+    "C CRの表示",
+    "T TABの表示",
+    "E EOFの表示",
+    "L 行番号の表示",
+    "Z 全角スペースの表示",
+    "S システム情報の表示",
+    "U アンダーライン",
+    "A オートインデント",
+    "B バックアップ",
+    "V ペーストでカーソル移動",
+    "J 日本語メッセージ",
+    "K 漢字コード",
+    "R CR/LF",
+    "W 曖昧文字幅",
+    "P タブストップ数",
+    "I IME 制御",
     "H マウスホイール",
 };
 const char* const englishLabels[17] = {
-    "CR Display",   "Tab Display",      "EOF Display", "Line Numbers",
-    "Zen space",    "System info.",     "Underline cursor", "Auto indent",
-    "Backup File",  "V Paste to move cursor", "Japanese Message", "Kanji Code",
-    "R CR/LF",      "W Ambiguous char width", "P Tab Stop", "IME control",
+    "CR Display",       "Tab Display",
+    "EOF Display",      "Line Numbers",
+    "Zen space",        "System info.",
+    "Underline cursor", "Auto indent",
+    "Backup File",      "V Paste to move cursor",
+    "Japanese Message", "Kanji Code",
+    "R CR/LF",          "W Ambiguous char width",
+    "P Tab Stop",       "IME control",
     "H Mouse wheel",
 };
 
 // The values of a freshly started editor on a UTF-8 file with LF line ends.
 std::vector<std::string> defaultValues() {
-    return {"ON", "OFF", "ON", "OFF", "OFF", "OFF", "OFF", "ON", "OFF",
-            "OFF", "ON", "UTF-8", "LF", "1", "8", "ON", "ON"};
+    return {"ON",  "OFF", "ON",    "OFF", "OFF", "OFF", "OFF", "ON", "OFF",
+            "OFF", "ON",  "UTF-8", "LF",  "1",   "8",   "ON",  "ON"};
 }
 
 // The 19 rows of the option menu (38 columns wide) with these values.
 std::vector<std::string> menuRows(bool japanese, const std::vector<std::string>& values) {
     std::vector<std::string> rows;
     std::string top = "╔═ zib Version 4.1.7 ";
-    for (int i = 0; i < 16; i++) top += "═";
+    for (int i = 0; i < 16; i++)
+        top += "═";
     rows.push_back(top + "╗");
     for (int i = 0; i < 17; i++) {
         std::string label = japanese ? japaneseLabels[i] : englishLabels[i];
@@ -71,7 +90,8 @@ std::vector<std::string> menuRows(bool japanese, const std::vector<std::string>&
                        std::string(9 - value.size(), ' ') + " ║");
     }
     std::string bottom = "╚";
-    for (int i = 0; i < 36; i++) bottom += "═";
+    for (int i = 0; i < 36; i++)
+        bottom += "═";
     rows.push_back(bottom + "╝");
     return rows;
 }
@@ -82,7 +102,8 @@ std::vector<std::string> menuRows(bool japanese, const std::vector<std::string>&
 std::vector<std::string> textScreen(const std::string& status, const std::vector<std::string>& text,
                                     bool numbered = false) {
     std::vector<std::string> rows{status};
-    for (const std::string& r : text) rows.push_back(r);
+    for (const std::string& r : text)
+        rows.push_back(r);
     while (rows.size() < 24) {
         char n[16];
         snprintf(n, sizeof n, "%5d:", int(rows.size()));
@@ -192,7 +213,8 @@ TEST(Options, KanjiCodeSevenTimesReturnsToTheFilesEncoding) {
     std::vector<std::string> values = defaultValues();
     values[11] = "UTF-8 BOM";
     std::vector<std::string> behind = textScreen("", {"        one!"});
-    t.expectScreen(withMenu(behind, statusRow(box, "a.txt", 1, 1, "uL", true, true), true, values, true));
+    t.expectScreen(
+        withMenu(behind, statusRow(box, "a.txt", 1, 1, "uL", true, true), true, values, true));
     expectMenuCursor(t, 11);
     const char* const names[] = {"UTF-16LE", "UTF-16BE", "EUC", "JIS", "ShiftJIS", "UTF-8"};
     for (const char* name : names) {
@@ -201,11 +223,12 @@ TEST(Options, KanjiCodeSevenTimesReturnsToTheFilesEncoding) {
                             std::string(9 - std::string(name).size(), ' ') + " ║");
     }
     values[11] = "UTF-8";
-    t.expectScreen(withMenu(behind, statusRow(box, "a.txt", 1, 1, "UL", true, true), true, values, true));
+    t.expectScreen(
+        withMenu(behind, statusRow(box, "a.txt", 1, 1, "UL", true, true), true, values, true));
     expectMenuCursor(t, 11);
     t.press(Key::Escape);
-    t.expectScreen(textScreen(statusRow(box, "a.txt", 1, 1, "UL", true),
-                              {"^        one!", "two!", "[EOF]"}));
+    t.expectScreen(
+        textScreen(statusRow(box, "a.txt", 1, 1, "UL", true), {"^        one!", "two!", "[EOF]"}));
     t.send("\x1bS");
     t.expectText("出力ファイル");
     t.type("\n");
@@ -218,11 +241,11 @@ TEST(Options, KanjiCodeSevenTimesReturnsToTheFilesEncoding) {
 // were read with another ending.
 TEST(Options, LineEndModeIsWrittenOnEveryLine) {
     const struct {
-        const char* text;      // the file as written before
-        int presses;           // "R" in the menu
-        const char* letters;   // the status line's encoding and line-end letters afterwards
-        const char* value;     // the entry's value afterwards
-        const char* saved;     // the file after the save
+        const char* text;    // the file as written before
+        int presses;         // "R" in the menu
+        const char* letters; // the status line's encoding and line-end letters afterwards
+        const char* value;   // the entry's value afterwards
+        const char* saved;   // the file after the save
     } cases[] = {
         {"a\nb\nc\n", 1, "U+", "CRLF", "a\r\nb\r\nc\r\n"},
         {"a\nb\nc\n", 2, "UC", "CR", "a\rb\rc\r"},
@@ -236,7 +259,8 @@ TEST(Options, LineEndModeIsWrittenOnEveryLine) {
         Term t = zib(box, {"-e", "a.txt"});
         t.expectRow(1, startsWith("^a!"));
         t.press(Key::F12);
-        for (int i = 0; i < c.presses; i++) t.type("r");
+        for (int i = 0; i < c.presses; i++)
+            t.type("r");
         t.expectRow(15, std::string("║ R CR/LF                  ") + c.value +
                             std::string(9 - std::string(c.value).size(), ' ') + " ║");
         t.press(Key::Escape);
@@ -254,11 +278,10 @@ TEST(Options, LineEndModeIsWrittenOnEveryLine) {
 TEST(Options, KanjiAndLineEndCommands) {
     Sandbox box;
     box.makeDir(".zib");
-    box.write(".zib/zibrc",
-              "!r key\n"
-              "^N : opt_kanji\n"
-              "^P : opt_retmode\n"
-              "[ESC]S : file_save\n");
+    box.write(".zib/zibrc", "!r key\n"
+                            "^N : opt_kanji\n"
+                            "^P : opt_retmode\n"
+                            "[ESC]S : file_save\n");
     box.write("a.txt", "a\nb\n");
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^a!"));
@@ -269,7 +292,8 @@ TEST(Options, KanjiAndLineEndCommands) {
     t.expectText("Output");
     t.type("\n");
     t.expectText("Save success");
-    EXPECT_EQ(box.read("a.txt"), "\xEF\xBB\xBF" "a\r\nb\r\n");
+    EXPECT_EQ(box.read("a.txt"), "\xEF\xBB\xBF"
+                                 "a\r\nb\r\n");
     terminate(t);
 }
 
@@ -280,7 +304,7 @@ TEST(Options, TabToggleRedrawsTabsWithTheCursorColumnRight) {
     box.write("a.txt", "\tx\n\ty\n");
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^        x!"));
-    t.send(ctrlKey('D'));  // behind the tab
+    t.send(ctrlKey('D')); // behind the tab
     t.expectRow(1, startsWith("        ^x!"));
     t.send(ctrlKey('K'));
     t.send("i");
@@ -311,8 +335,8 @@ TEST(Options, LineNumbersKeepTheCursorInView) {
     t.waitCursor(1, 76);
     t.press(Key::F12);
     t.type("L");
-    t.expectScreen(textScreen(statusRow(box, "a.txt", 1, 77),
-                              {"    1:" + std::string(68, 'a') + "^" + std::string(5, 'a'), "    2:"},
-                              true));
+    t.expectScreen(
+        textScreen(statusRow(box, "a.txt", 1, 77),
+                   {"    1:" + std::string(68, 'a') + "^" + std::string(5, 'a'), "    2:"}, true));
     terminate(t);
 }

@@ -16,7 +16,8 @@ namespace {
 // The text of a file with lines "line 1" .. "line n".
 std::string numberedLines(int n) {
     std::string text;
-    for (int i = 1; i <= n; i++) text += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= n; i++)
+        text += "line " + std::to_string(i) + "\n";
     return text;
 }
 
@@ -36,7 +37,7 @@ std::vector<std::string> editorScreen(const Sandbox& box, int top, int cursorLin
     std::vector<std::string> screen{statusRow(box, "a.txt", cursorLine, 1)};
     for (int r = 1; r < rows; r++) {
         int n = top + r - 1;
-        std::string text = n < lines ? "line " + std::to_string(n) + "!"
+        std::string text = n < lines    ? "line " + std::to_string(n) + "!"
                            : n == lines ? "[EOF]"
                                         : "~";
         screen.push_back((n == cursorLine ? "^" : "") + text);
@@ -88,24 +89,25 @@ TEST(Shell, CommandOutputThenTheEditorWithItsKeys) {
         box.write("a.txt", numberedLines(60));
         Term t = zib(box, {l.lang, "a.txt"});
         t.expectRow(1, startsWith("^line 1!"));
-        t.send("\x1b" "E");
+        t.send("\x1b"
+               "E");
         t.type("echo hi\n");
         t.expectScreen(shellScreen({"echo hi", "hi", std::string(l.prompt) + "^"}));
         // The key is read raw, on the terminal's own screen.
         EXPECT_EQ(t.ptySettings().c_lflag & (ECHO | ICANON | ISIG), 0u);
         EXPECT_FALSE(t.modes().altScreen);
-        t.type("x");  // any key; it is not typed into the text
+        t.type("x"); // any key; it is not typed into the text
         t.expectScreen(editorScreen(box, 1, 1, 61));
         expectEditorModes(t);
 
-        t.send(ctrlKey('C'));  // page down
+        t.send(ctrlKey('C')); // page down
         t.expectRow(0, statusRow(box, "a.txt", 23, 1));
-        t.send(ctrlKey('Z'));  // scroll the view down a line
+        t.send(ctrlKey('Z')); // scroll the view down a line
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));
-        t.send(ctrlKey('S'));  // left
+        t.send(ctrlKey('S')); // left
         t.expectRow(0, statusRow(box, "a.txt", 24, 2));
-        t.send(ctrlKey('Q'));  // the prefix, then "R": the top of the file
+        t.send(ctrlKey('Q')); // the prefix, then "R": the top of the file
         t.send("r");
         // Typed text goes into the line at the cursor and nowhere else.
         t.type("ok ");
@@ -123,13 +125,14 @@ TEST(Shell, InterruptReachesTheCommandNotTheEditor) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("echo started; sleep 30; echo after\n");
     t.expectRow(1, "started");
     expectCookedModes(t);
     t.send(ctrlKey('C'));
-    t.expectScreen(shellScreen({"echo started; sleep 30; echo after", "started",
-                                "\\^CHit Return Key^"}));
+    t.expectScreen(
+        shellScreen({"echo started; sleep 30; echo after", "started", "\\^CHit Return Key^"}));
     t.type("\n");
     t.expectScreen(editorScreen(box, 1, 1, 4));
     EXPECT_TRUE(t.running());
@@ -143,12 +146,13 @@ TEST(Shell, SuspendKeyStopsNothingForGood) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("echo started; sleep 1; echo done\n");
     t.expectRow(1, "started");
     t.send(ctrlKey('Z'));
-    t.expectScreen(shellScreen({"echo started; sleep 1; echo done", "started", "\\^Zdone",
-                                "Hit Return Key^"}));
+    t.expectScreen(shellScreen(
+        {"echo started; sleep 1; echo done", "started", "\\^Zdone", "Hit Return Key^"}));
     t.type(" ");
     t.expectScreen(editorScreen(box, 1, 1, 4));
     quit(t);
@@ -161,7 +165,8 @@ TEST(Shell, InteractiveShellExitReturnsToTheEditor) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"}, 80, 24, {"SHELL", "PS1=$ "});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("\n");
     t.expectScreen(shellScreen({"Type `exit' to return", "$ ^"}));
     expectCookedModes(t);
@@ -181,7 +186,8 @@ TEST(Shell, ShellThatCannotStartIsReported) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"}, 80, 24, {"SHELL=/nonexistent/zsh"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("\n");
     t.expectScreen(shellScreen({"Type `exit' to return",
                                 "Cannot run /nonexistent/zsh (No such file or directory)",
@@ -198,9 +204,10 @@ TEST(Shell, EchoedCommandShowsControlCharacters) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type(": ");
-    t.send("\x10\x07\x10\x1b");  // ^P ^G ^P ESC
+    t.send("\x10\x07\x10\x1b"); // ^P ^G ^P ESC
     t.type("[2J\n");
     t.expectScreen(shellScreen({": \\^G\\^[[2J", "Hit Return Key^"}));
     EXPECT_EQ(t.bells(), 0);
@@ -216,13 +223,14 @@ TEST(Shell, ModesTheCommandLeavesAreUndone) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("stty -echo -icanon min 1 time 0 -isig -ixon\n");
     t.expectText("Hit Return Key");
     t.type(" ");
     t.expectScreen(editorScreen(box, 1, 1, 4));
     expectEditorModes(t);
-    quit(t);  // also checks that the start-up modes are what the terminal gets back
+    quit(t); // also checks that the start-up modes are what the terminal gets back
 }
 
 // The window changes size while the command runs: the editor comes back at the new size.
@@ -231,7 +239,8 @@ TEST(Shell, WindowResizedDuringTheCommand) {
     box.write("a.txt", numberedLines(40));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.type("echo started; read x\n");
     t.expectRow(1, "started");
     t.resize(100, 30);
@@ -249,7 +258,8 @@ TEST(Shell, CancelledPromptRunsNothing) {
     box.write("a.txt", numberedLines(3));
     Term t = zib(box, {"-e", "a.txt"});
     t.expectRow(1, startsWith("^line 1!"));
-    t.send("\x1b" "E");
+    t.send("\x1b"
+           "E");
     t.expectText("Shell");
     t.type("touch ran");
     t.press(Key::Escape);

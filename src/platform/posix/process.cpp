@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <fcntl.h>
+#include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -22,23 +22,24 @@ namespace plat {
 
 // What the child writes into the pipe when it cannot go on.
 struct ChildFailure {
-    int step;   // ChildResult::failedStep
-    int error;  // errno
+    int step;  // ChildResult::failedStep
+    int error; // errno
 };
 
 // Signals the child must not inherit as the editor has them: handlers (reset by exec anyway,
 // but a signal could arrive before it), and the ones the editor ignores.
-static const int childDefaultSignals[] = {SIGINT,  SIGQUIT, SIGTSTP,  SIGTTIN, SIGTTOU, SIGPIPE,
+static const int childDefaultSignals[] = {SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN,  SIGTTOU, SIGPIPE,
                                           SIGCHLD, SIGHUP,  SIGTERM, SIGWINCH, SIGXFSZ};
 
 // The child between fork and exec: only async-signal-safe calls (execvp searches PATH itself).
-[[noreturn]] static void runChild(char* const* argv, const char* dir, bool ownGroup,
-                                  int reportFd, const sigset_t& mask) {
+[[noreturn]] static void runChild(char* const* argv, const char* dir, bool ownGroup, int reportFd,
+                                  const sigset_t& mask) {
     struct sigaction dfl;
     memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : childDefaultSignals) sigaction(sig, &dfl, nullptr);
+    for (int sig : childDefaultSignals)
+        sigaction(sig, &dfl, nullptr);
     if (ownGroup) {
         // Both sides do this, so the child is in front before it can read, whichever runs first.
         // SIGTTOU is still blocked here, so claiming the terminal from the background works.
@@ -74,7 +75,7 @@ ChildResult runInTerminal(const char* command, const char* shell, const char* di
     std::string dashC = "-c";
     std::string text = command ? command : "";
     if (command) {
-        argv[0] = program.data();  // "/bin/sh" itself: no PATH search for the processor
+        argv[0] = program.data(); // "/bin/sh" itself: no PATH search for the processor
         argv.push_back(dashC.data());
         argv.push_back(text.data());
     } else if (program.find('/') != std::string::npos) {
@@ -171,8 +172,8 @@ ChildResult runInTerminal(const char* command, const char* shell, const char* di
     return result;
 }
 
-static bool holding = false;                      // holdKeyboardSignals(true) is in force
-static struct sigaction heldInt, heldQuit, heldTstp;  // the handling it replaced
+static bool holding = false;                         // holdKeyboardSignals(true) is in force
+static struct sigaction heldInt, heldQuit, heldTstp; // the handling it replaced
 
 void holdKeyboardSignals(bool hold) {
     if (hold == holding) return;
@@ -192,4 +193,4 @@ void holdKeyboardSignals(bool hold) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

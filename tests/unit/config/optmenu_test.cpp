@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../text/edit_fixture.h"
-#include "config/optmenu.h"
 #include "config/option_keys.h"
 #include "config/options.h"
+#include "config/optmenu.h"
 #include "config/regex_flag.h"
 #include "console/console.h"
 #include "frame/commands.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class OptionMenu : public EditFixture {
-protected:
+  protected:
     void SetUp() override {
         EditFixture::SetUp();
         createOptionStore();
@@ -60,7 +60,8 @@ TEST_F(OptionMenu, EntriesShowLabelsAndValuesInBothLanguages) {
         "P Tab Stop               8        ", "IME control              ON       ",
         "H Mouse wheel            ON       ",
     };
-    for (int i = 0; i < OptionMenuEntries; i++) EXPECT_EQ(english[i], expected[i]) << i;
+    for (int i = 0; i < OptionMenuEntries; i++)
+        EXPECT_EQ(english[i], expected[i]) << i;
 }
 
 TEST_F(OptionMenu, TogglesGoThroughTheOptionStore) {
@@ -71,12 +72,18 @@ TEST_F(OptionMenu, TogglesGoThroughTheOptionStore) {
         const char* key;
         int Settings::*field;
     } toggles[] = {
-        {0, "CrMark", &Settings::CrMark},       {1, "TabMark", &Settings::TabMark},
-        {2, "EOF", &Settings::EOFMark},         {3, "Number", &Settings::Number},
-        {4, "ZenSpace", &Settings::ZenSpace},   {5, "SystemInfo", &Settings::SystemInfo},
-        {6, "Underline", &Settings::Underline}, {7, "AutoIndent", &Settings::AutoIndent},
-        {8, "Backup", &Settings::Backup},       {9, "PasteMove", &Settings::PasteMove},
-        {10, "Japanese", &Settings::Japanese},  {15, "IMEControl", &Settings::IMEControl},
+        {0, "CrMark", &Settings::CrMark},
+        {1, "TabMark", &Settings::TabMark},
+        {2, "EOF", &Settings::EOFMark},
+        {3, "Number", &Settings::Number},
+        {4, "ZenSpace", &Settings::ZenSpace},
+        {5, "SystemInfo", &Settings::SystemInfo},
+        {6, "Underline", &Settings::Underline},
+        {7, "AutoIndent", &Settings::AutoIndent},
+        {8, "Backup", &Settings::Backup},
+        {9, "PasteMove", &Settings::PasteMove},
+        {10, "Japanese", &Settings::Japanese},
+        {15, "IMEControl", &Settings::IMEControl},
         {16, "MouseWheel", &Settings::MouseWheel},
     };
     for (auto& t : toggles) {
@@ -92,10 +99,11 @@ TEST_F(OptionMenu, TogglesGoThroughTheOptionStore) {
 TEST_F(OptionMenu, EncodingAndLineEndCycleAndMarkTheFileModified) {
     open(std::vector<std::string>{"a", "b"});
     cur().encoding = cur().loadedEncoding = 3;
-    for (int i = 0; i < 7; i++) chooseOptionEntry(11);
+    for (int i = 0; i < 7; i++)
+        chooseOptionEntry(11);
     EXPECT_EQ(cur().encoding, 3);
     EXPECT_EQ(cur().modified, 1);
-    EXPECT_EQ(cur().lineEndChanged, 0);  // lines keep the endings they were read with
+    EXPECT_EQ(cur().lineEndChanged, 0); // lines keep the endings they were read with
 
     cur().modified = 0;
     op_opt_kanji();
@@ -105,7 +113,7 @@ TEST_F(OptionMenu, EncodingAndLineEndCycleAndMarkTheFileModified) {
     cur().lineEnd = 2;
     chooseOptionEntry(12);
     EXPECT_EQ(cur().lineEnd, 0);
-    EXPECT_EQ(cur().lineEndChanged, 1);  // every line is written with the new mode
+    EXPECT_EQ(cur().lineEndChanged, 1); // every line is written with the new mode
     op_opt_retmode();
     EXPECT_EQ(cur().lineEnd, 1);
 }
@@ -119,7 +127,8 @@ TEST_F(OptionMenu, FileEntriesDoNothingWithoutAFile) {
     std::vector<std::string> texts = optionMenuTexts();
     EXPECT_EQ(texts[11], "K 漢字コード                      ");
     EXPECT_EQ(texts[12], "R CR/LF                           ");
-    for (const EditSlot& s : slots) EXPECT_EQ(s.modified, 0);
+    for (const EditSlot& s : slots)
+        EXPECT_EQ(s.modified, 0);
 }
 
 TEST_F(OptionMenu, AmbiguousWidthCyclesThroughItsNames) {
@@ -181,7 +190,7 @@ TEST_F(OptionMenu, CursorColumnIsRecomputedAfterLayoutChanges) {
     EXPECT_EQ(cur().lineBuf.screenCol, 68);
     op_opt_linenum();
     EXPECT_EQ(cur().lineBuf.width, 79);
-    EXPECT_EQ(cur().lineBuf.scroll, 8);  // still in view: the view stays
+    EXPECT_EQ(cur().lineBuf.scroll, 8); // still in view: the view stays
     EXPECT_EQ(cur().lineBuf.screenCol, 68);
 }
 
