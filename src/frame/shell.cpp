@@ -68,13 +68,13 @@ static void printLine(const std::string& text) {
 // window is measured again afterwards anyway).
 static void waitForKey() {
     resetKeyInput();
-    for (;;) {
-        int code = readRawCode();
-        if (code == KeyResize) continue;
-        break;
+    // -1: what came decoded into no key (F11, half a character); the wait goes on.
+    int code;
+    do {
+        code = readRawCode();
+    } while (code == KeyResize || code == -1);
+    while (inputPending() && readRawCode() != -1) {
     }
-    while (inputPending())
-        readRawCode();
     resetKeyInput();
 }
 

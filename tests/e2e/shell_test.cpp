@@ -82,7 +82,9 @@ TEST(Shell, CommandOutputThenTheEditorWithItsKeys) {
     const struct {
         const char* lang;   // command-line switch
         const char* prompt; // the prompt for a key
-    } languages[] = {{"-j", "リターンを押してください。"}, {"-e", "Hit Return Key"}};
+        const char* key;    // the key pressed at the prompt: all its bytes go with it
+    } languages[] = {{"-j", "リターンを押してください。", "x"},
+                     {"-e", "Hit Return Key", "\x1b[15~"}}; // F5
     for (const auto& l : languages) {
         SCOPED_TRACE(l.lang);
         Sandbox box;
@@ -96,7 +98,7 @@ TEST(Shell, CommandOutputThenTheEditorWithItsKeys) {
         // The key is read raw, on the terminal's own screen.
         EXPECT_EQ(t.ptySettings().c_lflag & (ECHO | ICANON | ISIG), 0u);
         EXPECT_FALSE(t.modes().altScreen);
-        t.type("x"); // any key; it is not typed into the text
+        t.send(l.key); // any key; it is not typed into the text
         t.expectScreen(editorScreen(box, 1, 1, 61));
         expectEditorModes(t);
 
