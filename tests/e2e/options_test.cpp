@@ -1,6 +1,5 @@
-// The option menu and the option commands: the menu's entries and values in both languages,
-// the entries that change the current file's encoding and line ends (and what a save then
-// writes), and the tab-width toggle with the cursor where the text now puts it.
+// The option menu's colours: which entry is drawn as the cursor entry. Everything else the
+// option menu and the option commands show and write is tested by the fixture cases option_*.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,205 +137,25 @@ void expectMenuCursor(Term& t, int entry) {
 
 } // namespace
 
-// Every entry in Japanese with its value; a toggle closes the menu and shows at once; the
-// language entry makes the next opening English.
-TEST(Options, MenuShowsEveryOptionInBothLanguages) {
-    Sandbox box;
-    box.write("a.txt", "\tone\ntwo\n");
-    Term t = zib(box, {"a.txt"});
-    std::string status = statusRow(box, "a.txt", 1, 1);
-    std::string parked = statusRow(box, "a.txt", 1, 1, "UL", false, true);
-    t.expectScreen(textScreen(status, {"^        one!", "two!", "[EOF]"}));
-    t.press(Key::F12);
-    std::vector<std::string> values = defaultValues();
-    t.expectScreen(withMenu(textScreen(status, {"        one!"}, false), parked, true, values));
-    expectMenuCursor(t, 0);
-
-    // "L": line numbers, on the screen as soon as the menu is gone.
-    t.type("l");
-    std::vector<std::string> numbered =
-        textScreen(status, {"    1:^        one!", "    2:two!", "    3:[EOF]"}, true);
-    t.expectScreen(numbered);
-
-    // "J" switches the messages; the next opening is English and shows both changes.
-    std::vector<std::string> behind = textScreen(status, {"    1:        one!"}, true);
-    t.press(Key::F12);
-    values[3] = "ON";
-    t.expectScreen(withMenu(behind, parked, true, values));
-    t.type("J");
-    t.expectScreen(numbered);
-    t.press(Key::F1, Shift);
-    values[10] = "OFF";
-    t.expectScreen(withMenu(behind, parked, false, values));
-    expectMenuCursor(t, 0);
-    t.press(Key::Escape);
-    t.expectScreen(numbered);
-    terminate(t);
-}
-
-// Started in English, the hot keys are the same letters: "v" and "b" pick the entries whose
-// English labels begin with them.
-TEST(Options, EnglishHotKeys) {
-    Sandbox box;
-    box.write("a.txt", "\tone\ntwo\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    std::string status = statusRow(box, "a.txt", 1, 1);
-    std::string parked = statusRow(box, "a.txt", 1, 1, "UL", false, true);
-    t.expectRow(1, startsWith("^        one!"));
-    t.press(Key::F12);
-    std::vector<std::string> values = defaultValues();
-    values[10] = "OFF";
-    t.expectScreen(withMenu(textScreen(status, {"        one!"}), parked, false, values));
-    t.type("v");
-    t.expectScreen(textScreen(status, {"^        one!", "two!", "[EOF]"}));
-    t.press(Key::F12);
-    t.type("b");
-    t.expectScreen(textScreen(status, {"^        one!", "two!", "[EOF]"}));
-    t.press(Key::F12);
-    values[8] = "ON";
-    values[9] = "ON";
-    t.expectScreen(withMenu(textScreen(status, {"        one!"}), parked, false, values));
-    t.press(Key::Escape);
-    terminate(t);
-}
-
-// "K" seven times walks through the seven encodings back to the file's own; the menu opens
-// again on the entry each time, and the file stays marked modified. Saving writes the bytes
-// the file had.
-TEST(Options, KanjiCodeSevenTimesReturnsToTheFilesEncoding) {
+// The entry under the cursor is drawn in col_menuc (plain by default), the others in
+// col_menun (reverse): entry 0 when the menu opens, the kanji-code entry when it opens again
+// after a step through the encodings. (What the menu shows and does is in the fixture cases
+// option_*; screen files hold no attributes.)
+TEST(Options, MenuCursorEntryIsHighlighted) {
     Sandbox box;
     box.write("a.txt", "\tone\ntwo\n");
     Term t = zib(box, {"a.txt"});
     t.expectRow(1, startsWith("^        one!"));
     t.press(Key::F12);
+    std::vector<std::string> values = defaultValues();
+    t.expectScreen(withMenu(textScreen(statusRow(box, "a.txt", 1, 1), {"        one!"}),
+                            statusRow(box, "a.txt", 1, 1, "UL", false, true), true, values));
+    expectMenuCursor(t, 0);
     t.type("k");
-    std::vector<std::string> values = defaultValues();
     values[11] = "UTF-8 BOM";
-    std::vector<std::string> behind = textScreen("", {"        one!"});
-    t.expectScreen(
-        withMenu(behind, statusRow(box, "a.txt", 1, 1, "uL", true, true), true, values, true));
-    expectMenuCursor(t, 11);
-    const char* const names[] = {"UTF-16LE", "UTF-16BE", "EUC", "JIS", "ShiftJIS", "UTF-8"};
-    for (const char* name : names) {
-        t.type("K");
-        t.expectRow(14, "║ K 漢字コード             " + std::string(name) +
-                            std::string(9 - std::string(name).size(), ' ') + " ║");
-    }
-    values[11] = "UTF-8";
-    t.expectScreen(
-        withMenu(behind, statusRow(box, "a.txt", 1, 1, "UL", true, true), true, values, true));
+    t.expectScreen(withMenu(textScreen("", {"        one!"}),
+                            statusRow(box, "a.txt", 1, 1, "uL", true, true), true, values, true));
     expectMenuCursor(t, 11);
     t.press(Key::Escape);
-    t.expectScreen(
-        textScreen(statusRow(box, "a.txt", 1, 1, "UL", true), {"^        one!", "two!", "[EOF]"}));
-    t.send("\x1bS");
-    t.expectText("出力ファイル");
-    t.type("\n");
-    t.expectText("保存しました。");
-    EXPECT_EQ(box.read("a.txt"), "\tone\ntwo\n");
-    terminate(t);
-}
-
-// After another line-end mode is chosen, the save writes it on every line, also on lines that
-// were read with another ending.
-TEST(Options, LineEndModeIsWrittenOnEveryLine) {
-    const struct {
-        const char* text;    // the file as written before
-        int presses;         // "R" in the menu
-        const char* letters; // the status line's encoding and line-end letters afterwards
-        const char* value;   // the entry's value afterwards
-        const char* saved;   // the file after the save
-    } cases[] = {
-        {"a\nb\nc\n", 1, "U+", "CRLF", "a\r\nb\r\nc\r\n"},
-        {"a\nb\nc\n", 2, "UC", "CR", "a\rb\rc\r"},
-        // Mostly LF, read as LF; choosing LF again after a round makes every line LF.
-        {"a\r\nb\nc\r\nd\n\n", 3, "UL", "LF", "a\nb\nc\nd\n\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        Sandbox box;
-        box.write("a.txt", c.text);
-        Term t = zib(box, {"-e", "a.txt"});
-        t.expectRow(1, startsWith("^a!"));
-        t.press(Key::F12);
-        for (int i = 0; i < c.presses; i++)
-            t.type("r");
-        t.expectRow(15, std::string("║ R CR/LF                  ") + c.value +
-                            std::string(9 - std::string(c.value).size(), ' ') + " ║");
-        t.press(Key::Escape);
-        t.expectRow(0, statusRow(box, "a.txt", 1, 1, c.letters, true));
-        t.send("\x1bS");
-        t.expectText("Output");
-        t.type("\n");
-        t.expectText("Save success");
-        EXPECT_EQ(box.read("a.txt"), c.saved);
-        terminate(t);
-    }
-}
-
-// The kanji-code and line-end commands, bound to keys in the rc file, act as the entries do.
-TEST(Options, KanjiAndLineEndCommands) {
-    Sandbox box;
-    box.makeDir(".zib");
-    box.write(".zib/zibrc", "!r key\n"
-                            "^N : opt_kanji\n"
-                            "^P : opt_retmode\n"
-                            "[ESC]S : file_save\n");
-    box.write("a.txt", "a\nb\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^a!"));
-    t.send(ctrlKey('N'));
-    t.send(ctrlKey('P'));
-    t.expectScreen(textScreen(statusRow(box, "a.txt", 1, 1, "u+", true), {"^a!", "b!", "[EOF]"}));
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.type("\n");
-    t.expectText("Save success");
-    EXPECT_EQ(box.read("a.txt"), "\xEF\xBB\xBF"
-                                 "a\r\nb\r\n");
-    terminate(t);
-}
-
-// ^KI flips the tab width between 8 and 4: the tabs are drawn at the new width at once and
-// the cursor stands where the text now puts it, also after a move down.
-TEST(Options, TabToggleRedrawsTabsWithTheCursorColumnRight) {
-    Sandbox box;
-    box.write("a.txt", "\tx\n\ty\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^        x!"));
-    t.send(ctrlKey('D')); // behind the tab
-    t.expectRow(1, startsWith("        ^x!"));
-    t.send(ctrlKey('K'));
-    t.send("i");
-    t.expectScreen(textScreen(statusRow(box, "a.txt", 1, 5), {"    ^x!", "    y!", "[EOF]"}));
-    t.send(ctrlKey('X'));
-    t.expectRow(2, "    ^y!");
-    // Typing goes where the cursor is shown.
-    t.type("z");
-    t.expectRow(2, "    z^y!");
-    // The menu shows the width and flips it back.
-    t.press(Key::F12);
-    t.expectRow(17, "║ P Tab Stop               4         ║");
-    t.type("p");
-    t.expectScreen(
-        textScreen(statusRow(box, "a.txt", 2, 10), {"        x!", "        z^y!", "[EOF]"}));
-    terminate(t);
-}
-
-// Line numbers take six columns from the text: a cursor near the right edge scrolls the view
-// at once instead of being drawn beyond the text area (the view moves by 8 columns, so the
-// end-of-file mark on the next row leaves it too).
-TEST(Options, LineNumbersKeepTheCursorInView) {
-    Sandbox box;
-    box.write("a.txt", std::string(100, 'a') + "\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^aaa"));
-    t.send(std::string(76, '\x04'));
-    t.waitCursor(1, 76);
-    t.press(Key::F12);
-    t.type("L");
-    t.expectScreen(
-        textScreen(statusRow(box, "a.txt", 1, 77),
-                   {"    1:" + std::string(68, 'a') + "^" + std::string(5, 'a'), "    2:"}, true));
     terminate(t);
 }
