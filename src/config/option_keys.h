@@ -1,6 +1,6 @@
 // The option keys at work: the built-in defaults written into the option store before the rc
 // file is read, ApplyOptions, which derives every Settings value from the store, and the
-// run-time changes SetOption, op_opt_set and op_opt_linenum.
+// run-time changes SetOption and op_opt_set.
 #pragma once
 
 // Writes the built-in default of every option that has one into the store, in a fixed order.

@@ -1,7 +1,6 @@
 // The one Settings record of the process, the built-in option defaults, and ApplyOptions, which
 // turns the option texts into typed settings and switches the console modes that follow
-// options (mouse wheel, colour mode, cursor shape). Also the option commands op_opt_set and
-// op_opt_linenum.
+// options (mouse wheel, colour mode, cursor shape). Also the option command op_opt_set.
 #include "config/settings.h"
 
 #include <climits>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "config/masks.h"
+#include "config/optmenu.h"
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/regex_flag.h"
@@ -260,6 +260,6 @@ void SetOption(const char* key, const char* value) {
 void op_opt_set() {
     if (!boundArgs || !boundArgs[0]) return;
     SetOption(boundArgs[0], boundArgs[1]);
+    // The option may be one that changes how the text is laid out.
+    refitCursorColumns();
 }
-
-void op_opt_linenum() { SetOption("number", nullptr); }

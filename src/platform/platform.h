@@ -121,6 +121,28 @@ bool envGet(const char* name, std::string& value);
 // Runs a command line through the system command processor; returns its exit status.
 int runShell(const char* command);
 
+// How a program run on the terminal ended (runInTerminal).
+struct ChildResult {
+    bool started = false;  // the program ran; its exit status is in status
+    int status = -1;       // exit status, or 128 + the signal that ended it; -1 when not started
+    int failedStep = 0;    // when not started: 1 no process, 2 no such directory, 3 no program
+    std::string error;     // when not started: the system's description of the failure
+};
+// Runs a program on the terminal after the editor gave it back (consoleRestore): with a
+// command, the system command processor on it ("/bin/sh -c command"); with a null command,
+// `shell` (a path, or a name looked up in PATH) as an interactive shell. dir, when not empty,
+// becomes the program's working directory. The program is the terminal's foreground job with
+// the default handling of every signal, so the interrupt, quit and suspend keys reach it and
+// never the editor, which waits, ignoring those signals, until it ends (a program stopped by
+// the suspend key is continued: it must end before the editor goes on). Afterwards the editor
+// holds the terminal again, in the modes it had before the program, whatever the program
+// left behind.
+ChildResult runInTerminal(const char* command, const char* shell, const char* dir);
+// With true, the editor ignores the terminal's interrupt, quit and suspend signals from now
+// on: from the moment its raw mode is given up, those keys signal the terminal's foreground
+// job again, which may still be the editor. False brings the previous handling back.
+void holdKeyboardSignals(bool hold);
+
 // A named, inter-process lock (a named mutex on Win32, flock on a file on POSIX). The system
 // releases it when the process dies.
 struct NamedLock {

@@ -1,0 +1,118 @@
+// The shell escape (op_misc_exec) and runCommandInTerminal, which it shares with the filer: the
+// editor leaves its screen and raw mode, the command or an interactive shell runs on the
+// terminal as the foreground job, and the editor then restores every terminal mode it had
+// (raw input, keypad, mouse, its own screen, colours, cursor shape), measures the window again
+// and repaints everything.
+#include "frame/shell.h"
+
+#include "config/options.h"
+#include "config/settings.h"
+#include "console/console.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/columns.h"
+#include "display/messages.h"
+#include "frame/commands.h"
+#include "input/lineinput.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+// Length of the valid UTF-8 character at p (n bytes left), or 0 when the bytes there are not
+// one: a stray continuation byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF.
+static int validCharLength(const unsigned char* p, size_t n) {
+    unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    int len = c >= 0xC2 && c <= 0xDF   ? 2
+              : c >= 0xE0 && c <= 0xEF ? 3
+              : c >= 0xF0 && c <= 0xF4 ? 4
+                                       : 0;
+    if (len == 0 || size_t(len) > n) return 0;
+    for (int i = 1; i < len; i++)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0; // surrogate
+    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0; // beyond U+10FFFF
+    return len;
+}
+
+std::string terminalSafeText(const std::string& text) {
+    std::string shown = visibleText(text);
+    std::string out;
+    out.reserve(shown.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(shown.data());
+    size_t n = shown.size();
+    for (size_t i = 0; i < n;) {
+        int len = validCharLength(p + i, n - i);
+        if (len == 0) {
+            out += '?';
+            i++;
+        } else {
+            out.append(shown, i, size_t(len));
+            i += size_t(len);
+        }
+    }
+    return out;
+}
+
+// A line on the terminal's own screen (cooked or raw output alike).
+static void printLine(const std::string& text) {
+    std::string line = terminalSafeText(text);
+    outWrite(line.data(), line.size());
+    outText("\r\n");
+    outFlush();
+}
+
+// Waits for one key on the terminal's own screen and drops it whole: the bytes of an escape
+// sequence or of a character arrive together and go with it. A size change is no key (the
+// window is measured again afterwards anyway).
+static void waitForKey() {
+    resetKeyInput();
+    // -1: what came decoded into no key (F11, half a character); the wait goes on.
+    int code;
+    do {
+        code = readRawCode();
+    } while (code == KeyResize || code == -1);
+    while (inputPending() && readRawCode() != -1) {
+    }
+    resetKeyInput();
+}
+
+void runCommandInTerminal(const std::string& command, const std::string& dir) {
+    int flags = termFlags;
+    // ^C typed from here on must not end the editor, though the terminal signals it again.
+    plat::holdKeyboardSignals(true);
+    restoreConsole();
+    bool interactive = command.empty();
+    printLine(interactive ? std::string(msg(MsgTypeExit)) : command);
+
+    plat::ChildResult r = plat::runInTerminal(interactive ? nullptr : command.c_str(),
+                                              shellPath.c_str(), dir.c_str());
+    if (!r.started) {
+        const std::string& what = r.failedStep == 2 ? dir : interactive ? shellPath : command;
+        printLine(formatMsg(r.failedStep == 2 ? MsgCannotEnterDir : MsgCannotRun, what.c_str(),
+                            r.error.c_str()));
+    }
+
+    plat::consoleOpen();
+    plat::holdKeyboardSignals(false);
+    if (!interactive || !r.started) {
+        outText(msg(MsgHitReturn));
+        outFlush();
+        waitForKey();
+    }
+
+    // The editor's terminal again, as it was before the command.
+    setScreenMode(flags);
+    setConsoleInputMode(settings.MouseWheel ? 0x98 : 0x08);
+    outPrintf("\x1b[%d q", settings.Overwrite ? settings.CursorOverwrite : settings.CursorInsert);
+    outFlush();
+    resetKeyInput();
+    op_misc_redraw();
+}
+
+void op_misc_exec() {
+    std::string command;
+    if (lineInput(msg(MsgShell), command, promptWidth(), LineLimit, InputShell, -1) != 1) return;
+    runCommandInTerminal(command, "");
+}
