@@ -1,6 +1,7 @@
 // File-system failures through the running editor, injected with the platform's fault switch
 // (ZIB_FAULTS): a read that fails half-way, saves on a full or failing disk, a lock file that
-// cannot be written, and pipes where the editor expects regular files.
+// cannot be written, and pipes where the editor expects regular files; and a save under
+// another name, which leaves the text modified.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -157,4 +158,30 @@ TEST(Faults, ALockFileThatCannotBeWrittenKeepsOtherEditorsEntries) {
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n" + box.path("a.txt") + "\n");
     EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"zibfile", "ziblock"}));
+}
+
+// A save under another name writes a copy: the file the slot stands for has not received the
+// edits, so the text stays modified and quitting still asks about it.
+TEST(Saving, UnderAnotherNameTheTextStaysModified) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    Term t = zib(box, {"-e", "a.txt"}, 80, 6);
+    t.expectRow(1, startsWith("^abc"));
+    t.type("x");
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.type("2");  // after the file's own name: a.txt2
+    t.press(Key::Enter);
+    t.expectScreen({modifiedStatus(box, "a.txt"), "x^abc!", "[EOF]", "~", "~",
+                    "Save success " + box.path("a.txt2")});
+    EXPECT_EQ(box.read("a.txt2"), "xabc\n");
+    EXPECT_EQ(box.read("a.txt"), "abc\n");
+    t.send("\x1bQ");
+    t.expectScreen({modifiedStatus(box, "a.txt"), "xabc!", "[EOF]", "~", "~",
+                    waitingMessage("Save modified files ? (Y/N)")});
+    t.send("n");
+    t.expectText("Quit from editor");
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(box.read("a.txt"), "abc\n");
 }
