@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -94,22 +95,37 @@ TEST(Faults, SavesThatFailKeepTheFileAndTheChanges) {
     }
 }
 
-// Pipes in place of the history file, the lock file and a file to edit: nothing waits on
-// them. The lock file cannot be used (said once), the pipe named as a file is refused.
+// Pipes in place of the rc file, the history file, the lock file and a file to edit or save:
+// nothing waits on them. The lock file cannot be used (said at each use), a pipe named as a
+// file is refused, and a save over a pipe fails with the message.
 TEST(Faults, PipesNeverHangTheEditor) {
     Sandbox box;
     box.write("a.txt", "abc\n");
     box.makeDir(".zib");
     ASSERT_EQ(mkfifo(box.path(".zib/zibfile").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(box.path(".zib/ziblock").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(box.path(".zib/zibrc").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(box.path("pipe").c_str(), 0600), 0);
     {
-        Term t = zib(box, {"-e", "a.txt"}, 80, 6);
+        Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"}, 80, 6);
         t.expectScreen({"", "", "", "", "", waitingMessage("Unable to open lock file")});
         t.send("z");
         t.expectRow(1, startsWith("^abc"));
+        // The open file is replaced by a pipe: the save refuses it instead of waiting for a
+        // reader.
+        ASSERT_EQ(unlink(box.path("a.txt").c_str()), 0);
+        ASSERT_EQ(mkfifo(box.path("a.txt").c_str(), 0600), 0);
+        t.type("x");
+        t.send("\x1bS");
+        t.expectText("Target File is rewritten by other process");
+        t.send("y");
+        t.expectScreen({modifiedStatus(box, "a.txt"), "xabc!", "[EOF]", "~", "~",
+                        waitingMessage("Impossible to Write File")});
+        t.send("z");
         t.send("\x1bQ");
-        t.expectText("(Y/N)");
+        t.expectText("Save modified files");
+        t.send("n");
+        t.expectText("Quit from editor");
         t.send("y");
         EXPECT_EQ(t.waitExit(), 0);
     }
@@ -122,7 +138,7 @@ TEST(Faults, PipesNeverHangTheEditor) {
     t.press(Key::Escape);
     EXPECT_EQ(t.waitExit(), 0);
     struct stat st;
-    for (const char* name : {".zib/zibfile", ".zib/ziblock", "pipe"}) {
+    for (const char* name : {".zib/zibfile", ".zib/ziblock", ".zib/zibrc", "a.txt", "pipe"}) {
         ASSERT_EQ(stat(box.path(name).c_str(), &st), 0) << name;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
     }
