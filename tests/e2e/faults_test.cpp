@@ -201,3 +201,22 @@ TEST(Saving, UnderAnotherNameTheTextStaysModified) {
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_EQ(box.read("a.txt"), "abc\n");
 }
+
+// A hang-up or termination removes this editor's lock entries and only those, and gives the
+// terminal back.
+TEST(Faults, EndingSignalsLeaveOnlyOtherEditorsLockEntries) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        Sandbox box;
+        box.write("a.txt", "abc\n");
+        box.write(".zib/ziblock", "/other/x.txt\n");
+        Term t = zib(box, {"-e", "a.txt"}, 80, 6);
+        t.expectRow(1, startsWith("^abc"));
+        EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n" + box.path("a.txt") + "\n");
+        t.kill(sig);
+        EXPECT_EQ(t.waitExit(), -sig);
+        EXPECT_TRUE(t.consoleRestored());
+        EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n");
+        EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"ziblock"});
+    }
+}
