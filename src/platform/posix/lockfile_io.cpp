@@ -86,34 +86,41 @@ static bool writeAllSignalSafe(int fd, const char* p, ssize_t n) {
     return true;
 }
 
+// Opens the file at path and takes its lock, waiting a short, bounded time for another
+// editor's transaction; the lock is worth something only on the file the name still stands
+// for, so a file replaced meanwhile (by another editor's removal) is opened again. -1 when
+// the file is missing, not a regular file, or stays locked.
+static int openLockedSignalSafe(const char* path, struct stat& held) {
+    for (int tries = 0; tries < 60; tries++) {
+        // Non-blocking: a FIFO in the lock file's place must not hold up the ending process.
+        int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return -1;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            close(fd);
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named;
+            if (stat(path, &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+                return fd;
+            close(fd);
+            continue;  // replaced meanwhile: take the new file
+        }
+        close(fd);
+        struct timespec pause = {0, 5 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return -1;
+}
+
 void removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
     static char buf[1 << 16];
     static char out[1 << 16];
     static char temp[4200];
     int saved = errno;
-    // Non-blocking: a FIFO in the lock file's place must not hold up the ending process.
-    int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    struct stat held, named;
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-        close(fd);
-        errno = saved;
-        return;
-    }
-    // Another editor may be inside a transaction; a short, bounded wait is all the signal path
-    // can afford.
-    for (int tries = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; tries++) {
-        if (tries >= 40) {
-            close(fd);
-            errno = saved;
-            return;
-        }
-        struct timespec pause = {0, 5 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-    // The lock is worth something only on the file the name still stands for.
-    if (stat(path, &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-        close(fd);
+    struct stat held;
+    int fd = openLockedSignalSafe(path, held);
+    if (fd < 0) {
         errno = saved;
         return;
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "config/options.h"
 #include "config/settings.h"
@@ -144,6 +145,25 @@ TEST_F(LockFile, SignalPathRemovesOnlyOwnEntries) {
     write("/w/c.txt\n");
     closeHandlerCleanup();
     EXPECT_FALSE(exists());  // the last entry went: the file goes
+}
+
+// Editors ended together (a closed terminal hangs up on all of them): while one holds the
+// lock, it replaces the file with its entry removed; the other's signal path waits, finds
+// the name standing for a new file, and takes its entry out of that one.
+TEST_F(LockFile, SignalPathFollowsAFileReplacedWhileItWaited) {
+    lockAdd("/w/a.txt");
+    write(contents() + "/other/x.txt\n/other/y.txt\n");
+    plat::NamedLock other;
+    ASSERT_TRUE(plat::lockTry(lockPath().c_str(), other));
+    std::thread otherEditor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::ofstream((dir / "new").string(), std::ios::binary) << "/w/a.txt\n/other/x.txt\n";
+        fs::rename(dir / "new", lockPath());
+        plat::lockRelease(other);
+    });
+    closeHandlerCleanup();
+    otherEditor.join();
+    EXPECT_EQ(contents(), "/other/x.txt\n");
 }
 
 TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
