@@ -117,8 +117,16 @@ TEST(Faults, PipesNeverHangTheEditor) {
         ASSERT_EQ(mkfifo(box.path("a.txt").c_str(), 0600), 0);
         t.type("x");
         t.send("\x1bS");
-        t.expectText("Target File is rewritten by other process");
-        t.send("y");
+        // Replaced within the same second, the change may go unnoticed; noticed, the
+        // question comes first.
+        auto onScreen = [&](const char* text) {
+            for (int row = 0; row < t.rows(); row++)
+                if (t.rowText(row).find(text) != std::string::npos) return true;
+            return false;
+        };
+        t.waitFor([&] { return onScreen("rewritten by other process") || onScreen("Impossible"); },
+                  "the question or the failure");
+        if (onScreen("rewritten by other process")) t.send("y");
         t.expectScreen({modifiedStatus(box, "a.txt"), "xabc!", "[EOF]", "~", "~",
                         waitingMessage("Impossible to Write File")});
         t.send("z");
