@@ -146,7 +146,8 @@ bool envGet(const char* name, std::string& value);
 //   ERR    EIO, ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, EEXIST, EISDIR, EXDEV,
 //          EBUSY, ENAMETOOLONG or a decimal error number
 // Example: "read@big.txt:3:EIO,rename:1:ENOSPC" makes the third read of big.txt and the first
-// rename fail. Calls covered: every stream of fsOpen (open, read, write, close, fsTruncate),
+// rename fail. While a plan is set, a stream of fsOpen reads and writes in blocks of one
+// megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file. Calls covered: every stream of fsOpen (open, read, write, close, fsTruncate),
 // fsRemove, fsRename, the safe writer (open, write, fsync, close, rename, the backup's removal)
 // and the lock file's platform lock (open).
 //
