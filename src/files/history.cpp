@@ -117,7 +117,8 @@ void readHistory() {
     }
     if (ferror(f)) keepHistoryFile = true;
     fclose(f);
-    for (auto [list, before] : {std::pair{HistFiles, filesBefore}, std::pair{HistDirs, dirsBefore}}) {
+    for (auto [list, before] :
+         {std::pair{HistFiles, filesBefore}, std::pair{HistDirs, dirsBefore}}) {
         auto& l = lists[list];
         std::reverse(l.begin() + long(before), l.end());
         std::rotate(l.begin(), l.begin() + long(before), l.end());  // in front of what was there

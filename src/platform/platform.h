@@ -147,9 +147,11 @@ bool envGet(const char* name, std::string& value);
 //          EBUSY, ENAMETOOLONG or a decimal error number
 // Example: "read@big.txt:3:EIO,rename:1:ENOSPC" makes the third read of big.txt and the first
 // rename fail. While a plan is set, a stream of fsOpen reads and writes in blocks of one
-// megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file. Calls covered: every stream of fsOpen (open, read, write, close, fsTruncate),
+// megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file.
+//
+// Calls covered: every stream of fsOpen (open, read, write, close, fsWriteAt, fsTruncate),
 // fsRemove, fsRename, the safe writer (open, write, fsync, close, rename, the backup's removal)
-// and the lock file's platform lock (open).
+// and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
 //
 // The editor reads a plan from the environment variable ZIB_FAULTS once at start-up
 // (loadFaultPlanFromEnvironment); unit tests set and clear plans with setFaultPlan.

@@ -36,19 +36,22 @@ std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub = "
 // detect the encoding and once for the lines, so the sixth read is the second block of lines.
 std::string threeMegabytes() {
     std::string text;
-    while (text.size() < (size_t(3) << 20)) text += "a line of text.\n";
+    while (text.size() < (size_t(3) << 20))
+        text += "a line of text.\n";
     return text;
 }
 
 // The message row of an 80-column screen while the editor waits for a key after a failure.
-std::string waitingMessage(const std::string& text) { return text + std::string(79 - text.size(), ' ') + "^"; }
+std::string waitingMessage(const std::string& text) {
+    return text + std::string(79 - text.size(), ' ') + "^";
+}
 
 // The status line of a modified file at line 1, column 2.
 std::string modifiedStatus(const Sandbox& box, const char* name) {
     return "Pi []     1:2   |                    | 1UL* " + box.path(name);
 }
 
-}  // namespace
+} // namespace
 
 // The read of the lines fails after the first megabyte: the file is refused with a message
 // instead of being loaded short, so no save can put the part read in the file's place.
@@ -59,7 +62,7 @@ TEST(Faults, AReadFailingHalfWayNeverBecomesTheFile) {
     Term t = zib(box, {"-e", "big.txt"}, 80, 6, {"ZIB_FAULTS=read@big.txt:6:EIO"});
     t.expectScreen({"", "", "", "", "", waitingMessage("Unknown Error")});
     EXPECT_GE(t.bells(), 1);
-    t.send("x");  // the failure waits for one key; no file is open, so the open prompt comes
+    t.send("x"); // the failure waits for one key; no file is open, so the open prompt comes
     t.expectText("Open File");
     t.press(Key::Escape);
     EXPECT_EQ(t.waitExit(), 0);
@@ -83,7 +86,7 @@ TEST(Faults, SavesThatFailKeepTheFileAndTheChanges) {
         t.expectScreen({modifiedStatus(box, "a.txt"), "xabc!", "[EOF]", "~", "~",
                         waitingMessage("Impossible to Write File")});
         EXPECT_GE(t.bells(), 1);
-        t.send("z");  // acknowledges the failure; not typed
+        t.send("z"); // acknowledges the failure; not typed
         t.expectRow(1, "x^abc!");
         EXPECT_EQ(box.read("a.txt"), "abc\n");
         EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "a.txt"}));
@@ -194,7 +197,7 @@ TEST(Saving, UnderAnotherNameTheTextStaysModified) {
     t.type("x");
     t.send("\x1bS");
     t.expectText("Output");
-    t.type("2");  // after the file's own name: a.txt2
+    t.type("2"); // after the file's own name: a.txt2
     t.press(Key::Enter);
     t.expectScreen({modifiedStatus(box, "a.txt"), "x^abc!", "[EOF]", "~", "~",
                     "Save success " + box.path("a.txt2")});

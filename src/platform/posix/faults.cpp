@@ -20,18 +20,19 @@ namespace {
 
 // One rule of the plan.
 struct FaultRule {
-    FaultOp op = FaultOp::Read;  // the kind of call it counts
-    std::string name;            // last path component the call must concern; empty for any
-    long nth = 1;                // the call (1-based) that fails
-    bool onward = false;         // every call after the nth fails too
-    int error = EIO;             // errno of the failure
-    long seen = 0;               // matching calls counted so far
+    FaultOp op = FaultOp::Read; // the kind of call it counts
+    std::string name;           // last path component the call must concern; empty for any
+    long nth = 1;               // the call (1-based) that fails
+    bool onward = false;        // every call after the nth fails too
+    int error = EIO;            // errno of the failure
+    long seen = 0;              // matching calls counted so far
 };
 
 std::vector<FaultRule> rules;
 int injected = 0;
 
-const char* const opNames[] = {"open", "read", "write", "fsync", "rename", "unlink", "truncate", "close"};
+const char* const opNames[] = {"open",   "read",   "write",    "fsync",
+                               "rename", "unlink", "truncate", "close"};
 static_assert(std::size(opNames) == size_t(FaultOp::Count));
 
 struct ErrorName {
@@ -39,14 +40,24 @@ struct ErrorName {
     int value;
 };
 const ErrorName errorNames[] = {
-    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},
-    {"EACCES", EACCES}, {"EPERM", EPERM},   {"EROFS", EROFS},   {"ENOENT", ENOENT},
-    {"EEXIST", EEXIST}, {"EISDIR", EISDIR}, {"EXDEV", EXDEV},   {"EBUSY", EBUSY},
+    {"EIO", EIO},
+    {"ENOSPC", ENOSPC},
+    {"EDQUOT", EDQUOT},
+    {"EFBIG", EFBIG},
+    {"EACCES", EACCES},
+    {"EPERM", EPERM},
+    {"EROFS", EROFS},
+    {"ENOENT", ENOENT},
+    {"EEXIST", EEXIST},
+    {"EISDIR", EISDIR},
+    {"EXDEV", EXDEV},
+    {"EBUSY", EBUSY},
     {"ENAMETOOLONG", ENAMETOOLONG},
 };
 
 bool parseNumber(const std::string& s, long& out) {
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::strtol(s.c_str(), nullptr, 10);
     return true;
 }
@@ -64,7 +75,8 @@ bool parseRule(const std::string& text, FaultRule& r) {
         if (r.name.empty() || r.name.find('/') != std::string::npos) return false;
     }
     size_t k = 0;
-    while (k < std::size(opNames) && op != opNames[k]) k++;
+    while (k < std::size(opNames) && op != opNames[k])
+        k++;
     if (k == std::size(opNames)) return false;
     r.op = FaultOp(k);
     if (!count.empty() && count.back() == '+') {
@@ -93,10 +105,10 @@ bool nameMatches(const std::string& name, const char* path) {
 
 // The cookie of a stream from faultStream.
 struct FaultFile {
-    int fd = -1;             // the open descriptor
-    std::string path;        // the name the checks see
-    FILE* stream = nullptr;  // the stream it belongs to
-    std::unique_ptr<char[]> buffer;  // the stream's buffer (StreamBufferBytes)
+    int fd = -1;                    // the open descriptor
+    std::string path;               // the name the checks see
+    FILE* stream = nullptr;         // the stream it belongs to
+    std::unique_ptr<char[]> buffer; // the stream's buffer (StreamBufferBytes)
 };
 
 // A large stream buffer makes one read call per megabyte, whether the caller asks for a block
@@ -110,7 +122,8 @@ ssize_t streamRead(void* cookie, char* buf, size_t n) {
     auto* f = static_cast<FaultFile*>(cookie);
     if (faultHit(FaultOp::Read, f->path.c_str())) return -1;
     ssize_t r;
-    do r = ::read(f->fd, buf, n);
+    do
+        r = ::read(f->fd, buf, n);
     while (r < 0 && errno == EINTR);
     return r;
 }
@@ -119,7 +132,8 @@ ssize_t streamWrite(void* cookie, const char* buf, size_t n) {
     auto* f = static_cast<FaultFile*>(cookie);
     if (faultHit(FaultOp::Write, f->path.c_str())) return -1;
     ssize_t r;
-    do r = ::write(f->fd, buf, n);
+    do
+        r = ::write(f->fd, buf, n);
     while (r < 0 && errno == EINTR);
     return r < 0 ? -1 : r;
 }
@@ -147,12 +161,13 @@ int streamClose(void* cookie) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 bool faultCheck(FaultOp op, const char* path, const char* otherPath) {
     for (FaultRule& r : rules) {
         if (r.op != op) continue;
-        if (!r.name.empty() && !nameMatches(r.name, path) && !nameMatches(r.name, otherPath)) continue;
+        if (!r.name.empty() && !nameMatches(r.name, path) && !nameMatches(r.name, otherPath))
+            continue;
         r.seen++;
         if (r.seen == r.nth || (r.onward && r.seen > r.nth)) {
             injected++;
@@ -188,7 +203,9 @@ bool loadFaultPlanFromEnvironment() {
     return !plan || setFaultPlan(plan);
 }
 
-int faultsInjected() { return injected; }
+int faultsInjected() {
+    return injected;
+}
 
 FILE* faultStream(int fd, const char* path, const char* mode) {
     auto* f = new FaultFile;
@@ -218,4 +235,4 @@ bool faultStreamFile(FILE* f, int& fd, const char** path) {
     return false;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -29,4 +29,4 @@ FILE* faultStream(int fd, const char* path, const char* mode);
 // The descriptor and name under a stream from faultStream; false for any other stream.
 bool faultStreamFile(FILE* f, int& fd, const char** path);
 
-}  // namespace plat
+} // namespace plat

@@ -101,7 +101,8 @@ static int openLockedSignalSafe(const char* path, struct stat& held) {
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             struct stat named;
-            if (stat(path, &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            if (stat(path, &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev)
                 return fd;
             close(fd);
             continue;  // replaced meanwhile: take the new file

@@ -165,7 +165,8 @@ TEST_F(HistoryTest, MissingFileLeavesTheListsEmpty) {
 // write that fails (full disk, failing disk, refused rename) keeps the previous file.
 TEST_F(HistoryTest, FailedReadsAndWritesKeepThePreviousFile) {
     std::string big;
-    for (int i = 0; big.size() < (size_t(3) << 19); i++) big += "/x/file" + std::to_string(i) + ",1\n";
+    for (int i = 0; big.size() < (size_t(3) << 19); i++)
+        big += "/x/file" + std::to_string(i) + ",1\n";
     writeFile(big);
     ASSERT_TRUE(plat::setFaultPlan("read@zibfile:2:EIO"));
     readHistory();
@@ -179,7 +180,8 @@ TEST_F(HistoryTest, FailedReadsAndWritesKeepThePreviousFile) {
     writeFile("/x/a,3\n");
     readHistory();
     touchHistory("/x/b", HistFiles);
-    for (const char* plan : {"write@zibfile:1:ENOSPC", "fsync@zibfile:1:EIO", "rename@zibfile:1:EXDEV"}) {
+    for (const char* plan :
+         {"write@zibfile:1:ENOSPC", "fsync@zibfile:1:EIO", "rename@zibfile:1:EXDEV"}) {
         SCOPED_TRACE(plan);
         ASSERT_TRUE(plat::setFaultPlan(plan));
         writeHistory();

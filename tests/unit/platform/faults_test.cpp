@@ -44,7 +44,8 @@ class Faults : public ::testing::Test {
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(root)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(root))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -62,14 +63,14 @@ TEST_F(Faults, PlansParseOrAreRefusedWhole) {
         {"fsync:1:5", true},
         {"open:1:EACCES,unlink:1:EPERM,truncate:1:EDQUOT,close:1:EIO", true},
         {"", true},
-        {"read:0:EIO", false},        // calls count from 1
-        {"seek:1:EIO", false},        // no such call
-        {"read:1:EWHAT", false},      // no such error
-        {"read:1", false},            // no error
+        {"read:0:EIO", false},   // calls count from 1
+        {"seek:1:EIO", false},   // no such call
+        {"read:1:EWHAT", false}, // no such error
+        {"read:1", false},       // no error
         {"read:x:EIO", false},
-        {"read@:1:EIO", false},       // empty name
-        {"read@a/b:1:EIO", false},    // a name, not a path
-        {"read:1:EIO,", false},       // empty rule
+        {"read@:1:EIO", false},    // empty name
+        {"read@a/b:1:EIO", false}, // a name, not a path
+        {"read:1:EIO,", false},    // empty rule
         {"read:1:EIO:x", false},
     };
     for (const Case& c : cases) {
@@ -90,7 +91,7 @@ TEST_F(Faults, TheNthMatchingCallFailsOnceOrFromThereOn) {
     errno = 0;
     EXPECT_FALSE(plat::fsRename(path("b").c_str(), path("a").c_str()));
     EXPECT_EQ(errno, EXDEV);
-    EXPECT_TRUE(fs::exists(path("b")));  // the failed call was not made
+    EXPECT_TRUE(fs::exists(path("b"))); // the failed call was not made
     EXPECT_TRUE(plat::fsRename(path("b").c_str(), path("a").c_str()));
     // A rule bound to a name counts only calls on that name, and "+" keeps failing.
     write("gone", "x");
@@ -165,10 +166,10 @@ TEST_F(Faults, SafeWriterFailureAtEachStepKeepsTheOldFile) {
     struct Case {
         const char* plan;
         int error;
-        bool backup;  // the backup is made before the failing step
+        bool backup; // the backup is made before the failing step
     } cases[] = {
         {"open@t.txt:1:ENOSPC", ENOSPC, false},
-        {"open@t.txt:1+:EACCES", EACCES, true},  // no temporary file, and not in place either
+        {"open@t.txt:1+:EACCES", EACCES, true}, // no temporary file, and not in place either
         {"write@t.txt:1:ENOSPC", ENOSPC, true},
         {"write@t.txt:2:ENOSPC", ENOSPC, true},
         {"fsync@t.txt:1:EIO", EIO, true},
@@ -207,4 +208,4 @@ TEST_F(Faults, SafeWriterFailureAtEachStepKeepsTheOldFile) {
     plat::safeWriteAbort(w);
 }
 
-}  // namespace
+} // namespace
