@@ -231,3 +231,30 @@ TEST(Faults, EndingSignalsLeaveOnlyOtherEditorsLockEntries) {
         EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"ziblock"});
     }
 }
+
+// The history file is never shortened by a failure: not when it could not be read whole at
+// start-up, and not when writing it at exit fails.
+TEST(Faults, TheHistoryFileSurvivesFailedReadsAndWrites) {
+    std::string big;
+    for (int i = 0; big.size() < (size_t(3) << 19); i++)
+        big += "/x/file" + std::to_string(i) + ",1\n";
+    struct Case {
+        std::string history;
+        const char* plan;
+    } cases[] = {
+        {big, "ZIB_FAULTS=read@zibfile:2:EIO"},
+        {"/x/a.txt,3\n", "ZIB_FAULTS=write@zibfile:1:ENOSPC"},
+        {"/x/a.txt,3\n", "ZIB_FAULTS=rename@zibfile:1:EXDEV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        Sandbox box;
+        box.write("a.txt", "abc\n");
+        box.write(".zib/zibfile", c.history);
+        Term t = zib(box, {"-e", "a.txt"}, 80, 6, {c.plan});
+        t.expectRow(1, startsWith("^abc"));
+        quit(t);
+        EXPECT_EQ(box.read(".zib/zibfile"), c.history);
+        EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"zibfile"});
+    }
+}
