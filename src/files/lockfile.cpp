@@ -104,8 +104,9 @@ static int transaction(Op op) {
     if (!plat::lockTry(path, lock)) {
         t.failure = lock.busy ? MsgLockLocked : MsgLockUnableOpen;
     } else {
+        // Taking the lock has created the file when it was missing; opening it to truncate
+        // ("w+") when this open fails for another reason would drop every entry in it.
         t.f = plat::fsOpen(path, "r+");
-        if (!t.f) t.f = plat::fsOpen(path, "w+");
         if (!t.f) t.failure = MsgLockUnableOpen;
     }
     int result = op(t);

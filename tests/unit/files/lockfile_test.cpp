@@ -233,6 +233,11 @@ TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
         EXPECT_EQ(contents(), before);
         EXPECT_EQ(ownLockEntryCount(), 1);
     }
+    // The lock is had, but the file cannot be opened: nothing is created over it.
+    ASSERT_TRUE(plat::setFaultPlan("open@ziblock:2:EIO"));
+    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(ownLockEntryCount(), 1);
     // A read error while registering refuses nothing by mistake and adds nothing.
     ASSERT_TRUE(plat::setFaultPlan("read@ziblock:1:EIO"));
     EXPECT_EQ(lockAdd("/w/c.txt"), 1);
