@@ -7,6 +7,7 @@
 // written, so a failed write keeps the previous history.
 #include "files/history.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,10 @@
 #include "platform/safewrite.h"
 
 static std::vector<HistoryEntry> lists[HistListCount];
+
+// The history file exists but could not be read whole (a read error, no permission, not a
+// regular file): what the lists hold is not all of it, so exiting leaves the file as it is.
+static bool keepHistoryFile = false;
 
 std::vector<HistoryEntry>& historyList(int list) { return lists[list]; }
 
@@ -53,6 +58,7 @@ std::string mostRecentFile() { return lists[HistFiles].empty() ? "" : lists[Hist
 
 void clearHistory() {
     for (auto& l : lists) l.clear();
+    keepHistoryFile = false;
 }
 
 static std::string historyPath() { return ConfigDir + "/zibfile"; }
@@ -86,7 +92,14 @@ static bool parseFileLine(const std::string& line, std::string& path, int& lineN
 
 void readHistory() {
     FILE* f = plat::fsOpen(historyPath().c_str(), "rb");
-    if (!f) return;
+    if (!f) {
+        keepHistoryFile = plat::fsAccess(historyPath().c_str(), 0);
+        return;
+    }
+    // The file lists the most recent entry first; the lists keep it last. Entries are
+    // appended as read, and the new part is turned round and put in front at the end (one
+    // pass, where inserting each in front would take time growing with the square).
+    size_t filesBefore = lists[HistFiles].size(), dirsBefore = lists[HistDirs].size();
     std::string line, path;
     bool dirs = false;
     while (readLine(f, line)) {
@@ -94,21 +107,28 @@ void readHistory() {
             dirs = true;
             continue;
         }
-        // Each entry goes in front, so the file's first (most recent) line ends up last.
         if (dirs) {
-            if (!line.empty()) lists[HistDirs].insert(lists[HistDirs].begin(), {line, 1});
+            if (!line.empty()) lists[HistDirs].push_back({line, 1});
             continue;
         }
         int lineNo = 0;
         if (parseFileLine(line, path, lineNo))
-            lists[HistFiles].insert(lists[HistFiles].begin(), {path, lineNo});
+            lists[HistFiles].push_back({path, lineNo});
     }
+    if (ferror(f)) keepHistoryFile = true;
     fclose(f);
+    for (auto [list, before] :
+         {std::pair{HistFiles, filesBefore}, std::pair{HistDirs, dirsBefore}}) {
+        auto& l = lists[list];
+        std::reverse(l.begin() + long(before), l.end());
+        std::rotate(l.begin(), l.begin() + long(before), l.end());  // in front of what was there
+    }
 }
 
 static bool holdsLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 void writeHistory() {
+    if (keepHistoryFile) return;
     std::string out;
     auto& files = lists[HistFiles];
     int n = 0;

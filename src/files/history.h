@@ -36,6 +36,8 @@ void setHistoryValue(const std::string& text, int list, int value);
 std::string mostRecentFile();
 
 void readHistory();
+// Writes lists 0 and 6 back; a history file that exists but could not be read whole at
+// start-up is left as it is, so that a failed read never shortens it.
 void writeHistory();
 // Empties every list (tests).
 void clearHistory();

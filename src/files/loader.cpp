@@ -38,11 +38,20 @@ static void placeOnLine(int line) {
     setRow(r);
 }
 
+// A directory, a pipe or a device named as a file to edit: refused with a message, never
+// read (a pipe would wait for a writer).
+static int notARegularFile() {
+    ringBell();
+    showMessage(msg(MsgUnknownError));
+    readKeyCode();
+    return OpenFailed;
+}
+
 int loadFile(const char* name, int encoding, int line, int noAsk) {
     EditSlot& s = cur();
     plat::FileStat st;
     bool statOk = plat::fsStat(name, st);
-    if (statOk && st.exists && !st.isRegular) return OpenFailed;
+    if (statOk && st.exists && !st.isRegular) return st.isDir ? OpenFailed : notARegularFile();
 
     FILE* f = statOk && st.exists ? plat::fsOpen(name, "rb") : nullptr;
     if (!f && !plat::fsAccess(name, 0)) {
@@ -78,6 +87,14 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
     Line* first = appendLines(readTextLine, &reader);
     s.lineEnd = readerLineEndMode(reader);
     fclose(f);
+    if (reader.readError) {
+        // What was read is not the file: a save of it would replace the whole file with its
+        // first part. The slot is refused (the caller frees it and its Lines).
+        ringBell();
+        showMessage(msg(MsgUnknownError));
+        readKeyCode();
+        return OpenFailed;
+    }
     if (s.lineCount == 0) appendLines(emptyLineSource, &s);
     int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
 

@@ -187,10 +187,13 @@ int openLineReader(LineReader& r, FILE* stream, int encoding) {
             if (decided) break;
         }
         encoding = detectorFinish(d);
-        rewind(stream);
+        // A read that failed here leaves the encoding a guess from part of the file: the
+        // error stays recorded, so the file is not taken as read.
+        bool failed = r.readError || fseek(stream, 0, SEEK_SET) != 0;
+        clearerr(stream);
         r.blockPos = r.blockLen = 0;
-        r.atEof = false;
-        r.readError = false;
+        r.atEof = failed;
+        r.readError = failed;
     }
     r.encoding = encoding;
     size_t markLen = byteOrderMarkLength(encoding);

@@ -32,7 +32,8 @@ struct LineReader {
     FILE* stream = nullptr;       // the open file, read from the block position on; not owned
     int encoding = EncUtf8;       // FileEncoding the bytes are read in
     bool hadMark = false;         // the file began with the encoding's byte-order mark (skipped)
-    bool readError = false;       // a read failed; the lines before it were delivered
+    bool readError = false;       // a read failed (also one of detection): the lines delivered
+                                  // are only part of the file, and must not be taken for it
     int64_t crCount = 0;          // CR characters seen (the CR of a CR LF included)
     int64_t lfCount = 0;          // LF characters seen (the LF of a CR LF included)
     int lineCount = 0;            // physical lines read so far

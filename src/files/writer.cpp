@@ -156,8 +156,9 @@ int saveFile(const char* target, int noQuestion) {
     }
     if (!plat::safeWriteCommit(w)) return saveFailed();
 
-    s.modified = 0;
+    // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
+        s.modified = 0;
         // The file now holds what the text says: nothing is left to lose at the next save.
         for (Line* line = s.head.next; line; line = line->next)
             line->flags &= uint8_t(~LineLossy);

@@ -38,7 +38,8 @@ void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses = nul
 // and a modified one asks first (no returns 1 without writing, cancel returns 0). Returns 1
 // when the file was written, 0 when the save was cancelled, declined at a question about lost
 // characters, or failed (bell, message, one key; the slot stays modified and the old file
-// stays as it was).
+// stays as it was). Only a save to the slot's own name clears `modified`: a copy written
+// under another name leaves the slot's file without the edits.
 int saveFile(const char* target, int noQuestion);
 
 // The save command op_file_save (declared with the command table, frame/commands.h) saves the

@@ -91,6 +91,11 @@ static void shutDown() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
+    // The tests' fault switch: a malformed plan is a mistake in the test, not a plan to ignore.
+    if (!plat::loadFaultPlanFromEnvironment()) {
+        fprintf(stderr, "zib: malformed ZIB_FAULTS\n");
+        return 2;
+    }
     if (!setupConsole()) {
         fprintf(stderr, "zib: standard input is not a terminal\n");
         return 1;

@@ -62,6 +62,13 @@ void consoleSetEmergencyReset(const char* bytes);
 // emergency reset bytes, gives the terminal back and ends the process.
 void onConsoleClose(void (*fn)());
 
+// Holds back the hang-up and termination signals until the matching releaseCloseSignals, so
+// that the function of onConsoleClose never runs in the middle of work it would spoil (a
+// lock-file transaction); a signal that arrived meanwhile is handled at the release. Calls
+// nest. Never hold them around a wait for the user.
+void holdCloseSignals();
+void releaseCloseSignals();
+
 // ---- Clipboard -------------------------------------------------------------------------------
 
 // Places UTF-8 text on the system clipboard (OSC 52 on a terminal). False when not possible.
@@ -100,11 +107,20 @@ bool fsMakeDir(const char* path);
 bool fsRemoveDir(const char* path);
 bool fsRemove(const char* path);
 bool fsRename(const char* from, const char* to);
+// Opens a regular file as a stdio stream (fopen modes; close-on-exec). Anything else, a
+// directory, a pipe or a device, is refused (errno EISDIR or EINVAL) without waiting for a
+// writer or a reader to appear, so a FIFO in a file's place never blocks the editor.
 FILE* fsOpen(const char* path, const char* mode);
-// Cuts an open file to a length (after its buffered writes were flushed).
+// Cuts an open file to a length, after flushing its buffered writes. False on failure.
 bool fsTruncate(FILE* f, int64_t length);
+// Writes n bytes at a byte offset of an open file, past the stream's buffer, all of them or
+// reporting failure (a short write on a full disk is a failure). The stream's buffered writes
+// are flushed first.
+bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n);
 // Removes the lines equal to any of `lines` from a text file, deleting the file when none is
-// left; uses only async-signal-safe calls (for the hang-up and termination path).
+// left; uses only async-signal-safe calls (for the hang-up and termination path). The kept
+// lines replace the file only when they were written whole, so a full disk leaves it as it
+// was; a pipe or device in the file's place is left alone.
 void removeLinesSignalSafe(const char* path, const char* const* lines, int count);
 // The process's current directory with "/" separators (and an upper-case drive on Win32).
 std::string currentDirectory();
@@ -115,6 +131,37 @@ std::string userProfileDirectory();
 std::string programDirectory();
 // An environment variable's value; false when it is not set.
 bool envGet(const char* name, std::string& value);
+
+// ---- Fault injection (tests) ------------------------------------------------------------------
+//
+// A test switch that makes chosen file-system calls of the editor fail, so that tests can show
+// what a full disk, a failing disk or a refused rename does. Without a plan (the normal case)
+// every check is one test of a flag and nothing else changes.
+//
+// A plan is a comma-separated list of rules, each "op:n:ERR" or "op@name:n:ERR":
+//   op     open, read, write, fsync, rename, unlink, truncate or close
+//   @name  only calls on a file whose last path component is name (either name of a rename);
+//          a safe replacement counts under its target's name, not its temporary file's
+//   n      the n-th matching call fails (counted from 1); "n+" fails it and every later one
+//   ERR    EIO, ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, EEXIST, EISDIR, EXDEV,
+//          EBUSY, ENAMETOOLONG or a decimal error number
+// Example: "read@big.txt:3:EIO,rename:1:ENOSPC" makes the third read of big.txt and the first
+// rename fail. While a plan is set, a stream of fsOpen reads and writes in blocks of one
+// megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file.
+//
+// Calls covered: every stream of fsOpen (open, read, write, close, fsWriteAt, fsTruncate),
+// fsRemove, fsRename, the safe writer (open, write, fsync, close, rename, the backup's removal)
+// and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
+//
+// The editor reads a plan from the environment variable ZIB_FAULTS once at start-up
+// (loadFaultPlanFromEnvironment); unit tests set and clear plans with setFaultPlan.
+
+// Replaces the plan; null or "" removes it. False (and no plan) when the text is malformed.
+bool setFaultPlan(const char* plan);
+// Takes the plan from ZIB_FAULTS when it is set. False when it is set but malformed.
+bool loadFaultPlanFromEnvironment();
+// How many calls the plan has made fail so far.
+int faultsInjected();
 
 // ---- Processes and locks ---------------------------------------------------------------------
 
@@ -146,9 +193,11 @@ void holdKeyboardSignals(bool hold);
 // A named, inter-process lock (a named mutex on Win32, flock on a file on POSIX). The system
 // releases it when the process dies.
 struct NamedLock {
-    int fd = -1;
+    int fd = -1;         // the open lock file while held; -1 otherwise
+    bool busy = false;   // the last lockTry failed because another holder has the lock
 };
-// Tries to take the lock without waiting; false when another process holds it.
+// Tries to take the lock without waiting. False when another holder has it (busy set), or
+// when the lock file cannot be opened or is not a regular file (busy clear).
 bool lockTry(const char* path, NamedLock& lock);
 void lockRelease(NamedLock& lock);
 

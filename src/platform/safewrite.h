@@ -3,7 +3,8 @@
 // target, which keeps its permission bits (and its owner where the process may set it). A
 // symbolic link is followed: the file it names is replaced and the link stays a link. Where
 // a rename would cut a file off from its other names (hard links) or the directory cannot
-// take a new file, the target is written in place instead, every write checked.
+// take a new file, the target is written in place instead, every write checked. Only a
+// regular file is replaced: a directory, a pipe or a device in the target's place is refused.
 #pragma once
 
 #include <cstddef>

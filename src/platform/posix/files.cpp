@@ -2,6 +2,7 @@
 // editor uses for everything on disk, over stat/opendir/mkdir/rename/fopen, getcwd and
 // /proc/self/exe, system(3) and flock(2).
 #include "platform/platform.h"
+#include "platform/posix/faults.h"
 
 #include <cerrno>
 #include <climits>
@@ -64,22 +65,50 @@ bool fsRemoveDir(const char* path) {
 }
 // unlink rather than remove(3): removing a file must never take an empty directory with it.
 bool fsRemove(const char* path) {
+    if (faultHit(FaultOp::Unlink, path)) return false;
     return ::unlink(path) == 0;
 }
 // Unlike Win32, rename(2) replaces an existing target.
 bool fsRename(const char* from, const char* to) {
+    if (faultHit(FaultOp::Rename, from, to)) return false;
     return ::rename(from, to) == 0;
 }
 
+// The open(2) flags of a fopen mode ("r", "w", "a", each with an optional "+" and "b").
+static bool openFlags(const char* mode, int& flags) {
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; return true;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
+    }
+}
+
 FILE* fsOpen(const char* path, const char* mode) {
-    // "e" (close-on-exec) keeps open files out of the shell commands the editor starts.
-    char m[8];
-    size_t n = std::strlen(mode);
-    if (n > 4) return nullptr;
-    std::memcpy(m, mode, n);
-    m[n] = 'e';
-    m[n + 1] = 0;
-    return std::fopen(path, m);
+    int flags = 0;
+    if (std::strlen(mode) > 3 || !openFlags(mode, flags)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (faultHit(FaultOp::Open, path)) return nullptr;
+    // Non-blocking, so that a FIFO does not wait here for its other end; close-on-exec keeps
+    // open files out of the shell commands the editor starts. A FIFO or a device is refused
+    // before anything is read from or written to it.
+    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat sb;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        int err = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (faultPlanActive) return faultStream(fd, path, mode);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
 }
 
 std::string currentDirectory() {
@@ -134,26 +163,36 @@ int runShell(const char* command) {
 
 bool lockTry(const char* path, NamedLock& lock) {
     if (lock.fd >= 0) return true; // this lock is already held
+    lock.busy = false;
     // The lock file itself carries the lock, and a holder may delete it when it leaves it
     // empty: a lock won on a name that meanwhile names another file (or none) is worthless,
     // so it is taken again on the file the name now stands for.
     for (int tries = 0; tries < 8; tries++) {
-        int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (faultHit(FaultOp::Open, path)) return false;
+        // Non-blocking: a FIFO in the lock file's place must not stop the editor.
+        int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0) return false;
+        struct stat held, named;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return false;
+        }
         // A lock belongs to the open file description, so two opens in one process conflict
         // just as two processes do.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
+            lock.busy = true;
             return false;
         }
-        struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::stat(path, &named) == 0 && held.st_ino == named.st_ino &&
+        if (::stat(path, &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
             lock.fd = fd;
             return true;
         }
         ::close(fd);
     }
+    lock.busy = true;
     return false;
 }
 

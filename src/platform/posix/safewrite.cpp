@@ -4,6 +4,7 @@
 // backup is a hard link (or a copy) made before anything is written, so the old content stays
 // under the target's name until the rename succeeds.
 #include "platform/safewrite.h"
+#include "platform/posix/faults.h"
 
 #include <cerrno>
 #include <csignal>
@@ -57,7 +58,8 @@ bool followLinks(const std::string& path, std::string& out) {
     return false;
 }
 
-bool writeAll(int fd, const char* bytes, size_t n) {
+bool writeAll(int fd, const char* bytes, size_t n, const char* name = nullptr) {
+    if (n > 0 && faultHit(FaultOp::Write, name)) return false;
     while (n > 0) {
         ssize_t done = ::write(fd, bytes, n);
         if (done < 0) {
@@ -118,6 +120,7 @@ bool fail(SafeWriter& w) {
 
 // Creates the temporary file beside the target: ".<name>.zib-XXXXXX", made exclusively.
 int makeTempFile(const std::string& target, std::string& tempPath) {
+    if (faultHit(FaultOp::Open, target.c_str())) return -1;
     std::string base = baseNameOf(target);
     if (base.size() > 200) base.resize(200); // keeps the name within the directory's limit
     tempPath = directoryOf(target) + "/." + base + ".zib-XXXXXX";
@@ -136,13 +139,14 @@ bool safeWriteBegin(SafeWriter& w, const char* path, const char* backupPath) {
 
     struct stat sb;
     w.existed = ::stat(w.targetPath.c_str(), &sb) == 0;
-    if (w.existed && S_ISDIR(sb.st_mode)) {
-        errno = EISDIR;
+    // Only a regular file is replaced: a directory, a device or a pipe (which would wait
+    // for a reader) is refused before anything changes.
+    if (w.existed && !S_ISREG(sb.st_mode)) {
+        errno = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
         return fail(w);
     }
-    // A rename would leave the file's other names with the old content, and a device or a
-    // pipe is not something to rename over.
-    w.inPlace = w.existed && (sb.st_nlink > 1 || !S_ISREG(sb.st_mode));
+    // A rename would leave the file's other names with the old content.
+    w.inPlace = w.existed && sb.st_nlink > 1;
     std::string dir = directoryOf(w.targetPath);
     if (!w.inPlace && w.existed && ::access(dir.c_str(), W_OK | X_OK) != 0) w.inPlace = true;
 
@@ -166,14 +170,24 @@ bool safeWriteBegin(SafeWriter& w, const char* path, const char* backupPath) {
     }
 
     if (backupPath && *backupPath && w.existed) {
-        ::unlink(backupPath);
+        if (!faultHit(FaultOp::Unlink, backupPath)) ::unlink(backupPath);
         bool linked = !w.inPlace && ::link(w.targetPath.c_str(), backupPath) == 0;
         if (!linked) copyFile(w.targetPath.c_str(), backupPath, sb.st_mode & 0777);
     }
 
     if (w.inPlace) {
-        w.fd = ::open(w.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (faultHit(FaultOp::Open, w.targetPath.c_str())) return fail(w);
+        // Non-blocking until it is known to be a regular file: the name may have been
+        // replaced by a pipe since it was looked at.
+        w.fd = ::open(w.targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
         if (w.fd < 0) return fail(w);
+        if (::fstat(w.fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+            ::close(w.fd);
+            w.fd = -1;
+            errno = EINVAL;
+            return fail(w);
+        }
+        ::fcntl(w.fd, F_SETFL, ::fcntl(w.fd, F_GETFL) & ~O_NONBLOCK);
     }
     return true;
 }
@@ -181,7 +195,7 @@ bool safeWriteBegin(SafeWriter& w, const char* path, const char* backupPath) {
 bool safeWriteData(SafeWriter& w, const char* bytes, size_t n) {
     if (w.fd < 0 || w.error) return false;
     errno = 0;
-    if (!writeAll(w.fd, bytes, n)) return fail(w);
+    if (!writeAll(w.fd, bytes, n, w.targetPath.c_str())) return fail(w);
     w.writtenBytes += int64_t(n);
     return true;
 }
@@ -193,17 +207,23 @@ bool safeWriteCommit(SafeWriter& w) {
     }
     errno = 0;
     bool ok = true;
-    if (w.inPlace && ::ftruncate(w.fd, off_t(w.writtenBytes)) != 0 && errno != EINVAL) ok = false;
-    if (ok && ::fsync(w.fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+    const char* name = w.targetPath.c_str();
+    if (w.inPlace && (faultHit(FaultOp::Truncate, name) ||
+                      (::ftruncate(w.fd, off_t(w.writtenBytes)) != 0 && errno != EINVAL)))
+        ok = false;
+    if (ok && (faultHit(FaultOp::Fsync, name) ||
+               (::fsync(w.fd) != 0 && errno != EINVAL && errno != EROFS)))
+        ok = false;
     if (!ok) fail(w);
     int fd = w.fd;
     w.fd = -1;
-    if (::close(fd) != 0 && ok) {
+    int closed = ::close(fd);
+    if (ok && (closed != 0 || faultHit(FaultOp::Close, name))) {
         ok = false;
         fail(w);
     }
     if (ok && !w.inPlace) {
-        if (::rename(w.tempPath.c_str(), w.targetPath.c_str()) != 0) {
+        if (faultHit(FaultOp::Rename, name) || ::rename(w.tempPath.c_str(), name) != 0) {
             ok = false;
             fail(w);
         } else {

@@ -13,6 +13,7 @@
 
 #include "config/options.h"
 #include "config/settings.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,39 @@ TEST_F(HistoryTest, MissingFileLeavesTheListsEmpty) {
     EXPECT_TRUE(historyList(HistFiles).empty());
     EXPECT_TRUE(historyList(HistDirs).empty());
     EXPECT_EQ(mostRecentFile(), "");
+}
+
+// A history file that could not be read whole is not written back shortened at exit, and a
+// write that fails (full disk, failing disk, refused rename) keeps the previous file.
+TEST_F(HistoryTest, FailedReadsAndWritesKeepThePreviousFile) {
+    std::string big;
+    for (int i = 0; big.size() < (size_t(3) << 19); i++)
+        big += "/x/file" + std::to_string(i) + ",1\n";
+    writeFile(big);
+    ASSERT_TRUE(plat::setFaultPlan("read@zibfile:2:EIO"));
+    readHistory();
+    plat::setFaultPlan(nullptr);
+    EXPECT_FALSE(historyList(HistFiles).empty());  // the part before the failure is there
+    touchHistory("/x/new", HistFiles);
+    writeHistory();
+    EXPECT_EQ(readFile(), big);
+
+    clearHistory();
+    writeFile("/x/a,3\n");
+    readHistory();
+    touchHistory("/x/b", HistFiles);
+    for (const char* plan :
+         {"write@zibfile:1:ENOSPC", "fsync@zibfile:1:EIO", "rename@zibfile:1:EXDEV"}) {
+        SCOPED_TRACE(plan);
+        ASSERT_TRUE(plat::setFaultPlan(plan));
+        writeHistory();
+        EXPECT_EQ(plat::faultsInjected(), 1);
+        plat::setFaultPlan(nullptr);
+        EXPECT_EQ(readFile(), "/x/a,3\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+    writeHistory();
+    EXPECT_EQ(readFile(), "/x/b,1\n/x/a,3\n");
 }
 
 }  // namespace

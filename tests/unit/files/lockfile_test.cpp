@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "config/options.h"
 #include "config/settings.h"
@@ -58,6 +61,7 @@ protected:
         setOutputSink(capture);
     }
     void TearDown() override {
+        plat::setFaultPlan(nullptr);
         removeOwnLockEntries();
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
@@ -143,6 +147,25 @@ TEST_F(LockFile, SignalPathRemovesOnlyOwnEntries) {
     EXPECT_FALSE(exists());  // the last entry went: the file goes
 }
 
+// Editors ended together (a closed terminal hangs up on all of them): while one holds the
+// lock, it replaces the file with its entry removed; the other's signal path waits, finds
+// the name standing for a new file, and takes its entry out of that one.
+TEST_F(LockFile, SignalPathFollowsAFileReplacedWhileItWaited) {
+    lockAdd("/w/a.txt");
+    write(contents() + "/other/x.txt\n/other/y.txt\n");
+    plat::NamedLock other;
+    ASSERT_TRUE(plat::lockTry(lockPath().c_str(), other));
+    std::thread otherEditor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::ofstream((dir / "new").string(), std::ios::binary) << "/w/a.txt\n/other/x.txt\n";
+        fs::rename(dir / "new", lockPath());
+        plat::lockRelease(other);
+    });
+    closeHandlerCleanup();
+    otherEditor.join();
+    EXPECT_EQ(contents(), "/other/x.txt\n");
+}
+
 TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
     lockAdd("/w/a.txt");
     plat::NamedLock other;  // another editor inside a transaction
@@ -168,7 +191,78 @@ TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
     ConfigDir = (dir / "missing" / "deeper").string();
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
     EXPECT_EQ(keysRead, 1);
+    EXPECT_EQ(currentMessage(), "Unable to open lock file");
     EXPECT_EQ(ownLockEntryCount(), 0);
+}
+
+// A pipe in the lock file's place: nothing waits on it, registering is reported as not
+// possible, and the signal path leaves it alone.
+TEST_F(LockFile, APipeInPlaceOfTheFileNeverBlocks) {
+    ASSERT_EQ(mkfifo(lockPath().c_str(), 0600), 0);
+    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(ownLockEntryCount(), 0);
+    const char* own[] = {"/w/a.txt"};
+    plat::removeLinesSignalSafe(lockPath().c_str(), own, 1);
+    EXPECT_TRUE(fs::is_fifo(lockPath()));
+}
+
+// Full disks and failing disks, injected through the fault switch: another editor's entries
+// are never dropped, an entry that could not be written is not taken as registered, and an
+// entry of ours that could not be removed stays ours until a later removal succeeds.
+TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
+    write("/other/x.txt\n");
+    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    const std::string before = "/other/x.txt\n/w/a.txt\n";
+
+    ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
+    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(ownLockEntryCount(), 1);
+
+    for (const char* plan : {"write@ziblock:1+:ENOSPC", "fsync@ziblock:1+:EIO",
+                             "rename@ziblock:1+:ENOSPC", "read@ziblock:1+:EIO"}) {
+        SCOPED_TRACE(plan);
+        ASSERT_TRUE(plat::setFaultPlan(plan));
+        keysRead = 0;
+        EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(keysRead, 1);
+        removeOwnLockEntries();
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(ownLockEntryCount(), 1);
+    }
+    // The lock is had, but the file cannot be opened: nothing is created over it.
+    ASSERT_TRUE(plat::setFaultPlan("open@ziblock:2:EIO"));
+    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(ownLockEntryCount(), 1);
+    // A read error while registering refuses nothing by mistake and adds nothing.
+    ASSERT_TRUE(plat::setFaultPlan("read@ziblock:1:EIO"));
+    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(ownLockEntryCount(), 1);
+
+    plat::setFaultPlan(nullptr);
+    removeOwnLockEntries();
+    EXPECT_EQ(contents(), "/other/x.txt\n");
+    EXPECT_EQ(ownLockEntryCount(), 0);
+    // No temporary file of a failed rewrite stays beside the lock file.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ziblock"});
+}
+
+TEST_F(LockFile, LastEntryThatCannotBeDeletedStaysOurs) {
+    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    ASSERT_TRUE(plat::setFaultPlan("unlink@ziblock:1+:EIO"));
+    EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+    EXPECT_EQ(contents(), "/w/a.txt\n");
+    EXPECT_EQ(ownLockEntryCount(), 1);
+    plat::setFaultPlan(nullptr);
+    removeOwnLockEntries();
+    EXPECT_FALSE(exists());
 }
 
 TEST_F(LockFile, DeleteAllRemovesEveryEntry) {

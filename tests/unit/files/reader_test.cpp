@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -122,6 +126,62 @@ void expectLines(const std::vector<Piece>& got, const std::vector<Piece>& want, 
         EXPECT_EQ(got[i].text, want[i].text) << what << " line " << i;
         EXPECT_EQ(int(got[i].ending), int(want[i].ending)) << what << " line " << i;
     }
+}
+
+// A read that fails, during detection or half-way through the lines, is recorded: what was
+// delivered is only the front of the file and must not pass for all of it.
+TEST(Reader, AFailedReadIsRecordedNotTakenForTheEnd) {
+    char name[] = "/tmp/zib-reader-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string bytes;  // three blocks exactly, of 16-byte lines
+    while (bytes.size() < 3 * ReaderBlockBytes) bytes += "a line of text.\n";
+    {
+        FILE* f = fopen(name, "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    std::string base = strrchr(name, '/') + 1;
+    struct Case {
+        std::string plan;
+        int encoding;  // -1: detected first
+        bool error;
+    } cases[] = {
+        {"", -1, false},
+        {"read@" + base + ":1:EIO", -1, true},        // detection's first read
+        {"read@" + base + ":2:EIO", EncUtf8, true},   // the second block of the lines
+        {"read@" + base + ":6:EIO", -1, true},        // the lines, after detection read it all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan);
+        ASSERT_TRUE(plat::setFaultPlan(c.plan.c_str()));
+        FILE* f = plat::fsOpen(name, "rb");
+        ASSERT_NE(f, nullptr);
+        LineReader r;
+        openLineReader(r, f, c.encoding);
+        std::vector<char> buf(LineSourceBufferSize + 64);
+        size_t delivered = 0;
+        uint8_t ending = 0;
+        for (void* state = &r; state;) {
+            state = readTextLine(buf.data(), &r, &ending);
+            delivered += strlen(buf.data()) + (ending == EndEOF ? 0 : 1);
+        }
+        fclose(f);
+        EXPECT_EQ(r.readError, c.error);
+        // Half-way means half-way: the failing read came after at least one whole block.
+        bool halfWay = c.error && c.plan.find(":1:") == std::string::npos;
+        if (halfWay) {
+            EXPECT_GE(delivered, ReaderBlockBytes - 16);
+        }
+        if (c.error) {
+            EXPECT_LT(delivered, bytes.size());
+        } else {
+            EXPECT_EQ(delivered, bytes.size());
+        }
+    }
+    plat::setFaultPlan(nullptr);
+    unlink(name);
 }
 
 }  // namespace

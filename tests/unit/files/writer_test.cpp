@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -592,6 +594,59 @@ TEST_F(WriterTest, WriteFailurePartWayKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_EXIT(std::_Exit(failingSaveChild(dir, target, original)), ::testing::ExitedWithCode(0),
                 "");
     EXPECT_EQ(readFile(target), original);
+}
+
+// Disk full, a failing disk and a refused rename, injected through the platform's fault
+// switch: each save fails with the message and the bell, the slot stays modified, the old
+// file keeps its bytes and no temporary file is left.
+TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
+    fs::path target = dir / "a.txt";
+    const std::string original = "the old content\n";
+    for (const char* plan : {"write@a.txt:1:ENOSPC", "write@a.txt:1:EDQUOT", "fsync@a.txt:1:EIO",
+                             "rename@a.txt:1:EXDEV", "open@a.txt:1:ENOSPC", "close@a.txt:1:EIO"}) {
+        SCOPED_TRACE(plan);
+        writeFile(target, original);
+        freeLines();
+        initSlots();
+        curSlot = 0;
+        makeSlot({{"new text", EndNone}}, EncUtf8, LineEndLf, target);
+        sentBytes.clear();
+        ASSERT_TRUE(plat::setFaultPlan(plan));
+        keyQueue = {' '};  // acknowledges the failure
+        EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+        EXPECT_EQ(plat::faultsInjected(), 1);
+        plat::setFaultPlan(nullptr);
+        EXPECT_EQ(currentMessage(), "Impossible to Write File");
+        EXPECT_NE(sentBytes.find('\a'), std::string::npos);
+        EXPECT_EQ(cur().modified, 1);
+        EXPECT_EQ(readFile(target), original);
+        EXPECT_EQ(listDir(dir), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST_F(WriterTest, SavingUnderAnotherNameLeavesTheSlotModified) {
+    fs::path own = dir / "own.txt", other = dir / "copy.txt";
+    writeFile(own, "old\n");
+    makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, own);
+    ASSERT_EQ(saveFile(other.c_str(), 1), 1);
+    EXPECT_EQ(readFile(other), "new");
+    EXPECT_EQ(readFile(own), "old\n");
+    EXPECT_EQ(cur().modified, 1);
+    ASSERT_EQ(saveFile(own.c_str(), 1), 1);
+    EXPECT_EQ(readFile(own), "new");
+    EXPECT_EQ(cur().modified, 0);
+}
+
+TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+    fs::path target = dir / "fifo";
+    ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, target);
+    keyQueue = {' '};
+    EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+    EXPECT_EQ(currentMessage(), "Impossible to Write File");
+    EXPECT_EQ(cur().modified, 1);
+    EXPECT_TRUE(fs::is_fifo(target));
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"fifo"});
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +86,23 @@ TEST(Directories, ProgramAndProfile) {
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_NE(dir.back(), '/');
     EXPECT_FALSE(plat::userProfileDirectory().empty());
+}
+
+// A hang-up or termination that arrives while the close signals are held waits for the
+// release, and then ends the process through the registered function as usual.
+TEST(CloseSignals, AreHandledAtTheRelease) {
+    EXPECT_EXIT(
+        {
+            plat::onConsoleClose([] { (void)!::write(2, "cleanup\n", 8); });
+            plat::holdCloseSignals();
+            plat::holdCloseSignals();  // nested
+            ::raise(SIGTERM);
+            plat::releaseCloseSignals();
+            (void)!::write(2, "held\n", 5);
+            plat::releaseCloseSignals();
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "held\ncleanup");
 }
 
 } // namespace
