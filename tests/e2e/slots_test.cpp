@@ -32,7 +32,9 @@ TEST(LockFile, SecondEditorIsRefusedAFileTheFirstHasOpen) {
     two.expectRow(23, startsWith("It is already open"));
     EXPECT_GT(two.bells(), 0);
     two.send(" ");
-    two.expectText("Open File");  // nothing was opened: it asks for a file
+    two.expectText("═ " + box.root() + "/ ═");  // nothing was opened: the filer, then the prompt
+    two.send("\x1b");
+    two.expectText("Open File");
     two.send("\x1b");
     EXPECT_EQ(two.waitExit(), 0);
     EXPECT_TRUE(two.consoleRestored());
@@ -137,6 +139,8 @@ TEST(Slots, AfterATypedNameClosingAsksAgainAndEscapeEnds) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
     Term t = zib(box, {"-e"});
+    t.expectText("═ " + box.root() + "/ ═");
+    t.send("\x1b");  // leaving the filer at start-up, the open prompt asks
     t.expectText("Open File " + box.root());
     t.type("a.txt\n");
     t.expectRow(1, startsWith("^aaa"));
