@@ -5,6 +5,7 @@
 #include "filer/filer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "config/masks.h"
 #include "config/options.h"
@@ -80,10 +81,7 @@ void filerScreenResized() {
     if (!filerRunning) return;
     for (FilerWindow& w : filerWindows) {
         if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
-        int keep = filerCurrent;
-        filerCurrent = int(&w - filerWindows);
         loadWindow(w);
-        filerCurrent = keep;
     }
     showWindowPanes();
     setActive();
@@ -144,7 +142,7 @@ static void markChangeAll() {
         // In the order they were set, so the sequence ends at 0.
         while (w.markedCount > 0) {
             auto it = std::min_element(w.marks.begin(), w.marks.end(), [](int a, int b) {
-                return (a == 0 ? INT32_MAX : a) < (b == 0 ? INT32_MAX : b);
+                return (a == 0 ? INT_MAX : a) < (b == 0 ? INT_MAX : b);
             });
             toggleMark(w, int(it - w.marks.begin()));
         }
@@ -193,7 +191,7 @@ static void sortMenu() {
                                   MsgFilerSortOld,  MsgFilerSortLarge, MsgFilerSortSmall};
     std::vector<std::string> texts;
     for (MsgId id : items) texts.push_back(msg(id));
-    int choice = ShowMenu(nullptr, 26, 1, texts, sortOrder >= 0 && sortOrder < 6 ? sortOrder : 0);
+    int choice = ShowMenu(nullptr, 26, 1, texts);
     if (choice < 0 || choice == sortOrder) return;
     sortOrder = choice;
     FilerWindow& w = current();
@@ -296,12 +294,8 @@ static MenuOutcome fileMenu(std::string& name) {
 static void enterFiler() {
     filerRunning = true;
     layoutFilerWindows();
-    int keep = filerCurrent;
-    for (int i = 0; i < 2; i++) {
-        filerCurrent = i;
-        loadWindow(filerWindows[i]);
-    }
-    filerCurrent = filerWindowCount == 2 ? keep : 0;
+    for (FilerWindow& w : filerWindows) loadWindow(w);
+    if (filerWindowCount != 2) filerCurrent = 0;
     showWindowPanes();
     setActive();
     rebuildTitle(current());
