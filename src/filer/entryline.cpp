@@ -14,6 +14,10 @@
 
 // Longest line the list widget takes, in bytes.
 constexpr size_t EntryLineLimit = 2046;
+// Columns of the time column with its leading blank.
+constexpr int TimeCols = 15;
+// Narrowest name column shown beside the time column.
+constexpr int MinNameCols = 6;
 
 // Whole characters of text within cols columns, padded with spaces to exactly cols when pad.
 static std::string fit(const std::string& text, int cols, bool pad) {
@@ -44,7 +48,11 @@ std::string entryLine(const FilerEntry& entry, int d) {
     bool narrow = d < 40;
     int e = std::max(settings.ExtLength, 3);
     int c = settings.FrameChar == 2 && settings.Ambiguous ? 34 : 32;
-    int nameCols = std::max(0, d - c - e + 4 + (narrow ? 2 : 0));
+    int nameCols = d - c - e + 4 + (narrow ? 2 : 0);
+    // In a window too narrow for a readable name the time column gives its room to the name.
+    bool withTime = nameCols >= MinNameCols;
+    if (!withTime) nameCols += TimeCols;
+    nameCols = std::max(nameCols, 0);
 
     std::string name = visibleText(entry.name);
     std::string line = fit(name, nameCols, true);
@@ -62,6 +70,7 @@ std::string entryLine(const FilerEntry& entry, int d) {
     if (entry.isDir) line += narrow ? "<DIR>" : "<DIR>  ";
     else if (!entry.statusKnown) line += narrow ? "    ?" : "      ?";
     else line += sizeColumn(entry.size, narrow);
+    if (!withTime) return line;
     char when[32] = "";
     if (entry.statusKnown) {
         std::time_t t = static_cast<std::time_t>(entry.mtime);

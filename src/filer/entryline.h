@@ -12,6 +12,7 @@
 // (K, M, G, T, P, E).
 std::string sizeColumn(int64_t size, bool narrow);
 // The text of an entry's line in a window paneWidth columns wide (the line is four columns
-// narrower, six with double-width frames). Control characters of the name appear in their
-// visible form.
+// narrower, six with double-width frames). A window too narrow to show six columns of the name
+// beside the time leaves the time out and gives its columns to the name. Control characters of
+// the name appear in their visible form.
 std::string entryLine(const FilerEntry& entry, int paneWidth);

@@ -69,6 +69,10 @@ TEST_F(EntryLine, ControlBytesInANameAreShownVisibly) {
     EXPECT_EQ(textWidth(line.c_str()), 56);
 }
 
-TEST_F(EntryLine, TinyWindowsGiveShortLinesWithoutCrashing) {
+TEST_F(EntryLine, NarrowWindowsKeepTheNameAndDropTheTime) {
+    // 29 columns: six name columns would not fit beside the time, so the time goes.
+    std::string line = entryLine(entry("name.txt", false, 1), 29);
+    EXPECT_EQ(line, "name" + std::string(10, ' ') + ".txt      1");
+    EXPECT_EQ(textWidth(line.c_str()), 25);
     for (int width : {1, 2, 5, 20}) EXPECT_FALSE(entryLine(entry("name.txt", false, 1), width).empty());
 }
