@@ -99,3 +99,34 @@ TEST(Filer, LeavingTheFilerAndThePromptAtStartEndsTheEditor) {
     EXPECT_TRUE(t.consoleRestored());
     EXPECT_TRUE(t.ptySettingsRestored());
 }
+
+// A name holding an Escape sequence is drawn visibly and clears nothing; terminals too small
+// for a list keep their frames without a crash, and growing again lists everything.
+TEST(Filer, TinyTerminalsAndControlBytesInNames) {
+    PrivateTmp tmp;
+    Sandbox box;
+    box.makeDir(".zib");
+    box.write("a\x1b[2Jb.txt", "x\n");
+    for (const char* n : {".zib", "a\x1b[2Jb.txt", ""}) fixTime(box.path(n));
+    fixTime(tmp.dir);
+    Term t = zib(box, {"-e"}, 8, 4, {"TZ=UTC"});
+    t.expectScreen({" File  ^", "╔═", "╚═", ""});
+    t.resize(3, 3);
+    t.expectScreen({" F^", "╔", ""});
+    t.resize(1, 2);
+    t.expectScreen({"^", ""});
+    t.resize(60, 8);
+    // The window is too narrow for the time column; the title and footer are cut to fit.
+    std::string cut = box.root().substr(0, 23);
+    t.expectScreen({
+        " File  Drive  Mask  Path  Sort  Window  All                ^",
+        "╔═ " + cut + " ═╗",
+        "║ ..                  <DIR> ║",
+        "║ .zib                <DIR> ║",
+        "║ a\\^[[2Jb       .txt      2 ║",
+        "╚═ " + cut + " ═╝",
+        "",
+        "",
+    });
+    terminate(t);
+}
