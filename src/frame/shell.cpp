@@ -12,6 +12,9 @@
 #include "platform/platform.h"
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {
+    // What the editor's screen still owes the terminal goes out now, so that nothing of it is
+    // drawn over the command's output while the wait below reads a key.
+    flushScreen();
     int flags = termFlags;
     restoreConsole();
     if (command.empty()) {
@@ -26,12 +29,13 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
         plat::runShellIn(command.c_str(), dir.c_str());
     }
     setupConsole();
-    allocScreen();
-    setScreenMode(flags);
     if (!command.empty()) {
+        // Asked below the command's output, before the editor's screen covers it again.
         outText(msg(MsgHitReturn));
         outFlush();
         waitForKey();
     }
+    allocScreen();
+    setScreenMode(flags);
     clearScreen();
 }
