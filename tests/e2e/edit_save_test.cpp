@@ -1,8 +1,8 @@
-// Editing and saving through the running editor: typing in insert and overwrite mode, line
-// breaks with their indentation, joins and their limit, deletions with undo, case and
-// width conversion, line undo; saving in each of the seven encodings to exact bytes, the
-// questions before characters are lost, a save that fails part-way, and the history that
-// brings the cursor back to where it left a file.
+// Editing and saving through the running editor: the join limit, deletions with undo, case
+// and width conversion, line undo (typing, line breaks and joins are fixture cases in
+// tests/e2e/cases); saving in each of the seven encodings to exact bytes, the questions
+// before characters are lost, a save that fails part-way, and the history that brings the
+// cursor back to where it left a file.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -63,96 +63,6 @@ void quitDiscarding(Term& t) {
 }  // namespace
 
 // ---- Editing -------------------------------------------------------------------------------
-
-TEST(Editing, TypingInsertsAndOverwriteReplacesWholeCharacters) {
-    Sandbox box;
-    box.write("a.txt", "abc\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^abc!"));
-    t.type("X日");
-    t.expectRow(1, startsWith("X日^abc!"));
-    t.expectRow(0, startsWith("Pi"));
-    t.send(ctrlKey('V'));  // overwrite
-    t.expectRow(0, startsWith("Po"));
-    t.type("YZ");
-    t.expectRow(1, startsWith("X日YZ^c!"));
-    t.type("語W");  // over 'c', then at the end of the line it appends
-    t.expectRow(1, startsWith("X日YZ語W^!"));
-    t.send(ctrlKey('S'));
-    t.send(ctrlKey('S'));
-    t.type("a");   // over a wide character: the whole character goes
-    t.expectRow(1, startsWith("X日YZa^W!"));
-    t.send(ctrlKey('V'));  // back to insert
-    t.expectRow(0, startsWith("Pi"));
-    t.type("b");
-    t.expectRow(1, startsWith("X日YZab^W!"));
-    quitDiscarding(t);
-    EXPECT_EQ(box.read("a.txt"), "abc\n");  // quit without saving: the file is untouched
-}
-
-TEST(Editing, EnterCopiesTheIndentation) {
-    Sandbox box;
-    box.write("a.txt", "    foo\n  bar\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^    foo!"));
-    ctrlQ(t, 'D');
-    t.press(Key::Enter);
-    t.expectRows(1, {"    foo!", "    ^!", "  bar!"});
-    t.type("x");
-    t.expectRow(2, startsWith("    x^!"));
-    // A cursor inside the leading blanks breaks without copying them.
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'S');
-    t.send(ctrlKey('D'));
-    t.press(Key::Enter);
-    t.expectRows(2, {"    x!", " !", "^ bar!"});
-    quitDiscarding(t);
-}
-
-TEST(Editing, CSourceBraceRules) {
-    Sandbox box;
-    box.write("x.c", "if (x) {\n/* c\t\n");
-    Term t = zib(box, {"-e", "-D", "AutoIndent=off", "-D", "TabMark=on", "x.c"});
-    t.expectRow(1, startsWith("^if (x) {!"));
-    ctrlQ(t, 'D');
-    t.press(Key::Enter);  // one more TAB after an opening brace, even without AutoIndent
-    t.expectRow(2, startsWith(">   ^!"));
-    t.type("\t");
-    t.expectRow(2, startsWith(">   >   ^!"));
-    t.type("}");  // a closing brace takes one level back
-    t.expectRow(2, startsWith(">   }^!"));
-    // In a line that holds a comment opener the TAB stays.
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'D');
-    t.type("}");
-    t.expectRow(3, startsWith("/* c>   }^!"));
-    quitDiscarding(t);
-}
-
-TEST(Editing, JoinsAtLineEdgesAndUndoSplitsAgain) {
-    Sandbox box;
-    box.write("a.txt", "one\ntwo\nthree\nfour\nfive\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^one!"));
-    t.send(ctrlKey('H'));  // at the start of line 1: nothing
-    t.expectRow(1, startsWith("^one!"));
-    for (int i = 0; i < 4; i++) t.send(ctrlKey('X'));
-    t.expectRow(5, startsWith("^five!"));
-    t.send(ctrlKey('H'));  // joins lines 4 and 5
-    t.expectRows(4, {"four^five!", "[EOF]"});
-    t.send(ctrlKey('U'));  // and undo splits them with the cursor where it was
-    t.expectRows(4, {"four!", "^five!", "[EOF]"});
-    // ^G at the end of a line joins the next one.
-    t.send(ctrlKey('E'));
-    t.send(ctrlKey('E'));
-    ctrlQ(t, 'D');
-    t.expectRow(3, startsWith("three^!"));
-    t.send(ctrlKey('G'));
-    t.expectRows(3, {"three^four!", "five!"});
-    t.send(ctrlKey('U'));
-    t.expectRows(3, {"three^!", "four!", "five!"});
-    quitDiscarding(t);
-}
 
 TEST(Editing, JoinPastTheLineLimitIsRefused) {
     Sandbox box;

@@ -1,5 +1,6 @@
-// What the screen shows: text rows and their marks, the status and message lines, prompts,
-// prefix keys and key macros.
+// What the screen shows: text rows and their marks and colours, the status and message lines,
+// prompts and prefix keys. Screens that are only key choreography are fixture cases in
+// tests/e2e/cases.
 #include <gtest/gtest.h>
 
 #include "zib.h"
@@ -15,22 +16,6 @@ TEST(Screen, ShortFileShowsMarksAndTildeRows) {
     // ^A is drawn in the control-character colour (ANSI 4), the line-end mark in its own.
     EXPECT_EQ(t.cell(2, 3).fg, Colour::palette(4));
     EXPECT_EQ(t.cell(1, 5).fg, Colour::palette(4));
-    terminate(t);
-}
-
-TEST(Screen, LineNumbersAlsoOnRowsPastTheEnd) {
-    Sandbox box;
-    box.write("a.txt", "a\nb\nc\n");
-    Term t = zib(box, {"-D", "Number=on", "a.txt"}, 80, 25);
-    t.expectRows(1, {"    1:^a!", "    2:b!", "    3:c!", "    4:[EOF]", "    5:~"});
-    terminate(t);
-}
-
-TEST(Screen, TabsControlCharactersAndWideText) {
-    Sandbox box;
-    box.write("a.txt", "ab\tc\n日本\tx\n");
-    Term t = zib(box, {"-D", "TabMark=on", "-D", "CrMark=off", "a.txt"});
-    t.expectRows(1, {"^ab>     c", "日本>   x"});
     terminate(t);
 }
 
@@ -162,37 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Screen, QuitPrompt,
                                          PromptCase{"n", false}, PromptCase{"\x1b", false},
                                          PromptCase{"\xef\xbc\xb9n", false}));  // full-width Y is ignored; then n
 
-TEST(Screen, PrefixKeyEchoAndUnboundSecondKey) {
-    Sandbox box;
-    box.write("a.txt", "abc\n");
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^abc"));
-    t.send(ctrlKey('K'));
-    t.expectRow(23, startsWith("\\^K"));
-    t.send("9");
-    t.expectRow(23, exactly("~"));  // the echo is gone, the text row shows again
-    t.expectRow(1, startsWith("^abc"));
-    terminate(t);
-}
-
-TEST(Screen, KeyMacroRecordedAndReplayed) {
-    Sandbox box;
-    box.write("a.txt", "\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^"));
-    t.send(ctrlKey('_'));
-    t.expectRow(23, startsWith("Setting KeyMacro"));
-    t.send("aあ");
-    t.send(ctrlKey('O'));  // unbound: the recording is bound to it
-    t.expectRow(23, startsWith("KeyMacro set to \\^O"));
-    t.expectRow(1, startsWith("aあ^"));
-    t.send(ctrlKey('O'));
-    t.expectRow(1, startsWith("aあaあ^"));
-    t.send(ctrlKey('O'));
-    t.expectRow(1, startsWith("aあaあaあ^"));
-    terminate(t);
-}
-
 TEST(Screen, PrefixKeySwitchesTheInputMethodOffWhileItWaits) {
     Sandbox box;
     box.write("a.txt", "abc\n");
@@ -206,51 +160,6 @@ TEST(Screen, PrefixKeySwitchesTheInputMethodOffWhileItWaits) {
     t.send("D");
     t.expectRow(1, startsWith("abc^!"));
     EXPECT_NE(t.output().find("\x1b[<r", before), std::string::npos);
-    quit(t);
-}
-
-TEST(Screen, SplitCyclesHorizontalVerticalOff) {
-    Sandbox box;
-    box.write("a.txt", "first file\n");
-    box.write("b.txt", "second file\n");
-    Term t = zib(box, {"a.txt", "b.txt"});
-    t.expectRow(1, startsWith("^second file"));
-    // F4: two panes above each other, the current file in the upper one and the previous file
-    // below it, with its own status line on row 24 / 2.
-    t.send("\x1bOS");
-    t.expectRow(12, contains("a.txt"));
-    t.expectRow(0, contains("b.txt"));
-    t.expectRow(1, startsWith("^second file"));
-    t.expectRow(13, startsWith("first file"));
-    t.send("\x1bOS");  // side by side: the divider in column 39
-    t.waitFor([&] { return t.cell(5, 39).text == "|"; }, "divider");
-    t.expectRow(1, startsWith("^second file!"));
-    EXPECT_EQ(t.rowText(1).substr(40, 10), "first file");
-    t.send("\x1bOS");  // off again
-    t.expectRow(1, startsWith("^second file"));
-    t.waitFor([&] { return t.cell(5, 39).text == " "; }, "no divider");
-    quit(t);
-}
-
-TEST(Screen, DividerMovesAndEscapeRestoresIt) {
-    Sandbox box;
-    box.write("a.txt", "first\n");
-    box.write("b.txt", "second\n");
-    Term t = zib(box, {"-e", "a.txt", "b.txt"});
-    t.expectRow(1, startsWith("^second"));
-    t.send("\x1bOS");
-    t.expectRow(12, contains("a.txt"));
-    t.send("\x11v");
-    t.expectRow(23, startsWith("Move position & hit [Enter]"));
-    t.send("\x05\x05");  // up twice
-    t.expectRow(10, contains("a.txt"));
-    t.send("\r");
-    t.expectRow(11, startsWith("first"));
-    t.send("\x11v");
-    t.send("\x05");
-    t.expectRow(9, contains("a.txt"));
-    t.send("\x1b");  // Escape puts it back where it was
-    t.expectRow(10, contains("a.txt"));
     quit(t);
 }
 
@@ -277,23 +186,6 @@ TEST(Screen, ControlBytesInAFileNameStayVisible) {
     t.expectRow(0, contains("a\\^[[31mred\\^G"));
     EXPECT_EQ(t.bells(), 0);
     for (int c = 0; c < 80; c++) EXPECT_NE(t.cell(0, c).fg, Colour::palette(1)) << c;
-    quit(t);
-}
-
-TEST(Screen, DeleteKeyActsAsBackspace) {
-    Sandbox box;
-    box.write("a.txt", "abc\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^abc"));
-    t.send("\x04\x04");
-    t.send("\x7f");  // the Backspace key of most terminals
-    t.expectRow(1, startsWith("a^c"));
-    t.send("\x08");  // and ^H
-    t.expectRow(1, startsWith("^c"));
-    t.send("\x1bS");
-    t.expectText("Output");  // the output name: accepted as it is
-    t.send("\r");
-    t.waitFor([&] { return box.read("a.txt") == "c\n"; }, "saved");
     quit(t);
 }
 
@@ -325,67 +217,5 @@ TEST(Screen, SecondStatusLineFollowsItsPaneWidth) {
     t.settle();
     EXPECT_LE(t.rowText(0).size(), 30u) << t.dump();
     EXPECT_TRUE(t.cell(0, 45).reverse);
-    terminate(t);
-}
-
-// A window-size change while a macro is being recorded is no key: it neither ends the
-// recording nor gets a macro bound to it.
-TEST(Screen, ResizeDuringMacroRecordingIsNoKey) {
-    Sandbox box;
-    box.write("a.txt", "\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^"));
-    t.send(ctrlKey('_'));
-    t.expectRow(23, startsWith("Setting KeyMacro"));
-    t.send("a");
-    t.expectRow(1, startsWith("a^"));
-    t.resize(80, 20);
-    t.expectRow(0, contains("a.txt"));
-    t.send("b");
-    t.expectRow(19, startsWith("Setting KeyMacro"));
-    t.send(ctrlKey('O'));
-    t.expectRow(19, startsWith("KeyMacro set to \\^O"));
-    t.resize(80, 24);
-    t.expectRow(0, contains("a.txt"));
-    t.send(ctrlKey('O'));
-    t.expectRow(1, startsWith("abab^"));
-    terminate(t);
-}
-
-// Shrinking the window so that the cursor's row would be the last screen row (the message
-// line) moves the cursor to the middle of the new height.
-TEST(Screen, ShrinkOntoTheCursorRowMovesTheCursor) {
-    Sandbox box;
-    std::string text;
-    for (int i = 1; i <= 100; i++) text += "line " + std::to_string(i) + "\n";
-    box.write("a.txt", text);
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^line 1!"));
-    for (int i = 0; i < 8; i++) t.send(ctrlKey('X'));
-    t.expectRow(9, startsWith("^line 9!"));
-    t.resize(80, 10);
-    t.expectRow(5, startsWith("^line 9!"));
-    t.send(ctrlKey('X'));
-    t.expectRow(6, startsWith("^line 10!"));
-    terminate(t);
-}
-
-// Splitting and moving the divider keep what was typed on the cursor's line.
-TEST(Screen, SplitKeepsTheLineBeingEdited) {
-    Sandbox box;
-    box.write("a.txt", "first\n");
-    box.write("b.txt", "second\n");
-    Term t = zib(box, {"a.txt", "b.txt"});
-    t.expectRow(1, startsWith("^second"));
-    t.send("XY");
-    t.expectRow(1, startsWith("XY^second"));
-    t.send("\x1bOS");
-    t.expectRow(12, contains("a.txt"));
-    t.expectRow(1, startsWith("XY^second"));
-    t.send("Z");
-    t.send("\x11v\x05\r");  // the divider up one row
-    t.expectRow(11, contains("a.txt"));
-    t.expectRow(1, startsWith("XYZ^second"));
-    t.expectRow(0, contains(" 2UL* "));
     terminate(t);
 }

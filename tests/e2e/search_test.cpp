@@ -1,4 +1,5 @@
-// Searching and replacing through the real editor.
+// Searching and replacing through the real editor. (More of it, as screens and files, is in
+// the fixture cases in tests/e2e/cases.)
 #include <gtest/gtest.h>
 
 #include "zib.h"
@@ -31,20 +32,6 @@ TEST(Search, NextAndPreviousThroughThePageKeys) {
     t.expectRow(1, startsWith("^foo three"));
     t.send("\x12");  // page up: the previous match
     t.expectRow(1, startsWith("^foo two"));
-    quit(t);
-}
-
-TEST(Search, WordPickUpGrowsWordByWord) {
-    Sandbox box;
-    box.write("a.txt", "foo bar baz\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^foo"));
-    t.send("\x0c");
-    t.expectRow(23, exactly("foo"));
-    t.send("\x0c");
-    t.expectRow(23, exactly("foo "));  // the blank run is the next step
-    t.send("\x0c");
-    t.expectRow(23, exactly("foo bar"));
     quit(t);
 }
 
@@ -96,80 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"x\nx\nx\nx\nx x\n", 4, 0, "B", "x", "y", "y\ny\ny\ny\ny x\n", 5},
                     ReplaceCase{"x\nx\nx\nx\nx x\n", 4, 1, "B", "x", "y", "y\ny\ny\ny\ny x\n", 5}));
 
-TEST(Search, AnsweringNoSkipsAMatch) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^aaa"));
-    t.send("\x11" "a");
-    t.expectText("Search");
-    t.type("aa");
-    t.send("\r");
-    t.expectText("Replace");
-    t.type("b");
-    t.send("\r");
-    t.expectText("Inside Block");
-    t.send("A");
-    t.expectText("Replace all ? (Y/N)");
-    t.send("n");
-    t.expectText("Replace ? (Y/N)");
-    t.send("n");  // skip "aa" at 0; the next try starts one character on: "aa" at 1
-    t.expectText("Replace ? (Y/N)");
-    t.send("y");
-    t.expectText("1 Replaced");
-    t.expectRow(1, startsWith("^ab"));
-    t.send("\x1bS");
-    t.waitFor([&] { return box.read("a.txt") == "ab\n"; }, "file saved");
-    quit(t);
-}
-
-TEST(Search, BracketMatching) {
-    Sandbox box;
-    box.write("a.txt", "f(a(b)c)\nx(\n");
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^f(a"));
-    t.send("\x04");
-    t.send("\x11k");
-    t.expectRow(1, startsWith("f(a(b)c^)"));
-    t.send("\x11k");
-    t.expectRow(1, startsWith("f^(a(b)c)"));
-    t.send("\x18");
-    t.send("\x11k");  // on '(' of "x(": no partner, the scan ends at the end of the file
-    t.expectRow(3, startsWith("^[EOF]"));
-    quit(t);
-}
-
-TEST(Search, OptionMenuWithoutTheLibraryHasTwoItems) {
-    Sandbox box;
-    box.write("a.txt", "x\n");
-    Term t = zib(box, {"-e", "a.txt"}, 80, 24, {"ZIB_NO_REGEX=1"});
-    t.expectRow(1, startsWith("^x"));
-    t.send("\x11" "f");
-    t.expectText("Search OPT:C");
-    t.send("\x1b[24~");  // F12: the search-option menu
-    t.expectText("Word Search");
-    t.expectText("C Ignore case");
-    EXPECT_EQ(t.snapshot().find("Regular expr."), std::string::npos);
-    t.send("W");  // toggles whole-word search; the title shows it
-    t.expectText("Search OPT:WC");
-    t.send("\x1b");
-    quit(t);
-}
-
-TEST(Search, OptionMenuWithTheLibraryOffersRegularExpressions) {
-    Sandbox box;
-    box.write("a.txt", "x\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^x"));
-    t.send("\x11" "f");
-    t.expectText("Search OPT:C");
-    t.send("\x1b[24~");
-    t.expectText("Regular expr.");
-    t.send("\x1b");
-    t.send("\x1b");
-    quit(t);
-}
-
 // A replace-all of many matches, some of them in the pieces of a line too long for one Line:
 // the whole screen afterwards shows the replaced text under the cursor's old place and the
 // summary, and the saved file has every match replaced and no line cut.
@@ -211,38 +124,5 @@ TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
     t.expectScreen(rows);
     t.send("\x1bS");
     t.waitFor([&] { return box.read("a.txt") == expected; }, "file saved");
-    quit(t);
-}
-
-// Typing into the search prompt over a file's text: the box shows what was typed and the text
-// around it stays as it was, also after the ^P echo came and went on the message line.
-TEST(Search, TypingInThePromptKeepsTheTextAroundTheBox) {
-    Sandbox box;
-    std::string text;
-    for (int i = 1; i <= 30; i++)
-        text += "line " + std::to_string(i) + " of some text to look at\n";
-    box.write("a.txt", text);
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^line 1 "));
-    t.send("\x11" "f");
-    t.expectText("Search");
-    t.type("abcd");
-    t.send("\x08");
-    t.send("\x10\x01");  // ^P ^A: a literal control character
-    std::string path = box.path("a.txt");
-    if (path.size() > 45) path = path.substr(path.size() - 45);
-    std::vector<std::string> rows{
-        "Pi []     1:1   |                    | 1UL  " + path,
-        "line 1 of some text to look at!",
-        "╔═ Search OPT:C ════════════════════════╗",
-        "║abc\\^A^                                  ║",
-        "╚═══════════════════════════════════════╝",
-    };
-    for (int i = 5; i <= 22; i++)
-        rows.push_back("line " + std::to_string(i) + " of some text to look at!");
-    rows.push_back("");  // the echo's row, blank until the box closes
-    t.expectScreen(rows);
-    t.send("\x1b");
-    t.expectRow(23, exactly("line 23 of some text to look at!"));
     quit(t);
 }

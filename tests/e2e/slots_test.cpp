@@ -1,6 +1,7 @@
 // Several files in one editor and several editors for one user: the lock file shared by two
 // editors in two terminals, opening, switching, selecting, closing and quitting, the line
-// input of the open prompt and the pop-up menu of open files.
+// input of the open prompt and the pop-up menu of open files. (More of them, as screens and
+// files, are fixture cases in tests/e2e/cases.)
 #include <gtest/gtest.h>
 
 #include "zib.h"
@@ -124,54 +125,6 @@ TEST(Slots, NinthFileIsRefused) {
     quit(t);
 }
 
-TEST(Slots, AfterCloseQuitEndsTheEditorWithTheLastFile) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    Term t = started(box, {"-e", "-D", "AfterClose=quit", "a.txt"}, "^aaa");
-    t.send("\x1b" "C");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
-    EXPECT_FALSE(box.exists(".zib/ziblock"));
-}
-
-TEST(Slots, AfterATypedNameClosingAsksAgainAndEscapeEnds) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    Term t = zib(box, {"-e"});
-    t.expectText("═ " + box.root() + "/ ═");
-    t.send("\x1b");  // leaving the filer at start-up, the open prompt asks
-    t.expectText("Open File " + box.root());
-    t.type("a.txt\n");
-    t.expectRow(1, startsWith("^aaa"));
-    t.send("\x1b" "C");
-    t.expectText("Open File " + box.root());
-    t.send("\x1b");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
-}
-
-TEST(Slots, ToggleWithOneFileDoesNothingAndWithTwoGoesBack) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    box.write("b.txt", "bbb\n");
-    Term t = started(box, {"-e", "a.txt"}, "^aaa");
-    t.send(ctrlKey('K') + "W");
-    t.settle();
-    t.expectRow(1, startsWith("^aaa"));
-    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
-    t.send("\x1bO");
-    t.expectText("Open File");
-    t.type("b.txt\n");
-    t.expectRow(1, startsWith("^bbb"));
-    t.send(ctrlKey('K') + "W");
-    t.expectRow(1, startsWith("^aaa"));
-    t.send(ctrlKey('K') + "W");
-    t.expectRow(1, startsWith("^bbb"));
-    quit(t);
-}
-
 TEST(Slots, SelectListsTheUsedSlotsFromOneAndPreselectsTheCurrent) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
@@ -215,69 +168,6 @@ TEST(Slots, SelectListsTheUsedSlotsFromOneAndPreselectsTheCurrent) {
     EXPECT_TRUE(t.consoleRestored());
     EXPECT_TRUE(t.ptySettingsRestored());
     EXPECT_EQ(box.read("c.txt"), "ccc\n");
-}
-
-TEST(Slots, QuitAsksNoSaveQuestionForAModifiedReadOnlyFile) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    Term t = started(box, {"-e", "a.txt"}, "^aaa");
-    t.send("x");
-    t.expectRow(1, startsWith("x^aaa"));
-    t.send(ctrlKey('K') + "R");
-    t.expectRow(0, contains(" 1ULR"));
-    t.send("\x1bQ");
-    t.expectRow(23, startsWith("Quit from editor ? (Y/N)"));
-    t.send("y");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
-    EXPECT_EQ(box.read("a.txt"), "aaa\n");
-}
-
-TEST(Slots, ClosingAFileEndsTheSplit) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    box.write("b.txt", "bbb\n");
-    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
-    t.send("\x1bOS");  // F4
-    t.waitFor([&] {
-        int statusRows = 0;
-        for (int r = 0; r < 24; r++) statusRows += t.rowText(r).find("UL  " + box.root()) != std::string::npos;
-        return statusRows == 2;
-    }, "two status lines");
-    t.send("\x1b" "C");
-    t.waitFor([&] {
-        int statusRows = 0;
-        for (int r = 0; r < 24; r++) statusRows += t.rowText(r).find("UL  " + box.root()) != std::string::npos;
-        return statusRows == 1 && t.rowText(1).rfind("aaa", 0) == 0;
-    }, "one status line and the other file");
-    t.expectRow(2, "[EOF]");
-    for (int r = 3; r < 23; r++) EXPECT_EQ(t.rowText(r), "~") << r;
-    quit(t);
-}
-
-TEST(Slots, QuitSavesEveryModifiedFileAndGivesTheTerminalBack) {
-    Sandbox box;
-    box.write("a.txt", "aaa\n");
-    box.write("b.txt", "bbb\n");
-    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
-    t.send("2");
-    t.expectRow(1, startsWith("2^bbb"));
-    t.send(ctrlKey('K') + "W");
-    t.expectRow(1, startsWith("^aaa"));
-    t.send("1");
-    t.expectRow(1, startsWith("1^aaa"));
-    t.send("\x1bQ");
-    t.expectText("Save modified files ? (Y/N)");
-    t.send("y");
-    t.expectText("Quit from editor ? (Y/N)");
-    t.send("y");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
-    EXPECT_EQ(box.read("a.txt"), "1aaa\n");
-    EXPECT_EQ(box.read("b.txt"), "2bbb\n");
-    EXPECT_FALSE(box.exists(".zib/ziblock"));
 }
 
 // ---- Line input of the open prompt ---------------------------------------------------------
