@@ -1,11 +1,13 @@
 // Reading and ordering a filer listing: the comparison is a strict weak order under every sort
 // order (so the standard sort can rely on it), sizes above 4 GiB and equal times sort as
 // 64-bit values, entries whose status cannot be followed still get what lstat tells, and the
-// masks' filter hides files but never directories.
+// masks' filter hides files but never directories (regular-expression masks compiled once per
+// read), also for the line input's completion.
 #include "filer/listing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,8 @@
 
 #include "config/masks.h"
 #include "config/settings.h"
+#include "input/lineinput.h"
+#include "search/regex.h"
 
 namespace fs = std::filesystem;
 
@@ -167,4 +171,45 @@ TEST_F(FilerDir, AnUnreadableDirectoryListsOnlyTheWayUp) {
     auto entries = readListing(base() + "gone/");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "..");
+}
+
+TEST_F(FilerDir, RegularExpressionMasksCompileOnceAndAFaultyOneHidesFilesOnly) {
+    loadRegexLibrary();
+    if (!regexAvailable) GTEST_SKIP() << "regular-expression library not loaded";
+    settings.MaskReg = 1;
+    for (const char* n : {"a.c", "b.c~", "notes.txt"}) touch(n);
+    fs::create_directories(dir / "sub~");
+    auto names = [&] {
+        std::set<std::string> out;
+        for (auto& e : readListing(base())) out.insert(e.name);
+        return out;
+    };
+    buildMaskList(settings.HideExt, "~$");
+    int64_t before = regexCompileCount;
+    EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "notes.txt", "sub~"}));
+    EXPECT_EQ(regexCompileCount - before, 1);  // once for the whole read, not once per name
+    buildMaskList(filerMask, "\\.c$");
+    EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "sub~"}));
+    // A mask that does not compile hides every file; a hidden-file pattern that does not
+    // compile hides none.
+    buildMaskList(filerMask, "(");
+    EXPECT_EQ(names(), (std::set<std::string>{"..", "sub~"}));
+    buildMaskList(filerMask, nullptr);
+    buildMaskList(settings.HideExt, "(");
+    EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "b.c~", "notes.txt", "sub~"}));
+    settings.MaskReg = 0;
+}
+
+TEST_F(FilerDir, CompletionOffersOnlyFilesTheMasksLetThrough) {
+    auto saved = completionFilter;
+    completionFilter = filterEntry;  // as the filer installs it at start-up
+    buildMaskList(settings.HideExt, ".bak");
+    for (const char* n : {"read.me", "read.bak", "Rest.c"}) touch(n);
+    fs::create_directories(dir / "real-dir");
+    auto got = buildCompletions(dir.string(), "re");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Rest.c", "read.me"}));
+    buildMaskList(filerMask, "*.c");
+    EXPECT_EQ(buildCompletions(dir.string(), "re"), (std::vector<std::string>{"Rest.c"}));
+    completionFilter = saved;
 }
