@@ -61,15 +61,19 @@ std::string entryLine(const FilerEntry& entry, int d) {
         std::string ext = visibleText(entry.name.substr(entry.extension));
         std::string stem = visibleText(entry.name.substr(0, entry.extension - 1));
         int dotCol = textWidth(stem.c_str());
-        if (dotCol < nameCols) line = fit(stem, dotCol, true) + std::string(size_t(nameCols - dotCol), ' ');
+        if (dotCol < nameCols)
+            line = fit(stem, dotCol, true) + std::string(size_t(nameCols - dotCol), ' ');
         line += fit("." + ext, e + 1, true);
     } else {
         line += std::string(size_t(e + 1), ' ');
     }
     line += ' ';
-    if (entry.isDir) line += narrow ? "<DIR>" : "<DIR>  ";
-    else if (!entry.statusKnown) line += narrow ? "    ?" : "      ?";
-    else line += sizeColumn(entry.size, narrow);
+    if (entry.isDir)
+        line += narrow ? "<DIR>" : "<DIR>  ";
+    else if (!entry.statusKnown)
+        line += narrow ? "    ?" : "      ?";
+    else
+        line += sizeColumn(entry.size, narrow);
     if (!withTime) return line;
     char when[32] = "";
     if (entry.statusKnown) {

@@ -29,9 +29,13 @@
 #include "platform/platform.h"
 #include "text/lines.h"
 
-bool filerAvailable() { return true; }
+bool filerAvailable() {
+    return true;
+}
 
-static FilerWindow& current() { return filerWindows[filerCurrent]; }
+static FilerWindow& current() {
+    return filerWindows[filerCurrent];
+}
 
 static bool isDirectory(const std::string& path) {
     plat::FileStat st;
@@ -42,7 +46,8 @@ static bool isDirectory(const std::string& path) {
 // all taken there; "~" is the user's home).
 static std::string resolveInWindow(const std::string& text, const FilerWindow& w) {
     std::string name = text;
-    if (name == "~" || name.compare(0, 2, "~/") == 0) name = plat::userProfileDirectory() + name.substr(1);
+    if (name == "~" || name.compare(0, 2, "~/") == 0)
+        name = plat::userProfileDirectory() + name.substr(1);
     if (name.empty() || name[0] != '/') name = w.path + name;
     bool dirForm = name.back() == '/';
     fullPath(name, w.path.c_str());
@@ -62,14 +67,17 @@ static int filerInputWidth() {
 
 // Repaints what an input box covered: the file's text, or the whole screen without a file.
 static void repaintUnderBox() {
-    if (validSlot(curSlot)) redrawSlots();
-    else clearScreen();
+    if (validSlot(curSlot))
+        redrawSlots();
+    else
+        clearScreen();
 }
 
 // ---- Windows on the screen -------------------------------------------------------------------
 
 static void setActive() {
-    for (int i = 0; i < 2; i++) filerWindows[i].list.inactive = i == filerCurrent ? 0 : 1;
+    for (int i = 0; i < 2; i++)
+        filerWindows[i].list.inactive = i == filerCurrent ? 0 : 1;
 }
 
 static void showWindowPanes() {
@@ -87,7 +95,9 @@ void filerScreenResized() {
     setActive();
 }
 
-static void reloadCurrent() { loadWindow(current()); }
+static void reloadCurrent() {
+    loadWindow(current());
+}
 
 // ---- Commands --------------------------------------------------------------------------------
 
@@ -110,13 +120,13 @@ static void windowNumChange() {
         filerWindowCount = 2;
         second.list.inactive = 1;
         if (paneCount() < PaneCapacity) {
-            removePane(&second.list.pane);  // listed once only
+            removePane(&second.list.pane); // listed once only
             registerPane(&second.list.pane);
         }
     } else {
         filerWindowCount = 1;
         filerCurrent = 0;
-        removePane(&second.list.pane);  // its listing stays for when it is shown again
+        removePane(&second.list.pane); // its listing stays for when it is shown again
         clearScreen();
         if (validSlot(curSlot)) redrawSlots();
     }
@@ -190,7 +200,8 @@ static void sortMenu() {
     static const MsgId items[] = {MsgFilerSortName, MsgFilerSortExt,   MsgFilerSortNew,
                                   MsgFilerSortOld,  MsgFilerSortLarge, MsgFilerSortSmall};
     std::vector<std::string> texts;
-    for (MsgId id : items) texts.push_back(msg(id));
+    for (MsgId id : items)
+        texts.push_back(msg(id));
     int choice = ShowMenu(nullptr, 26, 1, texts);
     if (choice < 0 || choice == sortOrder) return;
     sortOrder = choice;
@@ -217,7 +228,8 @@ static void dirMenu() {
     std::vector<std::string> places = driveList;
     const std::vector<HistoryEntry>& dirs = historyList(HistDirs);
     int taken = 0;
-    for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount; ++it, ++taken)
+    for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount;
+         ++it, ++taken)
         places.push_back(it->text);
     if (int(places.size()) > screenRows - 3) places.resize(size_t(std::max(screenRows - 3, 0)));
     if (places.empty()) return;
@@ -280,11 +292,16 @@ static MenuOutcome fileMenu(std::string& name) {
     static const MsgId items[] = {MsgFilerCopy,    MsgFilerMove,    MsgFilerDelete, MsgFilerRename,
                                   MsgFilerMakedir, MsgFilerNewFile, MsgFilerExec};
     std::vector<std::string> texts;
-    for (MsgId id : items) texts.push_back(msg(id));
+    for (MsgId id : items)
+        texts.push_back(msg(id));
     switch (ShowMenu(nullptr, 1, 1, texts)) {
-    case 5: return newFileEntry(name);
-    case 6: execEntry(); break;
-    default: break;  // copy, move, delete, rename and make-directory are not offered yet
+    case 5:
+        return newFileEntry(name);
+    case 6:
+        execEntry();
+        break;
+    default:
+        break; // copy, move, delete, rename and make-directory are not offered yet
     }
     return MenuOutcome::Stay;
 }
@@ -294,7 +311,8 @@ static MenuOutcome fileMenu(std::string& name) {
 static void enterFiler() {
     filerRunning = true;
     layoutFilerWindows();
-    for (FilerWindow& w : filerWindows) loadWindow(w);
+    for (FilerWindow& w : filerWindows)
+        loadWindow(w);
     if (filerWindowCount != 2) filerCurrent = 0;
     showWindowPanes();
     setActive();
@@ -303,7 +321,8 @@ static void enterFiler() {
 
 static void leaveFiler() {
     clearMessage();
-    for (FilerWindow& w : filerWindows) unloadWindow(w);
+    for (FilerWindow& w : filerWindows)
+        unloadWindow(w);
     filerRunning = false;
 }
 
@@ -328,18 +347,42 @@ bool runFiler(std::string& name) {
         }
         int height = w.list.pane.height;
         switch (code) {
-        case EffCmd::op_EffCursorUp: moveCursor(-1); break;
-        case EffCmd::op_EffCursorDown: moveCursor(1); break;
-        case EffCmd::op_EffPageUp: moveCursor(-(height - 1)); break;
-        case EffCmd::op_EffPageDown: moveCursor(height - 1); break;
-        case EffCmd::op_EffRollUp: moveCursor(-(height / 4)); break;
-        case EffCmd::op_EffRollDown: moveCursor(height / 4); break;
-        case EffCmd::op_EffWindowChange: windowChange(); break;
-        case EffCmd::op_EffWindowNumChange: windowNumChange(); break;
-        case EffCmd::op_EffReRead: reRead(); break;
-        case EffCmd::op_EffMarkChange: markChange(); break;
-        case EffCmd::op_EffMarkChangeAll: markChangeAll(); break;
-        case EffCmd::op_EffChangeDir: changeDirCommand(); break;
+        case EffCmd::op_EffCursorUp:
+            moveCursor(-1);
+            break;
+        case EffCmd::op_EffCursorDown:
+            moveCursor(1);
+            break;
+        case EffCmd::op_EffPageUp:
+            moveCursor(-(height - 1));
+            break;
+        case EffCmd::op_EffPageDown:
+            moveCursor(height - 1);
+            break;
+        case EffCmd::op_EffRollUp:
+            moveCursor(-(height / 4));
+            break;
+        case EffCmd::op_EffRollDown:
+            moveCursor(height / 4);
+            break;
+        case EffCmd::op_EffWindowChange:
+            windowChange();
+            break;
+        case EffCmd::op_EffWindowNumChange:
+            windowNumChange();
+            break;
+        case EffCmd::op_EffReRead:
+            reRead();
+            break;
+        case EffCmd::op_EffMarkChange:
+            markChange();
+            break;
+        case EffCmd::op_EffMarkChangeAll:
+            markChangeAll();
+            break;
+        case EffCmd::op_EffChangeDir:
+            changeDirCommand();
+            break;
         case EffCmd::op_EffReturn:
             if (!under) break;
             if (under->isDir) {
@@ -357,15 +400,28 @@ bool runFiler(std::string& name) {
             done = true;
             break;
         case EffCmd::op_EffFileMenu:
-            if (fileMenu(name) == MenuOutcome::Leave) done = true;
-            else keepMessage = true;
+            if (fileMenu(name) == MenuOutcome::Leave)
+                done = true;
+            else
+                keepMessage = true;
             break;
-        case EffCmd::op_EffSortMenu: sortMenu(); break;
-        case EffCmd::op_EffMaskMenu: maskMenu(); break;
-        case EffCmd::op_EffDirMenu: dirMenu(); break;
-        case EffCmd::op_EffMaskClear: maskClear(); break;
-        case EffCmd::op_EffRedraw: op_misc_redraw(); break;
-        default: break;  // op_EffExec, op_EffBackSpace and unbound keys do nothing
+        case EffCmd::op_EffSortMenu:
+            sortMenu();
+            break;
+        case EffCmd::op_EffMaskMenu:
+            maskMenu();
+            break;
+        case EffCmd::op_EffDirMenu:
+            dirMenu();
+            break;
+        case EffCmd::op_EffMaskClear:
+            maskClear();
+            break;
+        case EffCmd::op_EffRedraw:
+            op_misc_redraw();
+            break;
+        default:
+            break; // op_EffExec, op_EffBackSpace and unbound keys do nothing
         }
     }
     leaveFiler();
@@ -374,14 +430,17 @@ bool runFiler(std::string& name) {
 
 // ---- Entry points ----------------------------------------------------------------------------
 
-static bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+static bool hasWildcard(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 std::string runFilerFor(const std::string& input, bool* chosen) {
     if (!input.empty()) {
         FilerWindow& w = current();
         std::string full = absoluteName(input, w.path);
         std::string base = full;
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
         if (isDirectory(base)) {
             changeFilerDirectory(base, true);
         } else if (hasWildcard(full)) {

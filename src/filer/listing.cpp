@@ -12,7 +12,9 @@
 
 int sortOrder = SortNone;
 
-static int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+static int asciiLower(int c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 
 // Byte comparison with ASCII letters folded to lower case.
 static int compareNoCase(const char* a, const char* b) {
@@ -28,7 +30,7 @@ int sortOrderFromText(const char* text) {
     static const struct {
         const char* name;
         int order;
-    } names[] = {{"file", SortName}, {"filename", SortName}, {"ext", SortExt}, {"new", SortNew},
+    } names[] = {{"file", SortName}, {"filename", SortName}, {"ext", SortExt},    {"new", SortNew},
                  {"old", SortOld},   {"large", SortLarge},   {"small", SortSmall}};
     for (auto& n : names)
         if (compareNoCase(text, n.name) == 0) return n.order;
@@ -55,14 +57,14 @@ FilerEntry makeEntry(const std::string& dir, const std::string& name) {
         e.size = st.size < 0 ? 0 : st.size;
         e.mtime = st.mtime;
     }
-    if (name == "..") e.isDir = true;  // the way up, whatever its status says
+    if (name == "..") e.isDir = true; // the way up, whatever its status says
     return e;
 }
 
 std::vector<FilerEntry> readListing(const std::string& dir) {
     std::vector<FilerEntry> out;
     std::vector<std::string> names = readDirectory(dir.c_str());
-    FilterScope scope;  // the masks' expressions are compiled once for the whole read
+    FilterScope scope; // the masks' expressions are compiled once for the whole read
     for (const std::string& name : names) {
         if (name != ".." && !filterEntry(name.c_str(), dir.c_str())) continue;
         out.push_back(makeEntry(dir, name));
@@ -70,7 +72,9 @@ std::vector<FilerEntry> readListing(const std::string& dir) {
     return out;
 }
 
-static const char* extOf(const FilerEntry& e) { return e.name.c_str() + e.extension; }
+static const char* extOf(const FilerEntry& e) {
+    return e.name.c_str() + e.extension;
+}
 
 static int byName(const FilerEntry& a, const FilerEntry& b) {
     int c = compareNoCase(a.name.c_str(), b.name.c_str());
@@ -79,7 +83,9 @@ static int byName(const FilerEntry& a, const FilerEntry& b) {
     return c;
 }
 
-template <typename T> static int threeWay(T a, T b) { return a < b ? -1 : b < a ? 1 : 0; }
+template <typename T> static int threeWay(T a, T b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
 
 int compareEntries(const FilerEntry& a, const FilerEntry& b, int order) {
     bool aUp = a.name == "..", bUp = b.name == "..";
@@ -91,19 +97,32 @@ int compareEntries(const FilerEntry& a, const FilerEntry& b, int order) {
     if (a.isDir && (order == SortLarge || order == SortSmall)) order = SortName;
     int c = 0;
     switch (order) {
-    case SortName: return byName(a, b);
-    case SortExt: c = compareNoCase(extOf(a), extOf(b)); break;
-    case SortNew: c = threeWay(b.mtime, a.mtime); break;
-    case SortOld: c = threeWay(a.mtime, b.mtime); break;
-    case SortLarge: c = threeWay(b.size, a.size); break;
-    case SortSmall: c = threeWay(a.size, b.size); break;
-    default: return 0;  // no order: the stable sort keeps the directory's own order
+    case SortName:
+        return byName(a, b);
+    case SortExt:
+        c = compareNoCase(extOf(a), extOf(b));
+        break;
+    case SortNew:
+        c = threeWay(b.mtime, a.mtime);
+        break;
+    case SortOld:
+        c = threeWay(a.mtime, b.mtime);
+        break;
+    case SortLarge:
+        c = threeWay(b.size, a.size);
+        break;
+    case SortSmall:
+        c = threeWay(a.size, b.size);
+        break;
+    default:
+        return 0; // no order: the stable sort keeps the directory's own order
     }
     return c != 0 ? c : byName(a, b);
 }
 
 void sortEntries(std::vector<const FilerEntry*>& entries, int order) {
-    std::stable_sort(entries.begin(), entries.end(), [order](const FilerEntry* a, const FilerEntry* b) {
-        return compareEntries(*a, *b, order) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [order](const FilerEntry* a, const FilerEntry* b) {
+                         return compareEntries(*a, *b, order) < 0;
+                     });
 }

@@ -7,19 +7,25 @@
 #include <vector>
 
 struct FilerEntry {
-    std::string name;       // the entry's file name
-    size_t extension = 0;   // offset of the extension (after the last '.', not a leading one)
-                            // inside name; name.size() when there is none
-    bool isDir = false;     // a directory (a link to one counts as one)
-    bool statusKnown = false;  // false: nothing could be read about it (removed meanwhile)
-    int64_t size = 0;       // bytes; 0 when unknown
-    int64_t mtime = 0;      // modification time, seconds since the epoch; 0 when unknown
+    std::string name;         // the entry's file name
+    size_t extension = 0;     // offset of the extension (after the last '.', not a leading one)
+                              // inside name; name.size() when there is none
+    bool isDir = false;       // a directory (a link to one counts as one)
+    bool statusKnown = false; // false: nothing could be read about it (removed meanwhile)
+    int64_t size = 0;         // bytes; 0 when unknown
+    int64_t mtime = 0;        // modification time, seconds since the epoch; 0 when unknown
 };
 
 // The filer's order of entries: 0 name, 1 extension, 2 newest first, 3 oldest first,
 // 4 largest first, 5 smallest first, 6 no order beyond "..", directories and dot-names first.
 enum SortOrderValue : int {
-    SortName = 0, SortExt = 1, SortNew = 2, SortOld = 3, SortLarge = 4, SortSmall = 5, SortNone = 6,
+    SortName = 0,
+    SortExt = 1,
+    SortNew = 2,
+    SortOld = 3,
+    SortLarge = 4,
+    SortSmall = 5,
+    SortNone = 6,
 };
 extern int sortOrder;
 

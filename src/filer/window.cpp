@@ -42,7 +42,8 @@ void layoutFilerWindows() {
 void setupFilerWindows() {
     std::string dir = plat::currentDirectory();
     if (dir.empty() || dir.back() != '/') {
-        if (dir.size() > PathLimit - 1) dir.resize(copyCharacters(dir.data(), dir.c_str(), PathLimit - 1));
+        if (dir.size() > PathLimit - 1)
+            dir.resize(copyCharacters(dir.data(), dir.c_str(), PathLimit - 1));
         dir += '/';
     }
     for (FilerWindow& w : filerWindows) {
@@ -61,7 +62,8 @@ void setupFilerWindows() {
 
 static std::string slashed(std::string text) {
     std::replace(text.begin(), text.end(), '\\', '/');
-    if (text.size() >= 2 && text[1] == ':' && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 32);
+    if (text.size() >= 2 && text[1] == ':' && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 32);
     return text;
 }
 
@@ -76,7 +78,8 @@ void setupDrives() {
         if (end == std::string::npos) end = extra.size();
         std::string piece = extra.substr(start, end - start);
         if (!piece.empty()) {
-            if (piece.size() > PathLimit) piece.resize(copyCharacters(piece.data(), piece.c_str(), PathLimit));
+            if (piece.size() > PathLimit)
+                piece.resize(copyCharacters(piece.data(), piece.c_str(), PathLimit));
             driveList.push_back(slashed(piece));
         }
         start = end + 1;
@@ -87,11 +90,11 @@ void setupDrives() {
 
 namespace {
 struct CursorSlot {
-    std::string dir;   // full, normalised directory
-    std::string name;  // entry the cursor was on
-    int stamp = 0;     // when it was written
+    std::string dir;  // full, normalised directory
+    std::string name; // entry the cursor was on
+    int stamp = 0;    // when it was written
 };
-}  // namespace
+} // namespace
 
 constexpr size_t CursorMemorySize = 64;
 static std::vector<CursorSlot> cursorMemory;
@@ -175,7 +178,8 @@ void loadWindow(FilerWindow& w) {
     w.entries = readListing(w.path);
     rebuildTitle(w);
     w.sorted.clear();
-    for (const FilerEntry& e : w.entries) w.sorted.push_back(&e);
+    for (const FilerEntry& e : w.entries)
+        w.sorted.push_back(&e);
     sortEntries(w.sorted, sortOrder);
     w.marks.assign(w.sorted.size(), 0);
     w.markSequence = w.markedCount = 0;

@@ -10,22 +10,22 @@
 #include "input/menu.h"
 
 struct FilerWindow {
-    std::string path;                    // current directory, always ending in '/'
-    MenuList list;                       // one item per sorted entry; title, footer, pane
-    std::vector<FilerEntry> entries;     // the listed entries in directory-read order
-    std::vector<const FilerEntry*> sorted;  // the entries in display order (list item i)
-    std::vector<int> marks;              // per sorted entry: 0, or the mark's sequence number
-    int markSequence = 0;                // last sequence number handed out
-    int markedCount = 0;                 // entries marked
-    std::string cursorName;              // entry the cursor is put on at the next load
-    std::string mask;                    // mask text shown in the title; empty for none
-    int width = 0;                       // the window's columns on the screen
-    bool loaded = false;                 // the list holds a listing
+    std::string path;                      // current directory, always ending in '/'
+    MenuList list;                         // one item per sorted entry; title, footer, pane
+    std::vector<FilerEntry> entries;       // the listed entries in directory-read order
+    std::vector<const FilerEntry*> sorted; // the entries in display order (list item i)
+    std::vector<int> marks;                // per sorted entry: 0, or the mark's sequence number
+    int markSequence = 0;                  // last sequence number handed out
+    int markedCount = 0;                   // entries marked
+    std::string cursorName;                // entry the cursor is put on at the next load
+    std::string mask;                      // mask text shown in the title; empty for none
+    int width = 0;                         // the window's columns on the screen
+    bool loaded = false;                   // the list holds a listing
 };
 
 extern FilerWindow filerWindows[2];
-extern int filerWindowCount;   // windows shown: 1 or 2
-extern int filerCurrent;       // index of the current window
+extern int filerWindowCount; // windows shown: 1 or 2
+extern int filerCurrent;     // index of the current window
 
 // The places offered by the directory menu before the directory history.
 extern std::vector<std::string> driveList;

@@ -23,7 +23,7 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
         outFlush();
         plat::runShellIn(plat::shellQuote(shellPath).c_str(), dir.c_str());
     } else {
-        outText(visibleText(command).c_str());  // typed controls are shown, not sent
+        outText(visibleText(command).c_str()); // typed controls are shown, not sent
         outText("\n");
         outFlush();
         plat::runShellIn(command.c_str(), dir.c_str());

@@ -18,7 +18,7 @@ namespace {
 
 // A private $TMPDIR for the sandboxes made while it lives.
 class PrivateTmp {
-public:
+  public:
     PrivateTmp() {
         char name[] = "/tmp/zfXXXXXX";
         if (mkdtemp(name)) dir = name;
@@ -27,13 +27,15 @@ public:
         setenv("TMPDIR", dir.c_str(), 1);
     }
     ~PrivateTmp() {
-        if (saved) setenv("TMPDIR", saved->c_str(), 1);
-        else unsetenv("TMPDIR");
-        rmdir(dir.c_str());  // the sandbox removed itself first
+        if (saved)
+            setenv("TMPDIR", saved->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        rmdir(dir.c_str()); // the sandbox removed itself first
     }
     std::string dir;
 
-private:
+  private:
     std::optional<std::string> saved;
 };
 
@@ -44,14 +46,16 @@ void fixTime(const std::string& path) {
 }
 
 // A window border of `width` columns with a title, as the frame style "frame" draws it.
-std::string border(const std::string& left, const std::string& title, const std::string& right, int width) {
+std::string border(const std::string& left, const std::string& title, const std::string& right,
+                   int width) {
     std::string out = left + "═ " + title + " ";
     int used = 2 + 1 + int(title.size()) + 1;
-    for (; used < width - 1; used++) out += "═";
+    for (; used < width - 1; used++)
+        out += "═";
     return out + right;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Filer, StartsInTheWorkingDirectoryListsInOrderAndOpensTheEntryChosen) {
     PrivateTmp tmp;
@@ -62,14 +66,16 @@ TEST(Filer, StartsInTheWorkingDirectoryListsInOrderAndOpensTheEntryChosen) {
     box.write("A.c", "int a;\n");
     box.write(".profile", "p\n");
     box.write("x.bak", "hidden by default\n");
-    for (const char* n : {".zib", "sub", "b.txt", "A.c", ".profile", "x.bak", ""}) fixTime(box.path(n));
+    for (const char* n : {".zib", "sub", "b.txt", "A.c", ".profile", "x.bak", ""})
+        fixTime(box.path(n));
     fixTime(tmp.dir);
 
     Term t = zib(box, {"-e"}, 100, 10, {"TZ=UTC"});
     std::string root = box.root() + "/";
     const std::string side = "║";
     t.expectScreen({
-        " File  Drive  Mask  Path  Sort  Window  All                                                        ^",
+        " File  Drive  Mask  Path  Sort  Window  All                                               "
+        "         ^",
         border("╔", root, "╗", 49),
         side + " ..                     <DIR>   20/01/02 03:04 " + side,
         side + " .zib                   <DIR>   20/01/02 03:04 " + side,
@@ -107,7 +113,8 @@ TEST(Filer, TinyTerminalsAndControlBytesInNames) {
     Sandbox box;
     box.makeDir(".zib");
     box.write("a\x1b[2Jb.txt", "x\n");
-    for (const char* n : {".zib", "a\x1b[2Jb.txt", ""}) fixTime(box.path(n));
+    for (const char* n : {".zib", "a\x1b[2Jb.txt", ""})
+        fixTime(box.path(n));
     fixTime(tmp.dir);
     Term t = zib(box, {"-e"}, 8, 4, {"TZ=UTC"});
     t.expectScreen({" File  ^", "╔═", "╚═", ""});

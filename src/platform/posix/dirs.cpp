@@ -33,15 +33,19 @@ std::vector<std::string> fsDriveRoots() {
     return roots;
 }
 
-char pathListSeparator() { return ':'; }
+char pathListSeparator() {
+    return ':';
+}
 
 std::string shellQuote(const std::string& text) {
     // Inside single quotes nothing is special except the closing quote itself, which is
     // written as quote, escaped quote, quote.
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     out += "'";
     return out;
@@ -51,7 +55,8 @@ int runShellIn(const char* command, const char* dir) {
     if (!command || !dir) return -1;
     // As system(3) does: the child gets the terminal's keyboard signals, the editor ignores
     // them while it waits.
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -77,4 +82,4 @@ int runShellIn(const char* command, const char* dir) {
     return -1;
 }
 
-}  // namespace plat
+} // namespace plat

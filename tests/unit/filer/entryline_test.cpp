@@ -11,16 +11,25 @@
 #include "text/metrics.h"
 
 TEST(FilerEntryLine, SizeColumn) {
-    struct Row { int64_t size; bool narrow; const char* want; };
+    struct Row {
+        int64_t size;
+        bool narrow;
+        const char* want;
+    };
     const Row rows[] = {
-        {0, false, "      0"},          {9999999, false, "9999999"},
-        {10000000, false, "    10M"},  {123456789, false, "   123M"},
-        {99999, true, "99999"},         {100000, true, " 100K"},
+        {0, false, "      0"},
+        {9999999, false, "9999999"},
+        {10000000, false, "    10M"},
+        {123456789, false, "   123M"},
+        {99999, true, "99999"},
+        {100000, true, " 100K"},
         {int64_t(5) << 30, false, "  5368M"},
         {int64_t(1) << 42, false, "  4398G"},
-        {LLONG_MAX, false, "  9223P"}, {LLONG_MAX, true, "9223P"},
+        {LLONG_MAX, false, "  9223P"},
+        {LLONG_MAX, true, "9223P"},
     };
-    for (const Row& r : rows) EXPECT_EQ(sizeColumn(r.size, r.narrow), r.want) << r.size;
+    for (const Row& r : rows)
+        EXPECT_EQ(sizeColumn(r.size, r.narrow), r.want) << r.size;
 }
 
 namespace {
@@ -35,7 +44,7 @@ FilerEntry entry(const std::string& name, bool dir, int64_t size) {
     return e;
 }
 class EntryLine : public ::testing::Test {
-protected:
+  protected:
     Settings saved = settings;
     void SetUp() override {
         settings.FrameChar = 2;
@@ -44,22 +53,26 @@ protected:
     }
     void TearDown() override { settings = saved; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(EntryLine, ColumnsLineUpAndTheLineIsFourColumnsNarrowerThanThePane) {
     for (int width : {39, 40, 60}) {
-        for (const FilerEntry& e : {entry("archive.tar.gz", false, 12), entry("..", true, 0),
-                                    entry(".profile", false, 123456789), entry("日本語のなまえ.txt", false, 5)}) {
+        for (const FilerEntry& e :
+             {entry("archive.tar.gz", false, 12), entry("..", true, 0),
+              entry(".profile", false, 123456789), entry("日本語のなまえ.txt", false, 5)}) {
             std::string line = entryLine(e, width);
             EXPECT_EQ(textWidth(line.c_str()), width - 4) << e.name << " in " << width;
         }
     }
     // Name column 9 columns in a narrow 39-column window, then ".ext" padded to 5.
     // The '.' before the extension lies beyond the name column: the name is cut there.
-    EXPECT_EQ(entryLine(entry("archive.tar.gz", false, 12), 39).substr(0, 21), "archive.t.gz      12 ");
+    EXPECT_EQ(entryLine(entry("archive.tar.gz", false, 12), 39).substr(0, 21),
+              "archive.t.gz      12 ");
     EXPECT_EQ(entryLine(entry("a.tar.gz", false, 12), 39).substr(0, 21), "a.tar    .gz      12 ");
-    EXPECT_EQ(entryLine(entry("..", true, 0), 39).substr(0, 21), ".." + std::string(13, ' ') + "<DIR> ");
-    EXPECT_EQ(entryLine(entry("..", true, 0), 40).substr(0, 21), ".." + std::string(12, ' ') + "<DIR>  ");
+    EXPECT_EQ(entryLine(entry("..", true, 0), 39).substr(0, 21),
+              ".." + std::string(13, ' ') + "<DIR> ");
+    EXPECT_EQ(entryLine(entry("..", true, 0), 40).substr(0, 21),
+              ".." + std::string(12, ' ') + "<DIR>  ");
 }
 
 TEST_F(EntryLine, ControlBytesInANameAreShownVisibly) {
@@ -74,5 +87,6 @@ TEST_F(EntryLine, NarrowWindowsKeepTheNameAndDropTheTime) {
     std::string line = entryLine(entry("name.txt", false, 1), 29);
     EXPECT_EQ(line, "name" + std::string(10, ' ') + ".txt      1");
     EXPECT_EQ(textWidth(line.c_str()), 25);
-    for (int width : {1, 2, 5, 20}) EXPECT_FALSE(entryLine(entry("name.txt", false, 1), width).empty());
+    for (int width : {1, 2, 5, 20})
+        EXPECT_FALSE(entryLine(entry("name.txt", false, 1), width).empty());
 }

@@ -38,22 +38,31 @@ constexpr int64_t GiB = int64_t(1) << 30;
 // The names and sizes that broke the old comparison: names beginning with "..", sizes whose
 // 32-bit differences wrap, equal times.
 std::vector<FilerEntry> awkwardEntries() {
-    return {file("..", 0, 1000, true), file("..x", 5 * GiB), file(".a", 4 * GiB + 1),
-            file("B", 4 * GiB),        file("a", 1),          file("b2", 6 * GiB + 7),
-            file("..d", 0, 1000, true), file("dir", 0, 1000, true), file("Dir", 0, 999, true),
-            file("c", int64_t(1) << 62, 5000), file("C", 1, 1)};
+    return {file("..", 0, 1000, true),
+            file("..x", 5 * GiB),
+            file(".a", 4 * GiB + 1),
+            file("B", 4 * GiB),
+            file("a", 1),
+            file("b2", 6 * GiB + 7),
+            file("..d", 0, 1000, true),
+            file("dir", 0, 1000, true),
+            file("Dir", 0, 999, true),
+            file("c", int64_t(1) << 62, 5000),
+            file("C", 1, 1)};
 }
 
 std::vector<std::string> sortedNames(std::vector<FilerEntry>& entries, int order) {
     std::vector<const FilerEntry*> p;
-    for (auto& e : entries) p.push_back(&e);
+    for (auto& e : entries)
+        p.push_back(&e);
     sortEntries(p, order);
     std::vector<std::string> names;
-    for (auto* e : p) names.push_back(e->name);
+    for (auto* e : p)
+        names.push_back(e->name);
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FilerListing, EveryOrderIsAStrictWeakOrder) {
     auto entries = awkwardEntries();
@@ -62,7 +71,7 @@ TEST(FilerListing, EveryOrderIsAStrictWeakOrder) {
             EXPECT_EQ(compareEntries(a, a, order), 0) << a.name << " order " << order;
             for (auto& b : entries) {
                 int ab = compareEntries(a, b, order), ba = compareEntries(b, a, order);
-                EXPECT_EQ(ab < 0, ba > 0) << a.name << " vs " << b.name << " order " << order;
+                EXPECT_EQ(ab<0, ba> 0) << a.name << " vs " << b.name << " order " << order;
                 for (auto& c : entries) {
                     if (ab < 0 && compareEntries(b, c, order) < 0) {
                         EXPECT_LT(compareEntries(a, c, order), 0)
@@ -79,17 +88,25 @@ TEST(FilerListing, OrdersKeepUpDirectoriesAndDotNamesFirst) {
     using V = std::vector<std::string>;
     // Only the exact ".." leads; "..d" is a dot-directory and "..x" a dot-file. Names equal
     // without case ("Dir", "dir") are then ordered by their bytes.
-    EXPECT_EQ(sortedNames(entries, SortName), (V{"..", "..d", "Dir", "dir", "..x", ".a", "a", "B", "b2", "C", "c"}));
+    EXPECT_EQ(sortedNames(entries, SortName),
+              (V{"..", "..d", "Dir", "dir", "..x", ".a", "a", "B", "b2", "C", "c"}));
     // Directories keep the name order under the size orders.
-    EXPECT_EQ(sortedNames(entries, SortLarge), (V{"..", "..d", "Dir", "dir", "..x", ".a", "c", "b2", "B", "a", "C"}));
-    EXPECT_EQ(sortedNames(entries, SortSmall), (V{"..", "..d", "Dir", "dir", ".a", "..x", "a", "C", "B", "b2", "c"}));
+    EXPECT_EQ(sortedNames(entries, SortLarge),
+              (V{"..", "..d", "Dir", "dir", "..x", ".a", "c", "b2", "B", "a", "C"}));
+    EXPECT_EQ(sortedNames(entries, SortSmall),
+              (V{"..", "..d", "Dir", "dir", ".a", "..x", "a", "C", "B", "b2", "c"}));
     // Equal times fall back to the name.
-    EXPECT_EQ(sortedNames(entries, SortNew), (V{"..", "..d", "dir", "Dir", "..x", ".a", "c", "a", "B", "b2", "C"}));
-    EXPECT_EQ(sortedNames(entries, SortOld), (V{"..", "..d", "Dir", "dir", "..x", ".a", "C", "a", "B", "b2", "c"}));
+    EXPECT_EQ(sortedNames(entries, SortNew),
+              (V{"..", "..d", "dir", "Dir", "..x", ".a", "c", "a", "B", "b2", "C"}));
+    EXPECT_EQ(sortedNames(entries, SortOld),
+              (V{"..", "..d", "Dir", "dir", "..x", ".a", "C", "a", "B", "b2", "c"}));
 }
 
 TEST(FilerListing, ExtensionsAndSortOptionTexts) {
-    struct Row { const char* name; const char* ext; };
+    struct Row {
+        const char* name;
+        const char* ext;
+    };
     for (Row r : {Row{"archive.tar.gz", "gz"}, Row{".profile", ""}, Row{"dot.", ""}, Row{"..", ""},
                   Row{"plain", ""}, Row{"..x", "x"}}) {
         std::string n = r.name;
@@ -104,12 +121,13 @@ TEST(FilerListing, ExtensionsAndSortOptionTexts) {
 
 namespace {
 class FilerDir : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     MaskList savedHide;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zib-listing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zib-listing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         savedHide = settings.HideExt;
@@ -126,7 +144,7 @@ protected:
     }
     std::string base() const { return dir.string() + "/"; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(FilerDir, SparseFilesAboveFourGiBAndDanglingLinksAreListedWithWhatIsKnown) {
     touch("big", uintmax_t(5) * GiB);
@@ -135,8 +153,9 @@ TEST_F(FilerDir, SparseFilesAboveFourGiBAndDanglingLinksAreListedWithWhatIsKnown
     fs::create_symlink(dir / "missing-target", dir / "dangling");
     auto entries = readListing(base());
     std::map<std::string, FilerEntry> byName;
-    for (auto& e : entries) byName[e.name] = e;
-    ASSERT_EQ(byName.size(), 5u);  // "..", big, bigger, small, dangling
+    for (auto& e : entries)
+        byName[e.name] = e;
+    ASSERT_EQ(byName.size(), 5u); // "..", big, bigger, small, dangling
     EXPECT_EQ(byName["big"].size, 5 * GiB);
     EXPECT_EQ(byName["bigger"].size, 9 * GiB + 1);
     EXPECT_TRUE(byName[".."].isDir);
@@ -145,7 +164,8 @@ TEST_F(FilerDir, SparseFilesAboveFourGiBAndDanglingLinksAreListedWithWhatIsKnown
     EXPECT_FALSE(byName["dangling"].isDir);
     EXPECT_GT(byName["dangling"].mtime, 0);
     std::vector<const FilerEntry*> p;
-    for (auto& e : entries) p.push_back(&e);
+    for (auto& e : entries)
+        p.push_back(&e);
     sortEntries(p, SortLarge);
     EXPECT_EQ(p[1]->name, "bigger");
     EXPECT_EQ(p[2]->name, "big");
@@ -153,11 +173,13 @@ TEST_F(FilerDir, SparseFilesAboveFourGiBAndDanglingLinksAreListedWithWhatIsKnown
 
 TEST_F(FilerDir, HiddenExtensionsAndTheMaskDropFilesButNeverDirectories) {
     buildMaskList(settings.HideExt, ".obj .bak .exe .dll");
-    for (const char* n : {"a.obj", "B.BAK", "tool.exe", "keep.c", "notes.txt"}) touch(n);
+    for (const char* n : {"a.obj", "B.BAK", "tool.exe", "keep.c", "notes.txt"})
+        touch(n);
     fs::create_directories(dir / "x.obj");
     auto names = [&] {
         std::set<std::string> out;
-        for (auto& e : readListing(base())) out.insert(e.name);
+        for (auto& e : readListing(base()))
+            out.insert(e.name);
         return out;
     };
     EXPECT_EQ(names(), (std::set<std::string>{"..", "keep.c", "notes.txt", "x.obj"}));
@@ -177,17 +199,19 @@ TEST_F(FilerDir, RegularExpressionMasksCompileOnceAndAFaultyOneHidesFilesOnly) {
     loadRegexLibrary();
     if (!regexAvailable) GTEST_SKIP() << "regular-expression library not loaded";
     settings.MaskReg = 1;
-    for (const char* n : {"a.c", "b.c~", "notes.txt"}) touch(n);
+    for (const char* n : {"a.c", "b.c~", "notes.txt"})
+        touch(n);
     fs::create_directories(dir / "sub~");
     auto names = [&] {
         std::set<std::string> out;
-        for (auto& e : readListing(base())) out.insert(e.name);
+        for (auto& e : readListing(base()))
+            out.insert(e.name);
         return out;
     };
     buildMaskList(settings.HideExt, "~$");
     int64_t before = regexCompileCount;
     EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "notes.txt", "sub~"}));
-    EXPECT_EQ(regexCompileCount - before, 1);  // once for the whole read, not once per name
+    EXPECT_EQ(regexCompileCount - before, 1); // once for the whole read, not once per name
     buildMaskList(filerMask, "\\.c$");
     EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "sub~"}));
     // A mask that does not compile hides every file; a hidden-file pattern that does not
@@ -202,9 +226,10 @@ TEST_F(FilerDir, RegularExpressionMasksCompileOnceAndAFaultyOneHidesFilesOnly) {
 
 TEST_F(FilerDir, CompletionOffersOnlyFilesTheMasksLetThrough) {
     auto saved = completionFilter;
-    completionFilter = filterEntry;  // as the filer installs it at start-up
+    completionFilter = filterEntry; // as the filer installs it at start-up
     buildMaskList(settings.HideExt, ".bak");
-    for (const char* n : {"read.me", "read.bak", "Rest.c"}) touch(n);
+    for (const char* n : {"read.me", "read.bak", "Rest.c"})
+        touch(n);
     fs::create_directories(dir / "real-dir");
     auto got = buildCompletions(dir.string(), "re");
     std::sort(got.begin(), got.end());

@@ -18,13 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 class FilerWindowTest : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     void SetUp() override {
         screenCols = 80;
         screenRows = 24;
         root = fs::temp_directory_path() /
-               ("zib-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("zib-window-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "work" / "src");
         fs::create_directories(root / "work" / "doc");
@@ -49,7 +50,7 @@ protected:
         return e ? e->name : "";
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(FilerWindowTest, GoingUpLandsOnTheDirectoryLeftAndComesBackThere) {
     FilerWindow& w = filerWindows[0];
@@ -87,8 +88,9 @@ TEST_F(FilerWindowTest, TargetsThatAreNotDirectoriesChangeNothing) {
 }
 
 TEST_F(FilerWindowTest, CursorMemoryOverwritesTheOldestOfSixtyFour) {
-    for (int i = 0; i < 64; i++) rememberCursor("/d" + std::to_string(i) + "/", "n" + std::to_string(i));
-    rememberCursor("/d0/", "again");  // refreshes d0: d1 is now the oldest
+    for (int i = 0; i < 64; i++)
+        rememberCursor("/d" + std::to_string(i) + "/", "n" + std::to_string(i));
+    rememberCursor("/d0/", "again"); // refreshes d0: d1 is now the oldest
     rememberCursor("/d64/", "n64");
     EXPECT_EQ(recallCursor("/d0"), "again");
     EXPECT_EQ(recallCursor("/d1/"), "");
