@@ -135,5 +135,10 @@ TEST(Filer, TinyTerminalsAndControlBytesInNames) {
         "",
         "",
     });
+    // Two windows on a terminal four columns wide: each keeps one column.
+    t.send("w");
+    t.expectText("╗╔═");
+    t.resize(4, 3);
+    t.expectScreen({" Fi^", "╔╔", ""});
     terminate(t);
 }
