@@ -264,8 +264,8 @@ bool changeFilerDirectory(const std::string& target, bool absolute) {
     if (np.back() != '/') np += '/';
     if (hasDrive(np)) driveDirectories[(np[0] & ~0x20) - 'A'] = slashed(np);
 
-    const FilerEntry* under = cursorEntry(w);
-    rememberCursor(w.path, under ? under->name : "");
+    // Outside the filer the window lists nothing: what was remembered for it stays.
+    if (const FilerEntry* under = cursorEntry(w)) rememberCursor(w.path, under->name);
     std::string left;
     if (up && np.size() < w.path.size() && w.path.compare(0, np.size(), np) == 0) {
         left = w.path.substr(np.size());
