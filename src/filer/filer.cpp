@@ -235,7 +235,8 @@ static void dirMenu() {
     if (places.empty()) return;
     std::vector<std::string> texts;
     for (size_t i = 0; i < places.size(); i++) {
-        char key = i < 10 ? char('0' + i) : char('A' + (i - 10));
+        // 0-9, then A-Z; entries past Z (very tall screens) have no hot key.
+        char key = i < 10 ? char('0' + i) : i < 36 ? char('A' + (i - 10)) : ' ';
         texts.push_back(std::string(1, key) + " " + places[i]);
     }
     int choice = ShowMenu(nullptr, 7, 1, texts);
