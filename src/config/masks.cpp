@@ -7,6 +7,9 @@
 #include "search/regex.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/platform.h"
 
 static unsigned char upperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -55,8 +58,6 @@ bool wildcardMatch(const char* name, const char* pattern) {
     return *p == 0;
 }
 
-// The regular-expression side of a mask: the library is not part of the editor yet, so a
-// regular-expression mask matches nothing, as one that does not compile would.
 // Compiles the pattern for every test, as masks are few and names are tested rarely; a pattern
 // that does not compile matches nothing.
 static bool regexMaskMatch(const std::string& pattern, const char* name) {
@@ -75,4 +76,53 @@ bool nameMatchesList(const char* path, const MaskList& list) {
     for (const std::string& pattern : list.patterns)
         if (wildcardMatch(name, pattern.c_str())) return true;
     return false;
+}
+
+// ---- The filer's filter ----------------------------------------------------------------------
+
+MaskList filerMask;
+
+// The compiled forms of the hidden-file list and the filer mask, valid while a FilterScope
+// lives and MaskReg is on.
+static RegexHandle hiddenRegex, maskRegex;
+static bool hiddenValid = false, maskValid = false;
+static int scopeDepth = 0;  // FilterScopes alive
+
+FilterScope::FilterScope() {
+    if (scopeDepth++ > 0) return;
+    hiddenValid = maskValid = false;
+    if (!settings.MaskReg) return;
+    if (!settings.HideExt.patterns.empty())
+        hiddenValid = regexCompile(settings.HideExt.patterns[0].c_str(), RegexMaskFlags, hiddenRegex);
+    if (!filerMask.patterns.empty())
+        maskValid = regexCompile(filerMask.patterns[0].c_str(), RegexMaskFlags, maskRegex);
+}
+
+FilterScope::~FilterScope() {
+    if (--scopeDepth > 0) return;
+    if (hiddenValid) regexFree(hiddenRegex);
+    if (maskValid) regexFree(maskRegex);
+    hiddenValid = maskValid = false;
+}
+
+static bool matchesAnyWildcard(const char* name, const MaskList& list) {
+    for (const std::string& pattern : list.patterns)
+        if (wildcardMatch(name, pattern.c_str())) return true;
+    return false;
+}
+
+bool filterEntry(const char* name, const char* dir) {
+    FilterScope scope;  // compiles here unless a caller's scope already did
+    plat::FileStat st;
+    if (plat::fsStat((std::string(dir) + name).c_str(), st) && st.isDir) return true;
+    if (!settings.HideExt.patterns.empty()) {
+        if (settings.MaskReg) {
+            if (hiddenValid && regexExec(hiddenRegex, name, 0, nullptr)) return false;
+        } else if (matchesAnyWildcard(name, settings.HideExt)) {
+            return false;
+        }
+    }
+    if (filerMask.patterns.empty()) return true;
+    if (settings.MaskReg) return maskValid && regexExec(maskRegex, name, 0, nullptr);
+    return matchesAnyWildcard(name, filerMask);
 }

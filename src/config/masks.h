@@ -15,3 +15,23 @@ bool wildcardMatch(const char* name, const char* pattern);
 // Whether the file-name part of path (after its last '/') matches the list. A path without '/'
 // or an empty list matches nothing.
 bool nameMatchesList(const char* path, const MaskList& list);
+
+// The filer's mask: one list for both filer windows, set from the path/mask prompt and the
+// mask menu; empty when no mask is set.
+extern MaskList filerMask;
+
+// Keeps the hidden-file list and the filer mask compiled while it lives (with MaskReg on), so
+// that a directory read or a completion compiles each expression once instead of per name.
+// Scopes may nest; the outermost one compiles and releases.
+struct FilterScope {
+    FilterScope();
+    ~FilterScope();
+    FilterScope(const FilterScope&) = delete;
+    FilterScope& operator=(const FilterScope&) = delete;
+};
+
+// Whether a directory entry is listed: a directory (dir followed by name) always is; a file is
+// dropped when it matches the hidden-file list and, while a filer mask is set, kept only when
+// it matches the mask. A mask expression that does not compile hides every file; a hidden-file
+// expression that does not compile hides none. dir ends in '/'.
+bool filterEntry(const char* name, const char* dir);

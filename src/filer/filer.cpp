@@ -1,19 +1,481 @@
-// The filer's entry points. The file manager itself is not built yet: these say so, and the
-// callers fall back to the open prompt.
+// The filer's loop and its commands, its sort, mask, directory and file menus, the path/mask
+// prompt, and the entry points of the rest of the editor (start-up, the open prompt, after the
+// last file was closed). Names typed here are taken in the current window's directory, and a
+// command started from here runs there, never in the editor's own working directory.
 #include "filer/filer.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "config/masks.h"
+#include "config/options.h"
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "filer/window.h"
+#include "files/history.h"
 #include "files/slots.h"
 #include "frame/cmdline.h"
+#include "frame/commands.h"
+#include "frame/globals.h"
+#include "frame/paths.h"
+#include "frame/shell.h"
+#include "input/keymap.h"
+#include "input/lineinput.h"
+#include "input/menu.h"
+#include "input/readcommand.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
-bool filerAvailable() { return false; }
+bool filerAvailable() {
+    return true;
+}
 
-std::string runFilerFor(const std::string&) { return ""; }
+static FilerWindow& current() {
+    return filerWindows[filerCurrent];
+}
 
-void initFiler() {}
+static bool isDirectory(const std::string& path) {
+    plat::FileStat st;
+    return plat::fsStat(path.c_str(), st) && st.isDir;
+}
+
+// A name typed in a window, made full in that window's directory ("./x", "../x" and "x" are
+// all taken there; "~" is the user's home).
+static std::string resolveInWindow(const std::string& text, const FilerWindow& w) {
+    std::string name = text;
+    if (name == "~" || name.compare(0, 2, "~/") == 0)
+        name = plat::userProfileDirectory() + name.substr(1);
+    if (name.empty() || name[0] != '/') name = w.path + name;
+    bool dirForm = name.back() == '/';
+    fullPath(name, w.path.c_str());
+    if (dirForm && name.back() != '/') name += '/';
+    return name;
+}
+
+// Width of the filer's input boxes: half the editing width, 40 at least, one less below 62,
+// 60 at most; odd when ambiguous characters are wide.
+static int filerInputWidth() {
+    int p = validSlot(curSlot) ? slotPaneWidth() : screenCols - 1;
+    int h = p / 2;
+    int w = h <= 40 ? 40 : h < 62 ? h - 1 : 60;
+    if (settings.Ambiguous && !(w & 1)) w++;
+    return w;
+}
+
+// Repaints what an input box covered: the file's text, or the whole screen without a file.
+static void repaintUnderBox() {
+    if (validSlot(curSlot))
+        redrawSlots();
+    else
+        clearScreen();
+}
+
+// ---- Windows on the screen -------------------------------------------------------------------
+
+static void setActive() {
+    for (int i = 0; i < 2; i++)
+        filerWindows[i].list.inactive = i == filerCurrent ? 0 : 1;
+}
+
+static void showWindowPanes() {
+    if (filerWindowCount == 1) removePane(&filerWindows[1].list.pane);
+}
+
+void filerScreenResized() {
+    layoutFilerWindows();
+    if (!filerRunning) return;
+    for (FilerWindow& w : filerWindows) {
+        if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
+        loadWindow(w);
+    }
+    showWindowPanes();
+    setActive();
+}
+
+static void reloadCurrent() {
+    loadWindow(current());
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+static void moveCursor(int delta) {
+    FilerWindow& w = current();
+    int i = cursorIndex(w);
+    if (i < 0) return;
+    placeListCursor(w.list, i + delta);
+}
+
+static void windowChange() {
+    if (filerWindowCount != 2) return;
+    filerCurrent = 1 - filerCurrent;
+    setActive();
+}
+
+static void windowNumChange() {
+    FilerWindow& second = filerWindows[1];
+    if (filerWindowCount == 1) {
+        filerWindowCount = 2;
+        second.list.inactive = 1;
+        if (paneCount() < PaneCapacity) {
+            removePane(&second.list.pane); // listed once only
+            registerPane(&second.list.pane);
+        }
+    } else {
+        filerWindowCount = 1;
+        filerCurrent = 0;
+        removePane(&second.list.pane); // its listing stays for when it is shown again
+        clearScreen();
+        if (validSlot(curSlot)) redrawSlots();
+    }
+    setActive();
+}
+
+static void reRead() {
+    FilerWindow& w = current();
+    if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
+    reloadCurrent();
+    clearScreen();
+    if (validSlot(curSlot)) redrawSlots();
+}
+
+static void markChange() {
+    toggleMark(current(), -1);
+    moveCursor(1);
+}
+
+static void markChangeAll() {
+    FilerWindow& w = current();
+    if (w.markedCount > 0) {
+        // In the order they were set, so the sequence ends at 0.
+        while (w.markedCount > 0) {
+            auto it = std::min_element(w.marks.begin(), w.marks.end(), [](int a, int b) {
+                return (a == 0 ? INT_MAX : a) < (b == 0 ? INT_MAX : b);
+            });
+            toggleMark(w, int(it - w.marks.begin()));
+        }
+        return;
+    }
+    for (size_t i = 0; i < w.sorted.size(); i++)
+        if (!w.sorted[i]->isDir) toggleMark(w, int(i));
+}
+
+static void setMask(const std::string& text) {
+    FilerWindow& w = current();
+    if (text.empty()) {
+        buildMaskList(filerMask, nullptr);
+        w.mask.clear();
+    } else {
+        buildMaskList(filerMask, text.c_str());
+        w.mask = text;
+    }
+}
+
+static void changeDirCommand() {
+    FilerWindow& w = current();
+    if (boundArgs && boundArgs[0]) {
+        changeFilerDirectory(boundArgs[0], true);
+        reloadCurrent();
+        return;
+    }
+    std::string text;
+    int r = lineInput(msg(MsgPathMask), text, filerInputWidth(), 2048, InputFilerPath, 0);
+    if (r > 0) {
+        if (text.empty()) {
+            setMask("");
+        } else if (isDirectory(resolveInWindow(text, w))) {
+            if (text != ".") changeFilerDirectory(resolveInWindow(text, w), true);
+        } else {
+            setMask(text);
+        }
+        rebuildTitle(current());
+        reloadCurrent();
+    }
+    repaintUnderBox();
+}
+
+static void sortMenu() {
+    static const MsgId items[] = {MsgFilerSortName, MsgFilerSortExt,   MsgFilerSortNew,
+                                  MsgFilerSortOld,  MsgFilerSortLarge, MsgFilerSortSmall};
+    std::vector<std::string> texts;
+    for (MsgId id : items)
+        texts.push_back(msg(id));
+    int choice = ShowMenu(nullptr, 26, 1, texts);
+    if (choice < 0 || choice == sortOrder) return;
+    sortOrder = choice;
+    FilerWindow& w = current();
+    if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
+    reloadCurrent();
+}
+
+static void maskMenu() {
+    if (maskMenuEntries.empty()) return;
+    int choice = ShowMenu(nullptr, 14, 1, maskMenuEntries);
+    if (choice < 0) return;
+    const std::string& entry = maskMenuEntries[size_t(choice)];
+    buildMaskList(filerMask, nullptr);
+    if (entry.size() > 1) {
+        std::string mask = entry.substr(std::min<size_t>(2, entry.size()));
+        setMask(mask == "*.*" ? "" : mask);
+    }
+    rebuildTitle(current());
+    reloadCurrent();
+}
+
+static void dirMenu() {
+    std::vector<std::string> places = driveList;
+    const std::vector<HistoryEntry>& dirs = historyList(HistDirs);
+    int taken = 0;
+    for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount;
+         ++it, ++taken)
+        places.push_back(it->text);
+    if (int(places.size()) > screenRows - 3) places.resize(size_t(std::max(screenRows - 3, 0)));
+    if (places.empty()) return;
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < places.size(); i++) {
+        // 0-9, then A-Z; entries past Z (very tall screens) have no hot key.
+        char key = i < 10 ? char('0' + i) : i < 36 ? char('A' + (i - 10)) : ' ';
+        texts.push_back(std::string(1, key) + " " + places[i]);
+    }
+    int choice = ShowMenu(nullptr, 7, 1, texts);
+    if (choice < 0) return;
+    changeFilerDirectory(places[size_t(choice)], true);
+    reloadCurrent();
+}
+
+static void maskClear() {
+    setMask("");
+    rebuildTitle(current());
+    reloadCurrent();
+}
+
+// What a file-menu entry asks of the loop.
+enum class MenuOutcome { Stay, Leave };
+
+static MenuOutcome newFileEntry(std::string& name) {
+    FilerWindow& w = current();
+    std::string text;
+    int r = lineInput(msg(MsgOpenFile), text, filerInputWidth(), 2048, InputPlain, 0);
+    repaintUnderBox();
+    if (r < 0 || text.empty()) return MenuOutcome::Stay;
+    std::string full = resolveInWindow(text, w);
+    if (full.size() >= PathLimit) return MenuOutcome::Stay;
+    if (isDirectory(full)) {
+        changeFilerDirectory(full, true);
+        reloadCurrent();
+        clearScreen();
+        if (validSlot(curSlot)) redrawSlots();
+        return MenuOutcome::Stay;
+    }
+    name = full;
+    return MenuOutcome::Leave;
+}
+
+static void execEntry() {
+    FilerWindow& w = current();
+    std::string text;
+    const FilerEntry* e = cursorEntry(w);
+    // The entry's name as one quoted argument, so that spaces or quotes in it cannot split it
+    // or start other commands.
+    if (e && !e->isDir) text = plat::shellQuote(e->name);
+    int r = lineInput(msg(MsgShell), text, filerInputWidth(), 2048, InputShell, 0);
+    if (r < 0) {
+        repaintUnderBox();
+        return;
+    }
+    runCommandInTerminal(text, w.path);
+    if (validSlot(curSlot)) redrawSlots();
+}
+
+static MenuOutcome fileMenu(std::string& name) {
+    static const MsgId items[] = {MsgFilerCopy,    MsgFilerMove,    MsgFilerDelete, MsgFilerRename,
+                                  MsgFilerMakedir, MsgFilerNewFile, MsgFilerExec};
+    std::vector<std::string> texts;
+    for (MsgId id : items)
+        texts.push_back(msg(id));
+    switch (ShowMenu(nullptr, 1, 1, texts)) {
+    case 5:
+        return newFileEntry(name);
+    case 6:
+        execEntry();
+        break;
+    default:
+        break; // copy, move, delete, rename and make-directory are not offered yet
+    }
+    return MenuOutcome::Stay;
+}
+
+// ---- The loop --------------------------------------------------------------------------------
+
+static void enterFiler() {
+    filerRunning = true;
+    layoutFilerWindows();
+    for (FilerWindow& w : filerWindows)
+        loadWindow(w);
+    if (filerWindowCount != 2) filerCurrent = 0;
+    showWindowPanes();
+    setActive();
+    rebuildTitle(current());
+}
+
+static void leaveFiler() {
+    clearMessage();
+    for (FilerWindow& w : filerWindows)
+        unloadWindow(w);
+    filerRunning = false;
+}
+
+bool runFiler(std::string& name) {
+    enterFiler();
+    name.clear();
+    bool chosen = false;
+    bool keepMessage = false;
+    for (bool done = false; !done;) {
+        FilerWindow& w = current();
+        const FilerEntry* under = cursorEntry(w);
+        w.list.footer = under ? w.path + under->name : "";
+        drawAllPanes();
+        if (!keepMessage) clearMessage();
+        keepMessage = false;
+        vs.cursorRequest = 2;
+        int code = readCommand(MapFiler);
+        if (isTextCode(code)) {
+            int ch = code & 0xFF;
+            if (ch >= 'A' && ch <= 'Z') firstLetterSearch(w.list, ch);
+            continue;
+        }
+        int height = w.list.pane.height;
+        switch (code) {
+        case EffCmd::op_EffCursorUp:
+            moveCursor(-1);
+            break;
+        case EffCmd::op_EffCursorDown:
+            moveCursor(1);
+            break;
+        case EffCmd::op_EffPageUp:
+            moveCursor(-(height - 1));
+            break;
+        case EffCmd::op_EffPageDown:
+            moveCursor(height - 1);
+            break;
+        case EffCmd::op_EffRollUp:
+            moveCursor(-(height / 4));
+            break;
+        case EffCmd::op_EffRollDown:
+            moveCursor(height / 4);
+            break;
+        case EffCmd::op_EffWindowChange:
+            windowChange();
+            break;
+        case EffCmd::op_EffWindowNumChange:
+            windowNumChange();
+            break;
+        case EffCmd::op_EffReRead:
+            reRead();
+            break;
+        case EffCmd::op_EffMarkChange:
+            markChange();
+            break;
+        case EffCmd::op_EffMarkChangeAll:
+            markChangeAll();
+            break;
+        case EffCmd::op_EffChangeDir:
+            changeDirCommand();
+            break;
+        case EffCmd::op_EffReturn:
+            if (!under) break;
+            if (under->isDir) {
+                changeFilerDirectory(under->name, false);
+                reloadCurrent();
+            } else {
+                rememberCursor(w.path, under->name);
+                name = w.path + under->name;
+                chosen = true;
+                done = true;
+            }
+            break;
+        case EffCmd::op_EffEscape:
+            if (under) rememberCursor(w.path, under->name);
+            done = true;
+            break;
+        case EffCmd::op_EffFileMenu:
+            if (fileMenu(name) == MenuOutcome::Leave)
+                done = true;
+            else
+                keepMessage = true;
+            break;
+        case EffCmd::op_EffSortMenu:
+            sortMenu();
+            break;
+        case EffCmd::op_EffMaskMenu:
+            maskMenu();
+            break;
+        case EffCmd::op_EffDirMenu:
+            dirMenu();
+            break;
+        case EffCmd::op_EffMaskClear:
+            maskClear();
+            break;
+        case EffCmd::op_EffRedraw:
+            op_misc_redraw();
+            break;
+        default:
+            break; // op_EffExec, op_EffBackSpace and unbound keys do nothing
+        }
+    }
+    leaveFiler();
+    return chosen;
+}
+
+// ---- Entry points ----------------------------------------------------------------------------
+
+static bool hasWildcard(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
+
+std::string runFilerFor(const std::string& input, bool* chosen) {
+    if (!input.empty()) {
+        FilerWindow& w = current();
+        std::string full = absoluteName(input, w.path);
+        std::string base = full;
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        if (isDirectory(base)) {
+            changeFilerDirectory(base, true);
+        } else if (hasWildcard(full)) {
+            size_t slash = full.rfind('/');
+            std::string dir = slash == std::string::npos ? "" : full.substr(0, slash + 1);
+            std::string pattern = slash == std::string::npos ? full : full.substr(slash + 1);
+            if (!dir.empty() && isDirectory(dir)) changeFilerDirectory(dir, true);
+            setMask(pattern);
+            rebuildTitle(current());
+        }
+    }
+    std::string name;
+    bool picked = runFiler(name);
+    if (chosen) *chosen = picked;
+    return name;
+}
 
 void startWithoutFile() {
+    clearScreen();
+    bool picked = false;
+    std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
+    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
+        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
+        prevSlot = NoSlot;
+        return;
+    }
     if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
+    clearScreen();
     openFilePromptAtStart();
+}
+
+void initFiler() {
+    setupDrives();
+    setupFilerWindows();
+    sortOrder = sortOrderFromText(lookupOption("sort"));
+    completionFilter = filterEntry;
 }

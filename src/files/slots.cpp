@@ -199,9 +199,10 @@ static int openPrompt(MsgId title, int noAsk) {
             if (!filerAvailable()) continue;
             redrawSlots();
             clearMessage();
-            name = runFilerFor(input);
+            bool chosen = false;
+            name = runFilerFor(input, &chosen);
             typed = false;
-            if (!name.empty()) afterCloseAction = 1;
+            if (chosen) afterCloseAction = 1;
         }
         if (name.empty()) {
             drawAllPanes();

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
+#include "filer/filer.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
 #include "platform/platform.h"
@@ -39,5 +40,6 @@ void op_misc_redraw() {
         cur().lineBuf.width = slotTextWidth();
         placeCursor(cur().lineBuf, pos);
     }
+    filerScreenResized();
     clearScreen();
 }

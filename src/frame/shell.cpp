@@ -100,6 +100,10 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
         outText(msg(MsgHitReturn));
         outFlush();
         waitForKey();
+        // The terminal's own screen goes on below the prompt, so the next command's echo
+        // starts on a line of its own.
+        outText("\r\n");
+        outFlush();
     }
 
     // The editor's terminal again, as it was before the command.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "config/masks.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/vscreen.h"
@@ -57,6 +58,7 @@ std::vector<std::string> buildCompletions(const std::string& dir, const std::str
     std::vector<std::string> out, names;
     if (!plat::fsListDir(dir.c_str(), names)) return out;
     std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    FilterScope scope;  // the masks' expressions are compiled once for the whole listing
     for (const std::string& name : names) {
         if (name == "..") continue;
         plat::FileStat st;

@@ -163,6 +163,20 @@ bool loadFaultPlanFromEnvironment();
 // How many calls the plan has made fail so far.
 int faultsInjected();
 
+// ---- Directory browsing (the filer) ---------------------------------------------------------
+
+// The status of the entry itself: a symbolic link is described as the link (lstat), so an
+// entry whose target is missing still has a status. False when nothing is known about it.
+bool fsLinkStat(const char* path, FileStat& st);
+// The places the filer offers as drives, in order: each file-system root ("/" on POSIX, the
+// present drive letters with ':' on Win32), then the user profile directory.
+std::vector<std::string> fsDriveRoots();
+// The separator between the directories of a list in an environment variable (':' on POSIX,
+// ';' on Win32).
+char pathListSeparator();
+// Quotes a text so that the command processor takes it as one literal argument.
+std::string shellQuote(const std::string& text);
+
 // ---- Processes and locks ---------------------------------------------------------------------
 
 // Runs a command line through the system command processor; returns its exit status.

@@ -62,7 +62,10 @@ TEST(Faults, AReadFailingHalfWayNeverBecomesTheFile) {
     Term t = zib(box, {"-e", "big.txt"}, 80, 6, {"ZIB_FAULTS=read@big.txt:6:EIO"});
     t.expectScreen({"", "", "", "", "", waitingMessage("Unknown Error")});
     EXPECT_GE(t.bells(), 1);
-    t.send("x"); // the failure waits for one key; no file is open, so the open prompt comes
+    t.send("x"); // the failure waits for one key; no file is open, so the filer comes, then
+                 // the open prompt
+    t.expectText("<DIR>");
+    t.press(Key::Escape);
     t.expectText("Open File");
     t.press(Key::Escape);
     EXPECT_EQ(t.waitExit(), 0);
@@ -145,6 +148,8 @@ TEST(Faults, PipesNeverHangTheEditor) {
     t.send("z");
     t.expectScreen({"", "", "", "", "", waitingMessage("Unknown Error")});
     t.send("z");
+    t.expectText("<DIR>");
+    t.press(Key::Escape);
     t.expectText("Open File");
     t.press(Key::Escape);
     EXPECT_EQ(t.waitExit(), 0);

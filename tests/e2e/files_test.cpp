@@ -58,7 +58,11 @@ TEST(CommandLine, DirectoryOpensNothingAndAsksInIt) {
     box.makeDir("sub");
     box.write("sub/inside.txt", "x\n");
     Term t = zib(box, {"-e", "sub"});
-    // Without the filer the open prompt comes, and its directory is the named one.
+    // The filer starts inside the named directory; left without a choice, the open prompt
+    // asks in that directory.
+    t.expectText("═ " + box.path("sub") + "/ ═");
+    t.expectText("inside   .txt");
+    t.send("\x1b");
     t.expectText("Open File " + box.path("sub"));
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);
@@ -68,6 +72,8 @@ TEST(CommandLine, DirectoryOpensNothingAndAsksInIt) {
 TEST(CommandLine, RecentFileWithEmptyHistoryOpensNothing) {
     Sandbox box;
     Term t = zib(box, {"-e", "-r"});
+    t.expectText("═ " + box.root() + "/ ═");  // the filer first
+    t.send("\x1b");
     t.expectText("Open File");
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);
@@ -104,7 +110,9 @@ TEST(Files, PermissionDenied) {
     }
     Term t = Term::spawn(binary, args, box, 80, 24);
     t.expectText("Permission denied");
-    t.send("x");  // the failure waits for one key; then the open prompt follows
+    t.send("x");  // the failure waits for one key; then the filer and the open prompt follow
+    t.expectText("═ " + box.root() + "/ ═");
+    t.send("\x1b");
     t.expectText("Open File");
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);

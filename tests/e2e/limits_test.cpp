@@ -123,6 +123,8 @@ TEST(Limits, OverlongNameOnTheCommandLineIsRefused) {
     t.expectText("File name too long");
     EXPECT_EQ(t.bells(), 1);
     t.send(" ");
+    t.expectText("═ " + box.root() + "/ ═");  // nothing opened: the filer, then the prompt
+    t.send("\x1b");
     t.expectText("Open File");
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);

@@ -33,7 +33,9 @@ TEST(LockFile, SecondEditorIsRefusedAFileTheFirstHasOpen) {
     two.expectRow(23, startsWith("It is already open"));
     EXPECT_GT(two.bells(), 0);
     two.send(" ");
-    two.expectText("Open File");  // nothing was opened: it asks for a file
+    two.expectText("═ " + box.root() + "/ ═");  // nothing was opened: the filer, then the prompt
+    two.send("\x1b");
+    two.expectText("Open File");
     two.send("\x1b");
     EXPECT_EQ(two.waitExit(), 0);
     EXPECT_TRUE(two.consoleRestored());
