@@ -80,7 +80,9 @@ std::string entryLine(const FilerEntry& entry, int d) {
         std::time_t t = static_cast<std::time_t>(entry.mtime);
         if (std::tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%y/%m/%d %R", tm);
     }
-    std::string time = " " + fit(when, 14, true);
+    // Built by insertion: GCC 12 at -O3 misreads `" " + string` as an overlapping copy.
+    std::string time = fit(when, 14, true);
+    time.insert(time.begin(), ' ');
     if (line.size() + time.size() <= EntryLineLimit) line += time;
     return line;
 }
