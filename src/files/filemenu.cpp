@@ -4,6 +4,8 @@
 
 #include "config/settings.h"
 #include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
 #include "input/menu.h"
 #include "text/lines.h"
 
@@ -50,5 +52,8 @@ void op_menu_file() {
         texts.push_back(e.text);
     int chosen = ShowMenu(msg(MsgFileMenu), -1, -1, texts);
     if (chosen < 0 || !validSlot(curSlot)) return;
+    // The menu's area is blank now; the command may ask before the main loop draws again.
+    redrawSlots();
+    drawAllPanes();
     entries[size_t(chosen)].handler();
 }

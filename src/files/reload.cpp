@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/keyinput.h"
 #include "console/output.h"
 #include "display/messages.h"
 #include "display/panes.h"
@@ -42,7 +43,10 @@ void op_file_undo() {
         prevSlot = validSlot(curSlot) ? nextOpenSlot(curSlot) : NoSlot;
         if (validSlot(curSlot)) loadCurrentLine();
         invalidateActivePane();
+        // Shown until a key: with no other file open the editor ends after this command.
+        ringBell();
         showMessage(msg(MsgCannotReadAnyMore));
+        waitForKey();
         return;
     }
     // The copy of the duplicate view stays read-only whatever the file allows.
