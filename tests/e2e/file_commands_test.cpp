@@ -10,9 +10,13 @@ using namespace e2e;
 
 namespace {
 
-std::string lockText(const Sandbox& box) { return box.exists(".zib/ziblock") ? box.read(".zib/ziblock") : ""; }
+std::string lockText(const Sandbox& box) {
+    return box.exists(".zib/ziblock") ? box.read(".zib/ziblock") : "";
+}
 
-bool shows(const Term& t, const std::string& text) { return t.snapshot().find(text) != std::string::npos; }
+bool shows(const Term& t, const std::string& text) {
+    return t.snapshot().find(text) != std::string::npos;
+}
 
 // A second editor asked for the file is refused, and leaves without touching the lock file.
 void expectRefused(const Sandbox& box, const char* name) {
@@ -24,7 +28,7 @@ void expectRefused(const Sandbox& box, const char* name) {
     EXPECT_EQ(two.waitExit(), 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DuplicateView, EitherSlotClosingLeavesTheFileRegistered) {
     Sandbox box;
@@ -34,20 +38,24 @@ TEST(DuplicateView, EitherSlotClosingLeavesTheFileRegistered) {
     const std::string entry = box.path("a.txt") + "\n";
 
     // The copy is closed from its own slot: the source keeps the entry.
-    one.send("\x1b" "D");
+    one.send("\x1b"
+             "D");
     one.waitFor([&] { return shows(one, "2ULR"); }, "the duplicate's status line");
-    EXPECT_EQ(lockText(box), entry);  // registered once, by the source
+    EXPECT_EQ(lockText(box), entry); // registered once, by the source
     one.send(ctrlKey('k') + "w");
     one.expectRow(0, contains("2ULR"));
-    one.send("\x1b" "C");
+    one.send("\x1b"
+             "C");
     one.waitFor([&] { return !shows(one, "2ULR"); }, "the view gone");
     EXPECT_EQ(lockText(box), entry);
     expectRefused(box, "a.txt");
 
     // The source is closed: the copy stays open, alone, and keeps the file registered.
-    one.send("\x1b" "D");
+    one.send("\x1b"
+             "D");
     one.waitFor([&] { return shows(one, "2ULR"); }, "the duplicate again");
-    one.send("\x1b" "C");
+    one.send("\x1b"
+             "C");
     one.waitFor([&] { return shows(one, "2ULR") && !shows(one, "1UL "); }, "only the copy left");
     EXPECT_EQ(lockText(box), entry);
     expectRefused(box, "a.txt");
@@ -66,7 +74,8 @@ TEST(Rename, ExchangesTheLockEntryAndKeepsTheOldNameWhenAnotherEditorHasTheNew) 
     one.expectRow(1, startsWith("^first"));
 
     // b.txt exists (yes, go on) and the other editor has it: refused, a.txt stays registered.
-    one.send("\x1b" "P");
+    one.send("\x1b"
+             "P");
     one.expectText("Rename");
     one.send(std::string(5, '\x7f') + "b.txt\r");
     one.expectText("Already exist ? (Y/N)");
@@ -79,12 +88,13 @@ TEST(Rename, ExchangesTheLockEntryAndKeepsTheOldNameWhenAnotherEditorHasTheNew) 
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("a.txt") + "\n");
 
     // A free name takes the old one's place in the lock file; a.txt can be opened elsewhere.
-    one.send("\x1b" "P");
+    one.send("\x1b"
+             "P");
     one.expectText("Rename");
     one.send(std::string(5, '\x7f') + "c.txt\r");
     one.expectRow(0, contains(box.path("c.txt")));
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("c.txt") + "\n");
-    EXPECT_FALSE(box.exists("c.txt"));  // nothing is written before a save
+    EXPECT_FALSE(box.exists("c.txt")); // nothing is written before a save
 
     one.send("\x1bQ");
     one.expectText("Save modified files");
