@@ -150,7 +150,8 @@ TEST_F(Insert, LossyLinesAreMarkedAsLoadingMarksThem) {
     ASSERT_TRUE(insertFileAtCursor(file("b.txt", "\x82\xA0\na\x85\x40z\n").c_str()));
     EXPECT_EQ(lines(), "first$あ|a・z|last.");
     std::vector<int> flags;
-    for (Line* l = cur().head.next; l; l = l->next) flags.push_back(l->flags & LineLossy);
-    EXPECT_EQ(flags, (std::vector<int>{0, 0, LineLossy, 0}));  // only the undecodable pair's line
+    for (Line* l = cur().head.next; l; l = l->next)
+        flags.push_back(l->flags & LineLossy);
+    EXPECT_EQ(flags, (std::vector<int>{0, 0, LineLossy, 0})); // only the undecodable pair's line
     discard();
 }
