@@ -10,17 +10,18 @@
 
 #include "config/keywords.h"
 #include "config/settings.h"
-#include "console/output.h"
 #include "console/keyinput.h"
+#include "console/output.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
+#include "filer/filer.h"
+#include "files/duplicate.h"
 #include "files/history.h"
 #include "files/loader.h"
 #include "files/lockfile.h"
 #include "files/writer.h"
-#include "filer/filer.h"
 #include "frame/globals.h"
 #include "frame/paths.h"
 #include "input/lineinput.h"
@@ -74,11 +75,19 @@ int takeSlot(const char* name, int checkLock) {
     return 1;
 }
 
+bool nameHeldElsewhere(int slot, const char* name) {
+    for (int i = 0; i < SlotCount; i++)
+        if (i != slot && slots[i].fileName[0] && strcmp(slots[i].fileName, name) == 0) return true;
+    return false;
+}
+
 void releaseSlot(int slot) {
     if (!validSlot(slot)) return;
-    // lockRemove deletes the lock file itself when this was its last entry, while it still
-    // holds the lock, so that no other editor's new entry is lost with it.
-    if (slots[slot].fileName[0]) lockRemove(slots[slot].fileName);
+    // The entry stays while another slot (the duplicate view) still holds the name. lockRemove
+    // deletes the lock file itself when this was its last entry, while it still holds the
+    // lock, so that no other editor's new entry is lost with it.
+    if (slots[slot].fileName[0] && !nameHeldElsewhere(slot, slots[slot].fileName))
+        lockRemove(slots[slot].fileName);
     slots[slot].fileName[0] = 0;
 }
 
@@ -97,7 +106,8 @@ int switchToSlot(int slot) {
     EditSlot& s = cur();
     if (s.fileTime != -1) {
         plat::FileStat st;
-        if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime) showMessage(msg(MsgRewrittenNotice));
+        if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime)
+            showMessage(msg(MsgRewrittenNotice));
     }
     if (splitMode != 0) {
         setRow(s.cursorRow);
@@ -141,7 +151,8 @@ int openFile(const char* rawName, int noAsk) {
     if (!isRooted(name)) name = currentDirectory() + "/" + name;
     if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
-        if (slots[i].fileName[0] && name == slots[i].fileName) return switchToSlot(i) ? OpenOk : OpenFailed;
+        if (slots[i].fileName[0] && name == slots[i].fileName)
+            return switchToSlot(i) ? OpenOk : OpenFailed;
 
     bool inLowerPane = splitMode != 0 && paneSlot[1] == curSlot;
     int savedPrev = prevSlot;
@@ -160,20 +171,29 @@ int openFile(const char* rawName, int noAsk) {
     if (splitMode != 0) {
         paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
-        cur().lineBuf.width = slotTextWidth();  // the width of the pane it went into
+        cur().lineBuf.width = slotTextWidth(); // the width of the pane it went into
     }
     switch (settings.AfterClose) {
-    case 1: afterCloseAction = 0; break;
-    case 2: afterCloseAction = 1; break;
-    case 3: afterCloseAction = 2; break;
-    default: break;
+    case 1:
+        afterCloseAction = 0;
+        break;
+    case 2:
+        afterCloseAction = 1;
+        break;
+    case 3:
+        afterCloseAction = 2;
+        break;
+    default:
+        break;
     }
     return OpenOk;
 }
 
 // ---- Open prompts ----------------------------------------------------------------------------
 
-static bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+static bool hasWildcard(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 static bool isDirectory(const std::string& path) {
     plat::FileStat st;
@@ -193,7 +213,8 @@ static int openPrompt(MsgId title, int noAsk) {
         std::string name = input;
         bool typed = true;
         std::string base = name;
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
         if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
             // Without the filer the prompt is asked again for a file name.
             if (!filerAvailable()) continue;
@@ -215,8 +236,12 @@ static int openPrompt(MsgId title, int noAsk) {
     }
 }
 
-void op_file_open() { openPrompt(MsgOpenFile, 0); }
-void op_file_open_new() { openPrompt(MsgNewFileTitle, 1); }
+void op_file_open() {
+    openPrompt(MsgOpenFile, 0);
+}
+void op_file_open_new() {
+    openPrompt(MsgNewFileTitle, 1);
+}
 void op_file_open_readonly() {
     if (openPrompt(MsgOpenFile, 0) && validSlot(curSlot)) cur().readOnly = 1;
 }
@@ -240,6 +265,7 @@ int closeSlot(int slot) {
         releaseSlot(slot);
         freeSlotLines(slot);
     }
+    endDuplicateViewFor(slot);
     splitMode = 0;
     paneSlot[0] = paneSlot[1] = -1;
     invalidateActivePane();
@@ -272,7 +298,9 @@ void afterLastClose() {
         curSlot = NoSlot;
         break;
     }
-    default: curSlot = NoSlot; break;
+    default:
+        curSlot = NoSlot;
+        break;
     }
     if (!validSlot(curSlot)) curSlot = NoSlot;
     // Opening from the "no file" state leaves AskingForFileSlot there; no slot was current.
@@ -335,12 +363,13 @@ static std::string leadingBytes(const char* name, int maxBytes) {
     if (maxBytes < 0) maxBytes = 0;
     if (n <= size_t(maxBytes)) return name;
     n = size_t(maxBytes);
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) n--;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        n--;
     return std::string(name, n);
 }
 
 void op_file_select() {
-    storeCurrentLine();  // a change on the current line marks its entry modified
+    storeCurrentLine(); // a change on the current line marks its entry modified
     std::vector<std::string> texts;
     std::vector<int> order;
     int initial = 0;
@@ -405,4 +434,6 @@ void openFilePromptAtStart() {
     prevSlot = NoSlot;
 }
 
-void op_file_readonly() { cur().readOnly = 1 - cur().readOnly; }
+void op_file_readonly() {
+    cur().readOnly = 1 - cur().readOnly;
+}

@@ -16,8 +16,11 @@ bool fileNameFits(const std::string& name);
 // Takes the lowest free slot for a name (registering it in the lock file when checkLock is
 // set) and makes it current; 0 with a message when no slot is free or the lock refuses.
 int takeSlot(const char* name, int checkLock);
-// Removes the slot's name from the lock file and frees the slot (the caller frees the lines).
+// Removes the slot's name from the lock file (unless another slot still holds it) and frees
+// the slot (the caller frees the lines).
 void releaseSlot(int slot);
+// True when a slot other than `slot` holds exactly this name.
+bool nameHeldElsewhere(int slot, const char* name);
 // Makes a used slot current; 0 for an invalid or free slot.
 int switchToSlot(int slot);
 // The first used slot other than curSlot, scanning from start; -1 when none.

@@ -51,7 +51,8 @@ const CommandEntry commandTable[CommandMapCount][CommandMapSize] = {
 int commandCount(int map) {
     if (map < 0 || map >= CommandMapCount) return 0;
     int n = 0;
-    while (n < CommandMapSize && commandTable[map][n].name && commandTable[map][n].name[0]) n++;
+    while (n < CommandMapSize && commandTable[map][n].name && commandTable[map][n].name[0])
+        n++;
     return n;
 }
 
@@ -70,15 +71,44 @@ void dispatchCommand(int code) {
     if (code >= 0 && code < CommandMapSize) commandTable[0][code].handler();
 }
 
+bool commandChangesText(int code) {
+    switch (code) {
+    case Cmd::op_char_input:
+    case Cmd::op_char_undo:
+    case Cmd::op_line_cr:
+    case Cmd::op_line_new:
+    case Cmd::op_char_upperlower:
+    case Cmd::op_char_zenhan:
+    case Cmd::op_del_bs:
+    case Cmd::op_del_char:
+    case Cmd::op_del_tkprev:
+    case Cmd::op_del_tknext:
+    case Cmd::op_del_sleft:
+    case Cmd::op_del_sright:
+    case Cmd::op_block_cut:
+    case Cmd::op_block_paste:
+    case Cmd::op_block_copy:
+    case Cmd::op_block_dup:
+    case Cmd::op_search_repl:
+    case Cmd::op_search_repl_redo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void runCommandCode(int code) {
     // Every editor command and every typed byte works on the current file; with none open
     // (the open prompt is asking for one, or the editor is ending) a code does nothing.
     if (code == CommandNone || !validSlot(curSlot)) return;
+    // A read-only file refuses every change: its changes would be dropped without a question
+    // when it is closed.
+    if (cur().readOnly && (isTextCode(code) || commandChangesText(code))) {
+        showCannotChange();
+        return;
+    }
     if (isTextCode(code)) {
-        if (cur().readOnly)
-            showCannotChange();
-        else
-            typeByte(code & 0xFF);
+        typeByte(code & 0xFF);
         return;
     }
     dispatchCommand(code);

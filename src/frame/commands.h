@@ -57,6 +57,8 @@ void dispatchCommand(int code);
 // Carries out what the main loop read: inserts a text byte into the current file (refused on a
 // read-only one) or calls a map 0 handler. Without a current slot nothing happens.
 void runCommandCode(int code);
+// True for the map 0 commands that change the text (refused in a read-only file).
+bool commandChangesText(int code);
 
 // Handlers of the editor commands.
 #define CMD(code, name) void name();

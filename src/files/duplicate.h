@@ -1,0 +1,16 @@
+// The duplicate view: a second, read-only slot holding the file as it is on disk, shown in the
+// lower pane below the slot it was made from. Closing either of the two slots ends the view.
+#pragma once
+
+// The view's state.
+struct DuplicateView {
+    bool active = false; // the view is shown
+    int duplicate = -1;  // slot holding the read-only copy
+    int source = -1;     // slot the copy was made from
+    int savedPrev = -1;  // prevSlot when the view was made, given back when it is closed
+};
+extern DuplicateView duplicateView;
+
+// Ends the view when slot is one of its two slots (the slot is being closed or released); the
+// other slot stays open.
+void endDuplicateViewFor(int slot);

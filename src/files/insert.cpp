@@ -1,0 +1,148 @@
+// File insertion: the prompt of op_file_insert and insertFileAtCursor. The whole file is read
+// into pieces before the text is touched, so a file that cannot be read whole changes nothing.
+#include "files/insert.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "filer/filer.h"
+#include "files/reader.h"
+#include "files/slots.h"
+#include "frame/commands.h"
+#include "frame/paths.h"
+#include "input/lineinput.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+namespace {
+// One piece the reader delivered: its UTF-8 text and how it ends.
+struct Piece {
+    std::string text; // at most ReaderPieceBytes of UTF-8
+    uint8_t ending;   // EndContinued inside a long line, else the slot's line end (EndNone)
+};
+
+// The line source over the gathered pieces.
+struct PieceSource {
+    const std::vector<Piece>* pieces; // what to insert
+    size_t next;                      // index of the piece to deliver next
+};
+} // namespace
+
+static void* pieceSource(char* buf, void* state, uint8_t* ending) {
+    PieceSource* src = static_cast<PieceSource*>(state);
+    const Piece& p = (*src->pieces)[src->next++];
+    memcpy(buf, p.text.data(), p.text.size());
+    buf[p.text.size()] = 0;
+    *ending = p.ending;
+    return src->next < src->pieces->size() ? src : nullptr;
+}
+
+static bool insertFailed(const std::string& text) {
+    ringBell();
+    showMessage(text);
+    waitForKey();
+    return false;
+}
+
+// Reads every piece of an open file. The pieces take the slot's line end; the text after the
+// last line end is a line only when it is not empty, so a file ending in a line end adds no
+// empty line. False when a read failed.
+static bool gatherPieces(LineReader& reader, std::vector<Piece>& pieces) {
+    char* buf = new char[LineSourceBufferSize];
+    void* state = &reader;
+    while (state) {
+        buf[0] = 0;
+        uint8_t ending = EndNone;
+        state = readTextLine(buf, &reader, &ending);
+        pieces.push_back({buf, ending == EndContinued ? uint8_t(EndContinued) : uint8_t(EndNone)});
+        if (!state && ending == EndEOF && pieces.back().text.empty()) pieces.pop_back();
+    }
+    delete[] buf;
+    // A long line the file ended in stops being continued where the file ended.
+    if (!pieces.empty() && pieces.back().ending == EndContinued) pieces.back().ending = EndNone;
+    return !reader.readError;
+}
+
+bool insertFileAtCursor(const char* name) {
+    EditSlot& s = cur();
+    plat::FileStat st;
+    bool statOk = plat::fsStat(name, st);
+    if (!statOk || !st.exists) return insertFailed(formatMsg(MsgNoSuchFile, name));
+    if (!st.isRegular) return insertFailed(msg(MsgUnknownError));
+    FILE* f = plat::fsOpen(name, "rb");
+    if (!f)
+        return insertFailed(msg(plat::fsAccess(name, 4) ? MsgUnknownError : MsgPermissionDenied));
+    showMessage(msg(MsgPleaseWait));
+
+    LineReader reader;
+    openLineReader(reader, f, -1);
+    std::vector<Piece> pieces;
+    bool whole = gatherPieces(reader, pieces);
+    fclose(f);
+    if (!whole) return insertFailed(msg(MsgUnknownError));
+
+    // Whatever was typed on the cursor's line goes into its Line before lines are added.
+    storeCurrentLine();
+    if (!pieces.empty()) {
+        int before = s.lineCount;
+        PieceSource src{&pieces, 0};
+        Line* first = appendLines(pieceSource, &src);
+        if (reader.lossyCount) markLossyLines(first, reader);
+        s.modified = 1;
+        // The comment state of the inserted lines and of the lines after them.
+        if (s.isCSource) updateCommentFlags(s.curLine, s.lineCount - before + 1);
+    }
+    loadCurrentLine();
+    clearMessage();
+    if (reader.lossyCount) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
+    return true;
+}
+
+static bool hasWildcard(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
+
+static bool isDirectory(const std::string& path) {
+    plat::FileStat st;
+    return plat::fsStat(path.c_str(), st) && st.isDir;
+}
+
+void op_file_insert() {
+    EditSlot& s = cur();
+    if (s.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+        return;
+    }
+    storeCurrentLine();
+    drawAllPanes();
+    std::string input;
+    if (lineInput(msg(MsgInsertFile), input, promptWidth(), 2048, InputFileName, -1) < 0) {
+        clearMessage();
+        return;
+    }
+    std::string name = input;
+    std::string base = name;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
+        // Masks and directories are for the filer to resolve; without it there is no file.
+        clearMessage();
+        name = filerAvailable() ? runFilerFor(input) : "";
+        redrawSlots();
+    }
+    if (name.empty()) {
+        drawAllPanes();
+        return;
+    }
+    fullPath(name);
+    if (!fileNameFits(name)) return;
+    insertFileAtCursor(name.c_str());
+}
