@@ -134,8 +134,12 @@ void op_file_insert() {
         base.pop_back();
     if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
         // Masks and directories are for the filer to resolve; without it there is no file.
+        redrawSlots(); // the prompt's box goes before the filer's windows come
         clearMessage();
-        name = filerAvailable() ? runFilerFor(input) : "";
+        // Only a file picked in the list is inserted, not a name typed for a new file.
+        bool chosen = false;
+        name = filerAvailable() ? runFilerFor(input, &chosen) : "";
+        if (!chosen) name.clear();
         redrawSlots();
     }
     if (name.empty()) {

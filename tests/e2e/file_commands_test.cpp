@@ -23,6 +23,8 @@ void expectRefused(const Sandbox& box, const char* name) {
     Term two = zib(box, {"-e", name});
     two.expectRow(23, startsWith("It is already open"));
     two.send(" ");
+    two.expectText("<DIR>"); // with no file open the filer comes, then the open prompt
+    two.send("\x1b");
     two.expectText("Open File");
     two.send("\x1b");
     EXPECT_EQ(two.waitExit(), 0);
