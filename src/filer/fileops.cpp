@@ -102,9 +102,9 @@ bool processReadOnly(FileOperation& op) {
     return a == 0 || a == 2;
 }
 
-bool writable(const plat::FsNode& n, const std::string& path) {
-    if (n.isLink) return true; // a link has no permissions of its own
-    return plat::fsAccess(path.c_str(), 2);
+// Read-only as the user sees it: no write permission for anyone (a link has none of its own).
+bool writable(const plat::FsNode& n) {
+    return n.isLink || (n.mode & 0222) != 0;
 }
 
 // ---- Actions ---------------------------------------------------------------------------------
@@ -192,7 +192,7 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
                     dest = destDir + other;
                     continue;
                 }
-                if (!writable(d, dest) && !processReadOnly(op)) return 0;
+                if (!writable(d) && !processReadOnly(op)) return 0;
             }
         }
         int r;
@@ -204,7 +204,7 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
             r = moveFile(op, src, node, dest, destExists);
             break;
         default:
-            if (!writable(node, src) && !processReadOnly(op)) return 0;
+            if (!writable(node) && !processReadOnly(op)) return 0;
             r = plat::fsRemoveFile(src.c_str()) ? (op.processed++, 0) : -1;
             break;
         }
