@@ -9,6 +9,9 @@
 #include <climits>
 
 #include "console/output.h"
+#include "console/vscreen.h"
+#include "display/panes.h"
+#include "display/render.h"
 #include "display/messages.h"
 #include "filer/listing.h"
 #include "filer/window.h"
@@ -348,9 +351,19 @@ FileOperation beginFileOperation(FileOpKind kind) {
 std::string checkFileOperation(const FileOperation& op, const std::string& srcDir,
                                const std::vector<std::string>& names, const std::string& destDir) {
     if (op.kind == FileOpKind::Delete || destDir.empty()) return "";
-    std::vector<Identity> chain = ancestry(destDir);
+    // A destination still to be made lies below its nearest existing directory.
+    std::string existing = withoutSlash(destDir);
+    plat::FsNode probe;
+    bool exists = plat::fsNodeStat(existing.c_str(), probe, true);
+    while (!exists && existing.size() > 1) {
+        existing = directoryPart(existing);
+        if (existing.empty()) break;
+        plat::FsNode n;
+        if (plat::fsNodeStat(existing.c_str(), n, true)) break;
+    }
+    std::vector<Identity> chain = ancestry(existing);
     plat::FsNode here;
-    if (!chain.empty() && plat::fsNodeStat(srcDir.c_str(), here, true) &&
+    if (exists && !chain.empty() && plat::fsNodeStat(srcDir.c_str(), here, true) &&
         identityOf(here) == chain.front())
         return msg(MsgSameFile);
     for (const std::string& name : names) {
@@ -404,6 +417,14 @@ std::string renameEntryIn(const FileOperation& op, const std::string& dir, const
 
 namespace {
 
+// Repaints everything after a menu or an input box went away: the file's text (if any) and
+// the panes, so that questions asked next stand on a clean screen.
+void repaintAll() {
+    clearScreen();
+    if (validSlot(curSlot)) redrawSlots();
+    drawAllPanes();
+}
+
 int inputWidth = 40;   // the filer's input width for the current command
 int inputRow = 0;      // the input boxes' position argument: the cursor row plus 2
 
@@ -411,7 +432,9 @@ int menuInMiddle(std::initializer_list<MsgId> items) {
     std::vector<std::string> texts;
     for (MsgId id : items)
         texts.push_back(msg(id));
-    return ShowMenu(nullptr, screenCols / 2, screenRows / 2, texts);
+    int choice = ShowMenu(nullptr, screenCols / 2, screenRows / 2, texts);
+    repaintAll();
+    return choice;
 }
 
 int askCollision() {
@@ -431,7 +454,9 @@ int askError() {
 }
 
 bool askNewName(std::string& name) {
-    return lineInput(msg(MsgNewName), name, inputWidth, 2048, InputPlain, inputRow) > 0;
+    int r = lineInput(msg(MsgNewName), name, inputWidth, 2048, InputPlain, inputRow);
+    repaintAll();
+    return r > 0;
 }
 
 void showNotice(const std::string& text, bool wait) {
@@ -466,18 +491,30 @@ std::string askDestination(bool move) {
         if (there != here) return there;
     }
     std::string text;
-    if (lineInput(msg(move ? MsgMoveTo : MsgCopyTo), text, inputWidth, 2048, InputPlain,
-                  cursorRow(w) + 3) <= 0)
-        return "";
+    int r = lineInput(msg(move ? MsgMoveTo : MsgCopyTo), text, inputWidth, 2048, InputPlain,
+                      cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0) return "";
     std::string dest = text;
     if (dest.empty() || dest[0] != '/') dest = here + dest;
     normalisePath(here.c_str(), dest);
     if (dest == here) return "";
-    if (!makeDirectories(dest.c_str())) {
-        showNotice(formatMsg(MsgMakeDirFailed, dest.c_str(), lastErrorText().c_str()), true);
-        return "";
-    }
     return dest;
+}
+
+// Makes the destination with every missing parent; a failure is shown.
+bool makeAllDirectories(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        std::string part = withoutSlash(dir.substr(0, i));
+        plat::FsNode n;
+        if (plat::fsNodeStat(part.c_str(), n, true) && n.isDir) continue;
+        if (!plat::fsCreateDirectory(part.c_str(), 0777)) {
+            showNotice(formatMsg(MsgMakeDirFailed, part.c_str(), lastErrorText().c_str()), true);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The names to work on: the marked entries in the order they were marked, or the entry under
@@ -508,6 +545,7 @@ void runOnWindow(FileOperation& op, const std::string& destDir) {
         showNotice(refusal, true);
         return;
     }
+    if (!destDir.empty() && !makeAllDirectories(destDir)) return;
     int noted = cursorIndex(w);
     bool marked = w.markedCount > 0;
     for (size_t k = 0; k < chosen.size(); k++) {
@@ -528,6 +566,7 @@ void reload(FilerWindow& w) {
 
 void runCommand(FileOpKind kind, int width) {
     inputWidth = width;
+    repaintAll();
     FileOperation op = beginFileOperation(kind);
     std::string dest;
     if (kind != FileOpKind::Delete) {
@@ -570,8 +609,9 @@ bool filerRename(int width) {
     const FilerEntry* e = cursorEntry(w);
     if (!e || e->name == "..") return false;
     std::string text = e->name;
-    if (lineInput(msg(MsgNewName), text, width, 2048, InputPlain, cursorRow(w) + 3) <= 0)
-        return false;
+    int r = lineInput(msg(MsgNewName), text, width, 2048, InputPlain, cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0) return false;
     std::string oldName = e->name;
     if (!text.empty() && text != oldName) {
         FileOperation op = beginFileOperation(FileOpKind::Move);
@@ -591,9 +631,9 @@ bool filerRename(int width) {
 bool filerMakeDirectory(int width) {
     FilerWindow& w = currentWindow();
     std::string text;
-    if (lineInput(msg(MsgMakeDir), text, width, 2048, InputPlain, cursorRow(w) + 3) <= 0 ||
-        text.empty())
-        return false;
+    int r = lineInput(msg(MsgMakeDir), text, width, 2048, InputPlain, cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0 || text.empty()) return false;
     std::string path = withoutSlash(text[0] == '/' ? text : w.path + text);
     if (path.size() >= PathLimit) return false;
     if (!plat::fsCreateDirectory(path.c_str(), 0777)) {
