@@ -581,6 +581,7 @@ void runCommand(FileOpKind kind, int width) {
     FilerWindow& other = filerWindows[1 - filerCurrent];
     if (kind != FileOpKind::Delete && filerWindowCount == 2) reload(other);
     if (kind != FileOpKind::Copy) reload(here);
+    repaintAll();
     MsgId result = kind == FileOpKind::Copy   ? MsgFilesCopied
                    : kind == FileOpKind::Move ? MsgFilesMoved
                                               : MsgFilesDeleted;
