@@ -186,7 +186,7 @@ std::string shellQuote(const std::string& text);
 
 // What the entry itself is, links not followed unless asked.
 struct FsNode {
-    bool exists = false;
+    bool exists = false;     // the status could be read
     bool isDir = false;      // a directory (with follow: also a link to one)
     bool isLink = false;     // a symbolic link (never with follow)
     bool isRegular = false;  // a regular file
@@ -194,8 +194,9 @@ struct FsNode {
     uint32_t mode = 0;       // permission bits
     int64_t atimeNs = 0;     // access time, nanoseconds since the epoch
     int64_t mtimeNs = 0;     // modification time, nanoseconds since the epoch
-    uint64_t device = 0;     // device and inode: the same pair means the same file
-    uint64_t inode = 0;
+    uint64_t device = 0;     // the file system holding it (with inode: the same pair is the
+                             // same file, whatever name reached it)
+    uint64_t inode = 0;      // the file's number on that file system
 };
 
 // The status of path: of the entry itself (lstat), or of what it leads to with follow. False
