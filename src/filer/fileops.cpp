@@ -10,9 +10,9 @@
 
 #include "console/output.h"
 #include "console/vscreen.h"
+#include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "display/messages.h"
 #include "filer/listing.h"
 #include "filer/window.h"
 #include "frame/globals.h"
@@ -51,8 +51,8 @@ std::string withoutSlash(std::string path) {
 }
 
 bool isOpenFile(const FileOperation& op, const plat::FsNode& node) {
-    return node.isRegular &&
-           std::find(op.openFiles.begin(), op.openFiles.end(), identityOf(node)) != op.openFiles.end();
+    return node.isRegular && std::find(op.openFiles.begin(), op.openFiles.end(),
+                                       identityOf(node)) != op.openFiles.end();
 }
 
 // The identities of a directory and of every directory above it, as the system reaches them
@@ -141,9 +141,12 @@ int moveFile(FileOperation& op, const std::string& src, const plat::FsNode& node
 // The action a failure of this operation's file step is reported under.
 MsgId failureMessage(FileOpKind kind) {
     switch (kind) {
-    case FileOpKind::Copy: return MsgCopyFailed;
-    case FileOpKind::Move: return MsgMoveFailed;
-    default: return MsgDeleteFailed;
+    case FileOpKind::Copy:
+        return MsgCopyFailed;
+    case FileOpKind::Move:
+        return MsgMoveFailed;
+    default:
+        return MsgDeleteFailed;
     }
 }
 
@@ -260,7 +263,8 @@ int directoryPre(FileOperation& op, const std::string& src, const plat::FsNode& 
             if (ok) op.processed++;
         } else if (op.kind == FileOpKind::Move) {
             if (!holdsOpenFile(node)) {
-                if (plat::fsMoveEntry(withoutSlash(src).c_str(), withoutSlash(dest).c_str(), false)) {
+                if (plat::fsMoveEntry(withoutSlash(src).c_str(), withoutSlash(dest).c_str(),
+                                      false)) {
                     op.processed++;
                     return 2;
                 }
@@ -380,7 +384,8 @@ int walkEntry(FileOperation& op, const std::string& srcDir, const std::string& n
               const std::string& destDir) {
     if (name == "." || name == "..") return 0;
     std::string src = srcDir + name;
-    if (src.size() + 1 >= PathLimit || (!destDir.empty() && destDir.size() + name.size() + 1 >= PathLimit)) {
+    if (src.size() + 1 >= PathLimit ||
+        (!destDir.empty() && destDir.size() + name.size() + 1 >= PathLimit)) {
         notice(formatMsg(MsgPathTooLong, src.c_str()), true);
         return 0;
     }
@@ -425,8 +430,8 @@ void repaintAll() {
     drawAllPanes();
 }
 
-int inputWidth = 40;   // the filer's input width for the current command
-int inputRow = 0;      // the input boxes' position argument: the cursor row plus 2
+int inputWidth = 40; // the filer's input width for the current command
+int inputRow = 0;    // the input boxes' position argument: the cursor row plus 2
 
 int menuInMiddle(std::initializer_list<MsgId> items) {
     std::vector<std::string> texts;

@@ -14,12 +14,12 @@
 
 // The questions and notices of an operation, replaceable so that tests can answer them.
 struct FileOpPrompts {
-    int (*collision)();                      // 1 overwrite all, 2 when newer, 3 skip existing,
-                                             // 4 rename; -1 stops the whole operation
-    int (*readOnly)();                       // 0 process, 1 don't, 2 all after, 3 none after;
-                                             // -1 (Escape) counts as don't
-    int (*error)();                          // 0 abort, 1 retry, 2 continue; -1 is abort
-    bool (*newName)(std::string& name);      // another name for a colliding file; false cancels
+    int (*collision)();                 // 1 overwrite all, 2 when newer, 3 skip existing,
+                                        // 4 rename; -1 stops the whole operation
+    int (*readOnly)();                  // 0 process, 1 don't, 2 all after, 3 none after;
+                                        // -1 (Escape) counts as don't
+    int (*error)();                     // 0 abort, 1 retry, 2 continue; -1 is abort
+    bool (*newName)(std::string& name); // another name for a colliding file; false cancels
     void (*notice)(const std::string& text, bool wait); // a message; wait: bell and one key
     void (*progress)(const std::string& path);          // the directory being processed
 };
@@ -30,10 +30,10 @@ enum class FileOpKind { Copy, Move, Delete };
 
 // One run of copy, move or delete.
 struct FileOperation {
-    FileOpKind kind = FileOpKind::Copy;
-    int collisionChoice = 0;  // 0 not asked yet; 1 overwrite all, 2 when newer, 3 skip, 4 rename
-    int readOnlyChoice = 0;   // 0 ask each time; 2 process all further, 1 process none
-    int processed = 0;        // files copied, moved or deleted and directories made or removed
+    FileOpKind kind = FileOpKind::Copy; // which of the three operations runs
+    int collisionChoice = 0; // 0 not asked yet; 1 overwrite all, 2 when newer, 3 skip, 4 rename
+    int readOnlyChoice = 0;  // 0 ask each time; 2 process all further, 1 process none
+    int processed = 0;       // files copied, moved or deleted and directories made or removed
     std::vector<std::pair<uint64_t, uint64_t>> openFiles; // device and inode of each file open
                                                           // in an edit slot
 };

@@ -151,8 +151,8 @@ bool envGet(const char* name, std::string& value);
 //
 // Calls covered: every stream of fsOpen (open, read, write, close, fsWriteAt, fsTruncate),
 // fsRemove, fsRename, the file operations below (fsCopyFileSafely, fsCopyLink, fsMoveEntry,
-// fsRemoveFile, fsRemoveDirectory, fsCreateDirectory), the safe writer (open, write, fsync, close, rename, the backup's removal)
-// and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
+// fsRemoveFile, fsRemoveDirectory, fsCreateDirectory), the safe writer (open, write, fsync,
+// close, rename, the backup's removal) and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
 //
 // The editor reads a plan from the environment variable ZIB_FAULTS once at start-up
 // (loadFaultPlanFromEnvironment); unit tests set and clear plans with setFaultPlan.

@@ -182,8 +182,9 @@ bool fsCopyFileSafely(const char* from, const char* to) {
         return fail();
     }
     struct timespec times[2] = {sb.st_atim, sb.st_mtim};
-    bool ok = copyContent(in, out, from, to, sb.st_size) && ::fchmod(out, sb.st_mode & 07777) == 0 &&
-              ::futimens(out, times) == 0 && !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
+    bool ok = copyContent(in, out, from, to, sb.st_size) &&
+              ::fchmod(out, sb.st_mode & 07777) == 0 && ::futimens(out, times) == 0 &&
+              !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
     int e = ok ? 0 : errno;
     if (faultHit(FaultOp::Close, to)) {
         if (ok) ok = false, e = errno;

@@ -94,10 +94,9 @@ class FileOpsTest : public ::testing::Test {
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root);
     }
-    std::string dir(const char* sub) {
-        return (root / sub).string() + "/";
-    }
-    int run(FileOpKind kind, const char* name, const char* dest = "dst", FileOperation* out = nullptr) {
+    std::string dir(const char* sub) { return (root / sub).string() + "/"; }
+    int run(FileOpKind kind, const char* name, const char* dest = "dst",
+            FileOperation* out = nullptr) {
         FileOperation op = beginFileOperation(kind);
         int r = walkEntry(op, dir("src"), name, dest ? dir(dest) : "");
         if (out) *out = op;
@@ -149,11 +148,8 @@ TEST_F(FileOpsTest, CopyFailingAtAnyStepLeavesSourceAndOldDestinationIntact) {
     const char* plans[] = {
         "open@f.txt:1:EACCES", // the source
         "open@f.txt:2:EROFS",  // the temporary file beside the destination
-        "read@f.txt:2:EIO",
-        "write@f.txt:2:ENOSPC",
-        "fsync@f.txt:1:EIO",
-        "close@f.txt:1:EIO",
-        "rename@f.txt:1:EXDEV",
+        "read@f.txt:2:EIO",    "write@f.txt:2:ENOSPC", "fsync@f.txt:1:EIO",
+        "close@f.txt:1:EIO",   "rename@f.txt:1:EXDEV",
     };
     for (const char* plan : plans) {
         SCOPED_TRACE(plan);
@@ -228,10 +224,10 @@ TEST_F(FileOpsTest, CollisionChoicesHoldForTheWholeRun) {
         const char* what;
         std::vector<int> answers;
         std::vector<std::string> names;
-        const char* a;  // dst/d/a.txt afterwards (older than the source)
-        const char* b;  // dst/d/b.txt afterwards (newer than the source)
-        int asked;      // collision questions
-        int processed;  // files copied (the existing directory is merged into, not made)
+        const char* a; // dst/d/a.txt afterwards (older than the source)
+        const char* b; // dst/d/b.txt afterwards (newer than the source)
+        int asked;     // collision questions
+        int processed; // files copied (the existing directory is merged into, not made)
     } cases[] = {
         {"overwrite all", {1}, {}, "new a", "new b", 1, 2},
         {"newer date", {2}, {}, "new a", "old b", 1, 1},
@@ -333,8 +329,8 @@ TEST_F(FileOpsTest, MoveAcrossFileSystemsCopiesThenRemovesAndFailsSafely) {
     auto when = fs::file_time_type::clock::now() - std::chrono::hours(30);
     struct Case {
         const char* plan;
-        bool moved;       // the destination holds the new content afterwards
-        bool sourceLeft;  // the source still exists
+        bool moved;      // the destination holds the new content afterwards
+        bool sourceLeft; // the source still exists
     } cases[] = {
         {"rename:1:EXDEV", true, false},
         {"rename:1:EXDEV,read@f.txt:1:EIO", false, true},
@@ -363,7 +359,8 @@ TEST_F(FileOpsTest, MoveAcrossFileSystemsCopiesThenRemovesAndFailsSafely) {
             EXPECT_EQ(readAll(root / "src/f.txt"), "moving content");
         }
         if (c.moved) {
-            EXPECT_EQ(fs::status(root / "dst/f.txt").permissions() & fs::perms::all, fs::perms(0604));
+            EXPECT_EQ(fs::status(root / "dst/f.txt").permissions() & fs::perms::all,
+                      fs::perms(0604));
             EXPECT_EQ(fs::last_write_time(root / "dst/f.txt"), when);
         }
         EXPECT_EQ(op.processed, r == 0 ? 1 : 0);
@@ -512,7 +509,8 @@ TEST_F(FileOpsTest, ASparseFiveGibibyteFileCopiesWholeAndStaysSparse) {
     ASSERT_EQ(::stat((root / "dst/big.img").c_str(), &sb), 0);
     EXPECT_LT(int64_t(sb.st_blocks) * 512, int64_t(64) << 20); // still sparse
     // Content: every block of both files compared, and a checksum of the copy.
-    std::ifstream a(root / "src/big.img", std::ios::binary), b(root / "dst/big.img", std::ios::binary);
+    std::ifstream a(root / "src/big.img", std::ios::binary),
+        b(root / "dst/big.img", std::ios::binary);
     std::vector<char> ba(size_t(8) << 20), bb(ba.size());
     uint64_t sumA = 0, sumB = 0;
     for (int64_t at = 0; at < size; at += int64_t(ba.size())) {
@@ -522,7 +520,8 @@ TEST_F(FileOpsTest, ASparseFiveGibibyteFileCopiesWholeAndStaysSparse) {
         ASSERT_EQ(std::memcmp(ba.data(), bb.data(), size_t(a.gcount())), 0) << "at " << at;
         if (std::memchr(bb.data(), 'M', size_t(b.gcount()))) {
             for (std::streamsize i = 0; i < b.gcount(); i++)
-                sumA = sumA * 31 + uint8_t(ba[size_t(i)]), sumB = sumB * 31 + uint8_t(bb[size_t(i)]);
+                sumA = sumA * 31 + uint8_t(ba[size_t(i)]),
+                sumB = sumB * 31 + uint8_t(bb[size_t(i)]);
         }
     }
     EXPECT_EQ(sumA, sumB);
