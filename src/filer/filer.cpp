@@ -14,6 +14,7 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
+#include "filer/fileops.h"
 #include "filer/window.h"
 #include "files/history.h"
 #include "files/slots.h"
@@ -296,13 +297,40 @@ static MenuOutcome fileMenu(std::string& name) {
     for (MsgId id : items)
         texts.push_back(msg(id));
     switch (ShowMenu(nullptr, 1, 1, texts)) {
+    case 0:
+        filerCopy(filerInputWidth());
+        repaintUnderBox();
+        break;
+    case 1:
+        filerMove(filerInputWidth());
+        repaintUnderBox();
+        break;
+    case 2:
+        filerDelete();
+        break;
+    case 3:
+        if (filerRename(filerInputWidth())) {
+            clearScreen();
+            if (validSlot(curSlot)) redrawSlots();
+        } else {
+            repaintUnderBox();
+        }
+        break;
+    case 4:
+        if (filerMakeDirectory(filerInputWidth())) {
+            clearScreen();
+            if (validSlot(curSlot)) redrawSlots();
+        } else {
+            repaintUnderBox();
+        }
+        break;
     case 5:
         return newFileEntry(name);
     case 6:
         execEntry();
         break;
     default:
-        break; // copy, move, delete, rename and make-directory are not offered yet
+        break;
     }
     return MenuOutcome::Stay;
 }

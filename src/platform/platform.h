@@ -150,8 +150,9 @@ bool envGet(const char* name, std::string& value);
 // megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file.
 //
 // Calls covered: every stream of fsOpen (open, read, write, close, fsWriteAt, fsTruncate),
-// fsRemove, fsRename, the safe writer (open, write, fsync, close, rename, the backup's removal)
-// and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
+// fsRemove, fsRename, the file operations below (fsCopyFileSafely, fsCopyLink, fsMoveEntry,
+// fsRemoveFile, fsRemoveDirectory, fsCreateDirectory), the safe writer (open, write, fsync,
+// close, rename, the backup's removal) and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
 //
 // The editor reads a plan from the environment variable ZIB_FAULTS once at start-up
 // (loadFaultPlanFromEnvironment); unit tests set and clear plans with setFaultPlan.
@@ -176,6 +177,59 @@ std::vector<std::string> fsDriveRoots();
 char pathListSeparator();
 // Quotes a text so that the command processor takes it as one literal argument.
 std::string shellQuote(const std::string& text);
+
+// ---- File operations (the filer's copy, move, delete) ---------------------------------------
+//
+// Every call here passes through the fault switch: opening or creating (open), reading a file
+// or a link (read), writing (write), flushing (fsync), renaming (rename) and removing a file or
+// a directory (unlink). Failures leave the system's error number for fsLastError.
+
+// What the entry itself is, links not followed unless asked.
+struct FsNode {
+    bool exists = false;     // the status could be read
+    bool isDir = false;      // a directory (with follow: also a link to one)
+    bool isLink = false;     // a symbolic link (never with follow)
+    bool isRegular = false;  // a regular file
+    int64_t size = 0;        // bytes
+    uint32_t mode = 0;       // permission bits
+    int64_t atimeNs = 0;     // access time, nanoseconds since the epoch
+    int64_t mtimeNs = 0;     // modification time, nanoseconds since the epoch
+    uint64_t device = 0;     // the file system holding it (with inode: the same pair is the
+                             // same file, whatever name reached it)
+    uint64_t inode = 0;      // the file's number on that file system
+};
+
+// The status of path: of the entry itself (lstat), or of what it leads to with follow. False
+// when nothing is known (fsLastError tells why).
+bool fsNodeStat(const char* path, FsNode& node, bool follow);
+// Copies a regular file to `to` without ever spoiling what is there: the content (holes of a
+// sparse file stay holes) goes to a temporary file beside `to`, which gets the source's
+// permission bits and times, is flushed to disk and then renamed over `to`. On failure only
+// the temporary file is removed; the source and an old `to` are untouched.
+bool fsCopyFileSafely(const char* from, const char* to);
+// Copies a symbolic link as a link (same target text), replacing `to` only when it is whole.
+bool fsCopyLink(const char* from, const char* to);
+// Renames an entry. With replace false an existing `to` is never replaced (the call fails with
+// EEXIST), as on Win32. Across file systems it fails with EXDEV.
+bool fsMoveEntry(const char* from, const char* to, bool replace);
+// Removes a file or a symbolic link (never what the link leads to).
+bool fsRemoveFile(const char* path);
+// Removes an empty directory.
+bool fsRemoveDirectory(const char* path);
+// Creates one directory level with the given permission bits (less the umask).
+bool fsCreateDirectory(const char* path, uint32_t mode);
+// Gives an entry (a link itself, not its target) the times of a status.
+bool fsSetTimes(const char* path, const FsNode& from);
+// Sets the permission bits of a file or directory.
+bool fsSetMode(const char* path, uint32_t mode);
+// The system's error number of the last failed call above; 0 after a success.
+int fsLastError();
+// True when fsLastError means "not on the same file system".
+bool fsErrorIsCrossDevice(int error);
+// True when fsLastError means "already exists".
+bool fsErrorIsExists(int error);
+// The system's description of an error number.
+std::string fsErrorText(int error);
 
 // ---- Processes and locks ---------------------------------------------------------------------
 

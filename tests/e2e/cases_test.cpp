@@ -257,6 +257,10 @@ bool prepareSandbox(const fs::path& dir, const Sandbox& box) {
             ok = end && *end == 0 && !rest.empty();
             if (ok) fs::resize_file(p, size, ec);
             ok = ok && !ec;
+        } else if (ok && word == "link") {
+            ok = !rest.empty();
+            if (ok) fs::create_symlink(unescape(rest), p, ec);
+            ok = ok && !ec;
         } else if (ok && word == "dir") {
             ok = fs::create_directories(p, ec) || fs::is_directory(p);
         } else if (ok && word == "time") {

@@ -1,0 +1,652 @@
+// Copy, move and delete over the filer's entries, rename and make-directory. The walk reads
+// each entry's own status (a symbolic link is handled as the link), lists directories whole
+// (masks and HideExt only shape what the windows show), and sorts them as the window would.
+// A copy goes through a temporary file beside its destination and replaces it only when whole,
+// so a failure at any step leaves the source and the old destination as they were.
+#include "filer/fileops.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "filer/listing.h"
+#include "filer/window.h"
+#include "frame/globals.h"
+#include "frame/paths.h"
+#include "input/lineinput.h"
+#include "input/menu.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+namespace {
+
+using Identity = std::pair<uint64_t, uint64_t>;
+
+Identity identityOf(const plat::FsNode& n) {
+    return {n.device, n.inode};
+}
+
+// The system's description of the last failure of the platform's file operations.
+std::string lastErrorText() {
+    return plat::fsErrorText(plat::fsLastError());
+}
+
+// The last component of a path (a trailing '/' ignored).
+std::string baseName(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool isOpenFile(const FileOperation& op, const plat::FsNode& node) {
+    return node.isRegular && std::find(op.openFiles.begin(), op.openFiles.end(),
+                                       identityOf(node)) != op.openFiles.end();
+}
+
+// The identities of a directory and of every directory above it, as the system reaches them
+// ("dir/..", "dir/../..", ...), so another name through a link still counts.
+std::vector<Identity> ancestry(const std::string& dir) {
+    std::vector<Identity> chain;
+    std::string up = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    for (int depth = 0; depth < 1024 && up.size() < PathLimit; depth++) {
+        plat::FsNode n;
+        if (!plat::fsNodeStat(up.c_str(), n, true)) break;
+        if (!chain.empty() && chain.back() == identityOf(n)) break; // the root
+        chain.push_back(identityOf(n));
+        up += "../";
+    }
+    return chain;
+}
+
+// True when a file open in the editor lies somewhere inside the directory.
+bool holdsOpenFile(const plat::FsNode& dir) {
+    for (const EditSlot& s : slots) {
+        if (!s.fileName[0]) continue;
+        std::string name = s.fileName;
+        size_t slash = name.rfind('/');
+        if (slash == std::string::npos) continue;
+        std::vector<Identity> chain = ancestry(name.substr(0, slash + 1));
+        if (std::find(chain.begin(), chain.end(), identityOf(dir)) != chain.end()) return true;
+    }
+    return false;
+}
+
+void notice(const std::string& text, bool wait) {
+    if (fileOpPrompts.notice) fileOpPrompts.notice(text, wait);
+}
+
+// After a failed action: the message of what failed, then the error question.
+// 0 abort, 1 retry, 2 continue.
+int askAfterFailure(MsgId what, const std::string& path) {
+    notice(formatMsg(what, path.c_str(), lastErrorText().c_str()), false);
+    int a = fileOpPrompts.error ? fileOpPrompts.error() : 0;
+    return a < 0 || a > 2 ? 0 : a;
+}
+
+// The read-only question under the operation's standing choice: true to go ahead.
+bool processReadOnly(FileOperation& op) {
+    if (op.readOnlyChoice == 2) return true;
+    if (op.readOnlyChoice == 1) return false;
+    int a = fileOpPrompts.readOnly ? fileOpPrompts.readOnly() : 1;
+    if (a == 2) op.readOnlyChoice = 2;
+    if (a == 3) op.readOnlyChoice = 1;
+    return a == 0 || a == 2;
+}
+
+// Read-only as the user sees it: no write permission for anyone (a link has none of its own).
+bool writable(const plat::FsNode& n) {
+    return n.isLink || (n.mode & 0222) != 0;
+}
+
+// ---- Actions ---------------------------------------------------------------------------------
+
+// Copies one file or link. 0 done, -1 failed.
+int copyFile(FileOperation& op, const std::string& src, const plat::FsNode& node,
+             const std::string& dest) {
+    bool ok = node.isLink ? plat::fsCopyLink(src.c_str(), dest.c_str())
+                          : plat::fsCopyFileSafely(src.c_str(), dest.c_str());
+    if (!ok) return -1;
+    op.processed++;
+    return 0;
+}
+
+// Moves one file or link: a rename, or across file systems a whole, flushed copy (with the
+// mode bits and times) and only then the removal of the source.
+int moveFile(FileOperation& op, const std::string& src, const plat::FsNode& node,
+             const std::string& dest, bool replace) {
+    if (plat::fsMoveEntry(src.c_str(), dest.c_str(), replace)) {
+        op.processed++;
+        return 0;
+    }
+    if (!plat::fsErrorIsCrossDevice(plat::fsLastError())) return -1;
+    bool ok = node.isLink ? plat::fsCopyLink(src.c_str(), dest.c_str())
+                          : plat::fsCopyFileSafely(src.c_str(), dest.c_str());
+    if (!ok || !plat::fsRemoveFile(src.c_str())) return -1;
+    op.processed++;
+    return 0;
+}
+
+// The action a failure of this operation's file step is reported under.
+MsgId failureMessage(FileOpKind kind) {
+    switch (kind) {
+    case FileOpKind::Copy:
+        return MsgCopyFailed;
+    case FileOpKind::Move:
+        return MsgMoveFailed;
+    default:
+        return MsgDeleteFailed;
+    }
+}
+
+// ---- Steps -----------------------------------------------------------------------------------
+
+int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node,
+             const std::string& destDir, const std::string& name) {
+    std::string dest = destDir.empty() ? std::string() : destDir + name;
+    if (isOpenFile(op, node) && op.kind != FileOpKind::Copy) {
+        notice(formatMsg(MsgOpenInEditor, src.c_str()), true);
+        return 0;
+    }
+    if (!node.isRegular && !node.isLink && op.kind == FileOpKind::Copy) {
+        notice(formatMsg(MsgNotRegularFile, src.c_str()), true);
+        return 0;
+    }
+    for (;;) {
+        bool destExists = false;
+        if (!dest.empty()) {
+            if (dest.size() >= PathLimit) {
+                notice(formatMsg(MsgPathTooLong, dest.c_str()), true);
+                return 0;
+            }
+            plat::FsNode d;
+            bool known = plat::fsNodeStat(dest.c_str(), d, false);
+            destExists = known;
+            if (known && identityOf(d) == identityOf(node)) {
+                notice(msg(MsgSameFile), true);
+                return 0;
+            }
+            if (known && isOpenFile(op, d)) {
+                notice(formatMsg(MsgOpenInEditor, dest.c_str()), true);
+                return 0;
+            }
+            if (known) {
+                if (op.collisionChoice == 0) {
+                    int c = fileOpPrompts.collision ? fileOpPrompts.collision() : -1;
+                    if (c < 1 || c > 4) return 1;
+                    op.collisionChoice = c;
+                }
+                if (op.collisionChoice == 3) return 0;
+                if (op.collisionChoice == 2 && d.mtimeNs >= node.mtimeNs) return 0;
+                if (op.collisionChoice == 4) {
+                    op.collisionChoice = 0;
+                    std::string other = baseName(dest);
+                    if (!fileOpPrompts.newName || !fileOpPrompts.newName(other) || other.empty() ||
+                        other.find('/') != std::string::npos)
+                        return 0;
+                    dest = destDir + other;
+                    continue;
+                }
+                if (!writable(d) && !processReadOnly(op)) return 0;
+            }
+        }
+        int r;
+        switch (op.kind) {
+        case FileOpKind::Copy:
+            r = copyFile(op, src, node, dest);
+            break;
+        case FileOpKind::Move:
+            r = moveFile(op, src, node, dest, destExists);
+            break;
+        default:
+            if (!writable(node) && !processReadOnly(op)) return 0;
+            r = plat::fsRemoveFile(src.c_str()) ? (op.processed++, 0) : -1;
+            break;
+        }
+        if (r != -1) return r;
+        int a = askAfterFailure(failureMessage(op.kind), src);
+        if (a == 0) return -1;
+        if (a == 2) return 0;
+    }
+}
+
+// Lists every entry of a directory (nothing filtered), ordered as the filer orders them.
+std::vector<std::string> listAll(const std::string& dir) {
+    std::vector<std::string> names;
+    plat::fsListDir(dir.c_str(), names);
+    std::vector<FilerEntry> entries;
+    for (const std::string& n : names) {
+        if (n == "." || n == "..") continue;
+        FilerEntry e;
+        e.name = n;
+        e.extension = extensionOffset(n);
+        plat::FsNode node;
+        if (plat::fsNodeStat((dir + n).c_str(), node, false)) {
+            e.statusKnown = true;
+            e.isDir = node.isDir;
+            e.size = node.size;
+            e.mtime = node.mtimeNs / 1000000000;
+        }
+        entries.push_back(e);
+    }
+    std::vector<const FilerEntry*> order;
+    for (const FilerEntry& e : entries)
+        order.push_back(&e);
+    sortEntries(order, sortOrder);
+    std::vector<std::string> out;
+    for (const FilerEntry* e : order)
+        out.push_back(e->name);
+    return out;
+}
+
+// The directory's own action before its contents. 0 go on, 2 done (moved whole), 3 skipped
+// (the user chose to continue after a failure), -1 aborted.
+int directoryPre(FileOperation& op, const std::string& src, const plat::FsNode& node,
+                 const std::string& dest) {
+    for (;;) {
+        bool ok = true;
+        MsgId what = MsgMakeDirFailed;
+        const std::string* shown = &dest;
+        if (op.kind == FileOpKind::Copy) {
+            ok = plat::fsCreateDirectory(withoutSlash(dest).c_str(), node.mode | 0700);
+            if (ok) op.processed++;
+        } else if (op.kind == FileOpKind::Move) {
+            if (!holdsOpenFile(node)) {
+                if (plat::fsMoveEntry(withoutSlash(src).c_str(), withoutSlash(dest).c_str(),
+                                      false)) {
+                    op.processed++;
+                    return 2;
+                }
+                what = MsgMoveFailed;
+                shown = &src;
+                ok = plat::fsErrorIsCrossDevice(plat::fsLastError());
+            }
+            // Across file systems, or around a file open in the editor: entry by entry.
+            if (ok) {
+                ok = plat::fsCreateDirectory(withoutSlash(dest).c_str(), node.mode | 0700);
+                what = MsgMakeDirFailed;
+                shown = &dest;
+                if (ok) op.processed++;
+            }
+        }
+        if (ok) return 0;
+        int a = askAfterFailure(what, *shown);
+        if (a == 0) return -1;
+        if (a == 2) return 3;
+    }
+}
+
+// The directory's own action after its contents. 0 go on, -1 aborted.
+int directoryPost(FileOperation& op, const std::string& src, const plat::FsNode& node,
+                  const std::string& dest, bool made) {
+    if (op.kind != FileOpKind::Delete) {
+        if (made) plat::fsSetMode(withoutSlash(dest).c_str(), node.mode);
+        plat::fsSetTimes(withoutSlash(dest).c_str(), node);
+        // A source directory that still holds something (a skipped or refused file) stays.
+        if (op.kind == FileOpKind::Move) plat::fsRemoveDirectory(withoutSlash(src).c_str());
+        return 0;
+    }
+    for (;;) {
+        if (plat::fsRemoveDirectory(withoutSlash(src).c_str())) {
+            op.processed++;
+            return 0;
+        }
+        int a = askAfterFailure(MsgDeleteFailed, src);
+        if (a == 0) return -1;
+        if (a == 2) return 0;
+    }
+}
+
+int directoryStep(FileOperation& op, const std::string& src, const plat::FsNode& node,
+                  const std::string& dest) {
+    if (fileOpPrompts.progress) fileOpPrompts.progress(src);
+    bool made = false;
+    if (!dest.empty()) {
+        plat::FsNode d;
+        if (plat::fsNodeStat(withoutSlash(dest).c_str(), d, true)) {
+            if (!d.isDir) {
+                notice(msg(MsgFileNamedLikeDir), true);
+                return -1;
+            }
+            if (identityOf(d) == identityOf(node)) {
+                notice(msg(MsgSameFile), true);
+                return 0;
+            }
+        } else {
+            int r = directoryPre(op, src, node, dest);
+            if (r == -1) return -1;
+            if (r == 2 || r == 3) return 0;
+            made = true;
+        }
+    }
+    for (const std::string& name : listAll(src)) {
+        int r = walkEntry(op, src, name, dest);
+        if (r != 0) return r;
+    }
+    return directoryPost(op, src, node, dest, made);
+}
+
+} // namespace
+
+// ---- Interface -------------------------------------------------------------------------------
+
+FileOperation beginFileOperation(FileOpKind kind) {
+    FileOperation op;
+    op.kind = kind;
+    for (const EditSlot& s : slots) {
+        plat::FsNode n;
+        if (s.fileName[0] && plat::fsNodeStat(s.fileName, n, true) && n.isRegular)
+            op.openFiles.push_back(identityOf(n));
+    }
+    return op;
+}
+
+std::string checkFileOperation(const FileOperation& op, const std::string& srcDir,
+                               const std::vector<std::string>& names, const std::string& destDir) {
+    if (op.kind == FileOpKind::Delete || destDir.empty()) return "";
+    // A destination still to be made lies below its nearest existing directory.
+    std::string existing = withoutSlash(destDir);
+    plat::FsNode probe;
+    bool exists = plat::fsNodeStat(existing.c_str(), probe, true);
+    while (!exists && existing.size() > 1) {
+        existing = directoryPart(existing);
+        if (existing.empty()) break;
+        plat::FsNode n;
+        if (plat::fsNodeStat(existing.c_str(), n, true)) break;
+    }
+    std::vector<Identity> chain = ancestry(existing);
+    plat::FsNode here;
+    if (exists && !chain.empty() && plat::fsNodeStat(srcDir.c_str(), here, true) &&
+        identityOf(here) == chain.front())
+        return msg(MsgSameFile);
+    for (const std::string& name : names) {
+        if (name == "." || name == "..") continue;
+        plat::FsNode n;
+        if (!plat::fsNodeStat((srcDir + name).c_str(), n, false) || !n.isDir) continue;
+        if (std::find(chain.begin(), chain.end(), identityOf(n)) != chain.end())
+            return msg(MsgIntoItself);
+    }
+    return "";
+}
+
+int walkEntry(FileOperation& op, const std::string& srcDir, const std::string& name,
+              const std::string& destDir) {
+    if (name == "." || name == "..") return 0;
+    std::string src = srcDir + name;
+    if (src.size() + 1 >= PathLimit ||
+        (!destDir.empty() && destDir.size() + name.size() + 1 >= PathLimit)) {
+        notice(formatMsg(MsgPathTooLong, src.c_str()), true);
+        return 0;
+    }
+    plat::FsNode node;
+    if (!plat::fsNodeStat(src.c_str(), node, false)) {
+        int a = askAfterFailure(failureMessage(op.kind), src);
+        return a == 0 ? -1 : a == 1 ? walkEntry(op, srcDir, name, destDir) : 0;
+    }
+    if (node.isDir)
+        return directoryStep(op, src + "/", node, destDir.empty() ? "" : destDir + name + "/");
+    return fileStep(op, src, node, destDir, name);
+}
+
+std::string renameEntryIn(const FileOperation& op, const std::string& dir, const std::string& name,
+                          const std::string& newText, std::string& newName) {
+    std::string from = dir + name;
+    std::string to = !newText.empty() && newText[0] == '/' ? newText : dir + newText;
+    to = withoutSlash(to);
+    if (to.size() >= PathLimit) return formatMsg(MsgPathTooLong, to.c_str());
+    plat::FsNode node;
+    if (!plat::fsNodeStat(from.c_str(), node, false))
+        return formatMsg(MsgRenameFailed, from.c_str(), lastErrorText().c_str());
+    if (isOpenFile(op, node) || (node.isDir && holdsOpenFile(node)))
+        return formatMsg(MsgOpenInEditor, from.c_str());
+    if (!plat::fsMoveEntry(from.c_str(), to.c_str(), false)) {
+        if (plat::fsErrorIsExists(plat::fsLastError())) return msg(MsgFileExists);
+        return formatMsg(MsgRenameFailed, from.c_str(), lastErrorText().c_str());
+    }
+    newName = baseName(to);
+    return "";
+}
+
+// ---- The filer's questions -------------------------------------------------------------------
+
+namespace {
+
+// Repaints everything after a menu or an input box went away: the file's text (if any) and
+// the panes, so that questions asked next stand on a clean screen.
+void repaintAll() {
+    clearScreen();
+    if (validSlot(curSlot)) redrawSlots();
+    drawAllPanes();
+}
+
+int inputWidth = 40; // the filer's input width for the current command
+int inputRow = 0;    // the input boxes' position argument: the cursor row plus 2
+
+int menuInMiddle(std::initializer_list<MsgId> items) {
+    std::vector<std::string> texts;
+    for (MsgId id : items)
+        texts.push_back(msg(id));
+    int choice = ShowMenu(nullptr, screenCols / 2, screenRows / 2, texts);
+    repaintAll();
+    return choice;
+}
+
+int askCollision() {
+    int c = menuInMiddle({MsgOpOverwriteAll, MsgOpNewer, MsgOpSameNameSkip, MsgOpRenameCopy});
+    return c < 0 ? -1 : c + 1;
+}
+
+int askReadOnly() {
+    showMessage(msg(MsgReadOnly));
+    int a = menuInMiddle({MsgOpProcess, MsgOpSkip, MsgOpAllAfter, MsgOpNoneAfter});
+    clearMessage();
+    return a;
+}
+
+int askError() {
+    return menuInMiddle({MsgOpAbort, MsgOpRetry, MsgOpContinue});
+}
+
+bool askNewName(std::string& name) {
+    int r = lineInput(msg(MsgNewName), name, inputWidth, 2048, InputPlain, inputRow);
+    repaintAll();
+    return r > 0;
+}
+
+void showNotice(const std::string& text, bool wait) {
+    showMessage(text);
+    if (wait) {
+        ringBell();
+        waitForKey();
+    }
+}
+
+void showProgress(const std::string& path) {
+    showMessage(path);
+}
+
+FilerWindow& currentWindow() {
+    return filerWindows[filerCurrent];
+}
+
+int cursorRow(const FilerWindow& w) {
+    return w.list.cursor;
+}
+
+// The destination of a copy or move: the other window's directory when two differ, else asked.
+// Empty when the command is to end.
+std::string askDestination(bool move) {
+    FilerWindow& w = currentWindow();
+    std::string here = w.path;
+    normalisePath(nullptr, here);
+    if (filerWindowCount == 2) {
+        std::string there = filerWindows[1 - filerCurrent].path;
+        normalisePath(nullptr, there);
+        if (there != here) return there;
+    }
+    std::string text;
+    int r = lineInput(msg(move ? MsgMoveTo : MsgCopyTo), text, inputWidth, 2048, InputPlain,
+                      cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0) return "";
+    std::string dest = text;
+    if (dest.empty() || dest[0] != '/') dest = here + dest;
+    normalisePath(here.c_str(), dest);
+    if (dest == here) return "";
+    return dest;
+}
+
+// Makes the destination with every missing parent; a failure is shown.
+bool makeAllDirectories(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); i++) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        std::string part = withoutSlash(dir.substr(0, i));
+        plat::FsNode n;
+        if (plat::fsNodeStat(part.c_str(), n, true) && n.isDir) continue;
+        if (!plat::fsCreateDirectory(part.c_str(), 0777)) {
+            showNotice(formatMsg(MsgMakeDirFailed, part.c_str(), lastErrorText().c_str()), true);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names to work on: the marked entries in the order they were marked, or the entry under
+// the cursor.
+std::vector<int> chosenEntries(const FilerWindow& w) {
+    std::vector<int> order;
+    if (w.markedCount == 0) {
+        int i = cursorIndex(w);
+        if (i >= 0) order.push_back(i);
+        return order;
+    }
+    for (size_t i = 0; i < w.marks.size(); i++)
+        if (w.marks[i]) order.push_back(int(i));
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return w.marks[size_t(a)] < w.marks[size_t(b)]; });
+    return order;
+}
+
+// The driver: each chosen entry walked in turn, unmarked when done; a stop or an abort ends it.
+void runOnWindow(FileOperation& op, const std::string& destDir) {
+    FilerWindow& w = currentWindow();
+    std::vector<int> chosen = chosenEntries(w);
+    std::vector<std::string> names;
+    for (int i : chosen)
+        names.push_back(w.sorted[size_t(i)]->name);
+    std::string refusal = checkFileOperation(op, w.path, names, destDir);
+    if (!refusal.empty()) {
+        showNotice(refusal, true);
+        return;
+    }
+    if (!destDir.empty() && !makeAllDirectories(destDir)) return;
+    int noted = cursorIndex(w);
+    bool marked = w.markedCount > 0;
+    for (size_t k = 0; k < chosen.size(); k++) {
+        int i = chosen[k];
+        if (marked) placeListCursor(w.list, i);
+        inputRow = cursorRow(w) + 2;
+        int r = walkEntry(op, w.path, names[k], destDir);
+        if (marked) toggleMark(w, i);
+        if (r != 0) break;
+    }
+    if (marked) placeListCursor(w.list, noted);
+}
+
+void reload(FilerWindow& w) {
+    if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
+    loadWindow(w);
+}
+
+void runCommand(FileOpKind kind, int width) {
+    inputWidth = width;
+    repaintAll();
+    FileOperation op = beginFileOperation(kind);
+    std::string dest;
+    if (kind != FileOpKind::Delete) {
+        dest = askDestination(kind == FileOpKind::Move);
+        if (dest.empty()) return;
+    } else if (!askYesNo(msg(MsgDeleteFilesSure))) {
+        clearMessage();
+        return;
+    }
+    runOnWindow(op, dest);
+    FilerWindow& here = currentWindow();
+    FilerWindow& other = filerWindows[1 - filerCurrent];
+    if (kind != FileOpKind::Delete && filerWindowCount == 2) reload(other);
+    if (kind != FileOpKind::Copy) reload(here);
+    repaintAll();
+    MsgId result = kind == FileOpKind::Copy   ? MsgFilesCopied
+                   : kind == FileOpKind::Move ? MsgFilesMoved
+                                              : MsgFilesDeleted;
+    showMessage(formatMsg(result, op.processed));
+}
+
+} // namespace
+
+FileOpPrompts fileOpPrompts = {askCollision, askReadOnly, askError,
+                               askNewName,   showNotice,  showProgress};
+
+void filerCopy(int width) {
+    runCommand(FileOpKind::Copy, width);
+}
+
+void filerMove(int width) {
+    runCommand(FileOpKind::Move, width);
+}
+
+void filerDelete() {
+    runCommand(FileOpKind::Delete, 40);
+}
+
+bool filerRename(int width) {
+    FilerWindow& w = currentWindow();
+    const FilerEntry* e = cursorEntry(w);
+    if (!e || e->name == "..") return false;
+    std::string text = e->name;
+    int r = lineInput(msg(MsgNewName), text, width, 2048, InputPlain, cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0) return false;
+    std::string oldName = e->name;
+    if (!text.empty() && text != oldName) {
+        FileOperation op = beginFileOperation(FileOpKind::Move);
+        std::string newName;
+        std::string problem = renameEntryIn(op, w.path, oldName, text, newName);
+        if (problem.empty()) {
+            rememberCursor(w.path, newName);
+            loadWindow(w);
+            return true;
+        }
+        showNotice(problem, true);
+    }
+    reload(w);
+    return true;
+}
+
+bool filerMakeDirectory(int width) {
+    FilerWindow& w = currentWindow();
+    std::string text;
+    int r = lineInput(msg(MsgMakeDir), text, width, 2048, InputPlain, cursorRow(w) + 3);
+    repaintAll();
+    if (r <= 0 || text.empty()) return false;
+    std::string path = withoutSlash(text[0] == '/' ? text : w.path + text);
+    if (path.size() >= PathLimit) return false;
+    if (!plat::fsCreateDirectory(path.c_str(), 0777)) {
+        showNotice(formatMsg(MsgMakeDirFailed, path.c_str(), lastErrorText().c_str()), true);
+        return false;
+    }
+    rememberCursor(w.path, baseName(path));
+    loadWindow(w);
+    return true;
+}
