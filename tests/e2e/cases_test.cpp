@@ -43,7 +43,7 @@ struct Step {
 };
 
 // A whole case as read from its directory.
-struct CaseSpec {
+struct CaseDef {
     fs::path dir;                  // the case directory
     std::vector<std::string> args; // command-line arguments
     std::vector<std::string> env;  // extra environment
@@ -96,7 +96,7 @@ bool parseSize(const std::string& text, int& cols, int& rows) {
 }
 
 // Reads the case directory; a malformed file is a test failure (and returns false).
-bool loadCase(const fs::path& dir, CaseSpec& c) {
+bool loadCase(const fs::path& dir, CaseDef& c) {
     c.dir = dir;
     bool ok = false;
     if (fs::exists(dir / "args")) c.args = splitLines(readFile(dir / "args"));
@@ -400,7 +400,7 @@ std::string sideBySide(const std::vector<std::string>& got, const std::vector<st
 }
 
 // Compares the screen with a screen file, or writes it there when updating.
-void checkScreen(Term& t, const Sandbox& box, const CaseSpec& c, const Step& step,
+void checkScreen(Term& t, const Sandbox& box, const CaseDef& c, const Step& step,
                  const std::string& where) {
     fs::path file = c.dir / step.text;
     if (updating()) {
@@ -440,7 +440,7 @@ void checkScreen(Term& t, const Sandbox& box, const CaseSpec& c, const Step& ste
 // ---- files afterwards ---------------------------------------------------------------------
 
 // Differences between the sandbox and the case's out/ and gone, as report lines ("" if none).
-std::string fileDifferences(const CaseSpec& c, const Sandbox& box) {
+std::string fileDifferences(const CaseDef& c, const Sandbox& box) {
     std::string diff;
     fs::path outDir = c.dir / "out";
     if (fs::is_directory(outDir)) {
@@ -480,7 +480,7 @@ std::vector<std::string> caseNames() {
 class Case : public testing::TestWithParam<std::string> {};
 
 TEST_P(Case, Run) {
-    CaseSpec c;
+    CaseDef c;
     ASSERT_TRUE(loadCase(fs::path(ZIB_E2E_CASES) / GetParam(), c));
     Sandbox box;
     ASSERT_TRUE(prepareSandbox(c.dir, box));
