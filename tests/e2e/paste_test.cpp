@@ -3,7 +3,10 @@
 // never taken as keys and never indented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "zib.h"
 
@@ -41,4 +44,60 @@ TEST(Paste, LinesGoInAsTextWithoutIndentOrCommands) {
     t.expectText("Save success " + box.path("a.txt"));
     EXPECT_TRUE(box.read("a.txt") == "    head" + expected + "\n");
     quit(t);
+}
+
+namespace {
+
+// The status row with the cursor on line:col of `lines` lines, as an 80-column terminal shows
+// it for a UTF-8 LF file in insert mode.
+std::string statusRow(int line, int col, int lines, char state, const std::string& path) {
+    char pos[32];
+    snprintf(pos, sizeof pos, " %5d:%-3d ", line, col);
+    int percent = line <= 1 ? 0 : line * 100 / lines;
+    int q = std::min(percent, 99) / 5;
+    return std::string("Pi []") + pos + "|" + std::string(q, ' ') + " " + std::string(19 - q, ' ') +
+           "| 1UL" + state + " " + path;
+}
+
+// The whole screen: the status row, the text rows, "~" below, the message row.
+std::vector<std::string> screen(const std::string& status, std::vector<std::string> text,
+                                const std::string& message = "") {
+    std::vector<std::string> rows{status};
+    rows.insert(rows.end(), text.begin(), text.end());
+    while (rows.size() < 23) rows.push_back("~");
+    rows.push_back(message.empty() ? "~" : message);
+    return rows;
+}
+
+}  // namespace
+
+TEST(Paste, ControlBytesShowVisiblyPromptsTakeOneLineAndReadOnlyRefuses) {
+    Sandbox box;
+    box.write("a.txt", "one\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^one"));
+    // A ^Q and a tab go in as text (the ^Q drawn as "^Q"), CR LF breaks the line, and the
+    // cursor ends after the paste.
+    t.send(bracketed("x\x11y\r\n\tz"));
+    const std::string path = box.path("a.txt");
+    t.expectScreen(screen(statusRow(2, 10, 3, '*', path), {"x\\^Qy!", "        z^one!", "[EOF]"}));
+    // A prompt takes the paste's first line only.
+    t.send("\x11" "f");
+    t.expectText("Search");
+    t.send(bracketed("abc\ndef"));
+    std::vector<std::string> rows =
+        screen(statusRow(2, 10, 3, '*', path), {"x\\^Qy!", "        zone!",
+                                                "[EOF]    ╔═ Search OPT:C ════════════════════════╗",
+                                                "~        ║abc^                                    ║",
+                                                "~        ╚═══════════════════════════════════════╝"});
+    rows.back() = "~";
+    t.expectScreen(rows);
+    t.press(Key::Escape);
+    // A read-only file refuses a paste.
+    t.send("\x0b" "r");
+    t.send(bracketed("more"));
+    t.expectScreen(screen(statusRow(2, 10, 3, 'R', path), {"x\\^Qy!", "        z^one!", "[EOF]"},
+                          "Cannot change"));
+    // Ended by a signal, the editor still switches bracketed paste off.
+    terminate(t);
 }
