@@ -101,3 +101,19 @@ TEST(Paste, ControlBytesShowVisiblyPromptsTakeOneLineAndReadOnlyRefuses) {
     // Ended by a signal, the editor still switches bracketed paste off.
     terminate(t);
 }
+
+// The filer takes no text: a paste there does nothing, not even the keys its bytes spell.
+TEST(Paste, TheFilerIgnoresAPaste) {
+    Sandbox box;
+    box.write("a.txt", "one\n");
+    Term t = zib(box, {"-e"});
+    t.expectText("═ " + box.root() + "/ ═");
+    t.settle();
+    const std::string before = t.snapshot();
+    t.send(bracketed("\x1b\x1b\r\x18q"));
+    t.settle();
+    EXPECT_EQ(t.snapshot(), before);
+    t.send("\x1b");  // keys work as before
+    t.expectText("Open File " + box.root());
+    terminate(t);
+}
