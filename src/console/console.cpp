@@ -1,6 +1,6 @@
 // Console setup: raw input at start-up, the terminal-level modes (keypad transmit, screen mode
-// with the alternate screen as its enter and exit strings, colour), mouse-wheel reporting, and
-// giving the terminal back at exit. Whatever mode is on, the platform layer also holds the bytes
+// with the alternate screen as its enter and exit strings and bracketed paste, colour),
+// mouse-wheel reporting, and giving the terminal back at exit. Whatever mode is on, the platform layer also holds the bytes
 // that undo it, so that a hang-up or termination signal leaves a usable terminal behind.
 #include "console/console.h"
 
@@ -23,6 +23,10 @@ static const char keypadTransmit[] = "\x1b[?1h\x1b=";
 static const char keypadLocal[] = "\x1b[?1l\x1b>";
 static const char attributeReset[] = "\x1b[m";
 static const char clearHome[] = "\x1b[;H\x1b[2J";
+// Bracketed paste goes with screen mode: while the editor owns the screen, pasted text comes
+// framed by markers and is inserted as text, never taken as keys.
+static const char pasteOn[] = "\x1b[?2004h";
+static const char pasteOff[] = "\x1b[?2004l";
 
 static bool mouseOn = false;  // wheel reporting was switched on
 
@@ -32,6 +36,7 @@ static void updateEmergencyReset() {
     if (mouseOn) s += "\x1b[?1000l\x1b[?1006l";
     if (termFlags & TermKeypad) s += keypadLocal;
     if (termFlags & TermScreen) {
+        s += pasteOff;
         s += attributeReset;
         s += "\x1b[0 q";
         s += clearHome;
@@ -51,10 +56,12 @@ void setScreenMode(int flags) {
         allocScreen();
         vs.conCol = vs.conRow = 0;
         vs.curAttr = vs.sentAttr = 0;
+        outText(pasteOn);
     }
     if ((flags & TermKeypad) && !(old & TermKeypad)) outText(keypadTransmit);
     if (!(flags & TermKeypad) && (old & TermKeypad)) outText(keypadLocal);
     if ((old & TermScreen) && !(flags & TermScreen)) {
+        outText(pasteOff);
         outText(attributeReset);
         outText(clearHome);
         outText(cursorVisibleString);

@@ -5,6 +5,8 @@
 // input is already pending decides how far a sequence is matched.
 #include "console/keyinput.h"
 
+#include <deque>
+
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "platform/platform.h"
@@ -35,6 +37,9 @@ static int rawCount = 0;           // codes queued
 static int ring[RingSize];          // codes waiting for sequence matching
 static int ringRead = 0;            // position of the next code
 static int ringWrite = 0;           // position the next code is stored at; equal: empty
+
+static std::deque<std::string> pastes;  // texts of the KeyPaste codes queued, oldest first
+static std::string currentPaste;        // text of the KeyPaste code readKeyCode returned last
 
 static int readsSinceFlush = 0;     // keys read since the screen was last flushed (0..4)
 
@@ -67,6 +72,9 @@ static int eventCodes(const plat::ConsoleEvent& e, int codes[4]) {
         return 1;
     case plat::ConsoleEvent::Wheel:
         codes[0] = e.wheel < 0 ? KeyWheelTowards : KeyWheelAway;
+        return 1;
+    case plat::ConsoleEvent::Paste:
+        codes[0] = KeyPaste;
         return 1;
     case plat::ConsoleEvent::Key:
         break;
@@ -118,6 +126,8 @@ static void decodeBatch() {
         int codes[4];
         int n = eventCodes(batch[batchNext], codes);
         if (rawCount + n > RawCapacity) return;
+        if (batch[batchNext].kind == plat::ConsoleEvent::Paste)
+            pastes.push_back(std::move(batch[batchNext].text));
         for (int i = 0; i < n; i++) rawQueue[(rawHead + rawCount++) % RawCapacity] = codes[i];
         batchNext++;
     }
@@ -170,7 +180,8 @@ static int readRingCode(int heldBack) {
     return code;
 }
 
-int readKeyCode() {
+// readKeyCode without the hand-over of a paste's text.
+static int matchKeyCode() {
     // While keys are queued the screen is refreshed on every fifth one only.
     if (ringWrite == ringRead || readsSinceFlush >= 4) {
         readsSinceFlush = 0;
@@ -213,14 +224,37 @@ int readKeyCode() {
     return first;
 }
 
+int readKeyCode() {
+    int code = matchKeyCode();
+    if (code == KeyPaste) {
+        // The text goes with the code the moment it is read: a reader that drops the code
+        // drops the text, and the next paste never gets an older one's.
+        currentPaste.clear();
+        if (!pastes.empty()) {
+            currentPaste = std::move(pastes.front());
+            pastes.pop_front();
+        }
+    }
+    return code;
+}
+
 void unreadKeyCode(int code) {
+    if (code == KeyPaste) pastes.push_front(std::move(currentPaste));
     ringRead = (ringRead + RingSize - 1) % RingSize;
     ring[ringRead] = code;
 }
 
 bool inputPending() { return ringWrite != ringRead || rawPending(); }
 
+bool takePastedText(std::string& text) {
+    text = std::move(currentPaste);
+    currentPaste.clear();
+    return !text.empty();
+}
+
 void resetKeyInput() {
+    pastes.clear();
+    currentPaste.clear();
     batchNext = batchCount = 0;
     rawHead = rawCount = 0;
     ringRead = ringWrite = 0;

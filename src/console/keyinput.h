@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // KeyCode values beyond the bytes.
 enum : int32_t {
@@ -13,6 +14,7 @@ enum : int32_t {
     KeyWheelAway = 0xFFF0,
     KeyWheelTowards = 0xFFF1,
     KeyResize = 0xFFF8,
+    KeyPaste = 0xFFF9,  // a bracketed paste arrived; takePastedText hands out its text
 };
 
 // Returns the next code of the raw queue, refilling it from the console; -1 when none.
@@ -25,6 +27,9 @@ int readKeyCode();
 void unreadKeyCode(int code);
 // True when a key is waiting: in the input ring, in the raw queue or at the console.
 bool inputPending();
+// The text of the KeyPaste code readKeyCode returned last, if not taken yet (UTF-8, line ends
+// as LF); false when there is none.
+bool takePastedText(std::string& text);
 // Forgets queued input (used by tests and after a shell escape).
 void resetKeyInput();
 

@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include "console/keyinput.h"
 #include "display/messages.h"
+#include "text/block.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -98,6 +100,17 @@ bool commandChangesText(int code) {
 }
 
 void runCommandCode(int code) {
+    if (code == CommandPaste) {
+        std::string text;
+        takePastedText(text);
+        if (!validSlot(curSlot) || text.empty()) return;
+        if (cur().readOnly) {
+            showCannotChange();
+            return;
+        }
+        insertPastedText(text);
+        return;
+    }
     // Every editor command and every typed byte works on the current file; with none open
     // (the open prompt is asking for one, or the editor is ending) a code does nothing.
     if (code == CommandNone || !validSlot(curSlot)) return;

@@ -77,7 +77,7 @@ static void mainLoop() {
         redrawSlots();
         drawAllPanes();
         vs.cursorRequest = 1;
-        int code = readCommand(MapEditor);
+        int code = readCommand(MapEditor, true);
         clearMessage();
         runCommandCode(code);
     }

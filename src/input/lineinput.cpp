@@ -139,6 +139,27 @@ static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) 
     placeCursor(f, atEnd ? int(n) : 0);
 }
 
+// Puts pasted text into the field at the cursor, as far as the field takes it: the paste's
+// first line only (a line end is no character of a one-line field) and no control bytes.
+static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    for (size_t i = 0; i < n && p[i] != '\n' && int(strlen(f.text)) < f.limit;) {
+        int len = leadLength(p[i]);
+        if (len < 1 || i + size_t(len) > n) break;
+        if (p[i] < 0x20 || p[i] == 0x7F) {
+            i++;
+            continue;
+        }
+        uint32_t ch = 0;
+        for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
+        int start = f.bytePos;
+        bufferEdit(f, ch, EditInsert);
+        placeCursor(f, start + clusterLength(f.text + start));
+        i += size_t(len);
+    }
+}
+
 int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
     InputBox box;
     box.width = width;
@@ -204,8 +225,19 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         drawAllPanes();
         vs.cursorRequest = 1;
         setWritePos(x + f.origin + f.screenCol, y + 1);
-        int code = readCommand(MapSys);
+        int code = readCommand(MapSys, true);
         if (code == CommandNone) textStale = true; // a size change, or a key that did nothing
+        if (code == CommandPaste) {
+            std::string text;
+            takePastedText(text);
+            insertPasteIntoField(f, text);
+            if (kind == InputFileName) {
+                prefix = f.text;
+                candidates = buildCompletions(dir, prefix);
+                nextCandidate = 0;
+            }
+            continue;
+        }
         if (isTextCode(code)) {
             int b = code & 0xFF;
             unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};

@@ -125,11 +125,18 @@ static void takeResizeKeepingCursor(void (*afterRepaint)()) {
 
 static bool isContinuationByte(int code) { return code >= 0x80 && code <= 0xBF; }
 
+// Drops the text of a paste that came where no text is taken (a question, a second key).
+static void dropPaste() {
+    std::string text;
+    takePastedText(text);
+}
+
 WholeKey readWholeKey(void (*afterRepaint)()) {
     WholeKey key;
     int code = readKeyCode();
-    while (code == KeyResize) {
-        takeResizeKeepingCursor(afterRepaint);
+    while (code == KeyResize || code == KeyPaste) {
+        if (code == KeyPaste) dropPaste();
+        else takeResizeKeepingCursor(afterRepaint);
         code = readKeyCode();
     }
     key.code = code;
@@ -153,7 +160,7 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
 
 // ---- readCommand ----------------------------------------------------------------------------
 
-int readCommand(int map) {
+int readCommand(int map, bool takesPaste) {
     if (macroState == MacroRecording) showMessage(msg(MsgMacroRecording));
     else if (macroState == MacroPlaying) showMessage(msg(MsgMacroRunning));
     else if (macroState == MacroJustBound) {
@@ -177,6 +184,13 @@ int readCommand(int map) {
     // The new size is drawn at once, whatever loop is reading: a menu or a question over the
     // text does not draw the text itself.
     if (k == KeyResize) takeResize();
+    if (k == KeyPaste) {
+        // Pasted text is text, whatever its bytes: no binding sees it and a recording does
+        // not keep it (a replay would type it as keys).
+        if (takesPaste) return CommandPaste;
+        dropPaste();
+        return CommandNone;
+    }
     if (k == 127) k = 8;
 
     int status = 0;
@@ -228,8 +242,9 @@ int readCommandByte() {
         return code >= 0 && (code & CommandText) ? code & 0xFF : code;
     }
     int k = readKeyCode();
-    while (k == KeyResize) {
-        takeResizeKeepingCursor(nullptr);
+    while (k == KeyResize || k == KeyPaste) {
+        if (k == KeyPaste) dropPaste();
+        else takeResizeKeepingCursor(nullptr);
         k = readKeyCode();
     }
     if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity && k >= 0 && k < 0x100)

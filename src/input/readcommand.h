@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-// Returns a command index of the map, CommandText | byte, or CommandNone.
-int readCommand(int map);
+// Returns a command index of the map, CommandText | byte, or CommandNone. With takesPaste a
+// bracketed paste comes back as CommandPaste (its text in takePastedText); otherwise it is
+// dropped and counts as no key. A paste is never bound to a command nor recorded in a macro.
+int readCommand(int map, bool takesPaste = false);
 
 enum MacroState : int { MacroIdle = 0, MacroRecording = 1, MacroPlaying = 2, MacroJustBound = 3 };
 extern int macroState;
@@ -26,7 +28,7 @@ struct WholeKey {
 };
 
 // Waits for one whole key from the keyboard (never from a macro): a multi-byte character comes
-// back with all its bytes. A window-size change met on the way is taken over at once (the
+// back with all its bytes; a paste met on the way is dropped. A window-size change met on the way is taken over at once (the
 // screen is re-measured and repainted, the message line keeps its text) and the wait goes on;
 // afterRepaint, when given, puts the cursor back where the waiting code shows it, else the
 // cursor goes back to where it was. Every wait for "a key" reads through here.

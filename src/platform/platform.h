@@ -27,11 +27,12 @@ enum : uint16_t {
 
 // One input record, what a Win32 console input event carries.
 struct ConsoleEvent {
-    enum Kind : uint8_t { Key, Resize, Wheel } kind = Key;
+    enum Kind : uint8_t { Key, Resize, Wheel, Paste } kind = Key;
     char32_t ch = 0;          // Key: the character typed (a full code point), 0 for a non-character key
     uint16_t virtualKey = 0;  // Key with ch == 0: the virtual-key code (Vk* above)
     uint8_t mods = 0;         // Key: ModShift | ModCtrl | ModAlt
     int8_t wheel = 0;         // Wheel: +1 turned away from the user, -1 towards
+    std::string text;         // Paste: the pasted text, UTF-8, every line end a LF
 };
 
 // Puts the terminal into raw mode (no echo, no line editing, no signals from keys, no flow

@@ -247,7 +247,8 @@ void deleteBlockRange(const BlockRange& r) {
 
 // ---- Inserting -------------------------------------------------------------------------------
 
-void insertYankEntry(const YankEntry& e) {
+// Inserts an entry at the cursor; toEnd puts the cursor after the inserted text, else it stays.
+static void insertEntry(const YankEntry& e, bool toEnd) {
     storeCurrentLine();
     EditSlot& s = cur();
     // Line ends come back as they were only in the file they were taken from; elsewhere a new
@@ -283,7 +284,7 @@ void insertYankEntry(const YankEntry& e) {
         restoreColumn();
         trackBlock();
         textChanged(first, count);
-        if (settings.PasteMove) setRow(cur().cursorRow + count);
+        if (toEnd) setRow(cur().cursorRow + count);
         return;
     }
 
@@ -313,12 +314,21 @@ void insertYankEntry(const YankEntry& e) {
     }
     landOn(lineNo, line, row);
     textChanged(lineNo, count);
-    if (settings.PasteMove) {
+    if (toEnd) {
         int end = int(parts.back().size()) + (parts.size() == 1 ? pos : 0);
         cursorToOffset(lastStart, end);
     } else {
         cursorToOffset(lineNo, pos);
     }
+}
+
+void insertYankEntry(const YankEntry& entry) { insertEntry(entry, settings.PasteMove); }
+
+void insertPastedText(const std::string& text) {
+    YankEntry e;
+    e.kind = YankChars;
+    e.text = text;
+    insertEntry(e, true);
 }
 
 // ---- Commands --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "text/yank.h"
 
@@ -33,6 +34,10 @@ YankEntry blockEntry(const BlockRange& range);
 void deleteBlockRange(const BlockRange& range);
 // Inserts an entry at the cursor: lines before the cursor's line, characters at the cursor.
 void insertYankEntry(const YankEntry& entry);
+// Inserts text pasted at the terminal (UTF-8, lines separated by '\n') at the cursor, the new
+// lines taking the slot's line end, and puts the cursor after it. Every byte goes in as it is:
+// no indent is added and no byte acts as a key.
+void insertPastedText(const std::string& text);
 
 // Bytes of block text above which the clipboard is left alone (the yank buffer still gets it):
 // a terminal receives the clipboard as one escape string.

@@ -52,7 +52,7 @@ std::vector<std::string> shellScreen(std::vector<std::string> rows, int total = 
 }
 
 // The editor owns the terminal: raw input without echo, line editing, signal keys or flow
-// control; its screen, keypad mode and wheel reporting are on.
+// control; its screen, keypad mode, wheel reporting and bracketed paste are on.
 void expectEditorModes(Term& t) {
     termios tio = t.ptySettings();
     EXPECT_EQ(tio.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -62,6 +62,7 @@ void expectEditorModes(Term& t) {
     EXPECT_TRUE(m.appKeypad);
     EXPECT_TRUE(m.appCursorKeys);
     EXPECT_NE(m.mouse, 0);
+    EXPECT_TRUE(m.bracketedPaste);
 }
 
 // The terminal is the command's: as the editor found it at start.
@@ -71,6 +72,7 @@ void expectCookedModes(Term& t) {
     EXPECT_EQ(now.c_iflag, before.c_iflag);
     EXPECT_FALSE(t.modes().altScreen);
     EXPECT_EQ(t.modes().mouse, 0);
+    EXPECT_FALSE(t.modes().bracketedPaste);
 }
 
 } // namespace

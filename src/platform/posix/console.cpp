@@ -11,6 +11,8 @@
 //                        bytes decoded into events; a pending size change becomes Resize
 //   consolePending       events already decoded, or input or a size change ready now
 //   consoleSetMouse      writes "\e[?1000h\e[?1006h" / "\e[?1000l\e[?1006l" itself
+//   bracketed paste      a paste arrives as one Paste event; one whose end marker does not
+//                        come within PasteQuietMs of silence ends there
 //   onConsoleClose       SIGHUP and SIGTERM handlers; end of input counts as a hang-up
 //   clipboardSetText     "\e]52;c;<base64>\a" written to the terminal
 #include <cerrno>
@@ -33,6 +35,7 @@ namespace plat {
 
 constexpr size_t ReadBatchBytes = 128;   // bytes taken from the terminal per read
 constexpr size_t HeldBytesMax = 64;      // a cut-off sequence or character waiting for the rest
+constexpr int PasteQuietMs = 1000;       // silence that ends a paste whose end marker was lost
 
 static bool consoleIsOpen = false;       // raw mode is on and savedTermios is valid
 static struct termios savedTermios;      // the terminal as consoleOpen found it
@@ -40,6 +43,7 @@ static int winchPipe[2] = {-1, -1};      // SIGWINCH writes a byte to [1]; the r
 static std::deque<ConsoleEvent> decoded; // events decoded but not yet handed out
 static unsigned char heldBytes[HeldBytesMax];  // start of a UTF-8 character still arriving
 static size_t heldCount = 0;
+static PasteState paste;                 // a bracketed paste being received
 static bool inputEnded = false;          // end of file or an error on the terminal
 static void (*closeFn)() = nullptr;      // what onConsoleClose registered
 static char emergencyReset[256];         // sent when a signal ends the process
@@ -186,20 +190,22 @@ static void readTerminal() {
         }
         have += static_cast<size_t>(r);
         std::vector<ConsoleEvent> events;
-        size_t used = decodeTerminalInput(buf, have, false, events);
+        size_t used = decodeTerminalInput(buf, have, false, events, paste);
         decoded.insert(decoded.end(), events.begin(), events.end());
         memmove(buf, buf + used, have - used);
         have -= used;
         if (have == 0 || !readyNow(STDIN_FILENO)) break;
     }
     if (have == 0) return;
-    if (buf[0] >= 0x80 && !inputEnded) {
-        memcpy(heldBytes, buf, have);  // at most three bytes of one character
+    if ((buf[0] >= 0x80 || paste.active) && !inputEnded) {
+        // At most three bytes of one character, or the cut start of a paste's end marker.
+        memcpy(heldBytes, buf, have);
         heldCount = have;
         return;
     }
     std::vector<ConsoleEvent> events;
-    decodeTerminalInput(buf, have, true, events);
+    decodeTerminalInput(buf, have, true, events, paste);
+    if (inputEnded) endPaste(paste, events);
     decoded.insert(decoded.end(), events.begin(), events.end());
 }
 
@@ -220,7 +226,19 @@ static bool takeWindowChange() {
 static void service(int timeoutMs) {
     struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {winchPipe[0], POLLIN, 0}};
     int count = winchPipe[0] >= 0 ? 2 : 1;
-    if (poll(p, count, timeoutMs) <= 0) return;
+    // Inside a paste, a silence ends it: a lost end marker must not turn every later key into
+    // pasted text.
+    bool pasting = paste.active;
+    if (pasting && (timeoutMs < 0 || timeoutMs > PasteQuietMs)) timeoutMs = PasteQuietMs;
+    int ready = poll(p, count, timeoutMs);
+    if (ready == 0 && pasting) {
+        std::vector<ConsoleEvent> events;
+        heldCount = 0;  // a cut marker that never finished is dropped with the paste's end
+        endPaste(paste, events);
+        decoded.insert(decoded.end(), events.begin(), events.end());
+        return;
+    }
+    if (ready <= 0) return;
     if (count == 2 && (p[1].revents & POLLIN)) takeWindowChange();
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) readTerminal();
 }

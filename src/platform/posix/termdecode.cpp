@@ -254,12 +254,122 @@ static ConsoleEvent charEvent(char32_t ch) {
 
 // ---- Decoder ---------------------------------------------------------------------------------
 
-size_t decodeTerminalInput(const unsigned char* bytes, size_t n, bool final,
-                           std::vector<ConsoleEvent>& out) {
-    size_t i = 0;
+// ---- Bracketed paste -------------------------------------------------------------------------
+
+static const unsigned char pasteStart[] = "\x1b[200~";
+static const unsigned char pasteEnd[] = "\x1b[201~";
+constexpr size_t PasteMarkerBytes = 6;
+
+// 1 when p[0..n) begins with the marker, 0 when it differs, -1 when it is a cut-off start of it.
+static int matchMarker(const unsigned char* p, size_t n, const unsigned char* marker) {
+    size_t k = n < PasteMarkerBytes ? n : PasteMarkerBytes;
+    if (memcmp(p, marker, k) != 0) return 0;
+    return k == PasteMarkerBytes ? 1 : -1;
+}
+
+// The pasted bytes as the Paste event carries them: valid UTF-8, no NUL.
+static std::string cleanPasteText(const std::string& raw) {
+    std::string s;
+    s.reserve(raw.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(raw.data());
+    size_t n = raw.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            if (b != 0) s += char(b);
+            i++;
+            continue;
+        }
+        int len = utf8Length(b);
+        int k = 1;
+        while (len && k < len && i + k < n && utf8Continues(b, k, p[i + k])) k++;
+        if (len && k == len) s.append(raw, i, size_t(len));
+        else s += "\xEF\xBF\xBD";
+        i += len ? size_t(k) : 1;
+    }
+    return s;
+}
+
+// Hands out the text gathered so far; a piece cut at PastePieceMax keeps an unfinished UTF-8
+// character for the next piece.
+static void deliverPaste(PasteState& paste, std::vector<ConsoleEvent>& out, bool whole) {
+    size_t cut = paste.text.size();
+    if (!whole) {
+        size_t back = 0;
+        while (back < 3 && back < cut &&
+               (static_cast<unsigned char>(paste.text[cut - 1 - back]) & 0xC0) == 0x80)
+            back++;
+        if (back < cut && utf8Length(static_cast<unsigned char>(paste.text[cut - 1 - back])) >
+                              int(back))
+            cut -= back + 1;
+    }
+    ConsoleEvent e;
+    e.kind = ConsoleEvent::Paste;
+    e.text = cleanPasteText(paste.text.substr(0, cut));
+    paste.text.erase(0, cut);
+    out.push_back(std::move(e));
+}
+
+void endPaste(PasteState& paste, std::vector<ConsoleEvent>& out) {
+    if (!paste.active) return;
+    deliverPaste(paste, out, true);
+    paste.active = false;
+    paste.afterCr = false;
+}
+
+// Takes pasted bytes from bytes[i..n) up to and including the end marker; returns the new i.
+static size_t takePaste(const unsigned char* bytes, size_t i, size_t n, bool final,
+                        PasteState& paste, std::vector<ConsoleEvent>& out) {
     while (i < n) {
         unsigned char b = bytes[i];
         if (b == Esc) {
+            int m = matchMarker(bytes + i, n - i, pasteEnd);
+            if (m == 1) {
+                endPaste(paste, out);
+                return i + PasteMarkerBytes;
+            }
+            if (m == -1 && !final) return i;  // the rest of the marker has not arrived yet
+        }
+        if (b == '\r') {
+            paste.text += '\n';
+        } else if (b != '\n' || !paste.afterCr) {
+            paste.text += char(b);
+        }
+        paste.afterCr = b == '\r';
+        i++;
+        if (paste.text.size() >= PastePieceMax) deliverPaste(paste, out, false);
+    }
+    return i;
+}
+
+size_t decodeTerminalInput(const unsigned char* bytes, size_t n, bool final,
+                           std::vector<ConsoleEvent>& out) {
+    PasteState paste;
+    size_t used = decodeTerminalInput(bytes, n, final, out, paste);
+    endPaste(paste, out);
+    return used;
+}
+
+size_t decodeTerminalInput(const unsigned char* bytes, size_t n, bool final,
+                           std::vector<ConsoleEvent>& out, PasteState& paste) {
+    size_t i = 0;
+    while (i < n) {
+        if (paste.active) {
+            size_t next = takePaste(bytes, i, n, final, paste, out);
+            if (paste.active) return next;
+            i = next;
+            continue;
+        }
+        unsigned char b = bytes[i];
+        if (b == Esc) {
+            int m = matchMarker(bytes + i, n - i, pasteStart);
+            if (m == 1) {
+                paste.active = true;
+                paste.afterCr = false;
+                i += PasteMarkerBytes;
+                continue;
+            }
+            if (m == -1 && !final) break;
             SeqResult r = parseEscape(bytes + i, n - i);
             if (r.kind == SeqKind::Incomplete && !final) break;
             if (r.kind == SeqKind::Event) out.push_back(r.event);

@@ -43,12 +43,12 @@ protected:
     }
 };
 
-const std::string leaveBytes = "\x1b[?1l\x1b>\x1b[m\x1b[;H\x1b[2J\x1b[?25h\x1b[?1049l";
+const std::string leaveBytes = "\x1b[?1l\x1b>\x1b[?2004l\x1b[m\x1b[;H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 }  // namespace
 
 TEST_F(ScreenMode, EnterAndLeaveSendExactBytes) {
-    EXPECT_EQ(switchTo(15), "\x1b[?1049h\x1b[m\x1b[?1h\x1b=");
+    EXPECT_EQ(switchTo(15), "\x1b[?1049h\x1b[m\x1b[?2004h\x1b[?1h\x1b=");
     EXPECT_EQ(termFlags, 15);
     EXPECT_EQ(switchTo(15), "");
     EXPECT_EQ(switchTo(15 | TermColour256), "");  // colour bits only change what the flush sends
@@ -58,10 +58,10 @@ TEST_F(ScreenMode, EnterAndLeaveSendExactBytes) {
 }
 
 TEST_F(ScreenMode, WithoutEnterExitTheAlternateScreenIsLeftAlone) {
-    EXPECT_EQ(switchTo(TermKeypad | TermScreen), "\x1b[m\x1b[?1h\x1b=");
+    EXPECT_EQ(switchTo(TermKeypad | TermScreen), "\x1b[m\x1b[?2004h\x1b[?1h\x1b=");
     EXPECT_EQ(switchTo(TermScreen), "\x1b[?1l\x1b>");
     EXPECT_EQ(switchTo(TermScreen | TermKeypad), "\x1b[?1h\x1b=");
-    EXPECT_EQ(switchTo(0), "\x1b[?1l\x1b>\x1b[m\x1b[;H\x1b[2J\x1b[?25h");
+    EXPECT_EQ(switchTo(0), "\x1b[?1l\x1b>\x1b[?2004l\x1b[m\x1b[;H\x1b[2J\x1b[?25h");
 }
 
 TEST_F(ScreenMode, EnteringForgetsWhatTheTerminalWasBelievedToShow) {
@@ -133,6 +133,6 @@ TEST(EmergencyReset, FollowsTheModes) {
     size_t ready = out.find("<ready>");
     ASSERT_NE(ready, std::string::npos) << out;
     EXPECT_EQ(out.substr(ready + 7),
-              "\x1b[?1000l\x1b[?1006l\x1b[?1l\x1b>\x1b[m\x1b[0 q\x1b[;H\x1b[2J\x1b[?25h\x1b[?1049l");
+              "\x1b[?1000l\x1b[?1006l\x1b[?1l\x1b>\x1b[?2004l\x1b[m\x1b[0 q\x1b[;H\x1b[2J\x1b[?25h\x1b[?1049l");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }

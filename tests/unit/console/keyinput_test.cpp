@@ -257,3 +257,34 @@ TEST_F(KeyInput, PendingAndReset) {
     resetKeyInput();
     EXPECT_FALSE(inputPending());
 }
+
+// Each paste becomes one KeyPaste code whose text goes with it: a text dropped by a reader is
+// never handed to the next paste, and a code put back gets its text back. A full raw queue
+// does not make a paste's text count twice.
+TEST_F(KeyInput, PastesCarryTheirOwnText) {
+    auto paste = [](const char* text) {
+        ConsoleEvent e;
+        e.kind = ConsoleEvent::Paste;
+        e.text = text;
+        return e;
+    };
+    std::vector<ConsoleEvent> many(127, ch('x'));
+    many.push_back(paste("first"));
+    many.push_back(ch(0x3042));  // three codes: does not fit behind a full queue
+    many.push_back(paste("second"));
+    many.push_back(paste("third"));
+    feed(many);
+    for (int i = 0; i < 127; i++) ASSERT_EQ(readKeyCode(), 'x');
+    std::string text;
+    EXPECT_EQ(readKeyCode(), KeyPaste);  // read and dropped without its text
+    EXPECT_EQ(readKeys(3), (std::vector<int>{0xE3, 0x81, 0x82}));
+    EXPECT_EQ(readKeyCode(), KeyPaste);
+    unreadKeyCode(KeyPaste);
+    EXPECT_EQ(readKeyCode(), KeyPaste);
+    ASSERT_TRUE(takePastedText(text));
+    EXPECT_EQ(text, "second");
+    EXPECT_FALSE(takePastedText(text));
+    EXPECT_EQ(readKeyCode(), KeyPaste);
+    ASSERT_TRUE(takePastedText(text));
+    EXPECT_EQ(text, "third");
+}

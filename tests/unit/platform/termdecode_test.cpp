@@ -279,3 +279,85 @@ TEST(TermDecode, SequenceCompletedByLaterBytes) {
     got.insert(got.end(), more.begin(), more.end());
     EXPECT_EQ(describeAll(got), describeAll({chr('a'), chr('b'), key(VkUp, Sh), chr(0x3042)}));
 }
+
+// ---- Bracketed paste -------------------------------------------------------------------------
+
+namespace {
+
+// Feeds the reads one after another as the console does (bytes left unused wait for the next
+// read) and describes what came out: a paste as P[text], anything else as describe does.
+std::string feedReads(const std::vector<std::string>& reads, PasteState& paste) {
+    std::string held, s;
+    std::vector<ConsoleEvent> out;
+    for (const std::string& r : reads) {
+        held += r;
+        size_t used = decodeTerminalInput(reinterpret_cast<const unsigned char*>(held.data()),
+                                          held.size(), false, out, paste);
+        held.erase(0, used);
+    }
+    EXPECT_EQ(held, "") << "bytes never used";
+    for (const ConsoleEvent& e : out)
+        s += e.kind == ConsoleEvent::Paste ? "P[" + e.text + "]; " : describe(e) + "; ";
+    return s;
+}
+
+}  // namespace
+
+TEST(TermDecodePaste, TextBetweenTheMarkersIsOnePasteWhereverTheReadsSplitIt) {
+    // Escape, ^Q, tab, CR LF, lone CR and an arrow key's bytes are all text inside a paste;
+    // the keys around it stay keys.
+    const std::string bytes =
+        "a\x1b[200~x\x11\t\x1b[A\r\ny\rz\n\xE3\x81\x82\x1b\x1b[201~b";
+    const std::string expected = "char U+0061; P[x\x11\t\x1b[A\ny\nz\n\xE3\x81\x82\x1b]; char U+0062; ";
+    for (size_t cut1 = 0; cut1 <= bytes.size(); cut1++) {
+        for (size_t cut2 = cut1; cut2 <= bytes.size(); cut2 += 3) {
+            PasteState paste;
+            std::string got = feedReads({bytes.substr(0, cut1), bytes.substr(cut1, cut2 - cut1),
+                                         bytes.substr(cut2)},
+                                        paste);
+            ASSERT_EQ(got, expected) << "split at " << cut1 << " and " << cut2;
+            EXPECT_FALSE(paste.active);
+        }
+    }
+}
+
+TEST(TermDecodePaste, CleansTheTextAndKeepsLongLinesWhole) {
+    PasteState paste;
+    std::string line(5000, 'q');
+    // A NUL is dropped, a byte that is no UTF-8 becomes U+FFFD.
+    std::string got = feedReads({"\x1b[200~" + line + std::string("\x00\xFF\x1b[201~", 8)}, paste);
+    EXPECT_TRUE(got == "P[" + line + "\xEF\xBF\xBD]; ") << got.substr(got.size() - 10);
+    // A CR at the end of one read and its LF at the start of the next make one line end.
+    EXPECT_EQ(feedReads({"\x1b[200~a\r", "\nb\x1b[201~"}, paste), "P[a\nb]; ");
+}
+
+TEST(TermDecodePaste, AnUnterminatedPasteStaysOpenUntilEnded) {
+    PasteState paste;
+    // Without the end marker every later byte is text -- until the caller ends the paste
+    // (the console does after a silence); then keys are keys again.
+    EXPECT_EQ(feedReads({"\x1b[200~abc", "\x11"}, paste), "");
+    EXPECT_TRUE(paste.active);
+    std::vector<ConsoleEvent> out;
+    endPaste(paste, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, "abc\x11");
+    EXPECT_FALSE(paste.active);
+    EXPECT_EQ(feedReads({"\x11"}, paste), "char U+0011; ");
+    // The one-call form never leaves a paste open.
+    std::vector<ConsoleEvent> once = decodeAll("\x1b[200~xy", true);
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_EQ(once[0].text, "xy");
+}
+
+TEST(TermDecodePaste, AHugePasteComesInPiecesThatNeverSplitACharacter) {
+    PasteState paste;
+    std::string big;
+    while (big.size() < PastePieceMax + 10) big += "\xE3\x81\x82";  // あ
+    std::vector<ConsoleEvent> out;
+    std::string bytes = "\x1b[200~" + big + "\x1b[201~";
+    decodeTerminalInput(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false,
+                        out, paste);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].text.size() % 3, 0u);
+    EXPECT_EQ(out[0].text + out[1].text, big);
+}
