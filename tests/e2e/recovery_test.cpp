@@ -149,9 +149,12 @@ TEST(Recovery, CleanQuitLeavesNone) {
         t.type("x");
         t.expectRow(1, startsWith("x^日本語"));
         t.send("\x1bQ");
-        t.expectText("(Y/N)");
+        t.expectText("Save modified files ? (Y/N)");
         t.send(answer);
+        t.expectText("Quit from editor ? (Y/N)");
+        t.send("y");
         EXPECT_EQ(t.waitExit(), 0);
+        EXPECT_EQ(box.read("f.txt"), *answer == 'y' ? "x" + Original : Original);
         EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
     }
 }
