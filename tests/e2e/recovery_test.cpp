@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <ctime>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -75,10 +76,19 @@ void editAndLose(Sandbox& box, const std::string& how) {
 }
 
 // Starts the editor on f.txt and waits for the recovery question.
-Term reopen(Sandbox& box) {
-    Term t = zib(box, {"-e", "f.txt"});
-    t.expectText("Recovery file of " + box.path("f.txt"));
+Term reopen(Sandbox& box, int cols = 80) {
+    Term t = zib(box, {"-e", "f.txt"}, cols);
+    t.expectText("Recovery file of");
     return t;
+}
+
+// The time of the info file as the question shows it.
+std::string recordedTime(const std::string& info) {
+    size_t at = info.find("\ntime=");
+    time_t t = at == std::string::npos ? 0 : time_t(std::stoll(info.substr(at + 6)));
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", std::localtime(&t));
+    return when;
 }
 
 }  // namespace
@@ -97,7 +107,13 @@ TEST(Recovery, LostTerminalKeepsTheEditsAndRecoverGivesThemBack) {
         EXPECT_NE(info.find("\nencoding=2 ShiftJIS\n"), std::string::npos) << info;
         EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"recovery"}));  // no lock left
 
-        Term t = reopen(box);
+        Term t = reopen(box, 120);
+        std::vector<std::string> question(23, "");
+        std::string asked = "R:Recover D:Delete L:Later  Recovery file of " + box.path("f.txt") +
+                            " (" + recordedTime(info) + ") ";
+        asked.resize(119, ' ');  // the message line is cleared to its end, the cursor after it
+        question.push_back(asked + "^");
+        t.expectScreen(question);
         t.send("r");
         t.expectRow(2, startsWith("あabc"));
         t.expectRow(0, contains(" 1S+* "));
