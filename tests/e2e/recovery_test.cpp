@@ -174,3 +174,24 @@ TEST(Recovery, CleanQuitLeavesNone) {
         EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
     }
 }
+
+// When the editor does not come back to read keys (here it waits for a shell command), the
+// signal path still ends it after a grace time and removes its lock entry; only the recovery
+// file is missed.
+TEST(Recovery, StuckEditorStillEndsWithoutItsLockEntries) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    box.write(".zib/ziblock", "/other/x.txt\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^abc"));
+    t.type("x");
+    t.send("\x1b"
+           "E");
+    t.type("echo started; sleep 60\n");
+    t.expectRow(1, "started");
+    t.kill(SIGTERM);
+    t.setTimeout(Millis(20000));
+    EXPECT_EQ(t.waitExit(), -SIGTERM);
+    EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n");
+    EXPECT_EQ(box.read("a.txt"), "abc\n");
+}
