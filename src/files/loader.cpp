@@ -79,8 +79,8 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     FILE* f = nullptr;
     if (recovering) {
         f = plat::fsOpen(recoveryText.c_str(), "rb");
-        if (f) encoding = recovery.encoding;
-        else recovering = false;
+        recovering = f != nullptr;
+        if (recovering) encoding = recovery.encoding;
     }
     if (!f && statOk && st.exists) f = plat::fsOpen(name, "rb");
     if (!f && !plat::fsAccess(name, 0)) {

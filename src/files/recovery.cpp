@@ -89,7 +89,9 @@ std::string recoveryInfoPath(const std::string& dir, const std::string& path) {
     return dir + "/" + recoveryKey(path) + ".info";
 }
 
-std::string recoveryDirectory() { return ConfigDir + "/recovery"; }
+std::string recoveryDirectory() {
+    return ConfigDir + "/recovery";
+}
 
 // Replaces the file at path with bytes through the safe writer; false on any failure.
 static bool writeWhole(const std::string& path, const std::string& bytes) {
@@ -138,7 +140,8 @@ static bool readSmallFile(const std::string& path, std::string& text) {
     char buf[4096];
     size_t n;
     text.clear();
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536) text.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536)
+        text.append(buf, n);
     bool ok = !ferror(f);
     fclose(f);
     return ok;

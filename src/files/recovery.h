@@ -20,9 +20,9 @@
 
 // What the info file of a recovery file says.
 struct RecoveryInfo {
-    std::string path;     // full path of the edited file
-    int64_t time = 0;     // seconds since the epoch when the recovery file was written
-    int encoding = 0;     // FileEncoding the bytes are in
+    std::string path; // full path of the edited file
+    int64_t time = 0; // seconds since the epoch when the recovery file was written
+    int encoding = 0; // FileEncoding the bytes are in
 };
 
 // The 16 hex digits that name the recovery files of path.

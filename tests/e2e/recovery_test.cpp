@@ -4,8 +4,8 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <ctime>
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -47,7 +47,8 @@ std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub) {
 // The recovery directory's file ending in `suffix`, read whole; empty when there is none.
 std::string recoveryFile(const Sandbox& box, const std::string& suffix) {
     for (const std::string& n : dirNames(box, ".zib/recovery"))
-        if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
             return box.read(".zib/recovery/" + n);
     return "";
 }
@@ -91,7 +92,7 @@ std::string recordedTime(const std::string& info) {
     return when;
 }
 
-}  // namespace
+} // namespace
 
 // Hang-up and SIGTERM both keep the edited text in the file's own encoding and line ends;
 // recovering and saving gives exactly the bytes a save before the loss would have written.
@@ -105,13 +106,13 @@ TEST(Recovery, LostTerminalKeepsTheEditsAndRecoverGivesThemBack) {
         std::string info = recoveryFile(box, ".info");
         EXPECT_NE(info.find("\npath=" + box.path("f.txt") + "\n"), std::string::npos) << info;
         EXPECT_NE(info.find("\nencoding=2 ShiftJIS\n"), std::string::npos) << info;
-        EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"recovery"}));  // no lock left
+        EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"recovery"})); // no lock left
 
         Term t = reopen(box, 120);
         std::vector<std::string> question(23, "");
         std::string asked = "R:Recover D:Delete L:Later  Recovery file of " + box.path("f.txt") +
                             " (" + recordedTime(info) + ") ";
-        asked.resize(119, ' ');  // the message line is cleared to its end, the cursor after it
+        asked.resize(119, ' '); // the message line is cleared to its end, the cursor after it
         question.push_back(asked + "^");
         t.expectScreen(question);
         t.send("r");

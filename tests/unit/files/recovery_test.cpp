@@ -22,12 +22,12 @@ TEST(RecoveryInfo, WrittenInfoReadsBack) {
 TEST(RecoveryInfo, MalformedInfoIsRefused) {
     const char* bad[] = {
         "",
-        "zib recovery 2\npath=/a\ntime=1\nencoding=3 UTF-8\n",        // another format
-        "zib recovery 1\npath=/a\ntime=1\n",                          // cut short
-        "zib recovery 1\npath=/a\ntime=1\nencoding=3 UTF-8",          // last line unended
-        "zib recovery 1\npath=\ntime=1\nencoding=3 UTF-8\n",          // no path
-        "zib recovery 1\npath=/a\ntime=x\nencoding=3 UTF-8\n",        // time not a number
-        "zib recovery 1\npath=/a\ntime=1\nencoding=7 ?\n",            // no such encoding
+        "zib recovery 2\npath=/a\ntime=1\nencoding=3 UTF-8\n", // another format
+        "zib recovery 1\npath=/a\ntime=1\n",                   // cut short
+        "zib recovery 1\npath=/a\ntime=1\nencoding=3 UTF-8",   // last line unended
+        "zib recovery 1\npath=\ntime=1\nencoding=3 UTF-8\n",   // no path
+        "zib recovery 1\npath=/a\ntime=x\nencoding=3 UTF-8\n", // time not a number
+        "zib recovery 1\npath=/a\ntime=1\nencoding=7 ?\n",     // no such encoding
         "zib recovery 1\npath=/a\ntime=1\nencoding=-1 ?\n",
         "zib recovery 1\ntime=1\npath=/a\nencoding=3 UTF-8\n",        // fields out of order
         "zib recovery 1\npath=/a\ntime=1\nencoding=3 UTF-8\nextra\n", // trailing text
