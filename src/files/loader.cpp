@@ -2,6 +2,7 @@
 #include "files/loader.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "config/keywords.h"
@@ -15,6 +16,7 @@
 #include "files/encoding.h"
 #include "files/history.h"
 #include "files/reader.h"
+#include "files/recovery.h"
 #include "files/slots.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
@@ -47,13 +49,40 @@ static int notARegularFile() {
     return OpenFailed;
 }
 
-int loadFile(const char* name, int encoding, int line, int noAsk) {
+// Asks what to do with the recovery file of name: 'r' recover, 'd' delete, 'l' (or Escape)
+// leave it for later.
+static int askRecovery(const char* name, const RecoveryInfo& info) {
+    char when[32] = "?";
+    time_t t = static_cast<time_t>(info.time);
+    if (struct tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", tm);
+    int a = askChoice(formatMsg(MsgRecoveryFound, name, when), "rdl");
+    clearMessage();
+    return a == 27 ? 'l' : a;
+}
+
+int loadFile(const char* name, int encoding, int line, int noAsk, bool offerRecovery) {
     EditSlot& s = cur();
     plat::FileStat st;
     bool statOk = plat::fsStat(name, st);
     if (statOk && st.exists && !st.isRegular) return st.isDir ? OpenFailed : notARegularFile();
 
-    FILE* f = statOk && st.exists ? plat::fsOpen(name, "rb") : nullptr;
+    // A recovery file taken instead of the file: its bytes are read in its recorded encoding,
+    // the file's own status (time, permission) still counts for the later save.
+    bool recovering = false;
+    RecoveryInfo recovery;
+    std::string recoveryText;
+    if (offerRecovery && findRecovery(name, recovery, recoveryText)) {
+        int a = askRecovery(name, recovery);
+        if (a == 'd') removeRecovery(name);
+        recovering = a == 'r';
+    }
+    FILE* f = nullptr;
+    if (recovering) {
+        f = plat::fsOpen(recoveryText.c_str(), "rb");
+        recovering = f != nullptr;
+        if (recovering) encoding = recovery.encoding;
+    }
+    if (!f && statOk && st.exists) f = plat::fsOpen(name, "rb");
     if (!f && !plat::fsAccess(name, 0)) {
         if (noAsk != 1 && settings.Newfile) {
             std::string q = formatMsg(MsgNotFoundNewFile, name) + " ? (Y/N) ";
@@ -78,7 +107,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
         waitForKey();
         return OpenFailed;
     }
-    s.fileTime = statOk ? st.ctime : -1;
+    s.fileTime = statOk && st.exists ? st.ctime : -1;
     showMessage(std::string(msg(MsgReading)) + " " + name);
 
     LineReader reader;
@@ -99,7 +128,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
     int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
-    s.readOnly = plat::fsAccess(name, 2) ? 0 : 1;
+    s.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
     s.curLine = 1;
     s.curNode = lineAt(1);
     loadCurrentLine();
@@ -109,5 +138,11 @@ int loadFile(const char* name, int encoding, int line, int noAsk) {
     placeOnLine(std::max(line, 1));
     clearMessage();
     if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
+    if (recovering) {
+        // The text is in the slot now; a later ending writes a new recovery file if needed.
+        s.modified = 1;
+        removeRecovery(name);
+        if (!lossy) showMessage(msg(MsgRecovered));
+    }
     return OpenOk;
 }

@@ -158,7 +158,7 @@ int openFile(const char* rawName, int noAsk) {
     int savedPrev = prevSlot;
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
-    int r = loadFile(name.c_str(), -1, -1, noAsk);
+    int r = loadFile(name.c_str(), -1, -1, noAsk, true);
     if (r != OpenOk) {
         int failed = curSlot;
         releaseSlot(failed);

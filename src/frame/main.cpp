@@ -16,6 +16,7 @@
 #include "filer/filer.h"
 #include "files/history.h"
 #include "files/lockfile.h"
+#include "files/recovery.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
 #include "frame/globals.h"
@@ -31,6 +32,14 @@
 // file removal is allowed there. The platform layer then resets and gives back the terminal.
 static void onClose() { closeHandlerCleanup(); }
 
+// Runs in the normal flow, from the key read that noticed the terminal gone or the request to
+// end: keeps the unsaved text of every modified slot in recovery files, then removes this
+// editor's lock entries. The platform layer then resets the terminal and ends the process.
+static void onCloseInFlow() {
+    writeRecoveryFiles();
+    removeOwnLockEntries();
+}
+
 // Connects the subsystems that call each other through hooks.
 static void connectHooks() {
     onResize = op_misc_redraw;
@@ -40,6 +49,7 @@ static void connectHooks() {
 
 static void startUp(int argc, char** argv) {
     plat::onConsoleClose(onClose);
+    plat::onConsoleCloseInFlow(onCloseInFlow);
     connectHooks();
     loadRegexLibrary();
     installSearchCommands();

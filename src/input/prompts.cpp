@@ -59,6 +59,28 @@ int askKey(const std::string& prompt) {
     return answer;
 }
 
+int askChoice(const std::string& prompt, const char* letters) {
+    showMessage(prompt);
+    imeSuspend();
+    int answer = 0;
+    for (;;) {
+        WholeKey key = readWholeKey();
+        int c = key.code;
+        if (key.length != 1) continue;
+        if (c == 27) {
+            answer = 27;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') c += 32;
+        if (c > 0 && c < 128 && strchr(letters, c)) {
+            answer = c;
+            break;
+        }
+    }
+    imeRestore();
+    return answer;
+}
+
 static std::string question(const std::string& q) { return q + " ? (Y/N) "; }
 
 int askYesNo(const std::string& q) {

@@ -6,6 +6,9 @@
 
 // Shows the prompt and returns the answer: 'y', 'n', 13, 10, ' ' or 27.
 int askKey(const std::string& prompt);
+// Shows the prompt and returns the lower-case letter of the answer, one of the lower-case
+// letters (either case typed), or 27 for Escape.
+int askChoice(const std::string& prompt, const char* letters);
 // Waits for one whole key and drops it: the pause after a refusal or a failure whose message
 // the user should see. A window-size change does not end it.
 void waitForKey();

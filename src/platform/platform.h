@@ -62,6 +62,12 @@ void consoleSetEmergencyReset(const char* bytes);
 // handler: it may only unlink files and write with write(2). Afterwards the layer writes the
 // emergency reset bytes, gives the terminal back and ends the process.
 void onConsoleClose(void (*fn)());
+// Registers fn to run in the program's normal flow when the terminal goes away or the process
+// is told to end: the signal only wakes the console read, and the next consoleRead (from any
+// key loop) calls fn, then the function of onConsoleClose, and ends the process as above. fn
+// may write files but must not read the console. Should the program not reach a console read
+// within a grace time, the signal path ends the process without fn.
+void onConsoleCloseInFlow(void (*fn)());
 
 // Holds back the hang-up and termination signals until the matching releaseCloseSignals, so
 // that the function of onConsoleClose never runs in the middle of work it would spoil (a

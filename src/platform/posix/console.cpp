@@ -14,6 +14,10 @@
 //   bracketed paste      a paste arrives as one Paste event; one whose end marker does not
 //                        come within PasteQuietMs of silence ends there
 //   onConsoleClose       SIGHUP and SIGTERM handlers; end of input counts as a hang-up
+//   onConsoleCloseInFlow the handlers only record the signal and wake consoleRead through the
+//                        SIGWINCH pipe; consoleRead then runs the function in normal context.
+//                        SIGALRM, armed by the first signal, ends the process from the signal
+//                        path when the program does not come back to read within the grace time
 //   clipboardSetText     "\e]52;c;<base64>\a" written to the terminal
 #include <cerrno>
 #include <csignal>
@@ -48,6 +52,10 @@ static bool inputEnded = false;          // end of file or an error on the termi
 static void (*closeFn)() = nullptr;      // what onConsoleClose registered
 static char emergencyReset[256];         // sent when a signal ends the process
 static volatile sig_atomic_t emergencyLength = 0;
+static void (*closeInFlowFn)() = nullptr;       // what onConsoleCloseInFlow registered
+static volatile sig_atomic_t closeSignal = 0;  // the close signal waiting for consoleRead; 0 none
+constexpr unsigned CloseGraceSeconds = 10;      // time the normal flow gets to reach a read
+constexpr unsigned CloseWorkSeconds = 60;       // time the in-flow function gets to finish
 
 // ---- Signals ---------------------------------------------------------------------------------
 
@@ -84,7 +92,34 @@ static void endProcess(int sig) {
     _exit(128 + sig);
 }
 
-static void onCloseSignal(int sig) { endProcess(sig); }
+// With an in-flow function and a wake-up pipe the signal is only recorded: the next console
+// read does the ending. Without them (before the console is open) it ends here as before.
+static void onCloseSignal(int sig) {
+    if (!closeInFlowFn || winchPipe[1] < 0) endProcess(sig);
+    int saved = errno;
+    if (closeSignal == 0) {
+        closeSignal = sig;
+        alarm(CloseGraceSeconds);
+    }
+    char b = 1;
+    (void)!write(winchPipe[1], &b, 1);
+    errno = saved;
+}
+
+// The normal flow did not finish the ending in time: the signal path's cleanup still runs.
+static void onCloseTimeout(int) { endProcess(closeSignal ? closeSignal : SIGHUP); }
+
+// Runs the in-flow function in normal context, then ends the way the signal path does.
+[[noreturn]] static void closeInFlow(int sig) {
+    static bool running = false;
+    if (!running && closeInFlowFn) {
+        running = true;
+        alarm(CloseWorkSeconds);
+        closeInFlowFn();
+    }
+    endProcess(sig);
+    _exit(128 + sig);
+}
 
 static void installHandler(int sig, void (*handler)(int)) {
     struct sigaction sa;
@@ -94,6 +129,7 @@ static void installHandler(int sig, void (*handler)(int)) {
     // The close signals block each other, so that one ending cannot be cut by the other.
     sigaddset(&sa.sa_mask, SIGHUP);
     sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGALRM);
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
 }
@@ -244,9 +280,12 @@ static void service(int timeoutMs) {
 }
 
 int consoleRead(ConsoleEvent* out, int max) {
+    if (closeSignal) closeInFlow(closeSignal);
     while (decoded.empty()) {
+        if (closeSignal) closeInFlow(closeSignal);
         if (inputEnded) {
             // The terminal is gone: the same ending as a hang-up.
+            if (closeInFlowFn) closeInFlow(SIGHUP);
             if (closeFn) endProcess(SIGHUP);
             return -1;
         }
@@ -262,7 +301,7 @@ int consoleRead(ConsoleEvent* out, int max) {
 
 bool consolePending() {
     if (decoded.empty()) service(0);
-    return !decoded.empty() || inputEnded;
+    return !decoded.empty() || inputEnded || closeSignal;
 }
 
 void consoleSetMouse(bool on) {
@@ -277,6 +316,7 @@ void consoleSetEmergencyReset(const char* bytes) {
     sigemptyset(&block);
     sigaddset(&block, SIGHUP);
     sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGALRM);
     sigprocmask(SIG_BLOCK, &block, &old);
     size_t n = strlen(bytes);
     if (n > sizeof emergencyReset - 1) n = sizeof emergencyReset - 1;
@@ -289,6 +329,11 @@ void onConsoleClose(void (*fn)()) {
     closeFn = fn;
     installHandler(SIGHUP, onCloseSignal);
     installHandler(SIGTERM, onCloseSignal);
+}
+
+void onConsoleCloseInFlow(void (*fn)()) {
+    closeInFlowFn = fn;
+    installHandler(SIGALRM, onCloseTimeout);
 }
 
 // ---- Clipboard -------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ void holdCloseSignals() {
     sigemptyset(&block);
     sigaddset(&block, SIGHUP);
     sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGALRM);  // the close signals' time-out ends the process like them
     sigprocmask(SIG_BLOCK, &block, &maskBefore);
 }
 

@@ -630,6 +630,13 @@ void Term::kill(int sig) {
     if (!d->reaped) ::kill(d->childPid, sig);
 }
 
+void Term::hangUp() {
+    d->readAvailable();
+    if (d->masterFd >= 0) close(d->masterFd);
+    d->masterFd = -1;
+    d->masterClosed = true;
+}
+
 bool Term::running() {
     d->checkExit();
     return !d->reaped;

@@ -191,6 +191,10 @@ public:
     // Resizes the emulator and the pty; the program gets SIGWINCH.
     void resize(int cols, int rows);
     void kill(int sig);                   // to the program
+    // Closes the pty's master side, as a terminal window that is closed or a dropped
+    // connection does: the program's terminal hangs up (SIGHUP, then reads fail). Nothing can
+    // be sent or read afterwards.
+    void hangUp();
     bool running();                       // notices an exit without waiting
     // Waits for the program to end: its exit code, or minus the signal that ended it. At the
     // deadline it reports the failure, kills the program and returns what that gives.

@@ -1,0 +1,46 @@
+// Recovery files: the unsaved text of every modified slot, written when the terminal goes away
+// or the process is told to end, and offered back when the file is opened again.
+//
+// Where and how they are kept: the directory "recovery" in the configuration directory holds
+// two files per edited path, named by a 64-bit FNV-1a hash of the full path in 16 hex digits:
+//   <hash>.txt   the bytes a save of the slot would have written (its encoding, line ends
+//                and byte-order mark), written through the safe writer
+//   <hash>.info  a short text written after the bytes, so that its presence means they are
+//                whole:
+//                  zib recovery 1
+//                  path=<the full path of the edited file>
+//                  time=<seconds since the epoch when it was written>
+//                  encoding=<the FileEncoding number> <its name>
+// A recovery file counts only when its info names the same path (a hash collision is a file
+// that is not offered).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the info file of a recovery file says.
+struct RecoveryInfo {
+    std::string path; // full path of the edited file
+    int64_t time = 0; // seconds since the epoch when the recovery file was written
+    int encoding = 0; // FileEncoding the bytes are in
+};
+
+// The 16 hex digits that name the recovery files of path.
+std::string recoveryKey(const std::string& path);
+// The text of an info file, and back; parsing fails on anything but the format above.
+std::string formatRecoveryInfo(const RecoveryInfo& info);
+bool parseRecoveryInfo(const std::string& text, RecoveryInfo& info);
+
+// The names of the two files of path inside dir.
+std::string recoveryTextPath(const std::string& dir, const std::string& path);
+std::string recoveryInfoPath(const std::string& dir, const std::string& path);
+
+// Writes the recovery files of every modified slot (the current line's edits stored first)
+// into the recovery directory. Returns how many slots were written.
+int writeRecoveryFiles();
+// Finds a whole recovery file for path; fills info and the text file's name.
+bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& textPath);
+// Removes the recovery files of path.
+void removeRecovery(const std::string& path);
+// The recovery directory (in the configuration directory).
+std::string recoveryDirectory();

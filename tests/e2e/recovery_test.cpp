@@ -1,0 +1,198 @@
+// Recovery after the terminal goes away: the unsaved text of a modified file is kept under
+// ~/.zib/recovery when the pty hangs up or the editor is told to end, and offered back when
+// the file is opened again (recover, delete or leave it for later).
+#include <dirent.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zib.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string hex(const char* pairs) {
+    std::string out;
+    for (const char* p = pairs; *p;) {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        out += char(std::stoi(std::string(p, 2), nullptr, 16));
+        p += 2;
+    }
+    return out;
+}
+
+// The names in a directory of the sandbox, sorted; empty when it does not exist.
+std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub) {
+    std::vector<std::string> names;
+    DIR* d = opendir(box.path(sub).c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The recovery directory's file ending in `suffix`, read whole; empty when there is none.
+std::string recoveryFile(const Sandbox& box, const std::string& suffix) {
+    for (const std::string& n : dirNames(box, ".zib/recovery"))
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return box.read(".zib/recovery/" + n);
+    return "";
+}
+
+// "日本語" and "abc" in Shift_JIS with CR LF, and the same with "あ" typed before "abc".
+const std::string Original = hex("93 FA 96 7B 8C EA 0D 0A 61 62 63 0D 0A");
+const std::string Edited = hex("93 FA 96 7B 8C EA 0D 0A 82 A0 61 62 63 0D 0A");
+
+// Opens f.txt, types "あ" at the start of line 2 and leaves the editor on that line (the edit
+// not yet stored in the line list), then ends it the way `how` says.
+void editAndLose(Sandbox& box, const std::string& how) {
+    box.write("f.txt", Original);
+    Term t = zib(box, {"-e", "f.txt"});
+    t.expectRow(1, startsWith("^日本語"));
+    t.send(ctrlKey('X'));
+    t.type("あ");
+    t.expectRow(2, startsWith("あ^abc"));
+    if (how == "hang-up") {
+        t.hangUp();
+        EXPECT_EQ(t.waitExit(), -SIGHUP);
+    } else {
+        t.kill(SIGTERM);
+        EXPECT_EQ(t.waitExit(), -SIGTERM);
+        EXPECT_TRUE(t.consoleRestored());
+    }
+}
+
+// Starts the editor on f.txt and waits for the recovery question.
+Term reopen(Sandbox& box, int cols = 80) {
+    Term t = zib(box, {"-e", "f.txt"}, cols);
+    t.expectText("Recovery file of");
+    return t;
+}
+
+// The time of the info file as the question shows it.
+std::string recordedTime(const std::string& info) {
+    size_t at = info.find("\ntime=");
+    time_t t = at == std::string::npos ? 0 : time_t(std::stoll(info.substr(at + 6)));
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", std::localtime(&t));
+    return when;
+}
+
+} // namespace
+
+// Hang-up and SIGTERM both keep the edited text in the file's own encoding and line ends;
+// recovering and saving gives exactly the bytes a save before the loss would have written.
+TEST(Recovery, LostTerminalKeepsTheEditsAndRecoverGivesThemBack) {
+    for (const char* how : {"hang-up", "SIGTERM"}) {
+        SCOPED_TRACE(how);
+        Sandbox box;
+        editAndLose(box, how);
+        EXPECT_EQ(box.read("f.txt"), Original);
+        EXPECT_EQ(recoveryFile(box, ".txt"), Edited);
+        std::string info = recoveryFile(box, ".info");
+        EXPECT_NE(info.find("\npath=" + box.path("f.txt") + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("\nencoding=2 ShiftJIS\n"), std::string::npos) << info;
+        EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"recovery"})); // no lock left
+
+        Term t = reopen(box, 120);
+        std::vector<std::string> question(23, "");
+        std::string asked = "R:Recover D:Delete L:Later  Recovery file of " + box.path("f.txt") +
+                            " (" + recordedTime(info) + ") ";
+        asked.resize(119, ' '); // the message line is cleared to its end, the cursor after it
+        question.push_back(asked + "^");
+        t.expectScreen(question);
+        t.send("r");
+        t.expectRow(2, startsWith("あabc"));
+        t.expectRow(0, contains(" 1S+* "));
+        EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+        t.send("\x1bS");
+        t.expectText("Output");
+        t.press(Key::Enter);
+        t.expectText("Save success");
+        EXPECT_EQ(box.read("f.txt"), Edited);
+        quit(t);
+        EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+    }
+}
+
+// "delete" drops the recovery file and opens the file as it is; "later" (and Escape) opens
+// the file as it is and asks again next time.
+TEST(Recovery, DeleteAndLaterChoices) {
+    Sandbox box;
+    editAndLose(box, "hang-up");
+    for (const char* key : {"l", "\x1b"}) {
+        SCOPED_TRACE(key);
+        Term t = reopen(box);
+        t.send(key);
+        t.expectRow(2, startsWith("abc"));
+        t.expectRow(0, contains(" 1S+  "));
+        quit(t);
+        EXPECT_EQ(dirNames(box, ".zib/recovery").size(), 2u);
+    }
+    Term t = reopen(box);
+    t.send("d");
+    t.expectRow(2, startsWith("abc"));
+    EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+    quit(t);
+    Term again = zib(box, {"-e", "f.txt"});
+    again.expectRow(1, startsWith("^日本語"));
+    EXPECT_EQ(again.output().find("Recovery file"), std::string::npos);
+    quit(again);
+    EXPECT_EQ(box.read("f.txt"), Original);
+}
+
+// A clean quit, saving or abandoning the edits, leaves no recovery file.
+TEST(Recovery, CleanQuitLeavesNone) {
+    for (const char* answer : {"y", "n"}) {
+        SCOPED_TRACE(answer);
+        Sandbox box;
+        box.write("f.txt", Original);
+        Term t = zib(box, {"-e", "f.txt"});
+        t.expectRow(1, startsWith("^日本語"));
+        t.type("x");
+        t.expectRow(1, startsWith("x^日本語"));
+        t.send("\x1bQ");
+        t.expectText("Save modified files ? (Y/N)");
+        t.send(answer);
+        t.expectText("Quit from editor ? (Y/N)");
+        t.send("y");
+        EXPECT_EQ(t.waitExit(), 0);
+        EXPECT_EQ(box.read("f.txt"), *answer == 'y' ? "x" + Original : Original);
+        EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+    }
+}
+
+// When the editor does not come back to read keys (here it waits for a shell command), the
+// signal path still ends it after a grace time and removes its lock entry; only the recovery
+// file is missed.
+TEST(Recovery, StuckEditorStillEndsWithoutItsLockEntries) {
+    Sandbox box;
+    box.write("a.txt", "abc\n");
+    box.write(".zib/ziblock", "/other/x.txt\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    t.expectRow(1, startsWith("^abc"));
+    t.type("x");
+    t.send("\x1b"
+           "E");
+    t.type("echo started; sleep 60\n");
+    t.expectRow(1, "started");
+    t.kill(SIGTERM);
+    t.setTimeout(Millis(20000));
+    EXPECT_EQ(t.waitExit(), -SIGTERM);
+    EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n");
+    EXPECT_EQ(box.read("a.txt"), "abc\n");
+}
