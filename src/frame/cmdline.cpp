@@ -64,12 +64,18 @@ std::string usageText() {
         const char* command;  // op name in the default key map
         const char* what;     // what the key does
     } shown[] = {
-        {"file_save", "save"},          {"file_quit", "quit (asks to save)"},
-        {"file_open", "open a file"},   {"file_close", "close the file"},
-        {"file_select", "list of open files"},   {"menu_file", "file menu"},
-        {"search_in", "search"},        {"search_repl", "replace"},
-        {"block_start", "start a block"}, {"block_paste", "paste"},
-        {"char_undo", "undo a deleted character"}, {"line_undo", "undo the line"},
+        {"file_save", "save"},
+        {"file_quit", "quit (asks to save)"},
+        {"file_open", "open a file"},
+        {"file_close", "close the file"},
+        {"file_select", "list of open files"},
+        {"menu_file", "file menu"},
+        {"search_in", "search"},
+        {"search_repl", "replace"},
+        {"block_start", "start a block"},
+        {"block_paste", "paste"},
+        {"char_undo", "undo a deleted character"},
+        {"line_undo", "undo the line"},
         {"menu_opt", "option menu"},
     };
     std::vector<DefaultBinding> editor = defaultBindings(MapEditor);
