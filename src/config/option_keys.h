@@ -5,6 +5,9 @@
 
 // Writes the built-in default of every option that has one into the store, in a fixed order.
 void writeOptionDefaults();
+// True when the locale for messages (LC_ALL, then LC_MESSAGES, then LANG: the first one set and
+// not empty) starts with "ja"; the default of the Japanese option.
+bool localeWantsJapanese();
 // Re-derives every Settings value from the option store; also switches the console's
 // mouse-wheel mode and colour mode and sends the cursor shape while the editor owns the screen.
 void ApplyOptions();

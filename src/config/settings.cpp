@@ -28,6 +28,15 @@ bool optionIsOn(const char* text) {
 
 // ---- Defaults --------------------------------------------------------------------------------
 
+bool localeWantsJapanese() {
+    // The first of these that is set and not empty names the language of messages.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        std::string value;
+        if (plat::envGet(name, value) && !value.empty()) return value.compare(0, 2, "ja") == 0;
+    }
+    return false;
+}
+
 void writeOptionDefaults() {
     std::string lang;
     if (!plat::envGet("LANG", lang)) lang = "ja_JP.UTF-8";
@@ -38,6 +47,9 @@ void writeOptionDefaults() {
         {"CExt", ".h .c .cpp"}, {"TabCode", ">"},
     };
     for (auto& kv : first) storeOption(kv[0], kv[1]);
+    // Messages follow the user's locale unless the rc file or the command line says otherwise;
+    // both come later and overwrite this entry.
+    storeOption("Japanese", localeWantsJapanese() ? "on" : "off");
     storeOption("Locale", lang.c_str());
     static const char* const rest[][2] = {
         {"NFD", "on"},

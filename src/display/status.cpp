@@ -84,7 +84,7 @@ void buildStatusLine(int width, SpanList& spans) {
             shown = shown.substr(from);
         }
     }
-    char state = s.readOnly ? 'R' : s.modified ? '*' : ' ';
+    char state = s.readOnly ? 'R' : slotShowsModified() ? '*' : ' ';
     int enc = (s.encoding >= 0 && s.encoding <= 6) ? s.encoding : 3;
     int le = (s.lineEnd >= 0 && s.lineEnd <= 2) ? s.lineEnd : 0;
     snprintf(buf, sizeof buf, "%2d%c%c%c %s", curSlot + 1, encodingLetters[enc], lineEndLetters[le],

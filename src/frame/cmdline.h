@@ -4,7 +4,15 @@
 
 #include <string>
 
-// Returns true when at least one file was opened.
+// "--help" or "--version" among the switches (before "--"): prints the usage or the version to
+// standard output and returns the exit status (0); -1 when neither was given. Touches neither
+// the terminal nor any file.
+int runInfoSwitch(int argc, char** argv);
+// The usage text "--help" prints; its key list comes from the default key map.
+std::string usageText();
+
+// Returns true when at least one file was opened. "--" ends the switches: every argument
+// after it is a file name, even one starting with "-" or "+".
 bool processCommandLine(int argc, char** argv);
 
 // The directory named on the command line (the filer starts there), or empty.

@@ -100,6 +100,9 @@ static void shutDown() {
 }
 
 int main(int argc, char** argv) {
+    // "--help" and "--version" answer on standard output before anything else happens.
+    int info = runInfoSwitch(argc, argv);
+    if (info >= 0) return info;
     std::setlocale(LC_CTYPE, "");
     // The tests' fault switch: a malformed plan is a mistake in the test, not a plan to ignore.
     if (!plat::loadFaultPlanFromEnvironment()) {

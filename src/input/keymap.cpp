@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/sequences.h"
 #include "frame/commands.h"
@@ -19,11 +20,6 @@ static char* noArgs[BindingArgCount + 1] = {};
 char** boundArgs = noArgs;
 
 // ---- Default bindings ------------------------------------------------------------------------
-
-struct DefaultBinding {
-    const char* keys;     // key name of one key or a key pair
-    const char* command;  // op name (without "op_"), optionally followed by arguments
-};
 
 // Editor map. Where a key appears twice ("\[UP]", "\[DOWN]") the first binding stays.
 static const DefaultBinding editorDefaults[] = {
@@ -255,6 +251,29 @@ void installKeyMaps() {
     if (keyMaps[MapEditor].count == 0) bindDefaults(MapEditor, editorDefaults);
     if (keyMaps[MapSys].count == 0) bindDefaults(MapSys, sysDefaults);
     if (keyMaps[MapFiler].count == 0) bindDefaults(MapFiler, filerDefaults);
+}
+
+template <size_t N>
+static std::vector<DefaultBinding> effective(const DefaultBinding (&table)[N]) {
+    std::vector<DefaultBinding> out;
+    std::vector<std::pair<int32_t, int32_t>> bound;
+    for (const DefaultBinding& d : table) {
+        int32_t keys[2];
+        if (parseKeyName(d.keys, 2, keys) == 0) continue;
+        std::pair<int32_t, int32_t> k{keys[0], foldSecondKey(keys[1])};
+        bool seen = false;
+        for (const auto& b : bound) seen = seen || b == k;
+        if (seen) continue;
+        bound.push_back(k);
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<DefaultBinding> defaultBindings(int map) {
+    if (map == MapSys) return effective(sysDefaults);
+    if (map == MapFiler) return effective(filerDefaults);
+    return effective(editorDefaults);
 }
 
 void clearKeyMaps() {

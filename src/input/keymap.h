@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int KeyMapCapacity = 200;
 constexpr int BindingArgCount = 3;
@@ -45,3 +46,12 @@ void bindDefault(int map, const char* keyName, const char* commandText);
 void installKeyMaps();
 // Empties all three maps (start-up and tests).
 void clearKeyMaps();
+
+// One default binding as written in the built-in table.
+struct DefaultBinding {
+    const char* keys;     // key name of one key or a key pair
+    const char* command;  // op name (without "op_"), optionally followed by arguments
+};
+// The default bindings of a map that take effect, in table order: a key name that appears a
+// second time (bound already, so ignored) is left out. Used by the usage text and the manual.
+std::vector<DefaultBinding> defaultBindings(int map);

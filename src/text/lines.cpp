@@ -438,4 +438,14 @@ void storeCurrentLine() {
     if (s.isCSource && onLinesChanged) onLinesChanged(s.curLine);
 }
 
+bool slotShowsModified() {
+    if (!validSlot(curSlot)) return false;
+    EditSlot& s = cur();
+    if (s.modified) return true;
+    Line* line = lineAt(s.curLine);
+    if (line == &s.head) return false;
+    size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
+    return n != line->length || memcmp(line->text, s.lineBuf.text, n) != 0;
+}
+
 uint32_t linePieceLength(const char* text, uint32_t len) { return pieceLength(text, len); }

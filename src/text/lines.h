@@ -201,6 +201,11 @@ void loadCurrentLine();
 // Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
 // A line stored empty settles its ending (settleEmptyLine).
 void storeCurrentLine();
+// True when the current slot counts as modified for the user: its modified flag, or a line
+// buffer whose text differs from the stored text of line curLine (an edit not yet written
+// back). A slot already marked modified is not compared at all, and texts of different
+// lengths need no byte comparison, so typing on a long line costs a length count.
+bool slotShowsModified();
 // Text columns of the pane showing the current slot (minus 6 with line numbers).
 int slotTextWidth();
 // Called after the text of a C source changed from line `from` on (comment colouring).

@@ -117,6 +117,7 @@ TEST(Shell, CommandOutputThenTheEditorWithItsKeys) {
         t.type("ok ");
         std::vector<std::string> screen = editorScreen(box, 1, 0, 61);
         screen[0] = statusRow(box, "a.txt", 1, 5);
+        screen[0].replace(screen[0].find(" 1UL  "), 6, " 1UL* ");  // the line now differs
         screen[1] = "lok ^ine 1!";
         t.expectScreen(screen);
         terminate(t);

@@ -41,6 +41,39 @@ TEST(Startup, WithoutATerminalItRefusesToStart) {
     EXPECT_NE(status, 0);
 }
 
+TEST(Startup, HelpAndVersionAnswerWithoutATerminal) {
+    // Standard input not a terminal, output into a file: both print and exit 0, send no
+    // escape sequence and make nothing in HOME (no ~/.zib, no lock entry).
+    Sandbox box;
+    const struct {
+        const char* args;
+        const char* expected;
+    } rows[] = {
+        {"--help", "Usage: zib"},
+        {"--version", "zib "},
+        {"-e --help a.txt", "Usage: zib"},
+        {"--version --help", "zib "},
+    };
+    for (const auto& r : rows) {
+        std::string cmd = "cd '" + box.root() + "' && HOME='" + box.root() + "' " +
+                          std::string(ZIB_BINARY) + " " + r.args +
+                          " < /dev/null > out.txt 2> err.txt";
+        int status = std::system(cmd.c_str());
+        EXPECT_EQ(status, 0) << r.args;
+        std::string out = box.read("out.txt");
+        EXPECT_EQ(out.rfind(r.expected, 0), 0u) << r.args << ": " << out;
+        EXPECT_EQ(out.back(), '\n') << r.args;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << r.args;
+        EXPECT_EQ(box.read("err.txt"), "") << r.args;
+        EXPECT_FALSE(box.exists(".zib")) << r.args;
+    }
+    // After "--" they are names: the editor wants a terminal again.
+    std::string cmd = "cd '" + box.root() + "' && HOME='" + box.root() + "' " +
+                      std::string(ZIB_BINARY) + " -- --help < /dev/null > out.txt 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(box.read("out.txt").find("Usage"), std::string::npos);
+}
+
 TEST(Startup, ResizeRedrawsAtTheNewSize) {
     Sandbox box;
     std::string text;

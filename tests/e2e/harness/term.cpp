@@ -120,6 +120,9 @@ static std::vector<std::string> childEnvironment(const Sandbox& box,
     setEnv(env, "HOME=" + box.home());
     setEnv(env, "USERPROFILE=" + box.home());
     setEnv(env, "LANG=C.UTF-8");
+    // The editor picks its message language from the locale; the tests were written for
+    // Japanese messages by default (English with "-e"), so the message locale says Japanese.
+    setEnv(env, "LC_MESSAGES=ja_JP.UTF-8");
     setEnv(env, "TERM=xterm-256color");
     setEnv(env, std::string("PATH=") + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin"));
     // Sanitizer settings of the test run apply to the program under test as well.

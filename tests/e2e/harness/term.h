@@ -134,7 +134,7 @@ class Term {
 public:
     // Starts `binary` (a path, or a name looked up in PATH) with `args` on a new pty of the
     // given size. The environment is HOME and USERPROFILE = the sandbox, LANG=C.UTF-8,
-    // TERM=xterm-256color, PATH, the sanitizer option variables if set, then `extraEnv`
+    // LC_MESSAGES=ja_JP.UTF-8 (Japanese messages unless "-e"), TERM=xterm-256color, PATH, the sanitizer option variables if set, then `extraEnv`
     // ("NAME=value" sets, "NAME" alone removes). The working directory is the sandbox.
     // Throws std::runtime_error when the pty cannot be made or the program cannot be run.
     static Term spawn(const std::string& binary, const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 // toggle, the cursor column after a layout change, and the file entries without a file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class OptionMenu : public EditFixture {
     void SetUp() override {
         EditFixture::SetUp();
         createOptionStore();
+        // The messages default follows the locale: Japanese here.
+        unsetenv("LC_ALL");
+        setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
         writeOptionDefaults();
         regexAvailable = 0;
         termFlags = 0;

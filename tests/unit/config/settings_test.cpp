@@ -3,6 +3,7 @@
 // masks, the cursor-shape escape, and the option commands op_opt_set and op_opt_linenum.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         createOptionStore();
+        // The messages default follows the locale: Japanese here.
+        unsetenv("LC_ALL");
+        setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
         writeOptionDefaults();
         regexAvailable = 0;
         termFlags = 0;
@@ -59,6 +63,51 @@ TEST_F(SettingsTest, DefaultsInOrder) {
     EXPECT_EQ(option("ZenSpaceChar"), "\xE3\x83\xAD");
     EXPECT_EQ(option("col_menuc"), "");
     EXPECT_EQ(option("Overwrite"), "<none>");
+}
+
+TEST_F(SettingsTest, MessageLanguageFollowsTheLocale) {
+    // LC_ALL, LC_MESSAGES, LANG: the first one set and not empty decides; null = unset.
+    const struct {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        bool japanese;
+    } rows[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", true},
+        {nullptr, nullptr, "ja", true},
+        {nullptr, nullptr, "C.UTF-8", false},
+        {nullptr, nullptr, "en_US.UTF-8", false},
+        {nullptr, nullptr, "jp_JP", false},
+        {nullptr, nullptr, nullptr, false},
+        {nullptr, "ja_JP.eucJP", "C", true},
+        {nullptr, "C", "ja_JP.UTF-8", false},
+        {nullptr, "", "ja_JP.UTF-8", true},
+        {"C.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", false},
+        {"ja_JP.UTF-8", "C", "C", true},
+        {"", "", "ja_JP.UTF-8", true},
+    };
+    const char* oldLang = getenv("LANG");
+    std::string savedLang = oldLang ? oldLang : "";
+    auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    for (const auto& r : rows) {
+        put("LC_ALL", r.all);
+        put("LC_MESSAGES", r.messages);
+        put("LANG", r.lang);
+        EXPECT_EQ(localeWantsJapanese(), r.japanese)
+            << (r.all ? r.all : "-") << " " << (r.messages ? r.messages : "-") << " "
+            << (r.lang ? r.lang : "-");
+        // The defaults step stores the choice, so ApplyOptions needs nothing new.
+        createOptionStore();
+        writeOptionDefaults();
+        ApplyOptions();
+        EXPECT_EQ(settings.Japanese, r.japanese ? 1 : 0);
+    }
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
+    put("LANG", oldLang ? savedLang.c_str() : nullptr);
 }
 
 TEST_F(SettingsTest, DefaultsApplied) {
