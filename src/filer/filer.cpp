@@ -38,11 +38,6 @@ static FilerWindow& current() {
     return filerWindows[filerCurrent];
 }
 
-static bool isDirectory(const std::string& path) {
-    plat::FileStat st;
-    return plat::fsStat(path.c_str(), st) && st.isDir;
-}
-
 // A name typed in a window, made full in that window's directory ("./x", "../x" and "x" are
 // all taken there; "~" is the user's home).
 static std::string resolveInWindow(const std::string& text, const FilerWindow& w) {
@@ -296,7 +291,8 @@ static MenuOutcome fileMenu(std::string& name) {
     std::vector<std::string> texts;
     for (MsgId id : items)
         texts.push_back(msg(id));
-    switch (ShowMenu(nullptr, 1, 1, texts)) {
+    int choice = ShowMenu(nullptr, 1, 1, texts);
+    switch (choice) {
     case 0:
         filerCopy(filerInputWidth());
         repaintUnderBox();
@@ -309,21 +305,19 @@ static MenuOutcome fileMenu(std::string& name) {
         filerDelete();
         break;
     case 3:
-        if (filerRename(filerInputWidth())) {
+    case 4: {
+        // A new name changes the listing: everything is drawn again; otherwise only what the
+        // box covered.
+        bool changed = choice == 3 ? filerRename(filerInputWidth())
+                                   : filerMakeDirectory(filerInputWidth());
+        if (changed) {
             clearScreen();
             if (validSlot(curSlot)) redrawSlots();
         } else {
             repaintUnderBox();
         }
         break;
-    case 4:
-        if (filerMakeDirectory(filerInputWidth())) {
-            clearScreen();
-            if (validSlot(curSlot)) redrawSlots();
-        } else {
-            repaintUnderBox();
-        }
-        break;
+    }
     case 5:
         return newFileEntry(name);
     case 6:
@@ -458,10 +452,6 @@ bool runFiler(std::string& name) {
 }
 
 // ---- Entry points ----------------------------------------------------------------------------
-
-static bool hasWildcard(const std::string& s) {
-    return s.find_first_of("*?") != std::string::npos;
-}
 
 std::string runFilerFor(const std::string& input, bool* chosen) {
     if (!input.empty()) {

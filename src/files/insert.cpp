@@ -106,15 +106,6 @@ bool insertFileAtCursor(const char* name) {
     return true;
 }
 
-static bool hasWildcard(const std::string& s) {
-    return s.find_first_of("*?") != std::string::npos;
-}
-
-static bool isDirectory(const std::string& path) {
-    plat::FileStat st;
-    return plat::fsStat(path.c_str(), st) && st.isDir;
-}
-
 void op_file_insert() {
     EditSlot& s = cur();
     if (s.readOnly) {
@@ -129,10 +120,7 @@ void op_file_insert() {
         return;
     }
     std::string name = input;
-    std::string base = name;
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
+    if (namesForFiler(input)) {
         // Masks and directories are for the filer to resolve; without it there is no file.
         redrawSlots(); // the prompt's box goes before the filer's windows come
         clearMessage();

@@ -191,15 +191,6 @@ int openFile(const char* rawName, int noAsk) {
 
 // ---- Open prompts ----------------------------------------------------------------------------
 
-static bool hasWildcard(const std::string& s) {
-    return s.find_first_of("*?") != std::string::npos;
-}
-
-static bool isDirectory(const std::string& path) {
-    plat::FileStat st;
-    return plat::fsStat(path.c_str(), st) && st.isDir;
-}
-
 // Runs the open prompt; returns 1 when a file was opened or switched to.
 static int openPrompt(MsgId title, int noAsk) {
     for (;;) {
@@ -212,10 +203,7 @@ static int openPrompt(MsgId title, int noAsk) {
         }
         std::string name = input;
         bool typed = true;
-        std::string base = name;
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        if (input.empty() || input.back() == '/' || hasWildcard(input) || isDirectory(base)) {
+        if (namesForFiler(input)) {
             // Without the filer the prompt is asked again for a file name.
             if (!filerAvailable()) continue;
             redrawSlots();

@@ -175,6 +175,20 @@ size_t copyCharacters(char* dst, const char* src, size_t n) {
     return used;
 }
 
+bool hasWildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+bool isDirectory(const std::string& path) {
+    plat::FileStat st;
+    return plat::fsStat(path.c_str(), st) && st.isDir;
+}
+
+bool namesForFiler(const std::string& input) {
+    if (input.empty() || input.back() == '/' || hasWildcard(input)) return true;
+    return isDirectory(input);
+}
+
 std::string directoryPart(const std::string& name) {
     size_t slash = name.rfind('/');
     if (slash == std::string::npos) return std::string();

@@ -7,7 +7,8 @@
 //          as its second byte (a drive, C:/...); ".." may remove the drive component itself.
 //   POSIX  absolute when it begins with "/"; no drives; ".." at the root stays at the root.
 // Each takes the flavour as its last argument, defaulting to the host's (hostPathFlavour).
-// Only currentDirectory and the base-less forms of normalisePath/fullPath touch the system.
+// Only currentDirectory, isDirectory, namesForFiler and the base-less forms of
+// normalisePath/fullPath touch the system.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,14 @@ bool normalisePath(const char* base, char* path, size_t capacity,
 void fullPath(std::string& name, const char* base = nullptr, PathFlavour flavour = hostPathFlavour);
 bool fullPath(char* name, size_t capacity, const char* base = nullptr,
               PathFlavour flavour = hostPathFlavour);
+
+// True when a name holds a wildcard ('*' or '?').
+bool hasWildcard(const std::string& name);
+// True when path names an existing directory.
+bool isDirectory(const std::string& path);
+// True when what was typed into a file-name prompt is for the filer to resolve rather than a
+// file: nothing, a name ending in "/", a wildcard, or an existing directory.
+bool namesForFiler(const std::string& input);
 
 // The directory part of a file name: up to, not including, its last "/"; "/" for a file in
 // the root, and a bare drive keeps its "/" ("C:/"). Empty when the name has no "/".

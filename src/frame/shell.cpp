@@ -66,7 +66,7 @@ static void printLine(const std::string& text) {
 // Waits for one key on the terminal's own screen and drops it whole: the bytes of an escape
 // sequence or of a character arrive together and go with it. A size change is no key (the
 // window is measured again afterwards anyway).
-static void waitForKey() {
+static void waitForKeyOnOwnScreen() {
     resetKeyInput();
     // -1: what came decoded into no key (F11, half a character); the wait goes on.
     int code;
@@ -99,7 +99,7 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     if (!interactive || !r.started) {
         outText(msg(MsgHitReturn));
         outFlush();
-        waitForKey();
+        waitForKeyOnOwnScreen();
         // The terminal's own screen goes on below the prompt, so the next command's echo
         // starts on a line of its own.
         outText("\r\n");

@@ -16,38 +16,9 @@ using namespace e2e;
 
 namespace {
 
-void ctrlQ(Term& t, char letter) {
-    t.send(ctrlKey('Q'));
-    t.send(std::string(1, letter));
-}
-
-void ctrlK(Term& t, char letter) {
-    t.send(ctrlKey('K'));
-    t.send(std::string(1, letter));
-}
-
 void keys(Term& t, char ctrlLetter, int times) {
     for (int i = 0; i < times; i++)
         t.send(ctrlKey(ctrlLetter));
-}
-
-void save(Term& t) {
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.press(Key::Enter);
-    t.expectText("Save success");
-}
-
-// Ends the editor whose text was changed without saving it.
-void quitDiscarding(Term& t) {
-    t.send("\x1bQ");
-    t.expectText("Save modified files");
-    t.send("n");
-    t.expectText("Quit from editor");
-    t.send("y");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
 }
 
 // The status row of slot `slot` with the cursor on line:col of `lines` lines, as an 80-column

@@ -5,9 +5,6 @@
 // cursor back to where it left a file.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,43 +18,6 @@ std::string numberedLines(int n) {
     std::string text;
     for (int i = 1; i <= n; i++) text += "line " + std::to_string(i) + "\n";
     return text;
-}
-
-void ctrlQ(Term& t, char letter) {
-    t.send(ctrlKey('Q'));
-    t.send(std::string(1, letter));
-}
-
-void ctrlK(Term& t, char letter) {
-    t.send(ctrlKey('K'));
-    t.send(std::string(1, letter));
-}
-
-// The names in the sandbox's top directory, "." and ".." left out.
-std::vector<std::string> dirNames(const Sandbox& box) {
-    std::vector<std::string> names;
-    DIR* d = opendir(box.root().c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Ends the editor whose text was changed: the save question answered no, the quit question
-// yes; checks that the terminal was given back.
-void quitDiscarding(Term& t) {
-    t.send("\x1bQ");
-    t.expectText("Save modified files");
-    t.send("n");
-    t.expectText("Quit from editor");
-    t.send("y");
-    EXPECT_EQ(t.waitExit(), 0);
-    EXPECT_TRUE(t.consoleRestored());
-    EXPECT_TRUE(t.ptySettingsRestored());
 }
 
 }  // namespace
@@ -144,32 +104,6 @@ TEST(Editing, WordDeletionUndoCaseWidthAndLineUndo) {
 }
 
 // ---- Saving --------------------------------------------------------------------------------
-
-namespace {
-
-// Bytes written as hex pairs separated by blanks: "93 FA 0D 0A".
-std::string hex(const char* pairs) {
-    std::string out;
-    for (const char* p = pairs; *p;) {
-        if (*p == ' ') {
-            p++;
-            continue;
-        }
-        out += char(std::stoi(std::string(p, 2), nullptr, 16));
-        p += 2;
-    }
-    return out;
-}
-
-// Saves under the name the output box offers.
-void save(Term& t) {
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.press(Key::Enter);
-    t.expectText("Save success");
-}
-
-}  // namespace
 
 // Each file holds "日本語" and "abc"; the second line gets an "あ" in front. The expected bytes
 // are the encodings' own, written out here rather than produced by the editor's converters.

@@ -4,11 +4,9 @@
 // another name, which leaves the text modified.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,20 +15,6 @@
 using namespace e2e;
 
 namespace {
-
-// The names in a directory of the sandbox, "." and ".." left out.
-std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub = "") {
-    std::vector<std::string> names;
-    DIR* d = opendir(box.path(sub).c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Three megabytes of 16-byte lines: the editor reads it in blocks of one megabyte, once to
 // detect the encoding and once for the lines, so the sixth read is the second block of lines.

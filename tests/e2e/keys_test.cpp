@@ -25,8 +25,8 @@ std::string statusRow(const std::string& path, int col, int cols, int slot = 1) 
     return row.substr(0, size_t(cols - 1));
 }
 
-// Saves the current file under its own name.
-void save(Term& t) {
+// Saves the current file under its own name, without waiting for the outcome.
+void askToSave(Term& t) {
     t.send("\x1bS");
     t.expectText("Output");
     t.send("\r");
@@ -52,7 +52,7 @@ TEST(Keys, APrefixNeverSplitsACharacter) {
     }
     t.type("x");
     t.expectScreen({statusRow(box.path("a.txt"), 2, 40), "x^abc!", "[EOF]", "~", "~", "~"});
-    save(t);
+    askToSave(t);
     t.waitFor([&] { return box.read("a.txt") == "xabc\n"; }, "saved");
     quit(t);
 }
@@ -76,7 +76,7 @@ TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
     t.type("あ"); // the key that ends the wait
     t.type("x");
     t.expectScreen({statusRow(box.path("h.txt"), 2, 40), "x^text!", "[EOF]", "~", "~", "~"});
-    save(t);
+    askToSave(t);
     t.waitFor([&] { return box.read("h.txt") == "xtext\n"; }, "saved");
     quit(t);
 }
@@ -92,7 +92,7 @@ TEST(Keys, TheWaitAfterAFailedSaveTakesAWholeCharacter) {
     Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box, 40, 6);
     t.expectRow(1, startsWith("^line 1!"));
     t.type("X");
-    save(t);
+    askToSave(t);
     t.expectRow(5, startsWith("Impossible to Write File"));
     t.type("あ");
     t.type("y");

@@ -21,11 +21,6 @@ std::string longLine(int n, char first) {
     return s;
 }
 
-void ctrlQ(Term& t, char letter) {
-    t.send(ctrlKey('Q'));
-    t.send(std::string(1, letter));
-}
-
 // Moves the cursor n characters right: by words of 64 bytes, then by characters, so that a
 // loaded machine does not spend seconds on a thousand single steps.
 void right(Term& t, int n) {
@@ -139,10 +134,7 @@ TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
         screen.push_back("~");
     t.expectScreen(screen);
 
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.press(Key::Enter);
-    t.expectText("Save success");
+    save(t);
     // Line by line, the file holds what the rows show.
     const std::vector<std::string> fileLines = splitLines(box.read("l.txt"));
     const std::vector<std::string> want = {
@@ -184,10 +176,7 @@ TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
     t.expectRow(2, startsWith("^" + shown(two).substr(0, 10)));
     t.send(ctrlKey('J'));
     t.expectRow(2, startsWith("^" + shown(one).substr(0, 10)));
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.press(Key::Enter);
-    t.expectText("Save success");
+    save(t);
     EXPECT_EQ(box.read("l.txt"), original);
 
     // Cut on the first piece of the second long line, paste it below "tail".
@@ -209,10 +198,7 @@ TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
     while (screen.size() < 24)
         screen.push_back("~");
     t.expectScreen(screen);
-    t.send("\x1bS");
-    t.expectText("Output");
-    t.press(Key::Enter);
-    t.expectText("Save success");
+    save(t);
     EXPECT_EQ(box.read("l.txt"), "top\n" + one + "\ntail\n" + two + "\n");
     quit(t);
 }

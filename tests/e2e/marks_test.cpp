@@ -13,16 +13,6 @@ using namespace e2e;
 
 namespace {
 
-void ctrlQ(Term& t, char letter) {
-    t.send(ctrlKey('Q'));
-    t.send(std::string(1, letter));
-}
-
-void ctrlK(Term& t, char letter) {
-    t.send(ctrlKey('K'));
-    t.send(std::string(1, letter));
-}
-
 std::string numberedLines(const std::string& prefix, int n) {
     std::string text;
     for (int i = 1; i <= n; i++)

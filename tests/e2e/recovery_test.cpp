@@ -1,9 +1,7 @@
 // Recovery after the terminal goes away: the unsaved text of a modified file is kept under
 // ~/.zib/recovery when the pty hangs up or the editor is told to end, and offered back when
 // the file is opened again (recover, delete or leave it for later).
-#include <dirent.h>
 
-#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <string>
@@ -16,33 +14,6 @@
 using namespace e2e;
 
 namespace {
-
-std::string hex(const char* pairs) {
-    std::string out;
-    for (const char* p = pairs; *p;) {
-        if (*p == ' ') {
-            p++;
-            continue;
-        }
-        out += char(std::stoi(std::string(p, 2), nullptr, 16));
-        p += 2;
-    }
-    return out;
-}
-
-// The names in a directory of the sandbox, sorted; empty when it does not exist.
-std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub) {
-    std::vector<std::string> names;
-    DIR* d = opendir(box.path(sub).c_str());
-    if (!d) return names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The recovery directory's file ending in `suffix`, read whole; empty when there is none.
 std::string recoveryFile(const Sandbox& box, const std::string& suffix) {

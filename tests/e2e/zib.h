@@ -1,6 +1,9 @@
 // Shared helpers of the editor's end-to-end tests.
 #pragma once
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -29,6 +32,66 @@ inline void quit(Term& t) {
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_TRUE(t.consoleRestored());
     EXPECT_TRUE(t.ptySettingsRestored());
+}
+
+// A two-key command: the prefix ^Q or ^K, then a letter.
+inline void ctrlQ(Term& t, char letter) {
+    t.send(ctrlKey('Q'));
+    t.send(std::string(1, letter));
+}
+inline void ctrlK(Term& t, char letter) {
+    t.send(ctrlKey('K'));
+    t.send(std::string(1, letter));
+}
+
+// Saves the current file under the name the output box offers.
+inline void save(Term& t) {
+    t.send("\x1bS");
+    t.expectText("Output");
+    t.press(Key::Enter);
+    t.expectText("Save success");
+}
+
+// Ends the editor whose text was changed without saving it: the save question answered no,
+// the quit question yes; checks that the terminal was given back.
+inline void quitDiscarding(Term& t) {
+    t.send("\x1bQ");
+    t.expectText("Save modified files");
+    t.send("n");
+    t.expectText("Quit from editor");
+    t.send("y");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_TRUE(t.consoleRestored());
+    EXPECT_TRUE(t.ptySettingsRestored());
+}
+
+// The names in a directory of the sandbox (its top directory by default), sorted, "." and
+// ".." left out.
+inline std::vector<std::string> dirNames(const Sandbox& box, const std::string& sub = "") {
+    std::vector<std::string> names;
+    DIR* d = opendir(box.path(sub).c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes written as hex pairs separated by blanks: "93 FA 0D 0A".
+inline std::string hex(const char* pairs) {
+    std::string out;
+    for (const char* p = pairs; *p;) {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        out += char(std::stoi(std::string(p, 2), nullptr, 16));
+        p += 2;
+    }
+    return out;
 }
 
 // Ends the editor with SIGTERM and checks that it gave the terminal back.

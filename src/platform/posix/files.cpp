@@ -20,10 +20,10 @@ namespace plat {
 
 // ---- Files and directories -------------------------------------------------------------------
 
-bool fsStat(const char* path, FileStat& st) {
+// The status record of a stat result.
+static bool fileStatOf(int result, const struct stat& sb, FileStat& st) {
     st = FileStat{};
-    struct stat sb;
-    if (::stat(path, &sb) != 0) return false;
+    if (result != 0) return false;
     st.exists = true;
     st.isDir = S_ISDIR(sb.st_mode);
     st.isRegular = S_ISREG(sb.st_mode);
@@ -32,6 +32,18 @@ bool fsStat(const char* path, FileStat& st) {
     st.ctime = int64_t(sb.st_ctime);
     st.mode = uint32_t(sb.st_mode & 07777);
     return true;
+}
+
+bool fsStat(const char* path, FileStat& st) {
+    struct stat sb;
+    int result = ::stat(path, &sb);
+    return fileStatOf(result, sb, st);
+}
+
+bool fsLinkStat(const char* path, FileStat& st) {
+    struct stat sb;
+    int result = ::lstat(path, &sb);
+    return fileStatOf(result, sb, st);
 }
 
 bool fsAccess(const char* path, int mode) {
