@@ -13,7 +13,7 @@
 #include "config/option_keys.h"
 #include "console/sequences.h"
 #include "frame/commands.h"
-#include "frame/fatal.h"
+#include "platform/fatal.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 

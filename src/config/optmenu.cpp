@@ -10,6 +10,7 @@
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/settings.h"
+#include "display/panes.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/render.h"
@@ -81,7 +82,7 @@ void refitCursorColumns() {
     for (int i = 0; i < SlotCount; i++) {
         if (!slots[i].fileName[0]) continue;
         SlotScope scope(i);
-        cur().lineBuf.width = slotTextWidth();
+        fitSlotToPane();
         refitBuffer(cur().lineBuf);
     }
     rememberColumn();

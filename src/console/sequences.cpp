@@ -11,7 +11,7 @@
 
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "frame/fatal.h"
+#include "platform/fatal.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 

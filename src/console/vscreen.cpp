@@ -17,7 +17,7 @@
 
 #include "console/console.h"
 #include "console/output.h"
-#include "frame/fatal.h"
+#include "platform/fatal.h"
 #include "frame/globals.h"
 #include "text/metrics.h"
 

@@ -176,7 +176,7 @@ void computeSplitLayout() {
         SlotScope scope(prevSlot);
         if (splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
             cur().cursorRow = screenRows / 4;
-        setRow(cur().cursorRow);
+        setPaneRow(cur().cursorRow);
     }
     if (splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
         cur().cursorRow = screenRows / 4;
@@ -232,12 +232,38 @@ int slotPaneWidth() {
     return screenCols - 1;
 }
 
+int slotTextWidth() {
+    int width = slotPaneWidth();
+    if (settings.Number) width -= 6;
+    return width < 1 ? 1 : width;
+}
+
+void fitSlotToPane() {
+    if (!validSlot(curSlot)) return;
+    cur().lineBuf.width = slotTextWidth();
+    cur().paneRows = slotPaneRows();
+}
+
+void fitPaneRows() {
+    if (validSlot(curSlot)) cur().paneRows = slotPaneRows();
+}
+
+void setPaneRow(int r) {
+    fitPaneRows();
+    setRow(r);
+}
+
+void loadLineIntoPane() {
+    fitSlotToPane();
+    loadCurrentLine();
+}
+
 // Reloads the current line with the width of its pane, re-places the cursor row and repaints.
 static void afterLayoutChange() {
     if (validSlot(curSlot)) {
         storeCurrentLine();  // the text typed on the line so far
-        loadCurrentLine();
-        setRow(cur().cursorRow);
+        loadLineIntoPane();
+        setPaneRow(cur().cursorRow);
     }
     invalidateActivePane();
     clearMessage();

@@ -57,3 +57,14 @@ int slotPaneRows();
 int slotPaneTop();      // screen row of the first text row
 int slotPaneLeft();     // screen column of the first text column
 int slotPaneWidth();    // text columns before the line-number column is taken off
+// Text columns of the pane showing the current slot (minus 6 with line numbers).
+int slotTextWidth();
+// Gives the current slot the size of the pane that shows it (the line buffer's width and the
+// pane's rows), which the text core's cursor and scrolling work with.
+void fitSlotToPane();
+// Loads the current line into the line buffer after fitting the slot to its pane.
+void loadLineIntoPane();
+// Gives the current slot its pane's rows only (the line buffer's width stays as loaded).
+void fitPaneRows();
+// setRow with the rows of the pane as it is laid out now.
+void setPaneRow(int r);

@@ -30,8 +30,8 @@ static void splitAboveEachOther() {
     splitMode = 1;
     computeSplitLayout();
     storeCurrentLine();
-    loadCurrentLine();
-    setRow(cur().cursorRow);
+    loadLineIntoPane();
+    setPaneRow(cur().cursorRow);
     invalidateActivePane();
     clearMessage();
 }
@@ -48,8 +48,8 @@ static void closeView() {
     prevSlot = v.savedPrev;
     splitMode = 0;
     paneSlot[0] = paneSlot[1] = -1;
-    cur().lineBuf.width = slotTextWidth();
-    loadCurrentLine();
+    fitSlotToPane();
+    loadLineIntoPane();
     invalidateActivePane();
 }
 
@@ -80,7 +80,7 @@ void op_file_duplicate() {
         freeLinesOf(failed);
         curSlot = source;
         prevSlot = savedPrev;
-        loadCurrentLine();
+        loadLineIntoPane();
         return;
     }
     cur().readOnly = 1;

@@ -20,6 +20,7 @@
 #include "input/lineinput.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
+#include "text/comments.h"
 #include "text/lines.h"
 
 namespace {
@@ -98,9 +99,9 @@ bool insertFileAtCursor(const char* name) {
         if (reader.lossyCount) markLossyLines(first, reader);
         s.modified = 1;
         // The comment state of the inserted lines and of the lines after them.
-        if (s.isCSource) updateCommentFlags(s.curLine, s.lineCount - before + 1);
+        updateCommentFlags(s, s.curLine, s.lineCount - before + 1);
     }
-    loadCurrentLine();
+    loadLineIntoPane();
     clearMessage();
     if (reader.lossyCount) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
     return true;

@@ -41,7 +41,7 @@ void op_file_undo() {
         curSlot =
             validSlot(prevSlot) && slots[prevSlot].fileName[0] ? prevSlot : nextOpenSlot(failed);
         prevSlot = validSlot(curSlot) ? nextOpenSlot(curSlot) : NoSlot;
-        if (validSlot(curSlot)) loadCurrentLine();
+        if (validSlot(curSlot)) loadLineIntoPane();
         invalidateActivePane();
         // Shown until a key: with no other file open the editor ends after this command.
         ringBell();
@@ -53,5 +53,5 @@ void op_file_undo() {
     if (duplicate) s.readOnly = 1;
     // The cursor goes back to its line, on the row it stood on.
     gotoLineKeepRow(line - row + 1);
-    setRow(row);
+    setPaneRow(row);
 }

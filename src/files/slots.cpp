@@ -110,11 +110,11 @@ int switchToSlot(int slot) {
             showMessage(msg(MsgRewrittenNotice));
     }
     if (splitMode != 0) {
-        setRow(s.cursorRow);
+        setPaneRow(s.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
     }
-    s.lineBuf.width = slotTextWidth();
+    fitSlotToPane();
     return 1;
 }
 
@@ -133,7 +133,7 @@ void resetSlot() {
     s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
     s.wantCol = s.wantScroll = 0;
     s.lineBuf.limit = LineLimit;
-    s.lineBuf.width = slotTextWidth();
+    fitSlotToPane();
     s.cursorRow = s.curLine = 1;
     s.lineEndChanged = 0;
     s.searchMark = 0;
@@ -171,7 +171,7 @@ int openFile(const char* rawName, int noAsk) {
     if (splitMode != 0) {
         paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
-        cur().lineBuf.width = slotTextWidth(); // the width of the pane it went into
+        fitSlotToPane(); // the width of the pane it went into
     }
     switch (settings.AfterClose) {
     case 1:
@@ -380,8 +380,8 @@ void op_file_select() {
         prevSlot = paneSlot[1 - pane];
         paneSlot[pane] = slot;
         curSlot = slot;
-        cur().lineBuf.width = slotTextWidth();
-        setRow(cur().cursorRow);
+        fitSlotToPane();
+        setPaneRow(cur().cursorRow);
         invalidateActivePane();
         return;
     }

@@ -168,7 +168,7 @@ bool processCommandLine(int argc, char** argv) {
         gotoLine(1);
         cur().cursorRow = 1;
         gotoLine(lineNumber - h + 1);
-        setRow(h);
+        setPaneRow(h);
     }
     return true;
 }

@@ -5,7 +5,9 @@
 
 #include "console/keyinput.h"
 #include "display/messages.h"
+#include "display/panes.h"
 #include "text/block.h"
+#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -13,7 +15,7 @@ static void noCommand() {}
 
 constexpr int editorCount = 0
 #define CMD(code, name) +1
-#include "frame/commands.def"
+#include "commands/commands.def"
 #undef CMD
     ;
 constexpr int sysCount = 0
@@ -35,7 +37,7 @@ void op_misc_insert_output() {}
 const CommandEntry commandTable[CommandMapCount][CommandMapSize] = {
     {
 #define CMD(code, name) {#name, name},
-#include "frame/commands.def"
+#include "commands/commands.def"
 #undef CMD
     },
     {
@@ -100,6 +102,8 @@ bool commandChangesText(int code) {
 }
 
 void runCommandCode(int code) {
+    // The cursor moves within the pane as it is laid out now.
+    fitPaneRows();
     if (code == CommandPaste) {
         std::string text;
         takePastedText(text);

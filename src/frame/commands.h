@@ -28,7 +28,7 @@ constexpr int CommandMapCount = 3;
 namespace Cmd {
 enum : int {
 #define CMD(code, name) name = code,
-#include "frame/commands.def"
+#include "commands/commands.def"
 #undef CMD
 };
 }
@@ -63,7 +63,4 @@ void runCommandCode(int code);
 // True for the map 0 commands that change the text (refused in a read-only file).
 bool commandChangesText(int code);
 
-// Handlers of the editor commands.
-#define CMD(code, name) void name();
-#include "frame/commands.def"
-#undef CMD
+#include "commands/handlers.h"

@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "search/commands.h"
 #include "search/regex.h"
+#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -44,7 +45,6 @@ static void onCloseInFlow() {
 static void connectHooks() {
     onResize = op_misc_redraw;
     editKeyReader = readCommandByte;
-    onLinesChanged = [](int from) { updateCommentFlags(from, 1); };
 }
 
 static void startUp(int argc, char** argv) {

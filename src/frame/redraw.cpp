@@ -28,7 +28,7 @@ void op_misc_redraw() {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();
-        if (validSlot(curSlot)) setRow(cur().cursorRow);
+        if (validSlot(curSlot)) setPaneRow(cur().cursorRow);
         invalidateActivePane();
     }
     statusPane.width = screenCols - 1;
@@ -37,7 +37,7 @@ void op_misc_redraw() {
     if (validSlot(curSlot)) {
         // The text width of the current line follows the new pane width.
         int pos = cur().lineBuf.bytePos;
-        cur().lineBuf.width = slotTextWidth();
+        fitSlotToPane();
         placeCursor(cur().lineBuf, pos);
     }
     filerScreenResized();

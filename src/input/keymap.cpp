@@ -11,7 +11,7 @@
 
 #include "console/sequences.h"
 #include "frame/commands.h"
-#include "frame/fatal.h"
+#include "platform/fatal.h"
 
 KeyMap keyMaps[3];
 

@@ -26,6 +26,7 @@
 #include "search/match.h"
 #include "search/regex.h"
 #include "text/cursor.h"
+#include "text/comments.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 
@@ -378,11 +379,11 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
         if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
         setLineTextN(l, out.data(), uint32_t(out.size()));
         s.modified = 1;
-        if (s.isCSource && onLinesChanged) {
+        if (s.isCSource) {
             // The comment colouring walks from the changed line; it is found from curNode.
             s.curLine = lineNo;
             s.curNode = l;
-            onLinesChanged(lineNo);
+            updateCommentFlags(s, lineNo, 1);
         }
     }
     s.curLine = savedLine;
@@ -440,7 +441,7 @@ static void runReplace() {
             answer = askYesNoCancel(msg(MsgReplaceQ));
             if (answer < 0) break;
         }
-        loadCurrentLine();
+        loadLineIntoPane();
         LineBuffer& b = s.lineBuf;
         int len = int(strlen(b.text));
         int next;
@@ -474,7 +475,7 @@ static void runReplace() {
     s.curLine = saved.line;
     s.curNode = node;
     s.cursorRow = saved.row;
-    loadCurrentLine();
+    loadLineIntoPane();
     s.lineBuf.scroll = saved.scroll;
     s.lineBuf.screenCol = saved.screenCol;
     s.lineBuf.bytePos = saved.bytePos;
@@ -620,7 +621,7 @@ void op_match_bracket() {
         // The last line crossed, entered at its start going forward, at its end going back
         // (the cursor left the line below from its start, which is the column remembered).
         if (!forward) s.wantCol = s.wantScroll = 0;
-        setRow(s.cursorRow + (line - s.curLine));
+        setPaneRow(s.cursorRow + (line - s.curLine));
         LineBuffer& b = cur().lineBuf;
         placeCursor(b, forward ? 0 : int(strlen(b.text)));
         rememberColumn();
@@ -648,7 +649,6 @@ static void forgetPickedWord() {
 void installSearchCommands() {
     onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
-    pageSearch = searchPage;
     searchProgress = showSearchProgress;
     installSearchHooks();
 }

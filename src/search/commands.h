@@ -29,7 +29,6 @@ void showSearchOptionMenu(int column, int row);
 // Page up (-1) or page down (+1) while the slot highlights matches: previous or next match.
 void searchPage(int direction);
 
-// Sets the hooks through which the cursor, the line input and the page keys reach these
-// commands: onCursorMoved (empties pickedWord), searchOptionMenu and pageSearch. Called once at
-// start-up.
+// Sets the hooks through which the cursor and the line input reach these commands:
+// onCursorMoved (empties pickedWord) and searchOptionMenu. Called once at start-up.
 void installSearchCommands();

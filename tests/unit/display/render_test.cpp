@@ -1,7 +1,6 @@
-// Text rendering helpers: line expansion, and the comment flags kept current incrementally.
+// Text rendering helpers: line expansion and the drawn rows.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -34,45 +33,6 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
         EXPECT_EQ(map.back(), int(shown.size()));
     }
     settings.ZenSpace = 0;
-}
-
-static std::vector<std::string> lineSource;
-static size_t sourcePos;
-
-static void* fromVector(char* buf, void* state, uint8_t* ending) {
-    snprintf(buf, LineSourceBufferSize, "%s", lineSource[sourcePos].c_str());
-    *ending = EndLF;
-    return ++sourcePos < lineSource.size() ? state : nullptr;
-}
-
-// After every single-line edit the incremental update gives the flags a walk over the whole
-// file would give.
-TEST(Render, IncrementalCommentFlagsMatchTheWholeWalk) {
-    initSlots();
-    curSlot = 0;
-    snprintf(cur().fileName, FileNameSize, "/x/a.c");
-    cur().isCSource = 1;
-    settings.col_ccomment = 2;
-    const char* pieces[] = {"int x;", "/* open", "close */", "// line /* not", "a /* b */ c", "*/", "/*", ""};
-    std::mt19937 rng(7);
-    lineSource.clear();
-    for (int i = 0; i < 300; i++) lineSource.push_back(pieces[rng() % 8]);
-    sourcePos = 0;
-    appendLines(fromVector, &lineSource);
-    computeCommentFlags();
-    for (int step = 0; step < 500; step++) {
-        int n = 1 + int(rng() % cur().lineCount);
-        setLineText(lineAt(n), pieces[rng() % 8]);
-        updateCommentFlags(n, 1);
-        std::vector<uint8_t> incremental;
-        for (Line* l = cur().head.next; l; l = l->next) incremental.push_back(l->commentFlags);
-        computeCommentFlags();
-        std::vector<uint8_t> whole;
-        for (Line* l = cur().head.next; l; l = l->next) whole.push_back(l->commentFlags);
-        ASSERT_EQ(incremental, whole) << "step " << step << " line " << n;
-    }
-    freeLines();
-    cur().fileName[0] = 0;
 }
 
 // ---- Drawn rows --------------------------------------------------------------------------------

@@ -158,7 +158,6 @@ class SearchCommands : public ::testing::Test {
         clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;
-        pageSearch = nullptr;
         searchOptionMenu = nullptr;
         settings = Settings{};
         setOutputSink(nullptr);

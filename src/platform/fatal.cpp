@@ -1,5 +1,5 @@
 // The fatal stop and the allocation wrappers that call it.
-#include "frame/fatal.h"
+#include "platform/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
