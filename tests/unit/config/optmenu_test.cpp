@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../text/edit_fixture.h"
+#include "../commands/edit_fixture.h"
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/optmenu.h"

@@ -41,6 +41,15 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
 #include "display/panes.h"
 #include "frame/globals.h"
 
+static std::vector<std::string> lineSource;
+static size_t sourcePos;
+
+static void* fromVector(char* buf, void* state, uint8_t* ending) {
+    snprintf(buf, LineSourceBufferSize, "%s", lineSource[sourcePos].c_str());
+    *ending = EndLF;
+    return ++sourcePos < lineSource.size() ? state : nullptr;
+}
+
 // A 20x8 screen showing slot 0 unsplit; rows are read back from the wanted cells.
 class DrawnRows : public ::testing::Test {
   protected:

@@ -16,6 +16,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/globals.h"
+#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 

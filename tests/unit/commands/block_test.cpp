@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "frame/commands.h"
+#include "commands/blocks.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 

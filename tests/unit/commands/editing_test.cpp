@@ -479,10 +479,9 @@ TEST_F(EditingTest, InsertTextAndItsRefusal) {
     SetUp();
     std::string nearly(LineLimit - 2, 'a');
     open(std::vector<std::string>{nearly}, 1, 0);
-    keys = {'k'};
     EXPECT_FALSE(insertText("xyz", 0));
     EXPECT_EQ(bufText(), nearly);  // nothing half inserted
-    EXPECT_EQ(bells, 1);
+    EXPECT_EQ(bells, 0);           // the refusal is the command's to show
 }
 
 // ---- Case ------------------------------------------------------------------------------------
