@@ -28,7 +28,7 @@
 #include "frame/globals.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
-#include "search/commands.h"
+#include "commands/search.h"
 #include "search/match.h"
 #include "search/regex.h"
 #include "text/cursor.h"

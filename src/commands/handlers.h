@@ -3,6 +3,8 @@
 // handler gathers what the user is asked and shown and calls the code below it.
 #pragma once
 
+using CommandHandler = void (*)();
+
 #define CMD(code, name) void name();
-#include "commands/commands.def"
+#include "input/commands.def"
 #undef CMD

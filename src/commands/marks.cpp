@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "display/messages.h"
 #include "files/slots.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 
 #include "config/option_keys.h"
 #include "console/sequences.h"
-#include "frame/commands.h"
+#include "input/command_codes.h"
 #include "platform/fatal.h"
 #include "input/keymap.h"
 #include "platform/platform.h"

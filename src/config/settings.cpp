@@ -8,15 +8,12 @@
 #include <string>
 
 #include "config/masks.h"
-#include "config/optmenu.h"
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/regex_flag.h"
 #include "console/console.h"
 #include "console/output.h"
-#include "frame/commands.h"
 #include "console/vscreen.h"
-#include "input/keymap.h"
 #include "platform/platform.h"
 #include "text/metrics.h"
 
@@ -268,10 +265,3 @@ void SetOption(const char* key, const char* value) {
 
 // ---- Option commands -------------------------------------------------------------------------
 
-// Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
-void op_opt_set() {
-    if (!boundArgs || !boundArgs[0]) return;
-    SetOption(boundArgs[0], boundArgs[1]);
-    // The option may be one that changes how the text is laid out.
-    refitCursorColumns();
-}

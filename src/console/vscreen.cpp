@@ -18,7 +18,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "platform/fatal.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/metrics.h"
 
 VirtualScreen vs;

@@ -10,8 +10,7 @@
 #include "display/messages.h"
 #include "display/render.h"
 #include "display/status.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/readcommand.h"
 #include "input/keymap.h"
 #include "text/cursor.h"
@@ -143,9 +142,6 @@ void createStandingPanes() {
 
 // ---- Split layout ----------------------------------------------------------------------------
 
-// The divider move stops when the pane that would shrink has this many text rows or columns.
-static constexpr int MinSplitRows = 5;
-static constexpr int MinSplitCols = 35;
 
 // A divider shift held to what the screen has room for: each pane has `natural` rows or
 // columns without a shift, and neither may shrink below `least` (or below what the screen
@@ -258,8 +254,7 @@ void loadLineIntoPane() {
     loadCurrentLine();
 }
 
-// Reloads the current line with the width of its pane, re-places the cursor row and repaints.
-static void afterLayoutChange() {
+void afterLayoutChange() {
     if (validSlot(curSlot)) {
         storeCurrentLine();  // the text typed on the line so far
         loadLineIntoPane();
@@ -271,55 +266,3 @@ static void afterLayoutChange() {
     clearToEnd(0);
 }
 
-void op_file_split() {
-    if (!validSlot(prevSlot)) return;
-    splitMode = (splitMode + 1) % 3;
-    if (splitMode == 0)
-        paneSlot[0] = paneSlot[1] = -1;
-    else
-        computeSplitLayout();
-    afterLayoutChange();
-}
-
-void op_file_splitmove() {
-    if (splitMode == 0) return;
-    int savedRow = rowShift, savedCol = colShift;
-    int saved[6] = {lowerTop, upperRows, lowerRows, rightLeft, leftWidth, rightWidth};
-    showMessage(msg(MsgMovePosition));
-    for (;;) {
-        int code = readCommand(MapSys);
-        bool moved = false;
-        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows > MinSplitRows) {
-            rowShift--, lowerTop--, lowerRows++, upperRows--;
-            moved = true;
-        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows > MinSplitRows) {
-            rowShift++, lowerTop++, lowerRows--, upperRows++;
-            moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth > MinSplitCols) {
-            colShift--, rightLeft--, leftWidth--, rightWidth++;
-            dividerPane.x = rightLeft - 1;
-            moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright &&
-                   rightWidth > MinSplitCols) {
-            colShift++, rightLeft++, leftWidth++, rightWidth--;
-            dividerPane.x = rightLeft - 1;
-            moved = true;
-        } else if (code == SysCmd::op_SysEscape) {
-            rowShift = savedRow, colShift = savedCol;
-            lowerTop = saved[0], upperRows = saved[1], lowerRows = saved[2];
-            rightLeft = saved[3], leftWidth = saved[4], rightWidth = saved[5];
-            dividerPane.x = rightLeft - 1;
-            redrawSlots();
-            drawAllPanes();
-            break;
-        } else if (code == SysCmd::op_SysReturn) {
-            break;
-        }
-        if (moved) {
-            redrawSlots();
-            drawAllPanes();
-        }
-        invalidateActivePane();
-    }
-    afterLayoutChange();
-}

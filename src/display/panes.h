@@ -50,6 +50,11 @@ extern bool filerRunning;
 void initPanes();
 void createStandingPanes();
 void computeSplitLayout();
+// Reloads the current line with the width of its pane, re-places the cursor row and repaints.
+void afterLayoutChange();
+// The divider move stops when the pane that would shrink has this many text rows or columns.
+constexpr int MinSplitRows = 5;
+constexpr int MinSplitCols = 35;
 void invalidateActivePane();
 
 // Text rows and columns of the pane that shows the current slot, and where they start.

@@ -11,7 +11,7 @@
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/panes.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "search/match.h"
 #include "text/lines.h"
 #include "text/metrics.h"

@@ -18,11 +18,11 @@
 #include "filer/window.h"
 #include "files/history.h"
 #include "files/slots.h"
-#include "frame/cmdline.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
-#include "frame/shell.h"
+#include "display/remeasure.h"
+#include "input/command_codes.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
+#include "filer/shell.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
@@ -441,7 +441,9 @@ bool runFiler(std::string& name) {
             maskClear();
             break;
         case EffCmd::op_EffRedraw:
-            op_misc_redraw();
+            remeasureScreen();
+            filerScreenResized();
+            clearScreen();
             break;
         default:
             break; // op_EffExec, op_EffBackSpace and unbound keys do nothing
@@ -477,7 +479,7 @@ std::string runFilerFor(const std::string& input, bool* chosen) {
     return name;
 }
 
-void startWithoutFile() {
+void startWithoutFile(const std::string& startDirectory) {
     clearScreen();
     bool picked = false;
     std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);

@@ -18,7 +18,7 @@ bool runFiler(std::string& name);
 std::string runFilerFor(const std::string& input, bool* chosen = nullptr);
 // Start-up without a file: the filer (in the command line's directory, if one was named), then
 // the open prompt when nothing was chosen.
-void startWithoutFile();
+void startWithoutFile(const std::string& startDirectory);
 // Start-up: the drives, both windows in the current directory, the sort order from the "Sort"
 // option, and the masks' filter for the line input's completion.
 void initFiler();

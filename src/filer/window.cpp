@@ -8,8 +8,8 @@
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "filer/entryline.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "platform/platform.h"
 
 FilerWindow filerWindows[2];

@@ -15,8 +15,7 @@
 #include "filer/filer.h"
 #include "files/reader.h"
 #include "files/slots.h"
-#include "frame/commands.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
@@ -107,35 +106,3 @@ bool insertFileAtCursor(const char* name) {
     return true;
 }
 
-void op_file_insert() {
-    EditSlot& s = cur();
-    if (s.readOnly) {
-        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
-        return;
-    }
-    storeCurrentLine();
-    drawAllPanes();
-    std::string input;
-    if (lineInput(msg(MsgInsertFile), input, promptWidth(), 2048, InputFileName, -1) < 0) {
-        clearMessage();
-        return;
-    }
-    std::string name = input;
-    if (namesForFiler(input)) {
-        // Masks and directories are for the filer to resolve; without it there is no file.
-        redrawSlots(); // the prompt's box goes before the filer's windows come
-        clearMessage();
-        // Only a file picked in the list is inserted, not a name typed for a new file.
-        bool chosen = false;
-        name = filerAvailable() ? runFilerFor(input, &chosen) : "";
-        if (!chosen) name.clear();
-        redrawSlots();
-    }
-    if (name.empty()) {
-        drawAllPanes();
-        return;
-    }
-    fullPath(name);
-    if (!fileNameFits(name)) return;
-    insertFileAtCursor(name.c_str());
-}

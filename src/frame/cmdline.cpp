@@ -15,7 +15,7 @@
 #include "files/history.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"

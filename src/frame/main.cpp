@@ -19,11 +19,11 @@
 #include "files/recovery.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
-#include "search/commands.h"
+#include "commands/search.h"
 #include "search/regex.h"
 #include "commands/text_edit.h"
 #include "text/editing.h"
@@ -76,7 +76,7 @@ static void startUp(int argc, char** argv) {
     installKeyMaps();
     initFiler();
     createStandingPanes();
-    if (!opened) startWithoutFile();
+    if (!opened) startWithoutFile(startDirectory);
 }
 
 // One iteration per command: draw the text and the panes, read one command with the editor

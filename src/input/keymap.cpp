@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "console/sequences.h"
-#include "frame/commands.h"
+#include "input/command_codes.h"
 #include "platform/fatal.h"
 
 KeyMap keyMaps[3];

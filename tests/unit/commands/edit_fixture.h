@@ -15,7 +15,7 @@
 #include "console/output.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/lines.h"
 
 namespace {

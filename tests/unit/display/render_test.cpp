@@ -39,7 +39,7 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
 
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 
 static std::vector<std::string> lineSource;
 static size_t sourcePos;

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "config/settings.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "files/history.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 #include "text/lines.h"

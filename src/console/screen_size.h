@@ -1,4 +1,5 @@
-// Process-wide values owned by the program frame: the terminal's size in cells.
+// The terminal window's size in cells, measured at start-up and after every size change, and
+// the cursor row it had when the editor started.
 #pragma once
 
 // The terminal window's width in columns and height in rows, measured at start-up and again

@@ -1,6 +1,6 @@
 // op_file_rename: the name prompt, the questions for a name already open or already on disk,
 // and the exchange of lock-file entries.
-#include "files/rename.h"
+#include "commands/file_rename.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "display/panes.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
-#include "frame/commands.h"
-#include "frame/paths.h"
+#include "commands/handlers.h"
+#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // previous match, the word pick-up, the highlight toggle, the replace prompts with the range
 // menu and the replace engine, the repeat of the last replacement, the search-option menu and
 // the bracket jump.
-#include "search/commands.h"
+#include "commands/search.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +19,7 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "frame/commands.h"
+#include "commands/handlers.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/commands.h"
+#include "commands/handlers.h"
 
 // One entry of the file menu: its text in the current language and the command it runs.
 struct FileMenuEntry {

@@ -2,7 +2,7 @@
 // prompts, menus and questions answered by scripted console keys: search entry, next and
 // previous match, the page keys, the word pick-up, every replace range, the per-match
 // question, the line limit, empty matches, the search-option menu and the bracket jump.
-#include "search/commands.h"
+#include "commands/search.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"

@@ -10,7 +10,7 @@
 #include "../commands/edit_fixture.h"
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "config/optmenu.h"
+#include "commands/option_menu.h"
 #include "config/regex_flag.h"
 #include "console/console.h"
 #include "frame/commands.h"

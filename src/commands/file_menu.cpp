@@ -1,6 +1,6 @@
 // The file menu (op_menu_file): builds the entries for the current language and the Newfile
 // option, shows them and runs the chosen command exactly as its key would.
-#include "files/filemenu.h"
+#include "commands/file_menu.h"
 
 #include "config/settings.h"
 #include "display/messages.h"

@@ -1,7 +1,7 @@
 // Path names and shared utilities: normalising and completing paths (pure string work in
 // either flavour), and thin wrappers over the platform layer for listing, making, removing
 // and opening.
-#include "frame/paths.h"
+#include "config/paths.h"
 
 #include "platform/platform.h"
 #include "text/metrics.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/shell.h"
+#include "filer/shell.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reloading: nothing happens to a slot that is not modified; after the question the file is
 // read again, in the encoding chosen since loading, with the line-end change, the read-only
 // toggle and the edits gone.
-#include "files/reload.h"
+#include "commands/file_reload.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // nothing without one); the ambiguous-width entry cycles three values and the tab entry flips
 // the tab width between 8 and 4. The menu opens again after the entries that cycle, so they
 // can be stepped through; every change shows on the screen at the next drawing.
-#include "config/optmenu.h"
+#include "commands/option_menu.h"
 
 #include <cstdio>
 
@@ -15,7 +15,8 @@
 #include "display/messages.h"
 #include "display/render.h"
 #include "files/encoding.h"
-#include "frame/commands.h"
+#include "commands/handlers.h"
+#include "input/keymap.h"
 #include "input/menu.h"
 #include "text/cursor.h"
 #include "text/lines.h"
@@ -217,4 +218,12 @@ void op_opt_retmode() {
 
 void op_opt_tab() {
     toggleTabStop();
+}
+
+// Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
+void op_opt_set() {
+    if (!boundArgs || !boundArgs[0]) return;
+    SetOption(boundArgs[0], boundArgs[1]);
+    // The option may be one that changes how the text is laid out.
+    refitCursorColumns();
 }

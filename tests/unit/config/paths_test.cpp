@@ -1,6 +1,6 @@
 // Path names: normalising and completing in both flavours, making directories on a real file
 // system, listing, and copying text without cutting a character.
-#include "frame/paths.h"
+#include "config/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-// op_misc_redraw: takes over a changed window size and repaints everything; also the handling
-// of the window-size code that key reading receives.
+// Taking over a changed window size: the screen is measured again and the panes, the split
+// and the current line's width follow it.
+#include "display/remeasure.h"
+
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "filer/filer.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 
-void op_misc_redraw() {
+void remeasureScreen() {
     int cols = 0, rows = 0;
     if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows) &&
         (cols != screenCols || rows != screenRows)) {
@@ -40,6 +40,4 @@ void op_misc_redraw() {
         fitSlotToPane();
         placeCursor(cur().lineBuf, pos);
     }
-    filerScreenResized();
-    clearScreen();
 }

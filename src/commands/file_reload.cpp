@@ -1,6 +1,6 @@
 // op_file_undo: the question, the fresh load through the same path as opening, and the slot's
 // release when the file can no longer be read.
-#include "files/reload.h"
+#include "commands/file_reload.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "files/duplicate.h"
 #include "files/loader.h"
 #include "files/slots.h"
-#include "frame/commands.h"
+#include "commands/handlers.h"
 #include "input/prompts.h"
 #include "text/cursor.h"
 #include "text/lines.h"

@@ -1,6 +1,6 @@
 // The file menu's entries: the same letters in both languages, the commands behind them, and
 // the new-file entry present only with Newfile on.
-#include "files/filemenu.h"
+#include "commands/file_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
-// The shell escape (op_misc_exec) and runCommandInTerminal, which it shares with the filer: the
-// editor leaves its screen and raw mode, the command or an interactive shell runs on the
+// Running a command on the terminal, for the shell escape and the filer: the editor leaves its screen and raw mode, the command or an interactive shell runs on the
 // terminal as the foreground job, and the editor then restores every terminal mode it had
 // (raw input, keypad, mouse, its own screen, colours, cursor shape), measures the window again
 // and repaints everything.
-#include "frame/shell.h"
+#include "filer/shell.h"
 
 #include "config/options.h"
 #include "config/settings.h"
@@ -12,7 +11,9 @@
 #include "console/output.h"
 #include "display/columns.h"
 #include "display/messages.h"
-#include "frame/commands.h"
+#include "console/vscreen.h"
+#include "display/remeasure.h"
+#include "filer/filer.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"
 #include "text/lines.h"
@@ -112,11 +113,8 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     outPrintf("\x1b[%d q", settings.Overwrite ? settings.CursorOverwrite : settings.CursorInsert);
     outFlush();
     resetKeyInput();
-    op_misc_redraw();
+    remeasureScreen();
+    filerScreenResized();
+    clearScreen();
 }
 
-void op_misc_exec() {
-    std::string command;
-    if (lineInput(msg(MsgShell), command, promptWidth(), LineLimit, InputShell, -1) != 1) return;
-    runCommandInTerminal(command, "");
-}
