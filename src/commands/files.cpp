@@ -13,7 +13,7 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "files/duplicate.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/insert.h"
 #include "files/loader.h"
 #include "files/slots.h"

@@ -11,8 +11,6 @@
 #include "display/render.h"
 #include "display/status.h"
 #include "console/screen_size.h"
-#include "input/readcommand.h"
-#include "input/keymap.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "text/metrics.h"

@@ -12,8 +12,8 @@
 #include "display/columns.h"
 #include "display/panes.h"
 #include "console/screen_size.h"
-#include "search/match.h"
 #include "text/lines.h"
+#include "text/words.h"
 #include "text/metrics.h"
 
 bool (*findSearchMatch)(const char*, int, int*, int*) = nullptr;

@@ -16,8 +16,7 @@
 #include "display/render.h"
 #include "filer/fileops.h"
 #include "filer/window.h"
-#include "files/history.h"
-#include "files/slots.h"
+#include "config/history.h"
 #include "display/remeasure.h"
 #include "input/command_codes.h"
 #include "console/screen_size.h"
@@ -477,20 +476,6 @@ std::string runFilerFor(const std::string& input, bool* chosen) {
     bool picked = runFiler(name);
     if (chosen) *chosen = picked;
     return name;
-}
-
-void startWithoutFile(const std::string& startDirectory) {
-    clearScreen();
-    bool picked = false;
-    std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
-    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
-        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
-        prevSlot = NoSlot;
-        return;
-    }
-    if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
-    clearScreen();
-    openFilePromptAtStart();
 }
 
 void initFiler() {

@@ -12,7 +12,6 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "filer/filer.h"
 #include "files/reader.h"
 #include "files/slots.h"
 #include "config/paths.h"

@@ -14,7 +14,7 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "files/encoding.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/reader.h"
 #include "files/recovery.h"
 #include "files/slots.h"

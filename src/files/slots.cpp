@@ -18,7 +18,7 @@
 #include "display/render.h"
 #include "filer/filer.h"
 #include "files/duplicate.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/loader.h"
 #include "files/lockfile.h"
 #include "files/writer.h"

@@ -12,7 +12,7 @@
 #include "config/keywords.h"
 #include "config/options.h"
 #include "display/panes.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
 #include "config/paths.h"

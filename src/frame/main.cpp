@@ -14,8 +14,10 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/lockfile.h"
+#include "files/slots.h"
+#include "config/settings.h"
 #include "files/recovery.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
@@ -47,6 +49,22 @@ static void connectHooks() {
     editKeyReader = readCommandByte;
 }
 
+// Start-up without a file: the filer (in the command line's directory, if one was named), then
+// the open prompt when nothing was chosen.
+static void startWithoutFile() {
+    clearScreen();
+    bool picked = false;
+    std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
+    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
+        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
+        prevSlot = NoSlot;
+        return;
+    }
+    if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
+    clearScreen();
+    openFilePromptAtStart();
+}
+
 static void startUp(int argc, char** argv) {
     plat::onConsoleClose(onClose);
     plat::onConsoleCloseInFlow(onCloseInFlow);
@@ -76,7 +94,7 @@ static void startUp(int argc, char** argv) {
     installKeyMaps();
     initFiler();
     createStandingPanes();
-    if (!opened) startWithoutFile(startDirectory);
+    if (!opened) startWithoutFile();
 }
 
 // One iteration per command: draw the text and the panes, read one command with the editor

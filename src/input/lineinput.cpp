@@ -13,7 +13,7 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "input/command_codes.h"
 #include "console/screen_size.h"
 #include "config/paths.h"

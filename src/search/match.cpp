@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "display/render.h"
 #include "text/lines.h"
+#include "text/words.h"
 
 char searchText[SearchTextSize] = {};
 MatchRange searchMatch = {-1, -1};
@@ -108,14 +109,6 @@ int findInLine(const char* text, const char* pattern, int offset, MatchRange& re
     result.start = at;
     result.end = at + patLen;
     return 1;
-}
-
-static bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
-
-bool isWholeWord(const char* text, int start, int end) {
-    if (start > 0 && isWordByte(static_cast<unsigned char>(text[start - 1]))) return false;
-    unsigned char after = static_cast<unsigned char>(text[end]);
-    return after == 0 || !isWordByte(after);
 }
 
 // ---- Matching in a line being rewritten ------------------------------------------------------

@@ -22,7 +22,7 @@ const std::string SourceRoot = ZIB_TEST_DATA "/../../src";
 const std::string Readme = ZIB_TEST_DATA "/../../README.md";
 
 // Top to bottom.
-const std::vector<std::string> Layers = {"frame",   "commands", "filer",   "files",
+const std::vector<std::string> Layers = {"frame",   "commands", "files",   "filer",
                                          "search",  "input",    "display", "console",
                                          "config",  "text",     "unicode", "platform"};
 

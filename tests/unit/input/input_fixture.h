@@ -14,7 +14,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "console/screen_size.h"
 #include "input/keymap.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 // a path that itself holds a comma comes back whole. Writing leaves out a text holding a line
 // end (it could not be read back as one entry) and replaces the file only once all of it is
 // written, so a failed write keeps the previous history.
-#include "files/history.h"
+#include "config/history.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // The recently-used lists and the history file: reading and writing back in order, lookups
 // that ignore case, the limits applied when writing, the "#dir" section, and the lines a
 // reader must skip or take whole.
-#include "files/history.h"
+#include "config/history.h"
 
 #include <gtest/gtest.h>
 
