@@ -12,7 +12,7 @@
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "platform/fatal.h"
-#include "input/keymap.h"
+#include "console/keynames.h"
 #include "platform/platform.h"
 
 SequenceTable sequenceTable;

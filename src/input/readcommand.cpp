@@ -15,7 +15,7 @@
 #include "input/command_codes.h"
 #include "console/screen_size.h"
 #include "input/keymap.h"
-#include "input/keynames.h"
+#include "console/keynames.h"
 #include "input/prompts.h"
 #include "text/lines.h"
 #include "text/metrics.h"

@@ -1,12 +1,11 @@
 // Key names: reading the key-name syntax of bindings and terminal sequences ("^KW", "[ESC]O",
 // "\[LEFT]", "@[F01]") into KeyCodes, and looking names up in the key-name table.
-#include "input/keynames.h"
+#include "console/keynames.h"
 
 #include <cstring>
 #include <strings.h>
 
 #include "console/keyinput.h"
-#include "input/keymap.h"
 
 // Finds the first table entry whose name begins with the len bytes at name, ignoring ASCII
 // case, so that an abbreviation ("[E]", "[PGU]") resolves in table order.

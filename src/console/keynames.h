@@ -24,3 +24,12 @@ std::string keyName(int32_t key);
 // is a letter or a control letter is shown as its capital, since a binding takes them alike
 // ("^KW" for ^K w, ^K W and ^K ^W).
 std::string keySequenceName(int32_t key, int32_t key2);
+
+// Reads up to n (1 or 2) keys from a key name; returns how many were read, keys[] gets the
+// codes and -1 for unread positions. 0 when the text is unusable (an unknown bracketed name).
+int parseKeyName(const char* text, int n, int32_t keys[2]);
+// Looks a name up in the key-name table (case-insensitive prefix, first match wins); false
+// when no entry begins with it.
+bool lookupKeyName(const char* name, int32_t& value);
+// Number of rows of the key-name table.
+int keyNameCount();

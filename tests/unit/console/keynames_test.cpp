@@ -1,5 +1,5 @@
 // Key-name syntax and the key-name table.
-#include "input/keynames.h"
+#include "console/keynames.h"
 
 #include <gtest/gtest.h>
 
