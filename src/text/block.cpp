@@ -1,14 +1,13 @@
 // The block operations: taking the range of the marked block, its yank entry, deleting it, and
 // inserting a yank entry or pasted text at the cursor.
 //
-// A physical line longer than LineLimit lives in several Lines, all but the last ending
-// EndContinued. Everything here keeps that shape: block text joins the pieces without a line
-// feed; a line block is widened to whole physical lines; a line entry is pasted in front of the
-// physical line that holds the cursor; and any line a cut or a paste makes longer than the
+// A physical line longer than the slot's line limit lives in several Lines, all but the last
+// ending EndContinued. Everything here keeps that shape: block text joins the pieces without a
+// line feed; a line block is widened to whole physical lines; a line entry is pasted in front of
+// the physical line that holds the cursor; and any line a cut or a paste makes longer than the
 // limit is written back as continued pieces cut at cluster boundaries.
 //
-// Block commands push nothing on the undo stack: the yank buffer is where a cut text waits to
-// come back.
+// Nothing here pushes on the undo stack: the yank buffer is where a cut text waits to come back.
 #include "text/block.h"
 
 #include <string>
@@ -57,7 +56,7 @@ static int physicalEnd(int n) {
 }
 
 // Writes text[0..n) as one physical line: into `reuse` when given (its first piece), else as a
-// new Line after `after`; the pieces beyond LineLimit follow as new Lines, all but the last
+// new Line after `after`; the pieces beyond the line limit follow as new Lines, all but the last
 // ending EndContinued. Returns the last Line written; *lines counts the Lines it made or used.
 static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t n, uint8_t ending,
                              uint8_t flags, int* lines) {
