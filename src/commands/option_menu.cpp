@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "config/settings.h"
 #include "display/panes.h"

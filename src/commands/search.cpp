@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "config/settings.h"
 #include "console/vscreen.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/keywords.h"
 #include "config/options.h"
 #include "display/panes.h"

@@ -9,6 +9,7 @@
 
 #include "../commands/edit_fixture.h"
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "commands/option_menu.h"
 #include "config/regex_flag.h"

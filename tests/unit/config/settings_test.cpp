@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "config/regex_flag.h"
 #include "config/settings.h"
