@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 
 // An rc text of n options "OptionK = K", each followed by one line that reads it back by

@@ -25,7 +25,7 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 #include "commands/search.h"

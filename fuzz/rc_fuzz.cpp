@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "console/output.h"
 #include "console/sequences.h"
