@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "files/jis_tables.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -36,6 +37,9 @@ plat::CodePage codePageOf(int encoding) {
            : encoding == EncJis ? plat::CodePage::Jis
                                 : plat::CodePage::ShiftJis;
 }
+
+// Shift_JIS and EUC-JP convert by tables; JIS goes through the platform's transcoder.
+JisTable jisTableOf(int encoding) { return encoding == EncEuc ? JisTable::Euc : JisTable::ShiftJis; }
 
 bool isCodePage(int encoding) { return encoding >= EncEuc && encoding <= EncShiftJis; }
 bool isUtf16(int encoding) { return encoding == EncUtf16Le || encoding == EncUtf16Be; }
@@ -362,11 +366,13 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
     } else {
         plat::CodePage cp = codePageOf(encoding);
         int replaced = 0;
-        plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
+        if (encoding == EncJis) plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
+        else replaced = jisTableDecode(jisTableOf(encoding), bytes, n, utf8);
         lossy = replaced > 0;
         if (!lossy && mayNotRoundTrip(encoding, bytes, n)) {
             // Codes with duplicates read fine but are written as their twin: compare.
-            plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
+            if (encoding == EncJis) plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
+            else replaced = jisTableEncode(jisTableOf(encoding), utf8.data(), utf8.size(), scratchBack);
             lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
         }
     }
@@ -394,7 +400,9 @@ bool encodeLine(int encoding, const char* utf8, size_t n, std::string& bytes, in
             len = scratchMarks.size();
         }
         int replaced = 0;
-        plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        if (encoding == EncJis) plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        else if (asciiOnly(src, len)) bytes.assign(src, len);  // a code page writes ASCII as itself
+        else replaced = jisTableEncode(jisTableOf(encoding), src, len, bytes);
         bad += replaced;
     }
     if (unrepresentable) *unrepresentable = bad;

@@ -1,0 +1,225 @@
+// Table-driven Shift_JIS and EUC-JP conversion (see jis_tables.h). The decode tables say, for
+// each first byte, whether it is a character, a lead byte or nothing; for each lead, the same
+// for each second byte; and for the EUC-JP three-byte codes, each third byte. The encode tables
+// give the bytes of each code point, in pages of 256.
+#include "files/jis_tables.h"
+
+#include <cstdint>
+
+namespace jis_data {
+// Decoding: code point, or NoChar / MoreBytes (indexed by byte, or by row * 256 + byte).
+extern const uint16_t sjisSingle[256], eucSingle[256];
+extern const uint16_t sjisPairRow[256], eucPairRow[256];  // row in Pairs of a lead byte
+extern const uint16_t sjisPairs[], eucPairs[];
+extern const uint16_t sjisPairTriple[], eucPairTriple[];  // row in Triples of a lead pair
+extern const uint16_t sjisTriples[], eucTriples[];
+// Encoding: row in Encode of each page of 256 code points (0: nothing maps), and per code
+// point 0 when it cannot be written, else the top bit, the byte count in the rest of the top
+// byte (0 for the characters written as nothing) and the bytes below it.
+extern const uint16_t sjisEncodePage[0x1100], eucEncodePage[0x1100];
+extern const uint32_t sjisEncode[], eucEncode[];
+}  // namespace jis_data
+
+namespace {
+
+constexpr uint16_t NoChar = 0xFFFF;
+constexpr uint16_t MoreBytes = 0xFFFE;
+
+// U+30FB KATAKANA MIDDLE DOT, what an undecodable character reads as.
+constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
+
+struct Tables {
+    const uint16_t* single;      // [256]
+    const uint16_t* pairRow;     // [256]
+    const uint16_t* pairs;       // rows of 256
+    const uint16_t* pairTriple;  // beside pairs
+    const uint16_t* triples;     // rows of 256
+    const uint16_t* encodePage;  // [0x1100]
+    const uint32_t* encode;      // rows of 256
+};
+
+const Tables& tablesOf(JisTable t) {
+    using namespace jis_data;
+    static const Tables sjis{sjisSingle, sjisPairRow, sjisPairs, sjisPairTriple, sjisTriples,
+                             sjisEncodePage, sjisEncode};
+    static const Tables euc{eucSingle, eucPairRow, eucPairs, eucPairTriple, eucTriples,
+                            eucEncodePage, eucEncode};
+    return t == JisTable::ShiftJis ? sjis : euc;
+}
+
+bool inRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
+
+char* putUtf8(char* d, uint32_t cp) {
+    if (cp < 0x80) {
+        *d++ = char(cp);
+    } else if (cp < 0x800) {
+        *d++ = char(0xC0 | (cp >> 6));
+        *d++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *d++ = char(0xE0 | (cp >> 12));
+        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = char(0x80 | (cp & 0x3F));
+    }
+    return d;
+}
+
+// An undecodable spot: how many bytes make up the bad character (a whole plausible pair or
+// triple, else one byte), and the code point the code page's own table has for it when iconv
+// lacks one (0 = the replacement).
+struct BadInput {
+    size_t bytes;
+    uint32_t codePoint;
+};
+
+BadInput badSjis(const unsigned char* p, size_t n) {
+    unsigned char b = p[0];
+    if (b == 0x80) return {1, 0x80};
+    if (b == 0xA0) return {1, 0xF8F0};
+    if (b >= 0xFD) return {1, 0xF8F1 + (b - 0xFDu)};
+    bool lead = inRange(b, 0x81, 0x9F) || inRange(b, 0xE0, 0xFC);
+    if (lead && n >= 2 && (inRange(p[1], 0x40, 0x7E) || inRange(p[1], 0x80, 0xFC))) return {2, 0};
+    return {1, 0};
+}
+
+BadInput badEuc(const unsigned char* p, size_t n) {
+    unsigned char b = p[0];
+    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE))  // user-defined rows
+        return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
+    if (b == 0x8F && n >= 3 && inRange(p[1], 0xA1, 0xFE) && inRange(p[2], 0xA1, 0xFE))
+        return {3, 0};
+    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE))
+        return {2, 0};
+    return {1, 0};
+}
+
+// Bytes the code page has for a code point its iconv converter cannot write (the Microsoft
+// singles of 932, the user-defined rows of 20932); returns the count written to d (0: none).
+size_t extraEncoding(JisTable t, uint32_t c, char* d) {
+    if (t == JisTable::ShiftJis) {
+        if (c == 0x80) return *d = '\x80', 1;
+        if (c == 0xF8F0) return *d = '\xA0', 1;
+        if (c >= 0xF8F1 && c <= 0xF8F3) return *d = char(0xFD + (c - 0xF8F1)), 1;
+        return 0;
+    }
+    if (c < 0xE000 || c > 0xE3AB) return 0;
+    d[0] = char(0xF5 + (c - 0xE000) / 94);
+    d[1] = char(0xA1 + (c - 0xE000) % 94);
+    return 2;
+}
+
+// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte followed by its
+// continuation bytes), else 1; *cp receives its code point (0 when implausible).
+size_t plausibleUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
+    unsigned char b = p[0];
+    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    *cp = 0;
+    if (len == 1 || len > n) return 1;
+    uint32_t v = b & (0x7F >> len);
+    for (size_t i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 1;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    *cp = v;
+    return len;
+}
+
+// Decodes one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
+// Returns its length, or 0 when the bytes at p do not form one.
+size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
+    unsigned b = p[0];
+    if (b < 0x80) return *cp = b, 1;
+    size_t len;
+    uint32_t v;
+    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (inRange(b, 0xC2, 0xDF)) len = 2, v = b & 0x1F;
+    else if (inRange(b, 0xE0, 0xEF)) len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    else if (inRange(b, 0xF0, 0xF4)) len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (n < len || !inRange(p[1], lo, hi)) return 0;
+    for (size_t i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    *cp = v;
+    return len;
+}
+
+}  // namespace
+
+int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out) {
+    const Tables& t = tablesOf(table);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
+    out.resize(n * 3);
+    char* d = out.data();
+    int replaced = 0;
+    for (size_t i = 0; i < n;) {
+        unsigned b = p[i];
+        uint16_t v = t.single[b];
+        if (v < 0x80) {
+            *d++ = char(v);
+            i++;
+            continue;
+        }
+        size_t len = 1;
+        if (v == MoreBytes) {
+            v = NoChar;
+            if (i + 1 < n) {
+                size_t at = size_t(t.pairRow[b]) * 256 + p[i + 1];
+                v = t.pairs[at];
+                len = 2;
+                if (v == MoreBytes) {
+                    v = i + 2 < n ? t.triples[size_t(t.pairTriple[at]) * 256 + p[i + 2]] : NoChar;
+                    len = 3;
+                }
+            }
+        }
+        if (v != NoChar) {
+            d = putUtf8(d, v);
+            i += len;
+            continue;
+        }
+        BadInput bad = table == JisTable::ShiftJis ? badSjis(p + i, n - i) : badEuc(p + i, n - i);
+        if (bad.codePoint) {
+            d = putUtf8(d, bad.codePoint);
+        } else {
+            for (char c : DecodeReplacement)
+                if (c) *d++ = c;
+            replaced++;
+        }
+        i += bad.bytes;
+    }
+    out.resize(size_t(d - out.data()));
+    return replaced;
+}
+
+int jisTableEncode(JisTable table, const char* in, size_t n, std::string& out) {
+    const Tables& t = tablesOf(table);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
+    out.resize(n * 2 + 4);  // at most 3 bytes (JIS X 0212) for a 2-byte character
+    char* d = out.data();
+    int replaced = 0;
+    for (size_t i = 0; i < n;) {
+        uint32_t cp;
+        size_t len = strictUtf8(p + i, n - i, &cp);
+        uint32_t v = len ? t.encode[size_t(t.encodePage[cp >> 8]) * 256 + (cp & 0xFF)] : 0;
+        if (v) {
+            unsigned count = v >> 24 & 0x7F;
+            if (count == 3) *d++ = char(v >> 16);
+            if (count >= 2) *d++ = char(v >> 8);
+            if (count >= 1) *d++ = char(v);
+            i += len;
+            continue;
+        }
+        len = plausibleUtf8(p + i, n - i, &cp);
+        size_t extra = cp ? extraEncoding(table, cp, d) : 0;
+        if (extra) {
+            d += extra;
+        } else {
+            *d++ = '?';
+            replaced++;
+        }
+        i += len;
+    }
+    out.resize(size_t(d - out.data()));
+    return replaced;
+}
