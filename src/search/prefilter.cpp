@@ -1,0 +1,124 @@
+// The search prefilter (see prefilter.h): the required text of a pattern, and the byte search
+// for it.
+#include "search/prefilter.h"
+
+#include <cstring>
+#include <string_view>
+
+bool linePrefilterEnabled = true;
+
+namespace {
+
+bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// Length of the UTF-8 character that starts with byte c (1 for anything else).
+size_t charLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
+// Keeps the longest of the runs seen; when caseless, only the parts of a run made of bytes no
+// case folding touches (ASCII that is not a letter, and for plain text every non-ASCII byte).
+struct Longest {
+    bool icase;
+    bool plain;
+    std::string best;
+    void offer(const std::string& run) {
+        if (!icase) {
+            if (run.size() > best.size()) best = run;
+            return;
+        }
+        std::string part;
+        for (size_t i = 0; i <= run.size(); i++) {
+            unsigned char c = i < run.size() ? static_cast<unsigned char>(run[i]) : 0;
+            bool keep = i < run.size() && !isAsciiLetter(c) && (c < 0x80 || plain);
+            if (keep) {
+                part += char(c);
+            } else {
+                if (part.size() > best.size()) best = part;
+                part.clear();
+            }
+        }
+    }
+};
+
+// The longest run of literal characters every match of a regular expression contains, read
+// from the start of the pattern until the first construct not understood here; empty when
+// the pattern has alternatives or inline options anywhere.
+std::string requiredRun(const char* pattern, bool icase) {
+    if (strstr(pattern, "(?")) return "";
+    for (const char* p = pattern; *p; p++) {
+        if (*p == '\\' && p[1]) p++;
+        else if (*p == '|') return "";
+    }
+    for (const auto* p = reinterpret_cast<const unsigned char*>(pattern); *p;) {
+        size_t len = charLength(*p);
+        if (*p >= 0x80 && (len == 1 || *p > 0xF4)) return "";  // not UTF-8: leave it to the library
+        for (size_t k = 1; k < len; k++)
+            if ((p[k] & 0xC0) != 0x80) return "";
+        p += len;
+    }
+    Longest longest{icase, false, ""};
+    std::string run;
+    size_t lastAtom = std::string::npos;  // where the last literal character of run starts
+    auto endRun = [&]() {
+        longest.offer(run);
+        run.clear();
+        lastAtom = std::string::npos;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+    while (*p) {
+        unsigned char c = *p;
+        if (c == '*' || c == '?' || c == '+') {
+            // The character before may be absent (* ?, also in a chain such as "+*") or
+            // repeated (+): what follows is no longer next to it.
+            bool optional = false;
+            for (; *p == '*' || *p == '?' || *p == '+'; p++) optional |= *p != '+';
+            if (optional && lastAtom != std::string::npos) run.erase(lastAtom);
+            endRun();
+            continue;
+        }
+        if (c == '.' || c == '^' || c == '$') {  // one unknown character, or an anchor
+            endRun();
+            p++;
+            continue;
+        }
+        if (c == '\\') {
+            unsigned char e = p[1];
+            if (e == 0 || e >= 0x80 || (e >= '0' && e <= '9') || isAsciiLetter(e)) break;
+            lastAtom = run.size();
+            run += char(e);
+            p += 2;
+            continue;
+        }
+        if (c == '[' || c == '(' || c == ')' || c == '{' || c == '}' || c == '#' || c == ' ' ||
+            c < 0x20)
+            break;
+        size_t len = charLength(c);
+        lastAtom = run.size();
+        run.append(reinterpret_cast<const char*>(p), len);
+        p += len;
+    }
+    // The reading stopped at "{", maybe a repeat ("ab{0,2}"): the last character read may be
+    // absent, so it is left out.
+    if (*p == '{' && lastAtom != std::string::npos) run.erase(lastAtom);
+    endRun();
+    return longest.best;
+}
+
+}  // namespace
+
+LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
+    LinePrefilter f;
+    if (!linePrefilterEnabled || !pattern || !pattern[0]) return f;
+    if (regex) {
+        f.needle = requiredRun(pattern, icase);
+    } else {
+        Longest longest{icase, true, ""};
+        longest.offer(pattern);
+        f.needle = longest.best;
+    }
+    return f;
+}
+
+bool prefilterFind(const char* text, size_t n, const std::string& needle) {
+    if (needle.size() == 1) return memchr(text, needle[0], n) != nullptr;
+    return std::string_view(text, n).find(needle) != std::string_view::npos;
+}
