@@ -79,22 +79,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
     out.append(b, n);
 }
 
-// False when a line that decoded without replacements is sure to encode back to its bytes,
-// which saves the second conversion on most lines. Every decodable EUC-JP code (JIS X 0208,
-// half-width kana, JIS X 0212, the user-defined rows) comes back as itself; of Shift_JIS only
-// codes with a twin do not (NEC row 13 lead 87, the NEC-selected IBM rows ED and EE, the IBM
-// rows FA-FC), and those lead bytes are looked for (also where they are trail bytes). JIS
-// lines may use other escapes than the ones written, so they are always compared.
-bool mayNotRoundTrip(int encoding, const char* bytes, size_t n) {
-    if (encoding == EncEuc) return false;
-    if (encoding != EncShiftJis) return true;
-    for (size_t i = 0; i < n; i++) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x87 || b == 0xED || b == 0xEE || b >= 0xFA) return true;
-    }
-    return false;
-}
-
 // ---- UTF-16 ----------------------------------------------------------------------------------
 
 bool decodeUtf16(bool bigEndian, const unsigned char* p, size_t n, std::string& out) {
@@ -366,14 +350,20 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
     } else {
         plat::CodePage cp = codePageOf(encoding);
         int replaced = 0;
-        if (encoding == EncJis) plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
-        else replaced = jisTableDecode(jisTableOf(encoding), bytes, n, utf8);
-        lossy = replaced > 0;
-        if (!lossy && mayNotRoundTrip(encoding, bytes, n)) {
-            // Codes with duplicates read fine but are written as their twin: compare.
-            if (encoding == EncJis) plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
-            else replaced = jisTableEncode(jisTableOf(encoding), utf8.data(), utf8.size(), scratchBack);
-            lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+        if (encoding == EncJis) {
+            plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
+            lossy = replaced > 0;
+            if (!lossy) {
+                // JIS lines may use other escapes than the ones written: compare.
+                plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
+                lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+            }
+        } else {
+            // The tables tell for each code whether it is written back as itself (codes with
+            // a twin are written as the other one).
+            bool exact = true;
+            jisTableDecode(jisTableOf(encoding), bytes, n, utf8, &exact);
+            lossy = !exact;
         }
     }
     if (memchr(utf8.data(), 0, utf8.size())) {

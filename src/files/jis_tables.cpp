@@ -5,6 +5,7 @@
 #include "files/jis_tables.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace jis_data {
 // Decoding: code point, or NoChar / MoreBytes (indexed by byte, or by row * 256 + byte).
@@ -146,16 +147,32 @@ size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
 
 }  // namespace
 
-int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out) {
+// Whether code point cp is written as the len bytes at p.
+bool writtenAs(JisTable table, const Tables& t, uint32_t cp, const unsigned char* p, size_t len) {
+    uint32_t v = t.encode[size_t(t.encodePage[cp >> 8]) * 256 + (cp & 0xFF)];
+    if (!v) {
+        char extra[2];
+        size_t k = extraEncoding(table, cp, extra);
+        return k == len && memcmp(extra, p, len) == 0;
+    }
+    if ((v >> 24 & 0x7F) != len) return false;
+    for (size_t k = 0; k < len; k++)
+        if (static_cast<unsigned char>(v >> (8 * (len - 1 - k))) != p[k]) return false;
+    return true;
+}
+
+int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, bool* exact) {
     const Tables& t = tablesOf(table);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
     out.resize(n * 3);
     char* d = out.data();
     int replaced = 0;
+    bool same = true;
     for (size_t i = 0; i < n;) {
         unsigned b = p[i];
         uint16_t v = t.single[b];
         if (v < 0x80) {
+            if (v != b && exact) same = same && writtenAs(table, t, v, p + i, 1);
             *d++ = char(v);
             i++;
             continue;
@@ -174,12 +191,14 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out) {
             }
         }
         if (v != NoChar) {
+            if (exact && same) same = writtenAs(table, t, v, p + i, len);
             d = putUtf8(d, v);
             i += len;
             continue;
         }
         BadInput bad = table == JisTable::ShiftJis ? badSjis(p + i, n - i) : badEuc(p + i, n - i);
         if (bad.codePoint) {
+            if (exact && same) same = writtenAs(table, t, bad.codePoint, p + i, bad.bytes);
             d = putUtf8(d, bad.codePoint);
         } else {
             for (char c : DecodeReplacement)
@@ -189,6 +208,7 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out) {
         i += bad.bytes;
     }
     out.resize(size_t(d - out.data()));
+    if (exact) *exact = same && replaced == 0;
     return replaced;
 }
 

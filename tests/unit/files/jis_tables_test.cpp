@@ -26,11 +26,16 @@ void expectSameDecode(const Pair& p, const std::string& line) {
     int wantBad = 0;
     plat::codePageToUtf8(p.cp, line.data(), line.size(), want, &wantBad);
     int gotBad = jisTableDecode(p.table, line.data(), line.size(), got);
-    if (got == want && gotBad == wantBad) return;
+    // What the reader reports: a line is lossy when writing it again would change its bytes.
+    std::string back, text;
+    plat::utf8ToCodePage(p.cp, want.data(), want.size(), back);
+    bool wantLossy = wantBad > 0 || back != line;
+    bool gotLossy = decodeLine(p.table == JisTable::ShiftJis ? EncShiftJis : EncEuc, line.data(), line.size(), text);
+    if (got == want && gotBad == wantBad && gotLossy == wantLossy) return;
     std::string hex;
     for (unsigned char c : line) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
-    ADD_FAILURE() << p.name << " decode of " << hex << ": got " << got << " (" << gotBad << "), iconv " << want
-                  << " (" << wantBad << ")";
+    ADD_FAILURE() << p.name << " decode of " << hex << ": got " << got << " (" << gotBad << (gotLossy ? ", lossy" : "")
+                  << "), iconv " << want << " (" << wantBad << (wantLossy ? ", lossy" : "") << ")";
 }
 
 void expectSameEncode(const Pair& p, const std::string& utf8) {
