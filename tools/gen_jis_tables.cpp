@@ -7,12 +7,12 @@
 // Decoding is recorded as iconv behaves at the start of a character: for each first byte,
 // whether it is a character by itself, cannot start one, or needs more bytes; for each such
 // lead, the same for every second byte; and for each two-byte prefix that needs a third byte,
-// every third byte (its row of triples named beside the pair). Encoding is recorded for every code point (surrogates aside) as the bytes
-// the converter writes, or none. The converters are stateless, so these records say all they
-// do. A converter that cannot be opened, or an answer the tables cannot hold (a code decoding
-// to several characters, to U+FFFE/U+FFFF or past the BMP, or more than three bytes per code),
-// stops the build. Code points the converter writes as nothing (the tag characters) are
-// recorded as such.
+// every third byte (its row of triples named beside the pair). Encoding is recorded for every code
+// point (surrogates aside) as the bytes the converter writes, or none. The converters are
+// stateless, so these records say all they do. A converter that cannot be opened, or an answer the
+// tables cannot hold (a code decoding to several characters, to U+FFFE/U+FFFF or past the BMP, or
+// more than three bytes per code), stops the build. Code points the converter writes as nothing
+// (the tag characters) are recorded as such.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr uint16_t NoChar = 0xFFFF;     // the bytes cannot start a character
-constexpr uint16_t MoreBytes = 0xFFFE;  // a lead: the character needs the next byte too
+constexpr uint16_t NoChar = 0xFFFF;    // the bytes cannot start a character
+constexpr uint16_t MoreBytes = 0xFFFE; // a lead: the character needs the next byte too
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "gen_jis_tables: %s\n", why.c_str());
@@ -37,7 +37,8 @@ uint32_t singleCodePoint(const std::string& s) {
     size_t len = p[0] < 0x80 ? 1 : p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
     if (s.size() != len) fail("a code decodes to more than one character");
     uint32_t v = len == 1 ? p[0] : p[0] & (0x7F >> len);
-    for (size_t i = 1; i < len; i++) v = (v << 6) | (p[i] & 0x3F);
+    for (size_t i = 1; i < len; i++)
+        v = (v << 6) | (p[i] & 0x3F);
     return v;
 }
 
@@ -70,16 +71,18 @@ uint16_t decodedValue(const std::string& utf8) {
 }
 
 void writeArray16(FILE* f, const char* name, const std::vector<uint16_t>& v) {
-    std::fprintf(f, "extern const uint16_t %s[%zu];\nconst uint16_t %s[%zu] = {", name, v.size(), name,
-                 v.size());
-    for (size_t i = 0; i < v.size(); i++) std::fprintf(f, "%s0x%X,", i % 12 ? "" : "\n    ", v[i]);
+    std::fprintf(f, "extern const uint16_t %s[%zu];\nconst uint16_t %s[%zu] = {", name, v.size(),
+                 name, v.size());
+    for (size_t i = 0; i < v.size(); i++)
+        std::fprintf(f, "%s0x%X,", i % 12 ? "" : "\n    ", v[i]);
     std::fprintf(f, "\n};\n");
 }
 
 void writeArray32(FILE* f, const char* name, const std::vector<uint32_t>& v) {
-    std::fprintf(f, "extern const uint32_t %s[%zu];\nconst uint32_t %s[%zu] = {", name, v.size(), name,
-                 v.size());
-    for (size_t i = 0; i < v.size(); i++) std::fprintf(f, "%s0x%X,", i % 8 ? "" : "\n    ", v[i]);
+    std::fprintf(f, "extern const uint32_t %s[%zu];\nconst uint32_t %s[%zu] = {", name, v.size(),
+                 name, v.size());
+    for (size_t i = 0; i < v.size(); i++)
+        std::fprintf(f, "%s0x%X,", i % 8 ? "" : "\n    ", v[i]);
     std::fprintf(f, "\n};\n");
 }
 
@@ -87,7 +90,8 @@ void writeArray32(FILE* f, const char* name, const std::vector<uint32_t>& v) {
 void generate(FILE* f, const char* charset, const char* prefix) {
     iconv_t dec = iconv_open("UTF-8", charset);
     iconv_t enc = iconv_open(charset, "UTF-8");
-    if (dec == iconv_t(-1) || enc == iconv_t(-1)) fail(std::string("no iconv converter for ") + charset);
+    if (dec == iconv_t(-1) || enc == iconv_t(-1))
+        fail(std::string("no iconv converter for ") + charset);
 
     // Decoding: single bytes; a row of 256 for each lead byte; a row of 256 for each lead pair.
     std::vector<uint16_t> single(256), pairRow(256, 0xFFFF), pairs, pairTriple, triples;
@@ -133,17 +137,21 @@ void generate(FILE* f, const char* charset, const char* prefix) {
     for (uint32_t cp = 0; cp <= 0x10FFFF; cp++) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
         std::string in;
-        if (cp < 0x80) in += char(cp);
-        else if (cp < 0x800) in += char(0xC0 | cp >> 6), in += char(0x80 | (cp & 0x3F));
+        if (cp < 0x80)
+            in += char(cp);
+        else if (cp < 0x800)
+            in += char(0xC0 | cp >> 6), in += char(0x80 | (cp & 0x3F));
         else if (cp < 0x10000)
-            in += char(0xE0 | cp >> 12), in += char(0x80 | (cp >> 6 & 0x3F)), in += char(0x80 | (cp & 0x3F));
+            in += char(0xE0 | cp >> 12), in += char(0x80 | (cp >> 6 & 0x3F)),
+                in += char(0x80 | (cp & 0x3F));
         else
             in += char(0xF0 | cp >> 18), in += char(0x80 | (cp >> 12 & 0x3F)),
                 in += char(0x80 | (cp >> 6 & 0x3F)), in += char(0x80 | (cp & 0x3F));
         if (convert(enc, in, &out) != Converted) continue;
         if (out.size() > 3) fail("a code point encodes to more than three bytes");
         uint32_t v = 0;
-        for (unsigned char ch : out) v = v << 8 | ch;
+        for (unsigned char ch : out)
+            v = v << 8 | ch;
         v |= (0x80u | uint32_t(out.size())) << 24;
         unsigned page = cp >> 8;
         if (pageIndex[page] == 0) {
@@ -160,25 +168,27 @@ void generate(FILE* f, const char* charset, const char* prefix) {
     writeArray16(f, (p + "Single").c_str(), single);
     writeArray16(f, (p + "PairRow").c_str(), pairRow);
     writeArray16(f, (p + "Pairs").c_str(), pairs);
-    if (triples.empty()) triples.resize(256, NoChar);  // keeps the array declarable
+    if (triples.empty()) triples.resize(256, NoChar); // keeps the array declarable
     writeArray16(f, (p + "PairTriple").c_str(), pairTriple);
     writeArray16(f, (p + "Triples").c_str(), triples);
     writeArray16(f, (p + "EncodePage").c_str(), pageIndex);
     writeArray32(f, (p + "Encode").c_str(), pages);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) fail("usage: gen_jis_tables OUTPUT.cpp");
     std::string tmp = std::string(argv[1]) + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "w");
     if (!f) fail("cannot write " + tmp);
-    std::fprintf(f, "// Generated by tools/gen_jis_tables.cpp from the C library's iconv. Do not edit.\n");
+    std::fprintf(
+        f, "// Generated by tools/gen_jis_tables.cpp from the C library's iconv. Do not edit.\n");
     std::fprintf(f, "#include <cstdint>\n\nnamespace jis_data {\n\n");
     generate(f, "CP932", "sjis");
     generate(f, "EUC-JP", "euc");
     std::fprintf(f, "\n}  // namespace jis_data\n");
-    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), argv[1]) != 0) fail("cannot write " + std::string(argv[1]));
+    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), argv[1]) != 0)
+        fail("cannot write " + std::string(argv[1]));
     return 0;
 }

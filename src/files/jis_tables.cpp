@@ -10,16 +10,16 @@
 namespace jis_data {
 // Decoding: code point, or NoChar / MoreBytes (indexed by byte, or by row * 256 + byte).
 extern const uint16_t sjisSingle[256], eucSingle[256];
-extern const uint16_t sjisPairRow[256], eucPairRow[256];  // row in Pairs of a lead byte
+extern const uint16_t sjisPairRow[256], eucPairRow[256]; // row in Pairs of a lead byte
 extern const uint16_t sjisPairs[], eucPairs[];
-extern const uint16_t sjisPairTriple[], eucPairTriple[];  // row in Triples of a lead pair
+extern const uint16_t sjisPairTriple[], eucPairTriple[]; // row in Triples of a lead pair
 extern const uint16_t sjisTriples[], eucTriples[];
 // Encoding: row in Encode of each page of 256 code points (0: nothing maps), and per code
 // point 0 when it cannot be written, else the top bit, the byte count in the rest of the top
 // byte (0 for the characters written as nothing) and the bytes below it.
 extern const uint16_t sjisEncodePage[0x1100], eucEncodePage[0x1100];
 extern const uint32_t sjisEncode[], eucEncode[];
-}  // namespace jis_data
+} // namespace jis_data
 
 namespace {
 
@@ -30,25 +30,27 @@ constexpr uint16_t MoreBytes = 0xFFFE;
 constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
 
 struct Tables {
-    const uint16_t* single;      // [256]
-    const uint16_t* pairRow;     // [256]
-    const uint16_t* pairs;       // rows of 256
-    const uint16_t* pairTriple;  // beside pairs
-    const uint16_t* triples;     // rows of 256
-    const uint16_t* encodePage;  // [0x1100]
-    const uint32_t* encode;      // rows of 256
+    const uint16_t* single;     // [256]
+    const uint16_t* pairRow;    // [256]
+    const uint16_t* pairs;      // rows of 256
+    const uint16_t* pairTriple; // beside pairs
+    const uint16_t* triples;    // rows of 256
+    const uint16_t* encodePage; // [0x1100]
+    const uint32_t* encode;     // rows of 256
 };
 
 const Tables& tablesOf(JisTable t) {
     using namespace jis_data;
-    static const Tables sjis{sjisSingle, sjisPairRow, sjisPairs, sjisPairTriple, sjisTriples,
-                             sjisEncodePage, sjisEncode};
-    static const Tables euc{eucSingle, eucPairRow, eucPairs, eucPairTriple, eucTriples,
-                            eucEncodePage, eucEncode};
+    static const Tables sjis{sjisSingle,  sjisPairRow,    sjisPairs, sjisPairTriple,
+                             sjisTriples, sjisEncodePage, sjisEncode};
+    static const Tables euc{eucSingle,  eucPairRow,    eucPairs, eucPairTriple,
+                            eucTriples, eucEncodePage, eucEncode};
     return t == JisTable::ShiftJis ? sjis : euc;
 }
 
-bool inRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
+bool inRange(unsigned b, unsigned lo, unsigned hi) {
+    return b >= lo && b <= hi;
+}
 
 char* putUtf8(char* d, uint32_t cp) {
     if (cp < 0x80) {
@@ -84,12 +86,11 @@ BadInput badSjis(const unsigned char* p, size_t n) {
 
 BadInput badEuc(const unsigned char* p, size_t n) {
     unsigned char b = p[0];
-    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE))  // user-defined rows
+    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE)) // user-defined rows
         return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
     if (b == 0x8F && n >= 3 && inRange(p[1], 0xA1, 0xFE) && inRange(p[2], 0xA1, 0xFE))
         return {3, 0};
-    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE))
-        return {2, 0};
+    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE)) return {2, 0};
     return {1, 0};
 }
 
@@ -112,7 +113,10 @@ size_t extraEncoding(JisTable t, uint32_t c, char* d) {
 // continuation bytes), else 1; *cp receives its code point (0 when implausible).
 size_t plausibleUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
     unsigned char b = p[0];
-    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    size_t len = b >= 0xF0 && b <= 0xF4   ? 4
+                 : b >= 0xE0 && b <= 0xEF ? 3
+                 : b >= 0xC2 && b <= 0xDF ? 2
+                                          : 1;
     *cp = 0;
     if (len == 1 || len > n) return 1;
     uint32_t v = b & (0x7F >> len);
@@ -131,11 +135,15 @@ size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
     if (b < 0x80) return *cp = b, 1;
     size_t len;
     uint32_t v;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (inRange(b, 0xC2, 0xDF)) len = 2, v = b & 0x1F;
-    else if (inRange(b, 0xE0, 0xEF)) len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    else if (inRange(b, 0xF0, 0xF4)) len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
+    unsigned lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (inRange(b, 0xC2, 0xDF))
+        len = 2, v = b & 0x1F;
+    else if (inRange(b, 0xE0, 0xEF))
+        len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    else if (inRange(b, 0xF0, 0xF4))
+        len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
     if (n < len || !inRange(p[1], lo, hi)) return 0;
     for (size_t i = 1; i < len; i++) {
         if ((p[i] & 0xC0) != 0x80) return 0;
@@ -145,7 +153,7 @@ size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
     return len;
 }
 
-}  // namespace
+} // namespace
 
 // Whether code point cp is written as the len bytes at p.
 bool writtenAs(JisTable table, const Tables& t, uint32_t cp, const unsigned char* p, size_t len) {
@@ -215,7 +223,7 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
 int jisTableEncode(JisTable table, const char* in, size_t n, std::string& out) {
     const Tables& t = tablesOf(table);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
-    out.resize(n * 2 + 4);  // at most 3 bytes (JIS X 0212) for a 2-byte character
+    out.resize(n * 2 + 4); // at most 3 bytes (JIS X 0212) for a 2-byte character
     char* d = out.data();
     int replaced = 0;
     for (size_t i = 0; i < n;) {

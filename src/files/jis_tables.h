@@ -16,7 +16,8 @@ enum class JisTable { ShiftJis, Euc };
 // characters that read as U+30FB. With exact given, *exact tells whether every character
 // read (none replaced) is written back as the bytes it came from, so that encoding the line
 // again gives back its bytes (false for the codes with a twin, written as the other code).
-int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, bool* exact = nullptr);
+int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out,
+                   bool* exact = nullptr);
 
 // Converts one line of UTF-8 into the code page, replacing out. Returns the number of
 // characters written as '?'.

@@ -9,10 +9,14 @@ bool linePrefilterEnabled = true;
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool isAsciiLetter(unsigned char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
 
 // Length of the UTF-8 character that starts with byte c (1 for anything else).
-size_t charLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+size_t charLength(unsigned char c) {
+    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
 
 // Keeps the longest of the runs seen; when caseless, only the parts of a run made of bytes no
 // case folding touches (ASCII that is not a letter, and for plain text every non-ASCII byte).
@@ -45,19 +49,21 @@ struct Longest {
 std::string requiredRun(const char* pattern, bool icase) {
     if (strstr(pattern, "(?")) return "";
     for (const char* p = pattern; *p; p++) {
-        if (*p == '\\' && p[1]) p++;
-        else if (*p == '|') return "";
+        if (*p == '\\' && p[1])
+            p++;
+        else if (*p == '|')
+            return "";
     }
     for (const auto* p = reinterpret_cast<const unsigned char*>(pattern); *p;) {
         size_t len = charLength(*p);
-        if (*p >= 0x80 && (len == 1 || *p > 0xF4)) return "";  // not UTF-8: leave it to the library
+        if (*p >= 0x80 && (len == 1 || *p > 0xF4)) return ""; // not UTF-8: leave it to the library
         for (size_t k = 1; k < len; k++)
             if ((p[k] & 0xC0) != 0x80) return "";
         p += len;
     }
     Longest longest{icase, false, ""};
     std::string run;
-    size_t lastAtom = std::string::npos;  // where the last literal character of run starts
+    size_t lastAtom = std::string::npos; // where the last literal character of run starts
     auto endRun = [&]() {
         longest.offer(run);
         run.clear();
@@ -70,12 +76,13 @@ std::string requiredRun(const char* pattern, bool icase) {
             // The character before may be absent (* ?, also in a chain such as "+*") or
             // repeated (+): what follows is no longer next to it.
             bool optional = false;
-            for (; *p == '*' || *p == '?' || *p == '+'; p++) optional |= *p != '+';
+            for (; *p == '*' || *p == '?' || *p == '+'; p++)
+                optional |= *p != '+';
             if (optional && lastAtom != std::string::npos) run.erase(lastAtom);
             endRun();
             continue;
         }
-        if (c == '.' || c == '^' || c == '$') {  // one unknown character, or an anchor
+        if (c == '.' || c == '^' || c == '$') { // one unknown character, or an anchor
             endRun();
             p++;
             continue;
@@ -103,7 +110,7 @@ std::string requiredRun(const char* pattern, bool icase) {
     return longest.best;
 }
 
-}  // namespace
+} // namespace
 
 LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
     LinePrefilter f;

@@ -10,7 +10,7 @@
 #include <string>
 
 struct LinePrefilter {
-    std::string needle;  // bytes every match contains; empty: every line may match
+    std::string needle; // bytes every match contains; empty: every line may match
 };
 
 // The prefilter of a search text under the search options (regex: as a regular expression;

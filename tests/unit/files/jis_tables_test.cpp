@@ -30,12 +30,15 @@ void expectSameDecode(const Pair& p, const std::string& line) {
     std::string back, text;
     plat::utf8ToCodePage(p.cp, want.data(), want.size(), back);
     bool wantLossy = wantBad > 0 || back != line;
-    bool gotLossy = decodeLine(p.table == JisTable::ShiftJis ? EncShiftJis : EncEuc, line.data(), line.size(), text);
+    bool gotLossy = decodeLine(p.table == JisTable::ShiftJis ? EncShiftJis : EncEuc, line.data(),
+                               line.size(), text);
     if (got == want && gotBad == wantBad && gotLossy == wantLossy) return;
     std::string hex;
-    for (unsigned char c : line) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
-    ADD_FAILURE() << p.name << " decode of " << hex << ": got " << got << " (" << gotBad << (gotLossy ? ", lossy" : "")
-                  << "), iconv " << want << " (" << wantBad << (wantLossy ? ", lossy" : "") << ")";
+    for (unsigned char c : line)
+        hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
+    ADD_FAILURE() << p.name << " decode of " << hex << ": got " << got << " (" << gotBad
+                  << (gotLossy ? ", lossy" : "") << "), iconv " << want << " (" << wantBad
+                  << (wantLossy ? ", lossy" : "") << ")";
 }
 
 void expectSameEncode(const Pair& p, const std::string& utf8) {
@@ -45,24 +48,28 @@ void expectSameEncode(const Pair& p, const std::string& utf8) {
     int gotBad = jisTableEncode(p.table, utf8.data(), utf8.size(), got);
     if (got == want && gotBad == wantBad) return;
     std::string hex;
-    for (unsigned char c : utf8) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
-    ADD_FAILURE() << p.name << " encode of " << hex << ": differs from iconv (" << gotBad << " / " << wantBad
-                  << " replaced)";
+    for (unsigned char c : utf8)
+        hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
+    ADD_FAILURE() << p.name << " encode of " << hex << ": differs from iconv (" << gotBad << " / "
+                  << wantBad << " replaced)";
 }
 
 std::string utf8Of(uint32_t cp) {
     std::string s;
-    if (cp < 0x80) s += char(cp);
-    else if (cp < 0x800) s += char(0xC0 | cp >> 6), s += char(0x80 | (cp & 0x3F));
+    if (cp < 0x80)
+        s += char(cp);
+    else if (cp < 0x800)
+        s += char(0xC0 | cp >> 6), s += char(0x80 | (cp & 0x3F));
     else if (cp < 0x10000)
-        s += char(0xE0 | cp >> 12), s += char(0x80 | (cp >> 6 & 0x3F)), s += char(0x80 | (cp & 0x3F));
-    else
-        s += char(0xF0 | cp >> 18), s += char(0x80 | (cp >> 12 & 0x3F)), s += char(0x80 | (cp >> 6 & 0x3F)),
+        s += char(0xE0 | cp >> 12), s += char(0x80 | (cp >> 6 & 0x3F)),
             s += char(0x80 | (cp & 0x3F));
+    else
+        s += char(0xF0 | cp >> 18), s += char(0x80 | (cp >> 12 & 0x3F)),
+            s += char(0x80 | (cp >> 6 & 0x3F)), s += char(0x80 | (cp & 0x3F));
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // Every one- and two-byte input, between ASCII and at the end of a line (where a lead is cut
 // off), every EUC-JP three-byte 0x8F code, and each decoded character written back.
@@ -95,7 +102,8 @@ TEST(JisTables, EveryCodeDecodesAndEncodesAsIconvDoes) {
                     std::string code{'\x8F', char(c), char(d)};
                     expectSameDecode(p, "x" + code + "y");
                     std::string text;
-                    if (jisTableDecode(p.table, code.data(), 3, text) == 0) expectSameEncode(p, text);
+                    if (jisTableDecode(p.table, code.data(), 3, text) == 0)
+                        expectSameEncode(p, text);
                 }
         }
     }
@@ -114,11 +122,21 @@ TEST(JisTables, EveryCodePointEncodesAsIconvDoes) {
 // Broken UTF-8 (cut sequences, stray continuation bytes, overlong forms, surrogates, code
 // points past the BMP) is replaced as iconv's handling replaces it.
 TEST(JisTables, BrokenUtf8EncodesAsIconvDoes) {
-    const char* cases[] = {"\xE3\x81",          "a\xE3",          "\x80x",           "\xC0\x80",
-                           "\xC1\xBF",          "\xE0\x80\xAF",   "\xED\xA0\x80z",   "\xF0\x9F\x98\x80",
-                           "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF\xFE",  "\xC2\x80\xEE\x80\x80"};
+    const char* cases[] = {"\xE3\x81",
+                           "a\xE3",
+                           "\x80x",
+                           "\xC0\x80",
+                           "\xC1\xBF",
+                           "\xE0\x80\xAF",
+                           "\xED\xA0\x80z",
+                           "\xF0\x9F\x98\x80",
+                           "\xF4\x90\x80\x80",
+                           "\xF8\x88\x80\x80\x80",
+                           "\xFF\xFE",
+                           "\xC2\x80\xEE\x80\x80"};
     for (const Pair& p : Both)
-        for (const char* c : cases) expectSameEncode(p, c);
+        for (const char* c : cases)
+            expectSameEncode(p, c);
 }
 
 // The twin codes: NEC row 13 and the NEC-selected IBM rows read as their characters but are
@@ -129,10 +147,10 @@ TEST(JisTables, TwinCodesReadAndWriteAsWindowsDoes) {
         const char* utf8;
         const char* written;
     } twins[] = {
-        {"\x87\x90", "\xE2\x89\x92", "\x81\xE0"},  // ≒ NEC row 13 -> JIS row 2
-        {"\xED\x40", "\xE7\xBA\x8A", "\xFA\x5C"},  // 纊 NEC-selected IBM -> IBM
-        {"\xFA\x4A", "\xE2\x85\xA0", "\x87\x54"},  // Ⅰ IBM -> NEC row 13
-        {"\xFA\x5C", "\xE7\xBA\x8A", "\xFA\x5C"},  // the IBM code itself round-trips
+        {"\x87\x90", "\xE2\x89\x92", "\x81\xE0"}, // ≒ NEC row 13 -> JIS row 2
+        {"\xED\x40", "\xE7\xBA\x8A", "\xFA\x5C"}, // 纊 NEC-selected IBM -> IBM
+        {"\xFA\x4A", "\xE2\x85\xA0", "\x87\x54"}, // Ⅰ IBM -> NEC row 13
+        {"\xFA\x5C", "\xE7\xBA\x8A", "\xFA\x5C"}, // the IBM code itself round-trips
     };
     for (const Twin& t : twins) {
         std::string text, back;
@@ -141,7 +159,8 @@ TEST(JisTables, TwinCodesReadAndWriteAsWindowsDoes) {
         EXPECT_EQ(jisTableEncode(JisTable::ShiftJis, text.data(), text.size(), back), 0);
         EXPECT_EQ(back, t.written);
         std::string line;
-        EXPECT_EQ(decodeLine(EncShiftJis, t.sjis, 2, line), std::string(t.written) != t.sjis) << t.utf8;
+        EXPECT_EQ(decodeLine(EncShiftJis, t.sjis, 2, line), std::string(t.written) != t.sjis)
+            << t.utf8;
     }
 }
 
@@ -160,7 +179,7 @@ TEST(JisTables, RandomLinesMatchIconv) {
         }
         for (const Pair& p : Both) {
             expectSameDecode(p, line);
-            expectSameEncode(p, line);  // as UTF-8 it is mostly broken
+            expectSameEncode(p, line); // as UTF-8 it is mostly broken
             std::string text, want;
             int enc = p.table == JisTable::ShiftJis ? EncShiftJis : EncEuc;
             decodeLine(enc, line.data(), line.size(), text);

@@ -36,27 +36,27 @@ void* textSource(char* buf, void* state, uint8_t* ending) {
     return src->next < src->lines->size() ? state : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LinePrefilter, RequiresOnlyTextEveryMatchHolds) {
     const NeedleCase cases[] = {
         {"ZIBBENCH-LAST-L[I]NE", true, false, "ZIBBENCH-LAST-L"},
         {"^abc$", true, false, "abc"},
-        {"ab*cde", true, false, "cde"},          // b may be absent
-        {"ab+c", true, false, "ab"},             // b repeated: c is not next to the first b
-        {"日本*語です", true, false, "語です"},  // the repeat takes the whole character
+        {"ab*cde", true, false, "cde"},         // b may be absent
+        {"ab+c", true, false, "ab"},            // b repeated: c is not next to the first b
+        {"日本*語です", true, false, "語です"}, // the repeat takes the whole character
         {"a\\.b.cd", true, false, "a.b"},
-        {"abc{2}", true, false, "ab"},           // the repeat after the stop takes c
-        {"abc|xyz", true, false, ""},            // alternatives
-        {"x(a|b)", true, false, ""},            // alternatives anywhere: not read
-        {"(?i)abc", true, false, ""},            // inline options
-        {"\\x41BCD", true, false, ""},           // an escape not understood ends the reading
+        {"abc{2}", true, false, "ab"}, // the repeat after the stop takes c
+        {"abc|xyz", true, false, ""},  // alternatives
+        {"x(a|b)", true, false, ""},   // alternatives anywhere: not read
+        {"(?i)abc", true, false, ""},  // inline options
+        {"\\x41BCD", true, false, ""}, // an escape not understood ends the reading
         {"ab\\dxyz", true, false, "ab"},
-        {"ab+*cd", true, false, "cd"},           // (b+)* may be absent
-        {"Kelvin-1.5", true, true, "-1"},        // caseless: letters may fold from elsewhere
-        {"日本", true, true, ""},                // caseless: other scripts may fold too
+        {"ab+*cd", true, false, "cd"},    // (b+)* may be absent
+        {"Kelvin-1.5", true, true, "-1"}, // caseless: letters may fold from elsewhere
+        {"日本", true, true, ""},         // caseless: other scripts may fold too
         {"abc", false, false, "abc"},
-        {"ABC-日本", false, true, "-日本"},      // plain caseless folds ASCII letters only
+        {"ABC-日本", false, true, "-日本"}, // plain caseless folds ASCII letters only
         {"", false, false, ""},
     };
     for (const NeedleCase& c : cases)
@@ -66,11 +66,29 @@ TEST(LinePrefilter, RequiresOnlyTextEveryMatchHolds) {
 // Random lines and patterns (fixed seed): every search gives the same line and match with the
 // prefilter as when each line goes to the matcher.
 TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
-    const char* pieces[] = {"a", "b", "k", "K", "s", "S", "x", "_", "-", ".", " ", "1",
-                            "\xC5\xBF" /* long s */, "\xE2\x84\xAA" /* Kelvin */, "\xC3\x9F" /* sharp s */,
-                            "あ", "日本", "ｋ", "ab", "ks"};
-    const char* patternPieces[] = {"a", "b", "k", "K", "s", "ss", "x", "-", "あ", "日本", "^", "$", ".",
-                                   "*", "+", "?", "|", "(", ")", "[ab]", "\\.", "\\b", "{2}", "\xC3\x9F", "ab"};
+    const char* pieces[] = {"a",
+                            "b",
+                            "k",
+                            "K",
+                            "s",
+                            "S",
+                            "x",
+                            "_",
+                            "-",
+                            ".",
+                            " ",
+                            "1",
+                            "\xC5\xBF" /* long s */,
+                            "\xE2\x84\xAA" /* Kelvin */,
+                            "\xC3\x9F" /* sharp s */,
+                            "あ",
+                            "日本",
+                            "ｋ",
+                            "ab",
+                            "ks"};
+    const char* patternPieces[] = {"a",    "b",    "k",   "K",   "s",   "ss",       "x", "-", "あ",
+                                   "日本", "^",    "$",   ".",   "*",   "+",        "?", "|", "(",
+                                   ")",    "[ab]", "\\.", "\\b", "{2}", "\xC3\x9F", "ab"};
     std::mt19937 rng(4242);
     for (int library = 0; library < 2; library++) {
         if (library) {
@@ -87,8 +105,10 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
             int count = 20 + int(rng() % 40);
             for (int i = 0; i < count; i++) {
                 std::string line;
-                int len = text == 0 && i == 3 ? 1400 : int(rng() % 12);  // one line stored as several
-                for (int k = 0; k < len; k++) line += pieces[rng() % std::size(pieces)];
+                int len =
+                    text == 0 && i == 3 ? 1400 : int(rng() % 12); // one line stored as several
+                for (int k = 0; k < len; k++)
+                    line += pieces[rng() % std::size(pieces)];
                 lines.push_back(line);
             }
             TextSource src{&lines, 0};
@@ -97,7 +117,8 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
             for (int pat = 0; pat < 60; pat++) {
                 std::string pattern;
                 int plen = 1 + int(rng() % 4);
-                for (int k = 0; k < plen; k++) pattern += patternPieces[rng() % std::size(patternPieces)];
+                for (int k = 0; k < plen; k++)
+                    pattern += patternPieces[rng() % std::size(patternPieces)];
                 snprintf(searchText, sizeof searchText, "%s", pattern.c_str());
                 settings.SearchReg = int(rng() % 2);
                 settings.NoCase = int(rng() % 2);
