@@ -89,7 +89,9 @@ std::string requiredRun(const char* pattern, bool icase) {
         }
         if (c == '\\') {
             unsigned char e = p[1];
-            if (e == 0 || e >= 0x80 || (e >= '0' && e <= '9') || isAsciiLetter(e)) break;
+            // Only an escaped metacharacter is sure to stand for itself: other escapes may be
+            // classes, anchors (\b, \` and \' among them) or codes.
+            if (e == 0 || !strchr(".*+?()[]{}|^$\\/-", e)) break;
             lastAtom = run.size();
             run += char(e);
             p += 2;

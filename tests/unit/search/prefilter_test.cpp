@@ -52,6 +52,7 @@ TEST(LinePrefilter, RequiresOnlyTextEveryMatchHolds) {
         {"(?i)abc", true, false, ""},  // inline options
         {"\\x41BCD", true, false, ""}, // an escape not understood ends the reading
         {"ab\\dxyz", true, false, "ab"},
+        {"xy\\'abc", true, false, "xy"},        // an anchor, not a quote
         {"ab+*cd", true, false, "cd"},    // (b+)* may be absent
         {"Kelvin-1.5", true, true, "-1"}, // caseless: letters may fold from elsewhere
         {"日本", true, true, ""},         // caseless: other scripts may fold too
@@ -88,8 +89,9 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                             "ks"};
     const char* patternPieces[] = {"a",    "b",    "k",   "K",   "s",   "ss",       "x", "-", "あ",
                                    "日本", "^",    "$",   ".",   "*",   "+",        "?", "|", "(",
-                                   ")",    "[ab]", "\\.", "\\b", "{2}", "\xC3\x9F", "ab"};
+                                   ")",    "[ab]", "\\.", "\\b", "\\'", "\\<", "\\`", "\\-", "{2}", "\xC3\x9F", "ab"};
     std::mt19937 rng(4242);
+    int found = 0, filtered = 0;  // searches that found a match / that had text to look for
     for (int library = 0; library < 2; library++) {
         if (library) {
             loadRegexLibrary();
@@ -97,7 +99,7 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
         } else {
             regexAvailable = 0;
         }
-        for (int text = 0; text < 12; text++) {
+        for (int text = 0; text < 40; text++) {
             settings = Settings{};
             initSlots();
             curSlot = 0;
@@ -135,6 +137,10 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                         got[on] = forward ? searchForward(at, line) : searchBackward(at, line);
                         m[on] = searchMatch;
                     }
+                    found += got[0] > 0;
+                    filtered += !makeLinePrefilter(searchText, settings.SearchReg && regexAvailable,
+                                                   settings.NoCase)
+                                     .needle.empty();
                     EXPECT_EQ(got[1], got[0]) << pattern << (forward ? " forward" : " backward");
                     if (got[0] > 0) {
                         EXPECT_EQ(m[1].start, m[0].start) << pattern;
@@ -145,6 +151,9 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
             freeLines();
         }
     }
+    // The random cases are not vacuous: many find something, many are filtered.
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(filtered, 1000);
     linePrefilterEnabled = true;
     searchText[0] = 0;
     settings = Settings{};
