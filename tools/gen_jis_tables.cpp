@@ -86,6 +86,18 @@ void writeArray32(FILE* f, const char* name, const std::vector<uint32_t>& v) {
     std::fprintf(f, "\n};\n");
 }
 
+// Writes bits as bytes, bit i in byte i / 8 at value 1 << (i % 8).
+void writeBits(FILE* f, const char* name, const std::vector<bool>& bits) {
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8);
+    for (size_t i = 0; i < bits.size(); i++)
+        if (bits[i]) bytes[i / 8] |= uint8_t(1u << (i % 8));
+    std::fprintf(f, "extern const uint8_t %s[%zu];\nconst uint8_t %s[%zu] = {", name, bytes.size(),
+                 name, bytes.size());
+    for (size_t i = 0; i < bytes.size(); i++)
+        std::fprintf(f, "%s0x%X,", i % 16 ? "" : "\n    ", bytes[i]);
+    std::fprintf(f, "\n};\n");
+}
+
 // Generates the decode and encode tables of one encoding under the given prefix.
 void generate(FILE* f, const char* charset, const char* prefix) {
     iconv_t dec = iconv_open("UTF-8", charset);
@@ -94,22 +106,31 @@ void generate(FILE* f, const char* charset, const char* prefix) {
         fail(std::string("no iconv converter for ") + charset);
 
     // Decoding: single bytes; a row of 256 for each lead byte; a row of 256 for each lead pair.
+    // Beside each, a bit per code that the converter does not write back as the same bytes
+    // (the codes with a twin).
     std::vector<uint16_t> single(256), pairRow(256, 0xFFFF), pairs, pairTriple, triples;
-    std::string out;
+    std::vector<bool> singleTwin(256), pairTwin, tripleTwin;
+    std::string out, back;
+    auto twin = [&](const std::string& code, const std::string& text) {
+        return convert(enc, text, &back) != Converted || back != code;
+    };
     for (int b = 0; b < 256; b++) {
         std::string in(1, char(b));
         Outcome o = convert(dec, in, &out);
         single[b] = o == Converted ? decodedValue(out) : o == Incomplete ? MoreBytes : NoChar;
+        singleTwin[b] = o == Converted && twin(in, out);
         if (o != Incomplete) continue;
         pairRow[b] = uint16_t(pairs.size() / 256);
         size_t row = pairs.size();
         pairs.resize(row + 256);
+        pairTwin.resize(row + 256);
         pairTriple.resize(row + 256, 0xFFFF);
         for (int c = 0; c < 256; c++) {
             std::string in2 = in + char(c);
             Outcome o2 = convert(dec, in2, &out);
             if (o2 == Converted) {
                 pairs[row + c] = decodedValue(out);
+                pairTwin[row + c] = twin(in2, out);
                 continue;
             }
             if (o2 == Invalid) {
@@ -120,10 +141,13 @@ void generate(FILE* f, const char* charset, const char* prefix) {
             size_t trow = triples.size();
             pairTriple[row + c] = uint16_t(trow / 256);
             triples.resize(trow + 256);
+            tripleTwin.resize(trow + 256);
             for (int d = 0; d < 256; d++) {
-                Outcome o3 = convert(dec, in2 + char(d), &out);
+                std::string in3 = in2 + char(d);
+                Outcome o3 = convert(dec, in3, &out);
                 if (o3 == Incomplete) fail("a code longer than three bytes");
                 triples[trow + d] = o3 == Converted ? decodedValue(out) : NoChar;
+                tripleTwin[trow + d] = o3 == Converted && twin(in3, out);
             }
         }
     }
@@ -171,6 +195,10 @@ void generate(FILE* f, const char* charset, const char* prefix) {
     if (triples.empty()) triples.resize(256, NoChar); // keeps the array declarable
     writeArray16(f, (p + "PairTriple").c_str(), pairTriple);
     writeArray16(f, (p + "Triples").c_str(), triples);
+    tripleTwin.resize(triples.size());
+    writeBits(f, (p + "SingleTwin").c_str(), singleTwin);
+    writeBits(f, (p + "PairTwin").c_str(), pairTwin);
+    writeBits(f, (p + "TripleTwin").c_str(), tripleTwin);
     writeArray16(f, (p + "EncodePage").c_str(), pageIndex);
     writeArray32(f, (p + "Encode").c_str(), pages);
 }

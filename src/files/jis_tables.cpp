@@ -14,6 +14,11 @@ extern const uint16_t sjisPairRow[256], eucPairRow[256]; // row in Pairs of a le
 extern const uint16_t sjisPairs[], eucPairs[];
 extern const uint16_t sjisPairTriple[], eucPairTriple[]; // row in Triples of a lead pair
 extern const uint16_t sjisTriples[], eucTriples[];
+// A bit per code of Single, Pairs and Triples (index i: byte i / 8, bit i % 8) set when the
+// code is not written back as itself (a code with a twin).
+extern const uint8_t sjisSingleTwin[], eucSingleTwin[];
+extern const uint8_t sjisPairTwin[], eucPairTwin[];
+extern const uint8_t sjisTripleTwin[], eucTripleTwin[];
 // Encoding: row in Encode of each page of 256 code points (0: nothing maps), and per code
 // point 0 when it cannot be written, else the top bit, the byte count in the rest of the top
 // byte (0 for the characters written as nothing) and the bytes below it.
@@ -35,17 +40,49 @@ struct Tables {
     const uint16_t* pairs;      // rows of 256
     const uint16_t* pairTriple; // beside pairs
     const uint16_t* triples;    // rows of 256
+    const uint8_t* singleTwin;  // bits beside single
+    const uint8_t* pairTwin;    // bits beside pairs
+    const uint8_t* tripleTwin;  // bits beside triples
     const uint16_t* encodePage; // [0x1100]
     const uint32_t* encode;     // rows of 256
+    bool asciiItself;           // every byte below 0x80 reads as itself
 };
+
+bool readsAsciiAsItself(const uint16_t* single) {
+    for (unsigned b = 0; b < 0x80; b++)
+        if (single[b] != b) return false;
+    return true;
+}
 
 const Tables& tablesOf(JisTable t) {
     using namespace jis_data;
-    static const Tables sjis{sjisSingle,  sjisPairRow,    sjisPairs, sjisPairTriple,
-                             sjisTriples, sjisEncodePage, sjisEncode};
-    static const Tables euc{eucSingle,  eucPairRow,    eucPairs, eucPairTriple,
-                            eucTriples, eucEncodePage, eucEncode};
+    static const Tables sjis{sjisSingle,
+                             sjisPairRow,
+                             sjisPairs,
+                             sjisPairTriple,
+                             sjisTriples,
+                             sjisSingleTwin,
+                             sjisPairTwin,
+                             sjisTripleTwin,
+                             sjisEncodePage,
+                             sjisEncode,
+                             readsAsciiAsItself(sjisSingle)};
+    static const Tables euc{eucSingle,
+                            eucPairRow,
+                            eucPairs,
+                            eucPairTriple,
+                            eucTriples,
+                            eucSingleTwin,
+                            eucPairTwin,
+                            eucTripleTwin,
+                            eucEncodePage,
+                            eucEncode,
+                            readsAsciiAsItself(eucSingle)};
     return t == JisTable::ShiftJis ? sjis : euc;
+}
+
+bool bitAt(const uint8_t* bits, size_t i) {
+    return bits[i >> 3] >> (i & 7) & 1;
 }
 
 bool inRange(unsigned b, unsigned lo, unsigned hi) {
@@ -175,12 +212,24 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
     out.resize(n * 3);
     char* d = out.data();
     int replaced = 0;
-    bool same = true;
+    bool twins = false; // a code not written back as itself was read
     for (size_t i = 0; i < n;) {
+        if (t.asciiItself) {
+            // Runs of ASCII are copied eight bytes at a time.
+            while (i + 8 <= n) {
+                uint64_t w;
+                memcpy(&w, p + i, 8);
+                if (w & 0x8080808080808080ull) break;
+                memcpy(d, &w, 8);
+                d += 8;
+                i += 8;
+            }
+            if (i == n) break;
+        }
         unsigned b = p[i];
         uint16_t v = t.single[b];
         if (v < 0x80) {
-            if (v != b && exact) same = same && writtenAs(table, t, v, p + i, 1);
+            twins |= bitAt(t.singleTwin, b);
             *d++ = char(v);
             i++;
             continue;
@@ -193,20 +242,25 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
                 v = t.pairs[at];
                 len = 2;
                 if (v == MoreBytes) {
-                    v = i + 2 < n ? t.triples[size_t(t.pairTriple[at]) * 256 + p[i + 2]] : NoChar;
+                    size_t at3 = size_t(t.pairTriple[at]) * 256 + (i + 2 < n ? p[i + 2] : 0);
+                    v = i + 2 < n ? t.triples[at3] : NoChar;
                     len = 3;
+                    if (v != NoChar) twins |= bitAt(t.tripleTwin, at3);
+                } else if (v != NoChar) {
+                    twins |= bitAt(t.pairTwin, at);
                 }
             }
+        } else if (v != NoChar) {
+            twins |= bitAt(t.singleTwin, b);
         }
         if (v != NoChar) {
-            if (exact && same) same = writtenAs(table, t, v, p + i, len);
             d = putUtf8(d, v);
             i += len;
             continue;
         }
         BadInput bad = table == JisTable::ShiftJis ? badSjis(p + i, n - i) : badEuc(p + i, n - i);
         if (bad.codePoint) {
-            if (exact && same) same = writtenAs(table, t, bad.codePoint, p + i, bad.bytes);
+            if (exact && !twins) twins = !writtenAs(table, t, bad.codePoint, p + i, bad.bytes);
             d = putUtf8(d, bad.codePoint);
         } else {
             for (char c : DecodeReplacement)
@@ -216,7 +270,7 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
         i += bad.bytes;
     }
     out.resize(size_t(d - out.data()));
-    if (exact) *exact = same && replaced == 0;
+    if (exact) *exact = !twins && replaced == 0;
     return replaced;
 }
 
