@@ -9,10 +9,10 @@
 // lead, the same for every second byte; and for each two-byte prefix that needs a third byte,
 // every third byte (its row of triples named beside the pair). Encoding is recorded for every code
 // point (surrogates aside) as the bytes the converter writes, or none. The converters are
-// stateless, so these records say all they do. A converter that cannot be opened, or an answer the
-// tables cannot hold (a code decoding to several characters, to U+FFFE/U+FFFF or past the BMP, or
-// more than three bytes per code), stops the build. Code points the converter writes as nothing
-// (the tag characters) are recorded as such.
+// stateless, so these records say all they do. A character is recorded as its UTF-8 bytes. A
+// converter that cannot be opened, or an answer the tables cannot hold (a code decoding to several
+// characters, to U+FFFE/U+FFFF or past the BMP, or more than three bytes per code), stops the
+// build. Code points the converter writes as nothing (the tag characters) are recorded as such.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +23,10 @@
 
 namespace {
 
-constexpr uint16_t NoChar = 0xFFFF;    // the bytes cannot start a character
-constexpr uint16_t MoreBytes = 0xFFFE; // a lead: the character needs the next byte too
+// A decoded entry: the character's UTF-8 bytes, first byte lowest, with their count in the top
+// byte; or one of these.
+constexpr uint32_t NoChar = 0;             // the bytes cannot start a character
+constexpr uint32_t MoreBytes = 0xFFFFFFFF; // a lead: the character needs the next byte too
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "gen_jis_tables: %s\n", why.c_str());
@@ -64,10 +66,13 @@ Outcome convert(iconv_t cd, const std::string& in, std::string* out) {
     return Converted;
 }
 
-uint16_t decodedValue(const std::string& utf8) {
+uint32_t decodedValue(const std::string& utf8) {
     uint32_t cp = singleCodePoint(utf8);
     if (cp >= 0xFFFE) fail("a code decodes past the tables' range");
-    return uint16_t(cp);
+    uint32_t v = uint32_t(utf8.size()) << 24;
+    for (size_t i = 0; i < utf8.size(); i++)
+        v |= uint32_t(static_cast<unsigned char>(utf8[i])) << (8 * i);
+    return v;
 }
 
 void writeArray16(FILE* f, const char* name, const std::vector<uint16_t>& v) {
@@ -108,7 +113,8 @@ void generate(FILE* f, const char* charset, const char* prefix) {
     // Decoding: single bytes; a row of 256 for each lead byte; a row of 256 for each lead pair.
     // Beside each, a bit per code that the converter does not write back as the same bytes
     // (the codes with a twin).
-    std::vector<uint16_t> single(256), pairRow(256, 0xFFFF), pairs, pairTriple, triples;
+    std::vector<uint32_t> single(256), pairs, triples;
+    std::vector<uint16_t> pairRow(256, 0xFFFF), pairTriple;
     std::vector<bool> singleTwin(256), pairTwin, tripleTwin;
     std::string out, back;
     auto twin = [&](const std::string& code, const std::string& text) {
@@ -189,12 +195,12 @@ void generate(FILE* f, const char* charset, const char* prefix) {
     iconv_close(enc);
 
     std::string p = prefix;
-    writeArray16(f, (p + "Single").c_str(), single);
+    writeArray32(f, (p + "Single").c_str(), single);
     writeArray16(f, (p + "PairRow").c_str(), pairRow);
-    writeArray16(f, (p + "Pairs").c_str(), pairs);
+    writeArray32(f, (p + "Pairs").c_str(), pairs);
     if (triples.empty()) triples.resize(256, NoChar); // keeps the array declarable
     writeArray16(f, (p + "PairTriple").c_str(), pairTriple);
-    writeArray16(f, (p + "Triples").c_str(), triples);
+    writeArray32(f, (p + "Triples").c_str(), triples);
     tripleTwin.resize(triples.size());
     writeBits(f, (p + "SingleTwin").c_str(), singleTwin);
     writeBits(f, (p + "PairTwin").c_str(), pairTwin);

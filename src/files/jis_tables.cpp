@@ -8,12 +8,13 @@
 #include <cstring>
 
 namespace jis_data {
-// Decoding: code point, or NoChar / MoreBytes (indexed by byte, or by row * 256 + byte).
-extern const uint16_t sjisSingle[256], eucSingle[256];
+// Decoding (indexed by byte, or by row * 256 + byte): the character's UTF-8 bytes, first byte
+// lowest, with their count in the top byte; or NoChar / MoreBytes.
+extern const uint32_t sjisSingle[256], eucSingle[256];
 extern const uint16_t sjisPairRow[256], eucPairRow[256]; // row in Pairs of a lead byte
-extern const uint16_t sjisPairs[], eucPairs[];
+extern const uint32_t sjisPairs[], eucPairs[];
 extern const uint16_t sjisPairTriple[], eucPairTriple[]; // row in Triples of a lead pair
-extern const uint16_t sjisTriples[], eucTriples[];
+extern const uint32_t sjisTriples[], eucTriples[];
 // A bit per code of Single, Pairs and Triples (index i: byte i / 8, bit i % 8) set when the
 // code is not written back as itself (a code with a twin).
 extern const uint8_t sjisSingleTwin[], eucSingleTwin[];
@@ -28,18 +29,18 @@ extern const uint32_t sjisEncode[], eucEncode[];
 
 namespace {
 
-constexpr uint16_t NoChar = 0xFFFF;
-constexpr uint16_t MoreBytes = 0xFFFE;
+constexpr uint32_t NoChar = 0;             // the bytes cannot start a character
+constexpr uint32_t MoreBytes = 0xFFFFFFFF; // a lead: the next byte is needed too
 
 // U+30FB KATAKANA MIDDLE DOT, what an undecodable character reads as.
 constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
 
 struct Tables {
-    const uint16_t* single;     // [256]
+    const uint32_t* single;     // [256]
     const uint16_t* pairRow;    // [256]
-    const uint16_t* pairs;      // rows of 256
+    const uint32_t* pairs;      // rows of 256
     const uint16_t* pairTriple; // beside pairs
-    const uint16_t* triples;    // rows of 256
+    const uint32_t* triples;    // rows of 256
     const uint8_t* singleTwin;  // bits beside single
     const uint8_t* pairTwin;    // bits beside pairs
     const uint8_t* tripleTwin;  // bits beside triples
@@ -48,9 +49,9 @@ struct Tables {
     bool asciiItself;           // every byte below 0x80 reads as itself
 };
 
-bool readsAsciiAsItself(const uint16_t* single) {
-    for (unsigned b = 0; b < 0x80; b++)
-        if (single[b] != b) return false;
+bool readsAsciiAsItself(const uint32_t* single) {
+    for (uint32_t b = 0; b < 0x80; b++)
+        if (single[b] != (1u << 24 | b)) return false;
     return true;
 }
 
@@ -209,7 +210,7 @@ bool writtenAs(JisTable table, const Tables& t, uint32_t cp, const unsigned char
 int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, bool* exact) {
     const Tables& t = tablesOf(table);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
-    out.resize(n * 3);
+    out.resize(n * 3 + 4); // three bytes at most per byte read; room to store a whole entry
     char* d = out.data();
     int replaced = 0;
     bool twins = false; // a code not written back as itself was read
@@ -227,13 +228,7 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
             if (i == n) break;
         }
         unsigned b = p[i];
-        uint16_t v = t.single[b];
-        if (v < 0x80) {
-            twins |= bitAt(t.singleTwin, b);
-            *d++ = char(v);
-            i++;
-            continue;
-        }
+        uint32_t v = t.single[b];
         size_t len = 1;
         if (v == MoreBytes) {
             v = NoChar;
@@ -242,19 +237,25 @@ int jisTableDecode(JisTable table, const char* in, size_t n, std::string& out, b
                 v = t.pairs[at];
                 len = 2;
                 if (v == MoreBytes) {
-                    size_t at3 = size_t(t.pairTriple[at]) * 256 + (i + 2 < n ? p[i + 2] : 0);
-                    v = i + 2 < n ? t.triples[at3] : NoChar;
+                    v = NoChar;
                     len = 3;
-                    if (v != NoChar) twins |= bitAt(t.tripleTwin, at3);
-                } else if (v != NoChar) {
-                    twins |= bitAt(t.pairTwin, at);
+                    if (i + 2 < n) {
+                        size_t at3 = size_t(t.pairTriple[at]) * 256 + p[i + 2];
+                        v = t.triples[at3];
+                        twins |= v != NoChar && bitAt(t.tripleTwin, at3);
+                    }
+                } else {
+                    twins |= v != NoChar && bitAt(t.pairTwin, at);
                 }
             }
-        } else if (v != NoChar) {
-            twins |= bitAt(t.singleTwin, b);
+        } else {
+            twins |= v != NoChar && bitAt(t.singleTwin, b);
         }
         if (v != NoChar) {
-            d = putUtf8(d, v);
+            d[0] = char(v);
+            d[1] = char(v >> 8);
+            d[2] = char(v >> 16);
+            d += v >> 24;
             i += len;
             continue;
         }
