@@ -18,8 +18,20 @@ size_t charLength(unsigned char c) {
     return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
 }
 
-// Keeps the longest of the runs seen; when caseless, only the parts of a run made of bytes no
-// case folding touches (ASCII that is not a letter, and for plain text every non-ASCII byte).
+// ASCII letters that some other character folds to under Unicode case folding: k and s (the
+// Kelvin sign, the long s) and the letters of the characters that fold to several (ss, fi, ffl,
+// st, the dotted capital I, n with apostrophe, j, h, t, w, y and a with marks).
+bool foldedToFromElsewhere(unsigned char c) {
+    return strchr("afhijklnstwy", c | 0x20) != nullptr;
+}
+
+unsigned char foldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+// Keeps the longest of the runs seen. When caseless, a regular expression keeps only the parts
+// of a run that case folding cannot reach from other characters (ASCII, without the letters
+// above); plain text compares only ASCII letters without case and keeps everything.
 struct Longest {
     bool icase;
     bool plain;
@@ -32,7 +44,8 @@ struct Longest {
         std::string part;
         for (size_t i = 0; i <= run.size(); i++) {
             unsigned char c = i < run.size() ? static_cast<unsigned char>(run[i]) : 0;
-            bool keep = i < run.size() && !isAsciiLetter(c) && (c < 0x80 || plain);
+            bool keep = i < run.size() &&
+                        (plain || (c < 0x80 && !(isAsciiLetter(c) && foldedToFromElsewhere(c))));
             if (keep) {
                 part += char(c);
             } else {
@@ -117,6 +130,7 @@ std::string requiredRun(const char* pattern, bool icase) {
 LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
     LinePrefilter f;
     if (!linePrefilterEnabled || !pattern || !pattern[0]) return f;
+    f.caseless = icase;
     if (regex) {
         f.needle = requiredRun(pattern, icase);
     } else {
@@ -127,7 +141,36 @@ LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
     return f;
 }
 
-bool prefilterFind(const char* text, size_t n, const std::string& needle) {
-    if (needle.size() == 1) return memchr(text, needle[0], n) != nullptr;
-    return std::string_view(text, n).find(needle) != std::string_view::npos;
+bool prefilterFind(const char* text, size_t n, const std::string& needle, bool caseless) {
+    size_t m = needle.size();
+    if (m > n) return false;
+    unsigned char first = static_cast<unsigned char>(needle[0]);
+    if (!caseless || !isAsciiLetter(first)) {
+        if (!caseless) {
+            if (m == 1) return memchr(text, first, n) != nullptr;
+            return std::string_view(text, n).find(needle) != std::string_view::npos;
+        }
+    }
+    // Caseless: candidates are the places of the first byte in either case, nearest first.
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(needle.data());
+    unsigned char lower = foldAscii(first), upper = isAsciiLetter(first) ? lower - 32 : first;
+    size_t last = n - m; // the last place a match can start
+    const unsigned char* nextLower = static_cast<const unsigned char*>(memchr(t, lower, last + 1));
+    const unsigned char* nextUpper =
+        upper == lower ? nullptr : static_cast<const unsigned char*>(memchr(t, upper, last + 1));
+    while (nextLower || nextUpper) {
+        bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
+        const unsigned char* at = takeLower ? nextLower : nextUpper;
+        size_t k = 1;
+        while (k < m && foldAscii(at[k]) == foldAscii(p[k]))
+            k++;
+        if (k == m) return true;
+        size_t from = size_t(at - t) + 1;
+        const unsigned char* next =
+            from > last ? nullptr
+                        : static_cast<const unsigned char*>(memchr(t + from, *at, last + 1 - from));
+        (takeLower ? nextLower : nextUpper) = next;
+    }
+    return false;
 }

@@ -3,14 +3,18 @@
 // piece of text that every match contains: the whole search text when it is plain, or the
 // longest run of ordinary characters a regular expression requires. When no such piece can be
 // told for sure (alternatives, inline options, an escape it does not know), every line may
-// match. Without case, only bytes that no case folding can change are looked for.
+// match. Without case, ASCII letters are compared without case, and a regular expression
+// contributes only what Unicode case folding cannot reach from elsewhere: ASCII that is not a
+// letter, and the letters no other character folds to (not k, s or the letters of the
+// ligatures and other characters that fold to several).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 struct LinePrefilter {
-    std::string needle; // bytes every match contains; empty: every line may match
+    std::string needle;    // bytes every match contains; empty: every line may match
+    bool caseless = false; // ASCII letters of needle match either case
 };
 
 // The prefilter of a search text under the search options (regex: as a regular expression;
@@ -25,8 +29,8 @@ extern bool linePrefilterEnabled;
 
 // ---- inline ----------------------------------------------------------------------------------
 
-bool prefilterFind(const char* text, size_t n, const std::string& needle);
+bool prefilterFind(const char* text, size_t n, const std::string& needle, bool caseless);
 
 inline bool mayMatch(const LinePrefilter& f, const char* text, size_t n) {
-    return f.needle.empty() || prefilterFind(text, n, f.needle);
+    return f.needle.empty() || prefilterFind(text, n, f.needle, f.caseless);
 }

@@ -52,12 +52,13 @@ TEST(LinePrefilter, RequiresOnlyTextEveryMatchHolds) {
         {"(?i)abc", true, false, ""},  // inline options
         {"\\x41BCD", true, false, ""}, // an escape not understood ends the reading
         {"ab\\dxyz", true, false, "ab"},
-        {"xy\\'abc", true, false, "xy"},        // an anchor, not a quote
+        {"xy\\'abc", true, false, "xy"},  // an anchor, not a quote
         {"ab+*cd", true, false, "cd"},    // (b+)* may be absent
-        {"Kelvin-1.5", true, true, "-1"}, // caseless: letters may fold from elsewhere
-        {"日本", true, true, ""},         // caseless: other scripts may fold too
+        {"Kelvin-1.5", true, true, "-1"}, // caseless: k, l, i, n may fold from elsewhere
+        {"ZIBBENCH-LAST-L[I]NE", true, true, "BBE"},
+        {"日本", true, true, ""}, // caseless: other scripts may fold too
         {"abc", false, false, "abc"},
-        {"ABC-日本", false, true, "-日本"}, // plain caseless folds ASCII letters only
+        {"ABC-日本", false, true, "ABC-日本"}, // plain caseless folds ASCII letters only
         {"", false, false, ""},
     };
     for (const NeedleCase& c : cases)
@@ -86,12 +87,19 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                             "日本",
                             "ｋ",
                             "ab",
-                            "ks"};
-    const char* patternPieces[] = {"a",    "b",    "k",   "K",   "s",   "ss",       "x", "-", "あ",
-                                   "日本", "^",    "$",   ".",   "*",   "+",        "?", "|", "(",
-                                   ")",    "[ab]", "\\.", "\\b", "\\'", "\\<", "\\`", "\\-", "{2}", "\xC3\x9F", "ab"};
+                            "ks",
+                            "B",
+                            "bE",
+                            "fi",
+                            "\xEF\xAC\x81" /* fi ligature */,
+                            "\xC4\xB0" /* dotted capital I */,
+                            "i"};
+    const char* patternPieces[] = {
+        "a",   "b",   "k",   "K",        "s",  "ss", "x",  "-",    "あ",  "日本", "^",   "$",
+        ".",   "*",   "+",   "?",        "|",  "(",  ")",  "[ab]", "\\.", "\\b",  "\\'", "\\<",
+        "\\`", "\\-", "{2}", "\xC3\x9F", "ab", "be", "BE", "fi",   "i",   "E"};
     std::mt19937 rng(4242);
-    int found = 0, filtered = 0;  // searches that found a match / that had text to look for
+    int found = 0, filtered = 0; // searches that found a match / that had text to look for
     for (int library = 0; library < 2; library++) {
         if (library) {
             loadRegexLibrary();
