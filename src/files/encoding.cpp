@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "files/jis_tables.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -36,6 +37,9 @@ plat::CodePage codePageOf(int encoding) {
            : encoding == EncJis ? plat::CodePage::Jis
                                 : plat::CodePage::ShiftJis;
 }
+
+// Shift_JIS and EUC-JP convert by tables; JIS goes through the platform's transcoder.
+JisTable jisTableOf(int encoding) { return encoding == EncEuc ? JisTable::Euc : JisTable::ShiftJis; }
 
 bool isCodePage(int encoding) { return encoding >= EncEuc && encoding <= EncShiftJis; }
 bool isUtf16(int encoding) { return encoding == EncUtf16Le || encoding == EncUtf16Be; }
@@ -73,22 +77,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
         b[0] = char(0xF0 | (cp >> 18)), b[1] = char(0x80 | ((cp >> 12) & 0x3F)),
         b[2] = char(0x80 | ((cp >> 6) & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), n = 4;
     out.append(b, n);
-}
-
-// False when a line that decoded without replacements is sure to encode back to its bytes,
-// which saves the second conversion on most lines. Every decodable EUC-JP code (JIS X 0208,
-// half-width kana, JIS X 0212, the user-defined rows) comes back as itself; of Shift_JIS only
-// codes with a twin do not (NEC row 13 lead 87, the NEC-selected IBM rows ED and EE, the IBM
-// rows FA-FC), and those lead bytes are looked for (also where they are trail bytes). JIS
-// lines may use other escapes than the ones written, so they are always compared.
-bool mayNotRoundTrip(int encoding, const char* bytes, size_t n) {
-    if (encoding == EncEuc) return false;
-    if (encoding != EncShiftJis) return true;
-    for (size_t i = 0; i < n; i++) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x87 || b == 0xED || b == 0xEE || b >= 0xFA) return true;
-    }
-    return false;
 }
 
 // ---- UTF-16 ----------------------------------------------------------------------------------
@@ -362,12 +350,20 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
     } else {
         plat::CodePage cp = codePageOf(encoding);
         int replaced = 0;
-        plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
-        lossy = replaced > 0;
-        if (!lossy && mayNotRoundTrip(encoding, bytes, n)) {
-            // Codes with duplicates read fine but are written as their twin: compare.
-            plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
-            lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+        if (encoding == EncJis) {
+            plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
+            lossy = replaced > 0;
+            if (!lossy) {
+                // JIS lines may use other escapes than the ones written: compare.
+                plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
+                lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+            }
+        } else {
+            // The tables tell for each code whether it is written back as itself (codes with
+            // a twin are written as the other one).
+            bool exact = true;
+            jisTableDecode(jisTableOf(encoding), bytes, n, utf8, &exact);
+            lossy = !exact;
         }
     }
     if (memchr(utf8.data(), 0, utf8.size())) {
@@ -394,7 +390,9 @@ bool encodeLine(int encoding, const char* utf8, size_t n, std::string& bytes, in
             len = scratchMarks.size();
         }
         int replaced = 0;
-        plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        if (encoding == EncJis) plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        else if (asciiOnly(src, len)) bytes.assign(src, len);  // a code page writes ASCII as itself
+        else replaced = jisTableEncode(jisTableOf(encoding), src, len, bytes);
         bad += replaced;
     }
     if (unrepresentable) *unrepresentable = bad;

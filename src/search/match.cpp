@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "display/render.h"
+#include "search/prefilter.h"
 #include "text/lines.h"
 
 char searchText[SearchTextSize] = {};
@@ -233,8 +234,11 @@ int searchForward(int n, int line) {
         line++;
         n = 0;
     }
+    // Lines without the text every match needs are passed over without asking the matcher.
+    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
     for (int walked = 1; l && line <= count; l = l->next, line++, n = 0, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (!mayMatch(filter, l->text, l->length)) continue;
         MatchRange r{-1, -1};
         if (firstMatchFrom(l->text, int(l->length), n, r)) {
             searchMatch = r;
@@ -253,9 +257,11 @@ int searchBackward(int a, int line) {
     }
     if (a < 0) line--;  // from the end of the previous line
     if (line < 1) return -1;
+    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
     int walked = 1;
     for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (!mayMatch(filter, l->text, l->length)) continue;
         int len = int(l->length);
         if (a < 0 || a > len) a = len;
         MatchRange r{-1, -1};
