@@ -8,6 +8,7 @@
 // Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
 // "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
+#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -17,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/output.h"
+#include "config/settings.h"
 #include "frame/fatal.h"
 #include "frame/globals.h"
 #include "text/metrics.h"
@@ -152,11 +154,11 @@ int putText(const char* text, const uint16_t* attrs) {
     size_t at = 0; // byte offset into text and attrs
     while (p[at] && col < vs.cols) {
         const char* here = text + at;
-        int len = clusterLength(here);
+        int len = clusterLength(here, widthRules()).n;
         uint16_t a = cellAttribute(attrs ? attrs[at] : 0, cur);
         const char* standIn = clusterStandIn(here);
         const unsigned char* shown = standIn ? reinterpret_cast<const unsigned char*>(standIn) : p + at;
-        int n = leadLength(shown[0]);
+        int n = utf8LeadLength(shown[0]).n;
         if (shown[0] < 0xC0 || (standIn && !shown[1])) {
             // One byte per cell: ASCII, a stray byte, a one-letter stand-in. A two-letter
             // stand-in ("^@") takes two cells.
@@ -171,7 +173,7 @@ int putText(const char* text, const uint16_t* attrs) {
         }
         // The byte count, not the width, decides whether a character still fits.
         if (col + n > vs.cols) break;
-        int width = clusterWidth(here, -1);
+        int width = clusterWidth(here, Columns(-1), widthRules()).n;
         chars[col] = static_cast<int32_t>(packBytes(shown, n));
         cellAttrs[col] = a;
         // What the cluster holds behind its first character is drawn on top of it.
