@@ -8,7 +8,6 @@
 // Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
 // "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
-#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -22,6 +21,7 @@
 #include "frame/fatal.h"
 #include "frame/globals.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 VirtualScreen vs;
 
@@ -159,7 +159,7 @@ int putText(const char* text, const uint16_t* attrs) {
         const char* standIn = clusterStandIn(here);
         const unsigned char* shown = standIn ? reinterpret_cast<const unsigned char*>(standIn) : p + at;
         int n = utf8LeadLength(shown[0]).n;
-        if (shown[0] < 0xC0 || (standIn && !shown[1])) {
+        if (utf8LeadLength(shown[0]) == Bytes(1) || (standIn && !shown[1])) {
             // One byte per cell: ASCII, a stray byte, a one-letter stand-in. A two-letter
             // stand-in ("^@") takes two cells.
             for (int i = 0; shown[i] && col < vs.cols && (standIn || i < 1); i++) {

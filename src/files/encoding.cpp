@@ -187,18 +187,14 @@ inline void countByte(EncodingDetector& d, unsigned b) {
         d.sjisOpen = true;
     }
     if (d.utf8Need > 0) {
-        if (inRange(b, 0x80, 0xBF)) {
+        if (isContinuationByte(b)) {
             if (--d.utf8Need == 0) d.utf8Good++;
         } else {
             d.utf8Bad++;
             d.utf8Need = 0;
         }
-    } else if (b >= 0xF0) {
-        d.utf8Need = 3;
-    } else if (b >= 0xE0) {
-        d.utf8Need = 2;
-    } else if (b >= 0xC0) {
-        d.utf8Need = 1;
+    } else if (utf8LeadLength(b) > Bytes(1)) {
+        d.utf8Need = utf8LeadLength(b).n - 1;
     } else if (b >= 0x80) {
         d.utf8Bad++;
     }

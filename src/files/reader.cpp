@@ -1,9 +1,10 @@
 // The line reader: block reads, line splitting, conversion and delivery in pieces (see
 // reader.h). UTF-8 lines without NUL and C0 bytes are delivered straight from the block.
 #include "files/reader.h"
-#include "unicode/utf8.h"
 
 #include <cstring>
+
+#include "unicode/utf8.h"
 
 namespace {
 

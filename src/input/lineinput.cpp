@@ -1,6 +1,5 @@
 // lineInput, completion and absoluteName.
 #include "input/lineinput.h"
-#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +22,7 @@
 #include "input/readcommand.h"
 #include "platform/platform.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;

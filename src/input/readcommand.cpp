@@ -1,6 +1,5 @@
 // readCommand and the key macros.
 #include "input/readcommand.h"
-#include "unicode/utf8.h"
 
 #include <cctype>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "input/prompts.h"
 #include "text/lines.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 int macroState = MacroIdle;
 std::vector<KeyMacro> keyMacros;
@@ -140,7 +140,7 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
         code = readKeyCode();
     }
     key.code = code;
-    if (code < 0xC0 || code > 0xFF) {
+    if (code < 0 || code > 0xFF || utf8LeadLength(uint8_t(code)) == Bytes(1)) {
         key.bytes[0] = static_cast<unsigned char>(code & 0xFF);
         return key;
     }

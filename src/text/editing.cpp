@@ -97,7 +97,7 @@ void refuseLineOverflow() {
     showMessage(msg(MsgLineOverflow));
     // The key that ends the wait goes whole: the other bytes of a character with it.
     int k = editKeyReader();
-    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
+    for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
         editKeyReader();
 }
 
@@ -113,7 +113,7 @@ void typeByte(int byte) {
     for (int i = 1; i < n; i++) {
         int k = editKeyReader();
         // Something other than a continuation byte: the character is broken, insert nothing.
-        if (k < 0x80 || k > 0xBF) return;
+        if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
         ch = ch << 8 | uint32_t(k);
     }
     normaliseCursor();

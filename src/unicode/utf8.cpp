@@ -10,10 +10,6 @@ static const unsigned char* bytesOf(const char* p) {
     return reinterpret_cast<const unsigned char*>(p);
 }
 
-Bytes utf8LeadLength(unsigned char b) {
-    return Bytes(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1);
-}
-
 // Whether c may stand at position index (1-3) of a character led by lead, by the strict rules.
 static bool strictContinues(unsigned char lead, int index, unsigned char c) {
     unsigned char lo = 0x80, hi = 0xBF;

@@ -31,7 +31,9 @@ Utf8Char decodeUtf8(const char* text, Bytes available);
 Utf8Char decodeUtf8(const char* text);
 
 // Bytes of the character a lead byte announces: C0-DF 2, E0-EF 3, F0-FF 4, anything else 1.
-Bytes utf8LeadLength(unsigned char lead);
+constexpr Bytes utf8LeadLength(unsigned char lead) {
+    return Bytes(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1);
+}
 // Whether b continues a character (10xxxxxx) rather than starting one.
 constexpr bool isContinuationByte(unsigned char b) {
     return b >= 0x80 && b < 0xC0;

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "platform/platform.h"
 #include "unicode/utf8.h"
+
+#include "platform/platform.h"
 
 namespace plat {
 

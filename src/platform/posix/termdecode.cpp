@@ -1,10 +1,11 @@
 // Terminal input decoding: the parser for the escape sequences of xterm-compatible terminals
 // and the tables of what their keys send, plus the UTF-8 decoder for typed characters.
 #include "platform/posix/termdecode.h"
-#include "unicode/utf8.h"
 
 #include <cstdint>
 #include <cstring>
+
+#include "unicode/utf8.h"
 
 namespace plat {
 
