@@ -98,10 +98,14 @@ int multibyteClass(uint32_t v) {
         int cls;
     };
     static constexpr Span spans[] = {
-        {packCodePoint(0x3041), packCodePoint(0x3096), 16},  {packCodePoint(0x30A1), packCodePoint(0x30FC), 32},
-        {packCodePoint(0xFF10), packCodePoint(0xFF19), 128}, {packCodePoint(0xFF21), packCodePoint(0xFF3A), 128},
-        {packCodePoint(0xFF41), packCodePoint(0xFF5A), 128}, {packCodePoint(0x2E80), packCodePoint(0x2FD5), 256},
-        {packCodePoint(0x3400), packCodePoint(0x9FEA), 256}, {packCodePoint(0xF900), packCodePoint(0xFAD9), 256},
+        {packCodePoint(0x3041), packCodePoint(0x3096), 16},
+        {packCodePoint(0x30A1), packCodePoint(0x30FC), 32},
+        {packCodePoint(0xFF10), packCodePoint(0xFF19), 128},
+        {packCodePoint(0xFF21), packCodePoint(0xFF3A), 128},
+        {packCodePoint(0xFF41), packCodePoint(0xFF5A), 128},
+        {packCodePoint(0x2E80), packCodePoint(0x2FD5), 256},
+        {packCodePoint(0x3400), packCodePoint(0x9FEA), 256},
+        {packCodePoint(0xF900), packCodePoint(0xFAD9), 256},
     };
     for (const Span& s : spans)
         if (v >= s.first && v <= s.last) return s.cls;

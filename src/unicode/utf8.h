@@ -15,14 +15,14 @@
 // (the metrics, the cursor), the strict one decides what is valid UTF-8 (the encoders, the
 // terminal input, the shell's output).
 struct Utf8Char {
-    char32_t code = 0;   // the code point the loose reading gives (the bits as they stand)
-    Bytes length;        // loose length: the bytes the lead byte announces (80-BF 1, C0-DF 2,
-                         // E0-EF 3, F0-FF 4), cut short at a byte that is no continuation byte
-                         // or at the end of the text; 0 only for empty text
-    Bytes wellFormed;    // strict length: when valid, the whole character; otherwise the
-                         // longest start that could still begin a valid character, at least 1
-    bool valid = false;  // a well-formed character: shortest form, no surrogate, <= U+10FFFF
-    bool cut = false;    // not valid only because the text ended inside the character
+    char32_t code = 0;  // the code point the loose reading gives (the bits as they stand)
+    Bytes length;       // loose length: the bytes the lead byte announces (80-BF 1, C0-DF 2,
+                        // E0-EF 3, F0-FF 4), cut short at a byte that is no continuation byte
+                        // or at the end of the text; 0 only for empty text
+    Bytes wellFormed;   // strict length: when valid, the whole character; otherwise the
+                        // longest start that could still begin a valid character, at least 1
+    bool valid = false; // a well-formed character: shortest form, no surrogate, <= U+10FFFF
+    bool cut = false;   // not valid only because the text ended inside the character
 };
 
 // Decodes the character at the start of text, reading at most `available` bytes.

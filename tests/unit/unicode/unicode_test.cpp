@@ -24,20 +24,22 @@ TEST(Utf8, DecodeTable) {
     } rows[] = {
         {"", 0, 0, 0, 0, false, false},
         {"A", 1, 'A', 1, 1, true, false},
-        {"\xC3\xA9", 2, 0xE9, 2, 2, true, false},                 // é
-        {"\xE3\x81\x82", 3, 0x3042, 3, 3, true, false},           // あ
-        {"\xF0\x9F\x98\x80", 4, 0x1F600, 4, 4, true, false},      // 😀
-        {"\x80", 1, 0x80, 1, 1, false, false},                    // stray continuation byte
-        {"\xC3", 1, 0x03, 1, 1, false, true},                     // cut at the end
-        {"\xE3\x81", 2, 0xC1, 2, 2, false, true},                 // cut after two bytes
-        {"\xE3\x81" "A", 3, 0xC1, 2, 2, false, false},            // broken by ASCII
-        {"\xC0\xAF", 2, 0x2F, 2, 1, false, false},                // overlong '/'
-        {"\xE0\x80\xAF", 3, 0x2F, 3, 1, false, false},            // overlong, three bytes
-        {"\xED\xA0\x80", 3, 0xD800, 3, 1, false, false},          // surrogate
-        {"\xF4\x90\x80\x80", 4, 0x110000, 4, 1, false, false},    // beyond U+10FFFF
-        {"\xF5\x80\x80\x80", 4, 0x140000, 4, 1, false, false},    // lead that leads nothing
+        {"\xC3\xA9", 2, 0xE9, 2, 2, true, false},            // é
+        {"\xE3\x81\x82", 3, 0x3042, 3, 3, true, false},      // あ
+        {"\xF0\x9F\x98\x80", 4, 0x1F600, 4, 4, true, false}, // 😀
+        {"\x80", 1, 0x80, 1, 1, false, false},               // stray continuation byte
+        {"\xC3", 1, 0x03, 1, 1, false, true},                // cut at the end
+        {"\xE3\x81", 2, 0xC1, 2, 2, false, true},            // cut after two bytes
+        {"\xE3\x81"
+         "A",
+         3, 0xC1, 2, 2, false, false},                         // broken by ASCII
+        {"\xC0\xAF", 2, 0x2F, 2, 1, false, false},             // overlong '/'
+        {"\xE0\x80\xAF", 3, 0x2F, 3, 1, false, false},         // overlong, three bytes
+        {"\xED\xA0\x80", 3, 0xD800, 3, 1, false, false},       // surrogate
+        {"\xF4\x90\x80\x80", 4, 0x110000, 4, 1, false, false}, // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", 4, 0x140000, 4, 1, false, false}, // lead that leads nothing
         {"\xFF", 1, 0x07, 1, 1, false, false},
-        {"\xE3\x81\x82", 2, 0xC1, 2, 2, false, true},             // available stops it
+        {"\xE3\x81\x82", 2, 0xC1, 2, 2, false, true}, // available stops it
     };
     for (const Row& r : rows) {
         Utf8Char ch = decodeUtf8(r.text, Bytes(r.available));
@@ -83,7 +85,8 @@ TEST(Utf8, EncodeRoundTrips) {
 // ---- Walking ---------------------------------------------------------------------------------
 
 TEST(Utf8, CharacterWalk) {
-    const char* t = "a\xE3\x81\x82" "b"; // a あ b: starts at 0, 1, 4; length 5
+    const char* t = "a\xE3\x81\x82"
+                    "b"; // a あ b: starts at 0, 1, 4; length 5
     Bytes len(5);
     EXPECT_EQ(nextCharStart(t, len, Bytes(0)), Bytes(1));
     EXPECT_EQ(nextCharStart(t, len, Bytes(1)), Bytes(4));
@@ -120,7 +123,8 @@ TEST(Utf8, WholeCharsWithin) {
         {"", 0, 0},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(wholeCharsWithin(r.text, Bytes(r.max)), Bytes(r.result)) << r.text << " " << r.max;
+        EXPECT_EQ(wholeCharsWithin(r.text, Bytes(r.max)), Bytes(r.result))
+            << r.text << " " << r.max;
 }
 
 // ---- Clusters and widths ---------------------------------------------------------------------
@@ -143,29 +147,29 @@ TEST(Width, ClusterBoundariesAndWidths) {
     } rows[] = {
         {"", rules(), 0, 0},
         {"a", rules(), 1, 1},
-        {"\x01", rules(), 1, 2},                                        // ^A
-        {"\t", rules(), 1, 2},                                          // TAB, column unknown
-        {"\xE3\x81\x8B\xE3\x82\x99", rules(0, true), 6, 2},             // か + voiced mark
-        {"\xE3\x81\x8B\xE3\x82\x99", rules(0, false), 3, 2},            // ... apart without NFD
-        {"\xE3\x82\x99", rules(), 3, 2},                                // lone mark: ゛ stand-in
-        {"\xCC\x81", rules(), 2, 1},                                    // lone combining acute: "?"
-        {"\xE2\x80\x8D", rules(), 3, 1},                                // lone ZWJ: "?"
-        {"\xE2\x98\xBA\xEF\xB8\x8F", rules(), 6, 1},                    // ☺ + VS16, narrow
-        {"\xE2\x98\xBA\xEF\xB8\x8F", rules(2), 6, 2},                   // ... wide with emoji
-        {"\xEF\xB8\x8F", rules(), 3, 1},                                // lone selector: "?"
-        {"\xE8\x91\x9B\xF3\xA0\x84\x80", rules(), 7, 2},                // 葛 + U+E0100
+        {"\x01", rules(), 1, 2},                             // ^A
+        {"\t", rules(), 1, 2},                               // TAB, column unknown
+        {"\xE3\x81\x8B\xE3\x82\x99", rules(0, true), 6, 2},  // か + voiced mark
+        {"\xE3\x81\x8B\xE3\x82\x99", rules(0, false), 3, 2}, // ... apart without NFD
+        {"\xE3\x82\x99", rules(), 3, 2},                     // lone mark: ゛ stand-in
+        {"\xCC\x81", rules(), 2, 1},                         // lone combining acute: "?"
+        {"\xE2\x80\x8D", rules(), 3, 1},                     // lone ZWJ: "?"
+        {"\xE2\x98\xBA\xEF\xB8\x8F", rules(), 6, 1},         // ☺ + VS16, narrow
+        {"\xE2\x98\xBA\xEF\xB8\x8F", rules(2), 6, 2},        // ... wide with emoji
+        {"\xEF\xB8\x8F", rules(), 3, 1},                     // lone selector: "?"
+        {"\xE8\x91\x9B\xF3\xA0\x84\x80", rules(), 7, 2},     // 葛 + U+E0100
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", rules(), 4, 2}, // ZWJ sequence: 👨 alone
-        {"\xCE\xB1", rules(0), 2, 1},                                   // α ambiguous, narrow
-        {"\xCE\xB1", rules(1), 2, 2},                                   // ... wide
-        {"\xE2\x94\x80", rules(1), 3, 2},                               // ─ ambiguous, wide
-        {"\xE2\x94\x80", rules(1, true, 8, true), 3, 1},                // ... narrow box drawing
-        {"\xEF\xBD\xB1", rules(1), 3, 1},                               // ｱ half-width kana
-        {"\xE3\x81\x82", rules(), 3, 2},                                // あ
-        {"\xC2\x85", rules(), 2, 1},                                    // C1 control: "?"
-        {"\xE3\x81", rules(), 2, 1},                                    // cut at the end: "?"
-        {"\x80", rules(), 1, 1},                                        // stray byte
-        {"\xC0\x80", rules(), 2, 2},                                    // NUL mark: "^@"
-        {"\xC0\xC0", rules(), 2, 2},                                    // raw-byte mark: "??"
+        {"\xCE\xB1", rules(0), 2, 1},                                    // α ambiguous, narrow
+        {"\xCE\xB1", rules(1), 2, 2},                                    // ... wide
+        {"\xE2\x94\x80", rules(1), 3, 2},                                // ─ ambiguous, wide
+        {"\xE2\x94\x80", rules(1, true, 8, true), 3, 1},                 // ... narrow box drawing
+        {"\xEF\xBD\xB1", rules(1), 3, 1},                                // ｱ half-width kana
+        {"\xE3\x81\x82", rules(), 3, 2},                                 // あ
+        {"\xC2\x85", rules(), 2, 1},                                     // C1 control: "?"
+        {"\xE3\x81", rules(), 2, 1},                                     // cut at the end: "?"
+        {"\x80", rules(), 1, 1},                                         // stray byte
+        {"\xC0\x80", rules(), 2, 2},                                     // NUL mark: "^@"
+        {"\xC0\xC0", rules(), 2, 2},                                     // raw-byte mark: "??"
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << "row " << (&r - rows));
@@ -200,8 +204,10 @@ TEST(Width, StandIns) {
     };
     for (const Row& r : rows) {
         const char* got = clusterStandIn(r.text);
-        if (!r.standIn) EXPECT_EQ(got, nullptr) << r.text;
-        else EXPECT_STREQ(got, r.standIn) << r.text;
+        if (!r.standIn)
+            EXPECT_EQ(got, nullptr) << r.text;
+        else
+            EXPECT_STREQ(got, r.standIn) << r.text;
     }
 }
 
