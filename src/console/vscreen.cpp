@@ -152,9 +152,10 @@ int putText(const char* text, const uint16_t* attrs) {
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t at = 0; // byte offset into text and attrs
+    const WidthRules rules = widthRules();
     while (p[at] && col < vs.cols) {
         const char* here = text + at;
-        int len = clusterLength(here, widthRules()).n;
+        int len = clusterLength(here, rules).n;
         uint16_t a = cellAttribute(attrs ? attrs[at] : 0, cur);
         const char* standIn = clusterStandIn(here);
         const unsigned char* shown = standIn ? reinterpret_cast<const unsigned char*>(standIn) : p + at;
@@ -173,7 +174,7 @@ int putText(const char* text, const uint16_t* attrs) {
         }
         // The byte count, not the width, decides whether a character still fits.
         if (col + n > vs.cols) break;
-        int width = clusterWidth(here, Columns(-1), widthRules()).n;
+        int width = clusterWidth(here, Columns(-1), rules).n;
         chars[col] = static_cast<int32_t>(packBytes(shown, n));
         cellAttrs[col] = a;
         // What the cluster holds behind its first character is drawn on top of it.

@@ -37,9 +37,10 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
         shown.append(bytes, n);
         attrs.insert(attrs.end(), n, attr);
     };
+    const WidthRules rules = widthRules();
     while (i < len && shown.size() < ShownLimit) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
-        int clen = clusterLength(text + i, widthRules()).n;
+        int clen = clusterLength(text + i, rules).n;
         for (int k = 0; k < clen; k++) srcToShown[i + k] = int(shown.size());
         if (p[0] == '\t') {
             int ts = tabStop > 0 ? tabStop : 8;
@@ -63,12 +64,12 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
             // A C1 control, a broken character or a lone zero-width character is never sent
             // to the terminal as it is: it shows as its stand-in, as wide as the metrics say.
             put(standIn, int(strlen(standIn)), ctrl);
-            col += clusterWidth(text + i, Columns(col), widthRules()).n;
+            col += clusterWidth(text + i, Columns(col), rules).n;
         } else if (settings.ZenSpace && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80) {
             put(settings.ZenSpaceChar, 3, uint16_t(settings.col_zenspace & 0xFF));
             col += 2;
         } else {
-            col += clusterWidth(text + i, Columns(col), widthRules()).n;
+            col += clusterWidth(text + i, Columns(col), rules).n;
             put(text + i, clen, 0);
         }
         i += clen;
@@ -175,9 +176,10 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     int col = 0;
     size_t i = 0;
     const char* t = shown.c_str();
+    const WidthRules rules = widthRules();
     while (i < shown.size() && col < scroll) {
-        int len = clusterLength(t + i, widthRules()).n;
-        int w = clusterWidth(t + i, Columns(col), widthRules()).n;
+        int len = clusterLength(t + i, rules).n;
+        int w = clusterWidth(t + i, Columns(col), rules).n;
         if (col + w > scroll) {
             for (int k = scroll; k < col + w && k - scroll < width; k++) {
                 out += ' ';
@@ -194,8 +196,8 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     int used = int(out.size());
     bool cut = false;
     while (i < shown.size()) {
-        int len = clusterLength(t + i, widthRules()).n;
-        int w = clusterWidth(t + i, Columns(used + scroll), widthRules()).n;
+        int len = clusterLength(t + i, rules).n;
+        int w = clusterWidth(t + i, Columns(used + scroll), rules).n;
         if (used + w > width) {
             cut = true;
             while (used < width) {

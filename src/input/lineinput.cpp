@@ -95,9 +95,10 @@ static bool fieldRow(void* d, int, int, int, SpanList& spans) {
     expandLine(box->field.text, widthRules().tabStop, shown, attrs, map);
     int col = 0;
     size_t i = 0;
+    const WidthRules rules = widthRules();
     while (i < shown.size() && col < box->field.scroll) {
-        col += clusterWidth(shown.c_str() + i, Columns(col), widthRules()).n;
-        i += clusterLength(shown.c_str() + i, widthRules()).n;
+        col += clusterWidth(shown.c_str() + i, Columns(col), rules).n;
+        i += clusterLength(shown.c_str() + i, rules).n;
     }
     spans.push_back({0, shown.substr(i)});
     return true;

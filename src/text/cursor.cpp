@@ -34,9 +34,10 @@ void restoreColumn() {
     LineBuffer& b = s.lineBuf;
     int target = s.wantCol + s.wantScroll;
     int col = 0, pos = 0;
+    const WidthRules rules = widthRules();
     while (b.text[pos] && col < target) {
-        int w = clusterWidth(b.text + pos, Columns(col), widthRules()).n;
-        int len = clusterLength(b.text + pos, widthRules()).n;
+        int w = clusterWidth(b.text + pos, Columns(col), rules).n;
+        int len = clusterLength(b.text + pos, rules).n;
         if (col + w > target) break;  // the column falls inside a wide character or a TAB
         col += w;
         pos += len;

@@ -10,10 +10,11 @@
 int bufferColumn(const LineBuffer& buf) {
     int col = 0;
     int off = 0;
+    const WidthRules rules = widthRules();
     while (off < buf.bytePos && buf.text[off]) {
-        int cl = clusterLength(buf.text + off, widthRules()).n;
+        int cl = clusterLength(buf.text + off, rules).n;
         if (cl <= 0) break;
-        col += clusterWidth(buf.text + off, Columns(col), widthRules()).n;
+        col += clusterWidth(buf.text + off, Columns(col), rules).n;
         off += cl;
     }
     // Equal to col whenever bytePos lies on a cluster boundary.
@@ -25,8 +26,9 @@ void placeCursor(LineBuffer& buf, int n) {
     if (n > len) n = len;
     // Round down to the start of the cluster n falls into.
     int pos = 0;
+    const WidthRules rules = widthRules();
     while (pos < n) {
-        int cl = clusterLength(buf.text + pos, widthRules()).n;
+        int cl = clusterLength(buf.text + pos, rules).n;
         if (cl <= 0 || pos + cl > n) break;
         pos += cl;
     }

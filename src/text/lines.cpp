@@ -253,8 +253,9 @@ void setLineText(Line* line, const char* text) { setLineTextN(line, text, strlen
 static uint32_t pieceLength(const char* text, uint32_t len) {
     if (len <= uint32_t(LineLimit)) return len;
     uint32_t pos = 0;
+    const WidthRules rules = widthRules();
     while (pos < len) {
-        int cl = clusterLength(text + pos, widthRules()).n;
+        int cl = clusterLength(text + pos, rules).n;
         if (cl <= 0 || pos + cl > uint32_t(LineLimit)) break;
         pos += cl;
     }
