@@ -18,6 +18,7 @@
 #include "console/vscreen.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
+#include "text/lines.h"
 #include "text/metrics.h"
 
 Settings settings;
@@ -202,7 +203,7 @@ void ApplyOptions() {
                    : sameIgnoringCase(after, "quit")    ? 3
                                                         : 0;
     const char* zen = lookupOption("ZenSpaceChar");
-    if (zen && strlen(zen) >= 3 && clusterLength(zen) == 3) memcpy(s.ZenSpaceChar, zen, 3);
+    if (zen && strlen(zen) >= 3 && clusterLength(zen, widthRules()) == Bytes(3)) memcpy(s.ZenSpaceChar, zen, 3);
     const char* frame = lookupOption("FrameChar");
     s.FrameChar = !frame                                ? 0
                   : sameIgnoringCase(frame, "ascii")    ? 1
@@ -274,4 +275,17 @@ void op_opt_set() {
     SetOption(boundArgs[0], boundArgs[1]);
     // The option may be one that changes how the text is laid out.
     refitCursorColumns();
+}
+
+WidthRules widthRules() {
+    WidthRules r;
+    int ts = settings.TabStop;
+    if (curSlot >= 0 && curSlot < SlotCount && slots[curSlot].fileName[0])
+        ts = slots[curSlot].tabStop;
+    // A tab stop below 1 would divide by zero; treat it as the usual 8.
+    r.tabStop = ts >= 1 ? ts : 8;
+    r.ambiguous = settings.widthMode & 0xFF;
+    r.narrowBoxDrawing = (settings.widthMode & 0x100) != 0;
+    r.nfd = settings.NFD != 0;
+    return r;
 }

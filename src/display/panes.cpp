@@ -59,7 +59,7 @@ void drawPane(Pane* pane) {
         uint16_t lastAttr = 0;
         for (const DisplaySpan& span : spans) {
             std::string shown = visibleText(span.text);
-            int w = std::min(textWidth(shown.c_str()), pane->width - used);
+            int w = std::min(textWidth(shown.c_str(), widthRules()).n, pane->width - used);
             if (w < 0) w = 0;
             setAttribute(span.attr);
             setWritePos(pane->x + used, pane->y + row);

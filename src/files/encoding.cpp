@@ -7,6 +7,7 @@
 #include "files/jis_tables.h"
 #include "platform/platform.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 namespace {
 
@@ -47,36 +48,10 @@ bool isUtf16(int encoding) { return encoding == EncUtf16Le || encoding == EncUtf
 // Decodes one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
 // Returns its length, or 0 when the bytes at p do not form one.
 size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-    unsigned b = p[0];
-    if (b < 0x80) return *cp = b, 1;
-    size_t len;
-    uint32_t v;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (inRange(b, 0xC2, 0xDF)) len = 2, v = b & 0x1F;
-    else if (inRange(b, 0xE0, 0xEF)) len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    else if (inRange(b, 0xF0, 0xF4)) len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (n < len || !inRange(p[1], lo, hi)) return 0;
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return len;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    char b[4];
-    int n;
-    if (cp < 0x80) b[0] = char(cp), n = 1;
-    else if (cp < 0x800) b[0] = char(0xC0 | (cp >> 6)), b[1] = char(0x80 | (cp & 0x3F)), n = 2;
-    else if (cp < 0x10000)
-        b[0] = char(0xE0 | (cp >> 12)), b[1] = char(0x80 | ((cp >> 6) & 0x3F)),
-        b[2] = char(0x80 | (cp & 0x3F)), n = 3;
-    else
-        b[0] = char(0xF0 | (cp >> 18)), b[1] = char(0x80 | ((cp >> 12) & 0x3F)),
-        b[2] = char(0x80 | ((cp >> 6) & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), n = 4;
-    out.append(b, n);
+    Utf8Char ch = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(n < 4 ? n : 4)));
+    if (!ch.valid) return 0;
+    *cp = ch.code;
+    return size_t(ch.length.n);
 }
 
 // ---- UTF-16 ----------------------------------------------------------------------------------
@@ -200,18 +175,14 @@ inline void countByte(EncodingDetector& d, unsigned b) {
         d.sjisOpen = true;
     }
     if (d.utf8Need > 0) {
-        if (inRange(b, 0x80, 0xBF)) {
+        if (isContinuationByte(b)) {
             if (--d.utf8Need == 0) d.utf8Good++;
         } else {
             d.utf8Bad++;
             d.utf8Need = 0;
         }
-    } else if (b >= 0xF0) {
-        d.utf8Need = 3;
-    } else if (b >= 0xE0) {
-        d.utf8Need = 2;
-    } else if (b >= 0xC0) {
-        d.utf8Need = 1;
+    } else if (utf8LeadLength(b) > Bytes(1)) {
+        d.utf8Need = utf8LeadLength(b).n - 1;
     } else if (b >= 0x80) {
         d.utf8Bad++;
     }

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 int afterCloseAction = 0;
 std::string lastClosedDir;
@@ -350,9 +351,7 @@ static std::string leadingBytes(const char* name, int maxBytes) {
     size_t n = strlen(name);
     if (maxBytes < 0) maxBytes = 0;
     if (n <= size_t(maxBytes)) return name;
-    n = size_t(maxBytes);
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        n--;
+    n = size_t(charStartAt(name, Bytes(maxBytes)).n);
     return std::string(name, n);
 }
 

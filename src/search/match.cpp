@@ -11,6 +11,7 @@
 #include "display/render.h"
 #include "search/prefilter.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 char searchText[SearchTextSize] = {};
 MatchRange searchMatch = {-1, -1};
@@ -159,9 +160,7 @@ bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange
             r = m;
             return true;
         }
-        from = m.start + 1;
-        while (from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
-            from++;
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return false;
 }
@@ -172,13 +171,6 @@ void (*searchProgress)(int line) = nullptr;
 
 // Lines a search walks between two calls of searchProgress.
 constexpr int ProgressLines = 1024;
-
-// The offset of the character after the one starting at pos (continuation bytes skipped).
-static int nextCharStart(const char* text, int len, int pos) {
-    pos++;
-    while (pos < len && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos++;
-    return pos;
-}
 
 static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
 
@@ -197,7 +189,7 @@ static bool firstMatchFrom(const char* text, int len, int from, MatchRange& r) {
             r = m;
             return true;
         }
-        from = nextCharStart(text, len, m.start);
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return false;
 }
@@ -215,7 +207,7 @@ static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
             found = true;
         }
         if (m.start == a) break;
-        from = nextCharStart(text, len, m.start);
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return found;
 }

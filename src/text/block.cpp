@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 bool (*clipboardWriter)(const char* utf8, size_t n) = plat::clipboardSetText;
 
@@ -40,9 +41,7 @@ static int clampByte(int n, int byte) {
     const Line* line = lineAt(n);
     if (byte <= 0 || line == &cur().head) return 0;
     if (byte > int(line->length)) return line->length;
-    while (byte > 0 && (static_cast<unsigned char>(line->text[byte]) & 0xC0) == 0x80)
-        byte--;
-    return byte;
+    return charStartAt(line->text, Bytes(byte)).n;
 }
 
 // The first and the last Line of the physical line that holds line n.

@@ -34,9 +34,10 @@ void restoreColumn() {
     LineBuffer& b = s.lineBuf;
     int target = s.wantCol + s.wantScroll;
     int col = 0, pos = 0;
+    const WidthRules rules = widthRules();
     while (b.text[pos] && col < target) {
-        int w = clusterWidth(b.text + pos, col);
-        int len = clusterLength(b.text + pos);
+        int w = clusterWidth(b.text + pos, Columns(col), rules).n;
+        int len = clusterLength(b.text + pos, rules).n;
         if (col + w > target) break;  // the column falls inside a wide character or a TAB
         col += w;
         pos += len;
@@ -129,7 +130,7 @@ void op_cursor_right() {
     EditSlot& s = cur();
     int pos = s.lineBuf.bytePos;
     if (s.lineBuf.text[pos]) {
-        placeCursor(s.lineBuf, pos + clusterLength(s.lineBuf.text + pos));
+        placeCursor(s.lineBuf, pos + clusterLength(s.lineBuf.text + pos, widthRules()).n);
     } else if (s.curLine < s.lineCount) {
         setRow(s.cursorRow + 1);
         placeCursor(cur().lineBuf, 0);
@@ -141,7 +142,7 @@ void op_cursor_right() {
 void op_cursor_tkprev() {
     EditSlot& s = cur();
     if (s.lineBuf.bytePos >= 1)
-        cursorTo(prevWordStart(s.lineBuf.text, s.lineBuf.bytePos, 1));
+        cursorTo(prevWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
     else
         op_cursor_left();
 }
@@ -149,7 +150,7 @@ void op_cursor_tkprev() {
 void op_cursor_tknext() {
     EditSlot& s = cur();
     if (s.lineBuf.text[s.lineBuf.bytePos])
-        cursorTo(nextWordStart(s.lineBuf.text, s.lineBuf.bytePos, 1));
+        cursorTo(nextWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
     else
         op_cursor_right();
 }

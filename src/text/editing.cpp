@@ -13,6 +13,7 @@
 // and the pieces around them follow the rule of the line store (settleEmptyLine): a blank
 // row on the screen is always a blank line in the file.
 #include "text/editing.h"
+#include "unicode/utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,7 @@ static void normaliseCursor() {
 static int clusterEndFrom(const char* text, int from, int to) {
     int p = from;
     while (p < to) {
-        int cl = clusterLength(text + p);
+        int cl = clusterLength(text + p, widthRules()).n;
         if (cl <= 0) break;
         p += cl;
     }
@@ -96,7 +97,7 @@ void refuseLineOverflow() {
     showMessage(msg(MsgLineOverflow));
     // The key that ends the wait goes whole: the other bytes of a character with it.
     int k = editKeyReader();
-    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < leadLength(uint8_t(k)); i++)
+    for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
         editKeyReader();
 }
 
@@ -107,19 +108,19 @@ void typeByte(int byte) {
     LineBuffer& b = s.lineBuf;
     byte &= 0xFF;
     if (byte == 0) return;
-    int n = leadLength(uint8_t(byte));
+    int n = utf8LeadLength(uint8_t(byte)).n;
     uint32_t ch = uint32_t(byte);
     for (int i = 1; i < n; i++) {
         int k = editKeyReader();
         // Something other than a continuation byte: the character is broken, insert nothing.
-        if (k < 0x80 || k > 0xBF) return;
+        if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
         ch = ch << 8 | uint32_t(k);
     }
     normaliseCursor();
 
     // Decide before changing anything, so an overwrite never deletes a character it cannot
     // replace. The buffer takes a character while it holds fewer than `limit` bytes.
-    int replaced = settings.Overwrite ? clusterLength(b.text + b.bytePos) : 0;
+    int replaced = settings.Overwrite ? clusterLength(b.text + b.bytePos, widthRules()).n : 0;
     if (textLength(b) - replaced >= b.limit) {
         ringBell();
         showMessage(msg(MsgLineOverflow));
@@ -286,7 +287,7 @@ static void joinBackward() {
 void deleteChars(int n, int countBytes) {
     LineBuffer& b = cur().lineBuf;
     while (n > 0) {
-        int cl = clusterLength(b.text + b.bytePos);
+        int cl = clusterLength(b.text + b.bytePos, widthRules()).n;
         if (cl <= 0) break;
         bufferEdit(b, 0, EditDelete);
         rememberColumn();
@@ -300,7 +301,7 @@ void op_del_char() {
     if (!b.text[b.bytePos]) {
         joinForward();
     } else {
-        std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos));
+        std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, widthRules()).n);
         bufferEdit(b, 0, EditDelete);
         rememberColumn();
         pushUndo(UndoAfter, gone);
@@ -318,7 +319,7 @@ void op_del_bs() {
     placeCursor(b, b.bytePos - 1);
     rememberColumn();
     trackBlock();
-    std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos));
+    std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, widthRules()).n);
     bufferEdit(b, 0, EditDelete);
     rememberColumn();
     pushUndo(UndoBefore, gone);
@@ -331,7 +332,7 @@ void op_del_tknext() {
     if (!b.text[pos]) {
         joinForward();
     } else {
-        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, pos, 0));
+        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, Bytes(pos), 0).n);
         if (end > pos) {
             std::string gone(b.text + pos, end - pos);
             deleteChars(end - pos, 1);
@@ -350,7 +351,7 @@ void op_del_tkprev() {
         return;
     }
     // A word start inside a cluster rounds down to the cluster's start.
-    placeCursor(b, prevWordStart(b.text, pos, 0));
+    placeCursor(b, prevWordStart(b.text, Bytes(pos), 0).n);
     int start = b.bytePos;
     rememberColumn();
     trackBlock();

@@ -18,6 +18,7 @@
 #include "frame/globals.h"
 #include "platform/memory.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 EditSlot slots[SlotCount];
 int curSlot = AskingForFileSlot;
@@ -116,9 +117,7 @@ static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
 // kept far shorter by every caller; this only stops a wrong length from wrapping the fields.
 static uint32_t clampLength(const char* text, uint32_t n) {
     if (n <= LineStoreMax) return n;
-    n = LineStoreMax;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
-    return n;
+    return uint32_t(charStartAt(text, Bytes(int(LineStoreMax))).n);
 }
 
 // A fresh node holding text[0..n) with the given ending, not yet linked. Reuses a deleted node
@@ -254,14 +253,14 @@ void setLineText(Line* line, const char* text) { setLineTextN(line, text, strlen
 static uint32_t pieceLength(const char* text, uint32_t len) {
     if (len <= uint32_t(LineLimit)) return len;
     uint32_t pos = 0;
+    const WidthRules rules = widthRules();
     while (pos < len) {
-        int cl = clusterLength(text + pos);
+        int cl = clusterLength(text + pos, rules).n;
         if (cl <= 0 || pos + cl > uint32_t(LineLimit)) break;
         pos += cl;
     }
     if (pos == 0) {
-        pos = LineLimit;
-        while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos--;
+        pos = charStartAt(text, Bytes(LineLimit)).n;
         if (pos == 0) pos = LineLimit;
     }
     return pos;
