@@ -1,6 +1,6 @@
 // Loading benchmark of the whole editor: drives the real zib binary in a pseudo-terminal on a
-// ~100 MB file of 1.5 million lines, once as UTF-8 with LF and once as Shift_JIS with CRLF, and
-// times it against references measured in the same run (cat, iconv, vim), since the machines are
+// ~100 MB file of 1.5 million lines, as UTF-8 with LF, as Shift_JIS with CRLF and as EUC-JP
+// with LF, and times it against references measured in the same run (cat, iconv, vim), since the machines are
 // too noisy to compare figures across runs.
 //
 // The files are generated once, deterministically, and kept in the output directory. Line 1
@@ -263,6 +263,7 @@ void japaneseLine(Rng& r, const std::vector<std::string>& kanji, std::string& ou
 struct TestFiles {
     std::string utf8Path;   // UTF-8, LF
     std::string sjisPath;   // Shift_JIS, CRLF
+    std::string eucPath;    // EUC-JP, LF (made from the UTF-8 file)
     uint64_t utf8Bytes = 0;
     uint64_t sjisBytes = 0;
 };
@@ -295,6 +296,37 @@ bool convertLine(iconv_t cd, const std::string& in, std::string& out) {
     return true;
 }
 
+// Makes the EUC-JP copy of the UTF-8 file when it is missing (the text is all JIS X 0208).
+bool makeEucFile(TestFiles& files) {
+    if (fs::exists(files.eucPath)) return true;
+    iconv_t toEuc = iconv_open("EUC-JP", "UTF-8");
+    if (toEuc == iconv_t(-1)) return false;
+    std::string tmp = files.eucPath + ".tmp";
+    FILE* in = std::fopen(files.utf8Path.c_str(), "rb");
+    BlockWriter out;
+    out.f = std::fopen(tmp.c_str(), "wb");
+    bool ok = in && out.f;
+    char* buf = nullptr;
+    size_t cap = 0;
+    ssize_t got;
+    std::string line, euc;
+    while (ok && in && (got = getline(&buf, &cap, in)) > 0) {
+        line.assign(buf, size_t(got));
+        ok = convertLine(toEuc, line, euc);
+        out.put(euc);
+    }
+    std::free(buf);
+    iconv_close(toEuc);
+    out.flush();
+    ok = ok && out.ok;
+    if (in) std::fclose(in);
+    if (out.f) ok = (std::fclose(out.f) == 0) && ok;
+    std::error_code ec;
+    if (ok) fs::rename(tmp, files.eucPath, ec);
+    else fs::remove(tmp, ec);
+    return ok && !ec;
+}
+
 bool generateFiles(const Options& opt, TestFiles& files) {
     std::error_code ec;
     fs::create_directories(opt.dir, ec);
@@ -302,10 +334,11 @@ bool generateFiles(const Options& opt, TestFiles& files) {
                        std::to_string(TextVersion);
     files.utf8Path = base + ".utf8.txt";
     files.sjisPath = base + ".sjis.txt";
+    files.eucPath = base + ".euc.txt";
     if (fs::exists(files.utf8Path) && fs::exists(files.sjisPath)) {
         files.utf8Bytes = fs::file_size(files.utf8Path);
         files.sjisBytes = fs::file_size(files.sjisPath);
-        return true;
+        return makeEucFile(files);
     }
 
     std::printf("generating %ld lines into %s ...\n", opt.lineCount, opt.dir.c_str());
@@ -380,7 +413,7 @@ bool generateFiles(const Options& opt, TestFiles& files) {
     fs::rename(sjisTmp, files.sjisPath);
     files.utf8Bytes = fs::file_size(files.utf8Path);
     files.sjisBytes = fs::file_size(files.sjisPath);
-    return true;
+    return makeEucFile(files);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1158,17 +1191,19 @@ int main(int argc, char** argv) {
 
     const char* zibLast = "\x11" "c";       // ^Q C: go to the last line
     const char* zibQuit = "\x1b" "Q";       // Escape Q: quit
-    EditorSummary zibUtf8, zibSjis, vimUtf8;
+    EditorSummary zibUtf8, zibSjis, zibEuc, vimUtf8;
     zibUtf8.label = "zib, UTF-8 LF";
     zibSjis.label = "zib, Shift_JIS CRLF";
+    zibEuc.label = "zib, EUC-JP LF";
     vimUtf8.label = "vim -u NONE -N, UTF-8";
-    zibUtf8.measured = zibSjis.measured = haveZib;
+    zibUtf8.measured = zibSjis.measured = zibEuc.measured = haveZib;
     vimUtf8.measured = haveVim;
-    std::vector<double> catUtf8, catSjis, iconvSjis;
+    std::vector<double> catUtf8, catSjis, iconvSjis, iconvEuc;
 
     // Warm the page cache so no one pays for the disk.
     timeCommand({"cat", files.utf8Path});
     timeCommand({"cat", files.sjisPath});
+    timeCommand({"cat", files.eucPath});
 
     // Rounds interleave every measurement, so a slow spell of the machine hits all of them.
     for (int round = 0; round < opt.runs; round++) {
@@ -1177,29 +1212,34 @@ int main(int argc, char** argv) {
         catUtf8.push_back(timeCommand({"cat", files.utf8Path}));
         catSjis.push_back(timeCommand({"cat", files.sjisPath}));
         iconvSjis.push_back(timeCommand({"iconv", "-f", "CP932", "-t", "UTF-8", files.sjisPath}));
+        iconvEuc.push_back(timeCommand({"iconv", "-f", "EUC-JP", "-t", "UTF-8", files.eucPath}));
         if (haveZib) {
             zibUtf8.runs.push_back(runEditor(opt, {opt.zib}, files.utf8Path, zibLast, zibQuit));
             zibSjis.runs.push_back(runEditor(opt, {opt.zib}, files.sjisPath, zibLast, zibQuit));
+            zibEuc.runs.push_back(runEditor(opt, {opt.zib}, files.eucPath, zibLast, zibQuit));
         }
         if (haveVim)
             vimUtf8.runs.push_back(
                 runEditor(opt, {opt.vim, "-u", "NONE", "-N"}, files.utf8Path, "G", "\x1b:qa!\r"));
     }
-    for (EditorSummary* e : {&zibUtf8, &zibSjis, &vimUtf8}) e->summarise();
+    for (EditorSummary* e : {&zibUtf8, &zibSjis, &zibEuc, &vimUtf8}) e->summarise();
 
     std::printf("\nmedians of %d runs, %dx%d pty\n", opt.runs, opt.cols, opt.rows);
     std::printf("  %-26s %12s %12s %12s\n", "", "first screen", "last line", "peak memory");
     printEditorRow(zibUtf8, opt.runs);
     printEditorRow(zibSjis, opt.runs);
+    printEditorRow(zibEuc, opt.runs);
     printEditorRow(vimUtf8, opt.runs);
     printCommandRow("iconv CP932 to UTF-8", median(iconvSjis));
+    printCommandRow("iconv EUC-JP to UTF-8", median(iconvEuc));
     printCommandRow("cat, UTF-8 file", median(catUtf8));
     printCommandRow("cat, Shift_JIS file", median(catSjis));
 
     double utf8MiB = double(files.utf8Bytes) / (1024.0 * 1024.0);
     std::printf("\ntargets\n");
     printTarget("UTF-8 open / vim open", zibUtf8.firstSec / vimUtf8.firstSec, 0.5, "vim");
-    printTarget("Shift_JIS open / iconv", zibSjis.firstSec / median(iconvSjis), 1.5, "iconv");
+    printTarget("Shift_JIS open / iconv", zibSjis.firstSec / median(iconvSjis), 1.0, "iconv");
+    printTarget("EUC-JP open / iconv", zibEuc.firstSec / median(iconvEuc), 1.0, "iconv");
     printTarget("peak memory, UTF-8 file", zibUtf8.peakMiB / utf8MiB, 1.2, "UTF-8 size");
     printTarget("peak memory, Shift_JIS file", zibSjis.peakMiB / utf8MiB, 1.2, "UTF-8 size");
     std::printf("  %-34s %s (UTF-8), %s (Shift_JIS)\n", "last line", fmtMs(zibUtf8.lastSec).c_str(),
@@ -1211,6 +1251,7 @@ int main(int argc, char** argv) {
         return e.japaneseAlways ? "shown" : "NOT SHOWN";
     };
     std::printf("  %-34s %s\n", "Japanese marker, Shift_JIS file", japaneseCheck(zibSjis));
+    std::printf("  %-34s %s\n", "Japanese marker, EUC-JP file", japaneseCheck(zibEuc));
     std::printf("  %-34s %s\n", "Japanese marker, UTF-8 file", japaneseCheck(zibUtf8));
     std::printf("  %-34s %s\n", "quit with Escape Q", [&] {
         int clean = 0, total = 0;

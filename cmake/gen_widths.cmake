@@ -12,4 +12,4 @@ add_custom_command(
   COMMENT "Generating width tables from EastAsianWidth-16.0.0.txt"
   VERBATIM)
 
-list(APPEND ZIB_TEXT_GENERATED_SOURCES ${ZIB_WIDTH_TABLES})
+list(APPEND ZIB_GENERATED_SOURCES ${ZIB_WIDTH_TABLES})

@@ -24,6 +24,7 @@
 #include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 void op_file_open() {
     openPrompt(MsgOpenFile, 0);
@@ -92,9 +93,7 @@ static std::string leadingBytes(const char* name, int maxBytes) {
     size_t n = strlen(name);
     if (maxBytes < 0) maxBytes = 0;
     if (n <= size_t(maxBytes)) return name;
-    n = size_t(maxBytes);
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        n--;
+    n = size_t(charStartAt(name, Bytes(maxBytes)).n);
     return std::string(name, n);
 }
 

@@ -177,7 +177,7 @@ std::vector<std::string> optionMenuTexts() {
     for (int i = 0; i < OptionMenuEntries; i++) {
         const MessagePair& label = entries[i].label;
         std::string text = settings.Japanese ? label.japanese : label.english;
-        int width = textWidth(text.c_str());
+        int width = textWidth(text.c_str(), widthRules()).n;
         if (width < LabelColumns) text.append(size_t(LabelColumns - width), ' ');
         char value[64];
         snprintf(value, sizeof value, "%-9s", entryValue(i).c_str());

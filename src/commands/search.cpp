@@ -30,6 +30,7 @@
 #include "text/comments.h"
 #include "text/lines.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 char replaceText[ReplaceTextSize] = {};
 char pickedWord[ReplaceTextSize] = {};
@@ -85,16 +86,6 @@ static void showSearchProgress(int line) {
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-// The offset of the character after the one at pos: continuation bytes are stepped over, so
-// a search restarted there never begins inside a UTF-8 sequence. At the end, one past it.
-static int nextCharStart(const char* text, int len, int pos) {
-    if (pos >= len) return pos + 1;
-    pos++;
-    while (pos < len && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
-        pos++;
-    return pos;
-}
-
 // Asks for a string of the search kind (history, option menu). True when accepted.
 static bool askSearchKind(MsgId title, std::string& input) {
     input.clear();
@@ -136,7 +127,7 @@ static void searchStep(int direction) {
     const char* text = s.lineBuf.text;
     int line =
         direction > 0
-            ? searchForward(nextCharStart(text, int(strlen(text)), s.lineBuf.bytePos), s.curLine)
+            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine)
             : searchBackward(s.lineBuf.bytePos - 1, s.curLine);
     if (line < 0) {
         showMessage(msg(MsgNotFound));
@@ -174,7 +165,7 @@ void op_search_getword() {
     int len = int(strlen(text));
     int start = at + int(strlen(pickedWord));
     if (start > len) start = len;
-    int end = nextWordStart(text, start, 0);
+    int end = nextWordStart(text, Bytes(start), 0).n;
     if (end <= at) return;
     std::string word(text + at, size_t(end - at));
     copyUtf8Bounded(pickedWord, word.c_str(), LineLimit);
@@ -290,7 +281,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> srcToShown;
-    expandLine(text, metricsTabStop(), shown, attrs, srcToShown);
+    expandLine(text, widthRules().tabStop, shown, attrs, srcToShown);
     if (to >= int(srcToShown.size())) return;
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
@@ -298,7 +289,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
-    fitText(cut, part.c_str(), LineLimit, room, 0);
+    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules()).n;
     int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
@@ -362,7 +353,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
             if (newLength - (m.end - m.start) + replLen > LineLimit) {
                 // The line would outgrow its limit: the match stays as it is.
                 counts.skipped++;
-                from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+                from = m.end > m.start ? m.end : nextCharStart(text, Bytes(len), Bytes(m.start)).n;
                 continue;
             }
             out.append(text + copied, size_t(m.start - copied));
@@ -373,7 +364,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
             counts.replaced++;
             // An empty match would be found again right behind its replacement: the search
             // goes on after the character that follows it.
-            from = m.end > m.start ? m.end : nextCharStart(text, len, m.start);
+            from = m.end > m.start ? m.end : nextCharStart(text, Bytes(len), Bytes(m.start)).n;
         }
         if (!changed) continue;
         if (copied < len) out.append(text + copied, size_t(len - copied));
@@ -447,11 +438,11 @@ static void runReplace() {
         int len = int(strlen(b.text));
         int next;
         if (answer == 0) {
-            next = nextCharStart(b.text, len, m.start);
+            next = nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
         } else if (len - (m.end - m.start) + replLen > LineLimit) {
             // The line would outgrow its limit: the match stays as it is.
             counts.skipped++;
-            next = m.end > m.start ? m.end : nextCharStart(b.text, len, m.start);
+            next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
         } else {
             spliceLine(b, m.start, m.end, replaceText);
             storeCurrentLine();
@@ -459,7 +450,7 @@ static void runReplace() {
             next = m.start + replLen;
             // An empty match would be found again right behind its replacement: the search
             // goes on after the character that follows it.
-            if (m.end == m.start) next = nextCharStart(b.text, int(strlen(b.text)), next);
+            if (m.end == m.start) next = nextCharStart(b.text, Bytes(int(strlen(b.text))), Bytes(next)).n;
             // The limit stands for a place in the text: it moves with the text in front of
             // it; a replaced match that covered it leaves nothing after it in the range.
             if (line == range.limitLine && range.byteLimit)
@@ -542,7 +533,7 @@ static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
     int pos = 0;
     starts.push_back(0);
     while (pos < len) {
-        int cl = clusterLength(text + pos);
+        int cl = clusterLength(text + pos, widthRules()).n;
         if (cl <= 0 || pos + cl > len) break;
         pos += cl;
         starts.push_back(pos);
@@ -583,7 +574,7 @@ void op_match_bracket() {
         // One step.
         if (forward) {
             if (l->text[pos]) {
-                int cl = clusterLength(l->text + pos);
+                int cl = clusterLength(l->text + pos, widthRules()).n;
                 if (cl <= 0) break;
                 pos += cl;
             } else if (line < s.lineCount) {
@@ -633,7 +624,7 @@ void op_match_bracket() {
     LineBuffer& b = cur().lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
-        placeCursor(b, forward ? was + clusterLength(b.text + was) : was - 1);
+        placeCursor(b, forward ? was + clusterLength(b.text + was, widthRules()).n : was - 1);
         if (b.bytePos == was) break;
         if (steps == 1 && !crossed) trackBlock();
     }

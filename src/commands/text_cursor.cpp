@@ -55,7 +55,7 @@ void op_cursor_right() {
     EditSlot& s = cur();
     int pos = s.lineBuf.bytePos;
     if (s.lineBuf.text[pos]) {
-        placeCursor(s.lineBuf, pos + clusterLength(s.lineBuf.text + pos));
+        placeCursor(s.lineBuf, pos + clusterLength(s.lineBuf.text + pos, s.lineBuf.rules).n);
     } else if (s.curLine < s.lineCount) {
         setRow(s.cursorRow + 1);
         placeCursor(cur().lineBuf, 0);
@@ -67,7 +67,7 @@ void op_cursor_right() {
 void op_cursor_tkprev() {
     EditSlot& s = cur();
     if (s.lineBuf.bytePos >= 1)
-        cursorTo(prevWordStart(s.lineBuf.text, s.lineBuf.bytePos, 1));
+        cursorTo(prevWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
     else
         op_cursor_left();
 }
@@ -75,7 +75,7 @@ void op_cursor_tkprev() {
 void op_cursor_tknext() {
     EditSlot& s = cur();
     if (s.lineBuf.text[s.lineBuf.bytePos])
-        cursorTo(nextWordStart(s.lineBuf.text, s.lineBuf.bytePos, 1));
+        cursorTo(nextWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
     else
         op_cursor_right();
 }

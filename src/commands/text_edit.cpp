@@ -19,6 +19,7 @@
 #include "text/editing.h"
 #include "text/lines.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 int (*editKeyReader)() = readKeyCode;
 
@@ -37,7 +38,7 @@ void refuseLineOverflow() {
     showMessage(msg(MsgLineOverflow));
     // The key that ends the wait goes whole: the other bytes of a character with it.
     int k = editKeyReader();
-    for (int i = 1; k >= 0xC0 && k <= 0xFF && i < leadLength(uint8_t(k)); i++)
+    for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
         editKeyReader();
 }
 
@@ -45,12 +46,12 @@ void refuseLineOverflow() {
 void typeByte(int byte) {
     byte &= 0xFF;
     if (byte == 0) return;
-    int n = leadLength(uint8_t(byte));
+    int n = utf8LeadLength(uint8_t(byte)).n;
     uint32_t ch = uint32_t(byte);
     for (int i = 1; i < n; i++) {
         int k = editKeyReader();
         // Something other than a continuation byte: the character is broken, insert nothing.
-        if (k < 0x80 || k > 0xBF) return;
+        if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
         ch = ch << 8 | uint32_t(k);
     }
     if (!typeCharacter(ch, n, settings.Overwrite)) {
@@ -129,7 +130,7 @@ void op_del_char() {
     if (!b.text[b.bytePos]) {
         joinForward();
     } else {
-        std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos));
+        std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
         bufferEdit(b, 0, EditDelete);
         rememberColumn();
         pushUndo(UndoAfter, gone);
@@ -147,7 +148,7 @@ void op_del_bs() {
     placeCursor(b, b.bytePos - 1);
     rememberColumn();
     trackBlock();
-    std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos));
+    std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
     bufferEdit(b, 0, EditDelete);
     rememberColumn();
     pushUndo(UndoBefore, gone);
@@ -160,7 +161,7 @@ void op_del_tknext() {
     if (!b.text[pos]) {
         joinForward();
     } else {
-        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, pos, 0));
+        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, Bytes(pos), 0).n);
         if (end > pos) {
             std::string gone(b.text + pos, end - pos);
             deleteChars(end - pos, 1);
@@ -179,7 +180,7 @@ void op_del_tkprev() {
         return;
     }
     // A word start inside a cluster rounds down to the cluster's start.
-    placeCursor(b, prevWordStart(b.text, pos, 0));
+    placeCursor(b, prevWordStart(b.text, Bytes(pos), 0).n);
     int start = b.bytePos;
     rememberColumn();
     trackBlock();

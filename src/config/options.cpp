@@ -16,6 +16,7 @@
 #include "platform/fatal.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
+#include "unicode/utf8.h"
 
 OptionStore optionStore;
 std::string ConfigDir;
@@ -36,22 +37,10 @@ bool sameIgnoringCase(const char* a, const char* b) {
 static bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 size_t copyUtf8Bounded(char* dst, const char* src, size_t n) {
-    size_t len = strlen(src);
-    if (len <= n) {
-        memcpy(dst, src, len + 1);
-        return len;
-    }
-    size_t i = 0;
-    while (i < n) {
-        unsigned char b = static_cast<unsigned char>(src[i]);
-        size_t step = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        // The source is longer than n, so a character that ends within n lies inside it.
-        if (i + step > n) break;
-        i += step;
-    }
-    memcpy(dst, src, i);
-    dst[i] = 0;
-    return i;
+    size_t used = size_t(wholeCharsWithin(src, Bytes(int(n))).n);
+    memmove(dst, src, used);
+    dst[used] = 0;
+    return used;
 }
 
 // ---- The option store ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "text/metrics.h"
+#include "config/options.h"
 
 #include <cstring>
 #include <string_view>
@@ -159,20 +160,7 @@ int removeDirectory(const char* name) {
 // ---- Text ------------------------------------------------------------------------------------
 
 size_t copyCharacters(char* dst, const char* src, size_t n) {
-    size_t len = std::strlen(src);
-    if (len <= n) {
-        std::memcpy(dst, src, len + 1);
-        return len;
-    }
-    size_t used = 0;
-    while (used < n) {
-        size_t k = size_t(leadLength(static_cast<unsigned char>(src[used])));
-        if (used + k > n) break;
-        std::memcpy(dst + used, src + used, k);
-        used += k;
-    }
-    dst[used] = 0;
-    return used;
+    return copyUtf8Bounded(dst, src, n);
 }
 
 bool hasWildcard(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "config/options.h"
 #include "config/regex_flag.h"
 #include "platform/platform.h"
+#include "text/lines.h"
 #include "text/metrics.h"
 
 Settings settings;
@@ -190,7 +191,7 @@ void deriveSettings() {
                    : sameIgnoringCase(after, "quit")    ? 3
                                                         : 0;
     const char* zen = lookupOption("ZenSpaceChar");
-    if (zen && strlen(zen) >= 3 && clusterLength(zen) == 3) memcpy(s.ZenSpaceChar, zen, 3);
+    if (zen && strlen(zen) >= 3 && clusterLength(zen, widthRules()) == Bytes(3)) memcpy(s.ZenSpaceChar, zen, 3);
     const char* frame = lookupOption("FrameChar");
     s.FrameChar = !frame                                ? 0
                   : sameIgnoringCase(frame, "ascii")    ? 1
@@ -216,5 +217,17 @@ void storeOrToggleOption(const char* key, const char* value) {
         storeOption(key, optionIsOn(lookupOption(key)) ? "false" : "true");
 }
 
-// ---- Option commands -------------------------------------------------------------------------
+// ---- Width rules ---------------------------------------------------------------------------
 
+WidthRules widthRules() {
+    WidthRules r;
+    int ts = settings.TabStop;
+    if (curSlot >= 0 && curSlot < SlotCount && slots[curSlot].fileName[0])
+        ts = slots[curSlot].tabStop;
+    // A tab stop below 1 would divide by zero; treat it as the usual 8.
+    r.tabStop = ts >= 1 ? ts : 8;
+    r.ambiguous = settings.widthMode & 0xFF;
+    r.narrowBoxDrawing = (settings.widthMode & 0x100) != 0;
+    r.nfd = settings.NFD != 0;
+    return r;
+}

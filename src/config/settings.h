@@ -2,6 +2,8 @@
 // these while it works and never the option texts. Fields keep the rc keys' names.
 #pragma once
 
+#include "unicode/width.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,3 +76,7 @@ struct Settings {
 };
 
 extern Settings settings;
+
+// The width rules of the current text: the settings' Ambiguous, box-drawing and NFD choices
+// and the tab stop of the current slot (settings.TabStop without one).
+WidthRules widthRules();

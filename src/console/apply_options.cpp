@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/vscreen.h"
+#include "text/lines.h"
 
 static int colourOption(const char* key) {
     const char* v = lookupOption(key);
@@ -58,6 +59,8 @@ void ApplyOptions() {
     setConsoleInputMode(s.MouseWheel ? 0x98 : 0x08);
     applyColourMode(s);
     readColours(s);
+    // The current line is measured by the new rules at once.
+    if (validSlot(curSlot)) cur().lineBuf.rules = widthRules();
     if (termFlags & TermScreen) {
         outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
         outFlush();

@@ -10,6 +10,7 @@
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "platform/platform.h"
+#include "unicode/utf8.h"
 
 // ---- Event source ----------------------------------------------------------------------------
 
@@ -100,22 +101,11 @@ static int eventCodes(const plat::ConsoleEvent& e, int codes[4]) {
     // A lone surrogate or a value beyond Unicode is no character; it is replaced, not passed
     // on as bytes that are not UTF-8.
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x800) {
-        codes[0] = 0xC0 | (c >> 6);
-        codes[1] = 0x80 | (c & 0x3F);
-        return 2;
-    }
-    if (c < 0x10000) {
-        codes[0] = 0xE0 | (c >> 12);
-        codes[1] = 0x80 | ((c >> 6) & 0x3F);
-        codes[2] = 0x80 | (c & 0x3F);
-        return 3;
-    }
-    codes[0] = 0xF0 | (c >> 18);
-    codes[1] = 0x80 | ((c >> 12) & 0x3F);
-    codes[2] = 0x80 | ((c >> 6) & 0x3F);
-    codes[3] = 0x80 | (c & 0x3F);
-    return 4;
+    char utf8[4];
+    Bytes n = encodeUtf8(c, utf8);
+    for (int k = 0; k < n.n; k++)
+        codes[k] = static_cast<unsigned char>(utf8[k]);
+    return n.n;
 }
 
 // Decodes events of the batch into the raw queue while their codes fit. A character that does

@@ -17,9 +17,11 @@
 
 #include "console/console.h"
 #include "console/output.h"
-#include "platform/fatal.h"
+#include "config/settings.h"
 #include "console/screen_size.h"
+#include "platform/fatal.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 VirtualScreen vs;
 
@@ -150,14 +152,15 @@ int putText(const char* text, const uint16_t* attrs) {
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t at = 0; // byte offset into text and attrs
+    const WidthRules rules = widthRules();
     while (p[at] && col < vs.cols) {
         const char* here = text + at;
-        int len = clusterLength(here);
+        int len = clusterLength(here, rules).n;
         uint16_t a = cellAttribute(attrs ? attrs[at] : 0, cur);
         const char* standIn = clusterStandIn(here);
         const unsigned char* shown = standIn ? reinterpret_cast<const unsigned char*>(standIn) : p + at;
-        int n = leadLength(shown[0]);
-        if (shown[0] < 0xC0 || (standIn && !shown[1])) {
+        int n = utf8LeadLength(shown[0]).n;
+        if (utf8LeadLength(shown[0]) == Bytes(1) || (standIn && !shown[1])) {
             // One byte per cell: ASCII, a stray byte, a one-letter stand-in. A two-letter
             // stand-in ("^@") takes two cells.
             for (int i = 0; shown[i] && col < vs.cols && (standIn || i < 1); i++) {
@@ -171,7 +174,7 @@ int putText(const char* text, const uint16_t* attrs) {
         }
         // The byte count, not the width, decides whether a character still fits.
         if (col + n > vs.cols) break;
-        int width = clusterWidth(here, -1);
+        int width = clusterWidth(here, Columns(-1), rules).n;
         chars[col] = static_cast<int32_t>(packBytes(shown, n));
         cellAttrs[col] = a;
         // What the cluster holds behind its first character is drawn on top of it.

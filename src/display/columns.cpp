@@ -12,9 +12,10 @@
 void putColumns(const char* text, int cols) {
     char buf[2048 + 8];
     int bytes = 0, used = 0;
+    const WidthRules rules = widthRules();
     while (*text && used < cols) {
-        int len = clusterLength(text);
-        int w = clusterWidth(text, used);
+        int len = clusterLength(text, rules).n;
+        int w = clusterWidth(text, Columns(used), rules).n;
         if (used + w > cols || bytes + len > 2048) break;
         memcpy(buf + bytes, text, len);
         bytes += len;

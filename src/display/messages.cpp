@@ -57,7 +57,7 @@ int showMessage(const std::string& text) {
     registerPane(&messagePane);
     messagePaneUp = true;
     drawPane(&messagePane);
-    return textWidth(messageText.c_str());
+    return textWidth(messageText.c_str(), widthRules()).n;
 }
 
 int showMessage(const char* text) { return showMessage(std::string(text ? text : "")); }

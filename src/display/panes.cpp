@@ -56,7 +56,7 @@ void drawPane(Pane* pane) {
         uint16_t lastAttr = 0;
         for (const DisplaySpan& span : spans) {
             std::string shown = visibleText(span.text);
-            int w = std::min(textWidth(shown.c_str()), pane->width - used);
+            int w = std::min(textWidth(shown.c_str(), widthRules()).n, pane->width - used);
             if (w < 0) w = 0;
             setAttribute(span.attr);
             setWritePos(pane->x + used, pane->y + row);
@@ -235,11 +235,14 @@ int slotTextWidth() {
 void fitSlotToPane() {
     if (!validSlot(curSlot)) return;
     cur().lineBuf.width = slotTextWidth();
+    cur().lineBuf.rules = widthRules();
     cur().paneRows = slotPaneRows();
 }
 
 void fitPaneRows() {
-    if (validSlot(curSlot)) cur().paneRows = slotPaneRows();
+    if (!validSlot(curSlot)) return;
+    cur().lineBuf.rules = widthRules();
+    cur().paneRows = slotPaneRows();
 }
 
 void setPaneRow(int r) {

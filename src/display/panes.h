@@ -65,11 +65,13 @@ int slotPaneWidth();    // text columns before the line-number column is taken o
 // Text columns of the pane showing the current slot (minus 6 with line numbers).
 int slotTextWidth();
 // Gives the current slot the size of the pane that shows it (the line buffer's width and the
-// pane's rows), which the text core's cursor and scrolling work with.
+// pane's rows) and the width rules of the settings and its tab stop, which the text core's
+// cursor and scrolling work with.
 void fitSlotToPane();
 // Loads the current line into the line buffer after fitting the slot to its pane.
 void loadLineIntoPane();
-// Gives the current slot its pane's rows only (the line buffer's width stays as loaded).
+// Gives the current slot its pane's rows and width rules (the line buffer's width stays as
+// loaded).
 void fitPaneRows();
 // setRow with the rows of the pane as it is laid out now.
 void setPaneRow(int r);

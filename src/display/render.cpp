@@ -37,9 +37,10 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
         shown.append(bytes, n);
         attrs.insert(attrs.end(), n, attr);
     };
+    const WidthRules rules = widthRules();
     while (i < len && shown.size() < ShownLimit) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
-        int clen = clusterLength(text + i);
+        int clen = clusterLength(text + i, rules).n;
         for (int k = 0; k < clen; k++) srcToShown[i + k] = int(shown.size());
         if (p[0] == '\t') {
             int ts = tabStop > 0 ? tabStop : 8;
@@ -63,12 +64,12 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
             // A C1 control, a broken character or a lone zero-width character is never sent
             // to the terminal as it is: it shows as its stand-in, as wide as the metrics say.
             put(standIn, int(strlen(standIn)), ctrl);
-            col += clusterWidth(text + i, col);
+            col += clusterWidth(text + i, Columns(col), rules).n;
         } else if (settings.ZenSpace && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80) {
             put(settings.ZenSpaceChar, 3, uint16_t(settings.col_zenspace & 0xFF));
             col += 2;
         } else {
-            col += clusterWidth(text + i, col);
+            col += clusterWidth(text + i, Columns(col), rules).n;
             put(text + i, clen, 0);
         }
         i += clen;
@@ -123,7 +124,7 @@ static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs)
         if (en <= st) break;
         if (settings.SearchWord && !isWholeWord(t, st, en)) {
             // Inside a longer word: later matches on the line may still be whole words.
-            from = st + std::max(1, clusterLength(t + st));
+            from = st + std::max(1, clusterLength(t + st, widthRules()).n);
             continue;
         }
         colourRange(attrs, st, en, settings.col_search);
@@ -175,9 +176,10 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     int col = 0;
     size_t i = 0;
     const char* t = shown.c_str();
+    const WidthRules rules = widthRules();
     while (i < shown.size() && col < scroll) {
-        int len = clusterLength(t + i);
-        int w = clusterWidth(t + i, col);
+        int len = clusterLength(t + i, rules).n;
+        int w = clusterWidth(t + i, Columns(col), rules).n;
         if (col + w > scroll) {
             for (int k = scroll; k < col + w && k - scroll < width; k++) {
                 out += ' ';
@@ -194,8 +196,8 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     int used = int(out.size());
     bool cut = false;
     while (i < shown.size()) {
-        int len = clusterLength(t + i);
-        int w = clusterWidth(t + i, used + scroll);
+        int len = clusterLength(t + i, rules).n;
+        int w = clusterWidth(t + i, Columns(used + scroll), rules).n;
         if (used + w > width) {
             cut = true;
             while (used < width) {
@@ -261,7 +263,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
             int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
             int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
             if (isCursorLine && s.lineBuf.bytePos == from && from < to)
-                from += std::max(1, clusterLength(text + from));  // the cursor cell stays plain
+                from += std::max(1, clusterLength(text + from, widthRules()).n);  // the cursor cell stays plain
             from = std::clamp(from, 0, textLen);
             to = std::clamp(to, 0, textLen);
             if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine) from = 0, to = textLen;
@@ -291,7 +293,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     setAttribute(rowAttr);
     putText(visible.c_str(), vattrs.data());
 
-    int used = textWidth(visible.c_str());
+    int used = textWidth(visible.c_str(), widthRules()).n;
     if (pendingCr && !cut && !fills) {
         // While a block is marked within lines, every line it touches shows its line end in
         // the block colour.

@@ -9,22 +9,18 @@
 #include "config/settings.h"
 #include "display/panes.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
-static const char encodingLetters[] = "EJSUuLB";
-static const char lineEndLetters[] = "L+C";
 
 // The character at the cursor packed big-endian (up to four bytes), 0 at the end of the text.
 static uint32_t charAtCursor(const LineBuffer& buf) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.text) + buf.bytePos;
     if (!p[0]) return 0;
-    uint32_t v = p[0];
-    if (p[1] && p[0] >= 0xC0) {
-        v = v << 8 | p[1];
-        if (p[2] && p[0] >= 0xE0) {
-            v = v << 8 | p[2];
-            if (p[3] && p[0] >= 0xF0) v = v << 8 | p[3];
-        }
-    }
+    // The bytes the lead byte announces, as far as the text goes.
+    uint32_t v = 0;
+    int n = utf8LeadLength(p[0]).n;
+    for (int i = 0; i < n && p[i]; i++)
+        v = v << 8 | p[i];
     return v;
 }
 
@@ -80,14 +76,14 @@ void buildStatusLine(int width, SpanList& spans) {
         if (shown.size() > keep) {
             size_t from = shown.size() - keep;
             // A cut inside a UTF-8 character moves on to the next character's start.
-            while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) from++;
+            from = size_t(charStartFrom(shown.c_str(), Bytes(int(shown.size())), Bytes(int(from))).n);
             shown = shown.substr(from);
         }
     }
     char state = s.readOnly ? 'R' : slotShowsModified() ? '*' : ' ';
     int enc = (s.encoding >= 0 && s.encoding <= 6) ? s.encoding : 3;
     int le = (s.lineEnd >= 0 && s.lineEnd <= 2) ? s.lineEnd : 0;
-    snprintf(buf, sizeof buf, "%2d%c%c%c %s", curSlot + 1, encodingLetters[enc], lineEndLetters[le],
+    snprintf(buf, sizeof buf, "%2d%c%c%c %s", curSlot + 1, EncodingLetters[enc], LineEndLetters[le],
              state, shown.c_str());
     spans.push_back({E, buf});
 }

@@ -4,6 +4,12 @@
 
 #include "display/panes.h"
 
+// One letter per file encoding for the status line, indexed by the encoding number (EUC, JIS,
+// Shift_JIS, UTF-8, UTF-8 with BOM, UTF-16LE, UTF-16BE).
+constexpr char EncodingLetters[] = "EJSUuLB";
+// One letter per line-end mode for the status line, indexed by the mode (LF, CRLF, CR).
+constexpr char LineEndLetters[] = "L+C";
+
 // Spans of the current slot's status line for a pane w columns wide (nothing when no slot is
 // current; one empty span when w is 34 or less).
 void buildStatusLine(int width, SpanList& spans);

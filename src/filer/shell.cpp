@@ -17,34 +17,18 @@
 #include "input/lineinput.h"
 #include "platform/platform.h"
 #include "text/lines.h"
-
-// Length of the valid UTF-8 character at p (n bytes left), or 0 when the bytes there are not
-// one: a stray continuation byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF.
-static int validCharLength(const unsigned char* p, size_t n) {
-    unsigned char c = p[0];
-    if (c < 0x80) return 1;
-    int len = c >= 0xC2 && c <= 0xDF   ? 2
-              : c >= 0xE0 && c <= 0xEF ? 3
-              : c >= 0xF0 && c <= 0xF4 ? 4
-                                       : 0;
-    if (len == 0 || size_t(len) > n) return 0;
-    for (int i = 1; i < len; i++)
-        if ((p[i] & 0xC0) != 0x80) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (c == 0xED && p[1] >= 0xA0) return 0; // surrogate
-    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (c == 0xF4 && p[1] >= 0x90) return 0; // beyond U+10FFFF
-    return len;
-}
+#include "unicode/utf8.h"
 
 std::string terminalSafeText(const std::string& text) {
     std::string shown = visibleText(text);
     std::string out;
     out.reserve(shown.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(shown.data());
     size_t n = shown.size();
     for (size_t i = 0; i < n;) {
-        int len = validCharLength(p + i, n - i);
+        // A byte that starts no valid character (a stray or cut byte, an overlong form, a
+        // surrogate, a value beyond U+10FFFF) is shown as "?".
+        Utf8Char ch = decodeUtf8(shown.data() + i, Bytes(int(n - i)));
+        int len = ch.valid ? ch.length.n : 0;
         if (len == 0) {
             out += '?';
             i++;

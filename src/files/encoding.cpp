@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "files/jis_tables.h"
 #include "platform/platform.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 namespace {
 
@@ -37,58 +39,19 @@ plat::CodePage codePageOf(int encoding) {
                                 : plat::CodePage::ShiftJis;
 }
 
+// Shift_JIS and EUC-JP convert by tables; JIS goes through the platform's transcoder.
+JisTable jisTableOf(int encoding) { return encoding == EncEuc ? JisTable::Euc : JisTable::ShiftJis; }
+
 bool isCodePage(int encoding) { return encoding >= EncEuc && encoding <= EncShiftJis; }
 bool isUtf16(int encoding) { return encoding == EncUtf16Le || encoding == EncUtf16Be; }
 
 // Decodes one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
 // Returns its length, or 0 when the bytes at p do not form one.
 size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-    unsigned b = p[0];
-    if (b < 0x80) return *cp = b, 1;
-    size_t len;
-    uint32_t v;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (inRange(b, 0xC2, 0xDF)) len = 2, v = b & 0x1F;
-    else if (inRange(b, 0xE0, 0xEF)) len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    else if (inRange(b, 0xF0, 0xF4)) len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (n < len || !inRange(p[1], lo, hi)) return 0;
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return len;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    char b[4];
-    int n;
-    if (cp < 0x80) b[0] = char(cp), n = 1;
-    else if (cp < 0x800) b[0] = char(0xC0 | (cp >> 6)), b[1] = char(0x80 | (cp & 0x3F)), n = 2;
-    else if (cp < 0x10000)
-        b[0] = char(0xE0 | (cp >> 12)), b[1] = char(0x80 | ((cp >> 6) & 0x3F)),
-        b[2] = char(0x80 | (cp & 0x3F)), n = 3;
-    else
-        b[0] = char(0xF0 | (cp >> 18)), b[1] = char(0x80 | ((cp >> 12) & 0x3F)),
-        b[2] = char(0x80 | ((cp >> 6) & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), n = 4;
-    out.append(b, n);
-}
-
-// False when a line that decoded without replacements is sure to encode back to its bytes,
-// which saves the second conversion on most lines. Every decodable EUC-JP code (JIS X 0208,
-// half-width kana, JIS X 0212, the user-defined rows) comes back as itself; of Shift_JIS only
-// codes with a twin do not (NEC row 13 lead 87, the NEC-selected IBM rows ED and EE, the IBM
-// rows FA-FC), and those lead bytes are looked for (also where they are trail bytes). JIS
-// lines may use other escapes than the ones written, so they are always compared.
-bool mayNotRoundTrip(int encoding, const char* bytes, size_t n) {
-    if (encoding == EncEuc) return false;
-    if (encoding != EncShiftJis) return true;
-    for (size_t i = 0; i < n; i++) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x87 || b == 0xED || b == 0xEE || b >= 0xFA) return true;
-    }
-    return false;
+    Utf8Char ch = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(n < 4 ? n : 4)));
+    if (!ch.valid) return 0;
+    *cp = ch.code;
+    return size_t(ch.length.n);
 }
 
 // ---- UTF-16 ----------------------------------------------------------------------------------
@@ -212,18 +175,14 @@ inline void countByte(EncodingDetector& d, unsigned b) {
         d.sjisOpen = true;
     }
     if (d.utf8Need > 0) {
-        if (inRange(b, 0x80, 0xBF)) {
+        if (isContinuationByte(b)) {
             if (--d.utf8Need == 0) d.utf8Good++;
         } else {
             d.utf8Bad++;
             d.utf8Need = 0;
         }
-    } else if (b >= 0xF0) {
-        d.utf8Need = 3;
-    } else if (b >= 0xE0) {
-        d.utf8Need = 2;
-    } else if (b >= 0xC0) {
-        d.utf8Need = 1;
+    } else if (utf8LeadLength(b) > Bytes(1)) {
+        d.utf8Need = utf8LeadLength(b).n - 1;
     } else if (b >= 0x80) {
         d.utf8Bad++;
     }
@@ -362,12 +321,20 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
     } else {
         plat::CodePage cp = codePageOf(encoding);
         int replaced = 0;
-        plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
-        lossy = replaced > 0;
-        if (!lossy && mayNotRoundTrip(encoding, bytes, n)) {
-            // Codes with duplicates read fine but are written as their twin: compare.
-            plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
-            lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+        if (encoding == EncJis) {
+            plat::codePageToUtf8(cp, bytes, n, utf8, &replaced);
+            lossy = replaced > 0;
+            if (!lossy) {
+                // JIS lines may use other escapes than the ones written: compare.
+                plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
+                lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+            }
+        } else {
+            // The tables tell for each code whether it is written back as itself (codes with
+            // a twin are written as the other one).
+            bool exact = true;
+            jisTableDecode(jisTableOf(encoding), bytes, n, utf8, &exact);
+            lossy = !exact;
         }
     }
     if (memchr(utf8.data(), 0, utf8.size())) {
@@ -394,7 +361,9 @@ bool encodeLine(int encoding, const char* utf8, size_t n, std::string& bytes, in
             len = scratchMarks.size();
         }
         int replaced = 0;
-        plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        if (encoding == EncJis) plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);
+        else if (asciiOnly(src, len)) bytes.assign(src, len);  // a code page writes ASCII as itself
+        else replaced = jisTableEncode(jisTableOf(encoding), src, len, bytes);
         bad += replaced;
     }
     if (unrepresentable) *unrepresentable = bad;

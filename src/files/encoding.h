@@ -24,8 +24,6 @@ constexpr int EncodingCount = 7;
 
 // "EUC", "JIS", "ShiftJIS", "UTF-8", "UTF-8 BOM", "UTF-16LE", "UTF-16BE"; "?" out of range.
 const char* encodingName(int encoding);
-// One letter per encoding for the status line, indexed by FileEncoding.
-constexpr char EncodingLetters[] = "EJSUuLB";
 
 enum LineEndMode {
     LineEndLf = 0,
@@ -36,8 +34,6 @@ constexpr int LineEndModeCount = 3;
 
 // "LF", "CRLF", "CR"; "?" out of range.
 const char* lineEndName(int mode);
-// One letter per mode for the status line, indexed by LineEndMode.
-constexpr char LineEndLetters[] = "L+C";
 
 // The byte-order mark that introduces a file in the encoding ("" for none), and its length.
 const char* byteOrderMark(int encoding);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "unicode/utf8.h"
+
 namespace {
 
 // Reads the next block, keeping the unread bytes [blockPos, blockLen) at its front. Returns
@@ -162,8 +164,8 @@ void nextLine(LineReader& r) {
 // character's lead byte, and never between the two bytes of a NUL or raw-C0 mark.
 size_t pieceCut(const unsigned char* p, size_t max) {
     size_t cut = max;
-    for (int back = 0; back < 3 && (p[cut] & 0xC0) == 0x80; back++) cut--;
-    if ((p[cut] & 0xC0) == 0x80) cut = max;  // invalid text: a long run of continuation bytes
+    for (int back = 0; back < 3 && isContinuationByte(p[cut]); back++) cut--;
+    if (isContinuationByte(p[cut])) cut = max;  // invalid text: a long run of continuation bytes
     // Marks start every run of C0 bytes and pair up within it: an odd count before the cut
     // means its last C0 opens a mark.
     size_t run = 0;

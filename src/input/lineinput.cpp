@@ -22,6 +22,7 @@
 #include "input/readcommand.h"
 #include "platform/platform.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
@@ -91,12 +92,13 @@ static bool fieldRow(void* d, int, int, int, SpanList& spans) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> map;
-    expandLine(box->field.text, metricsTabStop(), shown, attrs, map);
+    expandLine(box->field.text, widthRules().tabStop, shown, attrs, map);
     int col = 0;
     size_t i = 0;
+    const WidthRules rules = widthRules();
     while (i < shown.size() && col < box->field.scroll) {
-        col += clusterWidth(shown.c_str() + i, col);
-        i += clusterLength(shown.c_str() + i);
+        col += clusterWidth(shown.c_str() + i, Columns(col), rules).n;
+        i += clusterLength(shown.c_str() + i, rules).n;
     }
     spans.push_back({0, shown.substr(i)});
     return true;
@@ -130,8 +132,7 @@ static std::string searchTitle(const char* title) {
 static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) {
     size_t n = std::min<size_t>(text.size(), LineLimit);
     // Never cut inside a character.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+    if (n < text.size()) n = size_t(charStartAt(text.c_str(), Bytes(int(n))).n);
     memcpy(f.text, text.data(), n);
     f.text[n] = 0;
     f.scroll = f.screenCol = 0;
@@ -145,7 +146,7 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
     for (size_t i = 0; i < n && p[i] != '\n' && int(strlen(f.text)) < f.limit;) {
-        int len = leadLength(p[i]);
+        int len = utf8LeadLength(p[i]).n;
         if (len < 1 || i + size_t(len) > n) break;
         if (p[i] < 0x20 || p[i] == 0x7F) {
             i++;
@@ -155,7 +156,7 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
         for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
         int start = f.bytePos;
         bufferEdit(f, ch, EditInsert);
-        placeCursor(f, start + clusterLength(f.text + start));
+        placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
         i += size_t(len);
     }
 }
@@ -166,6 +167,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     box.title = title ? title : "";
     LineBuffer& f = box.field;
     f.limit = LineLimit;
+    f.rules = widthRules();
     f.width = width - 2;
     f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
     setField(f, buffer, kind != InputShell);
@@ -179,9 +181,9 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         dir = currentDir();
         candidates = buildCompletions(dir, "");
         std::string shownDir = dir;
-        int room = width - textWidth(box.title.c_str()) - 6;
+        int room = width - textWidth(box.title.c_str(), widthRules()).n - 6;
         char cut[2100];
-        fitText(cut, shownDir.c_str(), 2048, std::max(room, 0), 0);
+        fitText(cut, shownDir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules()).n;
         box.title += " ";
         box.title += cut;
     } else if (kind == InputSearch) {
@@ -241,7 +243,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         if (isTextCode(code)) {
             int b = code & 0xFF;
             unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
-            int n = leadLength(static_cast<unsigned char>(b));
+            int n = utf8LeadLength(static_cast<unsigned char>(b)).n;
             // The rest of the character comes through the macro machine as typing in the text
             // does, so that a macro replays it and a recording keeps it.
             for (int k = 1; k < n; k++)
@@ -278,14 +280,13 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (f.bytePos > 0) placeCursor(f, f.bytePos - 1);
             break;
         case SysCmd::op_SysCursorright:
-            if (f.text[f.bytePos]) placeCursor(f, f.bytePos + clusterLength(f.text + f.bytePos));
+            if (f.text[f.bytePos]) placeCursor(f, f.bytePos + clusterLength(f.text + f.bytePos, widthRules()).n);
             break;
         case SysCmd::op_SysCursorleftside: placeCursor(f, 0); break;
         case SysCmd::op_SysCursorrightside: placeCursor(f, int(strlen(f.text))); break;
         case SysCmd::op_SysBackspace:
             if (kind == InputFileName && !prefix.empty()) {
-                size_t cut = prefix.size() - 1;
-                while (cut > 0 && (static_cast<unsigned char>(prefix[cut]) & 0xC0) == 0x80) cut--;
+                size_t cut = size_t(prevCharStart(prefix.c_str(), Bytes(int(prefix.size()))).n);
                 prefix.erase(cut);
                 candidates = buildCompletions(dir, prefix);
                 nextCandidate = 0;
@@ -313,13 +314,13 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             // byte; its remaining bytes are read here as well.
             if (k <= 0 || k > 0xFF) break;
             uint32_t ch = uint32_t(k);
-            int n = leadLength(static_cast<unsigned char>(k));
+            int n = utf8LeadLength(static_cast<unsigned char>(k)).n;
             for (int i = 1; i < n; i++)
                 ch = ch << 8 | uint32_t(readCommandByte() & 0xFF);
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);
-                placeCursor(f, start + clusterLength(f.text + start));
+                placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
             }
             break;
         }

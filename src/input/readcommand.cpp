@@ -19,6 +19,7 @@
 #include "input/prompts.h"
 #include "text/lines.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 int macroState = MacroIdle;
 std::vector<KeyMacro> keyMacros;
@@ -123,7 +124,6 @@ static void takeResizeKeepingCursor(void (*afterRepaint)()) {
     setWritePos(col < screenCols ? col : screenCols - 1, row);
 }
 
-static bool isContinuationByte(int code) { return code >= 0x80 && code <= 0xBF; }
 
 // Drops the text of a paste that came where no text is taken (a question, a second key).
 static void dropPaste() {
@@ -140,16 +140,16 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
         code = readKeyCode();
     }
     key.code = code;
-    if (code < 0xC0 || code > 0xFF) {
+    if (code < 0 || code > 0xFF || utf8LeadLength(uint8_t(code)) == Bytes(1)) {
         key.bytes[0] = static_cast<unsigned char>(code & 0xFF);
         return key;
     }
     // The bytes of one typed character arrive together, lead byte first.
     key.bytes[0] = static_cast<unsigned char>(code);
-    int n = leadLength(static_cast<unsigned char>(code));
+    int n = utf8LeadLength(static_cast<unsigned char>(code)).n;
     for (int i = 1; i < n; i++) {
         int next = readKeyCode();
-        if (!isContinuationByte(next)) {
+        if (next < 0 || next > 0xFF || !isContinuationByte(static_cast<unsigned char>(next))) {
             unreadKeyCode(next);
             break;
         }

@@ -9,8 +9,10 @@
 
 #include "config/settings.h"
 #include "display/render.h"
+#include "search/prefilter.h"
 #include "text/lines.h"
 #include "text/words.h"
+#include "unicode/utf8.h"
 
 char searchText[SearchTextSize] = {};
 MatchRange searchMatch = {-1, -1};
@@ -151,9 +153,7 @@ bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange
             r = m;
             return true;
         }
-        from = m.start + 1;
-        while (from < len && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
-            from++;
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return false;
 }
@@ -164,13 +164,6 @@ void (*searchProgress)(int line) = nullptr;
 
 // Lines a search walks between two calls of searchProgress.
 constexpr int ProgressLines = 1024;
-
-// The offset of the character after the one starting at pos (continuation bytes skipped).
-static int nextCharStart(const char* text, int len, int pos) {
-    pos++;
-    while (pos < len && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos++;
-    return pos;
-}
 
 static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
 
@@ -189,7 +182,7 @@ static bool firstMatchFrom(const char* text, int len, int from, MatchRange& r) {
             r = m;
             return true;
         }
-        from = nextCharStart(text, len, m.start);
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return false;
 }
@@ -207,7 +200,7 @@ static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
             found = true;
         }
         if (m.start == a) break;
-        from = nextCharStart(text, len, m.start);
+        from = nextCharStart(text, Bytes(len), Bytes(m.start)).n;
     }
     return found;
 }
@@ -226,8 +219,11 @@ int searchForward(int n, int line) {
         line++;
         n = 0;
     }
+    // Lines without the text every match needs are passed over without asking the matcher.
+    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
     for (int walked = 1; l && line <= count; l = l->next, line++, n = 0, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (!mayMatch(filter, l->text, l->length)) continue;
         MatchRange r{-1, -1};
         if (firstMatchFrom(l->text, int(l->length), n, r)) {
             searchMatch = r;
@@ -246,9 +242,11 @@ int searchBackward(int a, int line) {
     }
     if (a < 0) line--;  // from the end of the previous line
     if (line < 1) return -1;
+    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
     int walked = 1;
     for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (!mayMatch(filter, l->text, l->length)) continue;
         int len = int(l->length);
         if (a < 0 || a > len) a = len;
         MatchRange r{-1, -1};

@@ -17,6 +17,7 @@
 #include "text/comments.h"
 #include "text/cursor.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -31,9 +32,7 @@ static int clampByte(int n, int byte) {
     const Line* line = lineAt(n);
     if (byte <= 0 || line == &cur().head) return 0;
     if (byte > int(line->length)) return line->length;
-    while (byte > 0 && (static_cast<unsigned char>(line->text[byte]) & 0xC0) == 0x80)
-        byte--;
-    return byte;
+    return charStartAt(line->text, Bytes(byte)).n;
 }
 
 // The first and the last Line of the physical line that holds line n.
@@ -63,7 +62,8 @@ static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t 
     size_t pos = 0;
     Line* line = nullptr;
     do {
-        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos), cur().lineLimit);
+        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos), cur().lineLimit,
+                                         cur().lineBuf.rules);
         uint8_t end = pos + piece >= n ? ending : uint8_t(EndContinued);
         if (!line && reuse) {
             line = reuse;

@@ -25,9 +25,10 @@ void restoreColumn() {
     LineBuffer& b = s.lineBuf;
     int target = s.wantCol + s.wantScroll;
     int col = 0, pos = 0;
+    const WidthRules rules = b.rules;
     while (b.text[pos] && col < target) {
-        int w = clusterWidth(b.text + pos, col);
-        int len = clusterLength(b.text + pos);
+        int w = clusterWidth(b.text + pos, Columns(col), rules).n;
+        int len = clusterLength(b.text + pos, rules).n;
         if (col + w > target) break;  // the column falls inside a wide character or a TAB
         col += w;
         pos += len;
@@ -77,4 +78,3 @@ void setRow(int r) {
     int h = maxRow(s);
     s.cursorRow = r < 1 ? 1 : r > h ? h : r;
 }
-

@@ -13,6 +13,7 @@
 // and the pieces around them follow the rule of the line store (settleEmptyLine): a blank
 // row on the screen is always a blank line in the file.
 #include "text/editing.h"
+#include "unicode/utf8.h"
 
 #include <cstring>
 
@@ -37,7 +38,7 @@ void normaliseCursor() {
 int clusterEndFrom(const char* text, int from, int to) {
     int p = from;
     while (p < to) {
-        int cl = clusterLength(text + p);
+        int cl = clusterLength(text + p, cur().lineBuf.rules).n;
         if (cl <= 0) break;
         p += cl;
     }
@@ -79,7 +80,7 @@ bool typeCharacter(uint32_t ch, int bytes, bool overwrite) {
 
     // Decide before changing anything, so an overwrite never deletes a character it cannot
     // replace. The buffer takes a character while it holds fewer than `limit` bytes.
-    int replaced = overwrite ? clusterLength(b.text + b.bytePos) : 0;
+    int replaced = overwrite ? clusterLength(b.text + b.bytePos, b.rules).n : 0;
     if (textLength(b) - replaced >= b.limit) return false;
     if (replaced) {
         bufferEdit(b, 0, EditDelete);
@@ -181,7 +182,7 @@ EditOutcome joinNext() {
 void deleteChars(int n, int countBytes) {
     LineBuffer& b = cur().lineBuf;
     while (n > 0) {
-        int cl = clusterLength(b.text + b.bytePos);
+        int cl = clusterLength(b.text + b.bytePos, cur().lineBuf.rules).n;
         if (cl <= 0) break;
         bufferEdit(b, 0, EditDelete);
         rememberColumn();

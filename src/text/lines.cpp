@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "text/comments.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 EditSlot slots[SlotCount];
 int curSlot = AskingForFileSlot;
@@ -112,9 +113,7 @@ static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
 // kept far shorter by every caller; this only stops a wrong length from wrapping the fields.
 static uint32_t clampLength(const char* text, uint32_t n) {
     if (n <= LineStoreMax) return n;
-    n = LineStoreMax;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
-    return n;
+    return uint32_t(charStartAt(text, Bytes(int(LineStoreMax))).n);
 }
 
 // A fresh node holding text[0..n) with the given ending, not yet linked. Reuses a deleted node
@@ -245,17 +244,16 @@ void setLineText(Line* line, const char* text) { setLineTextN(line, text, strlen
 // Length of the first Line-sized piece of text[0..len): the most whole clusters that fit into
 // `limit` bytes. A single cluster longer than that (a base with a run of marks) is cut at a
 // character boundary instead, so the split always moves forward and never loses a byte.
-uint32_t linePieceLength(const char* text, uint32_t len, int limit) {
+uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules) {
     if (len <= uint32_t(limit)) return len;
     uint32_t pos = 0;
     while (pos < len) {
-        int cl = clusterLength(text + pos);
+        int cl = clusterLength(text + pos, rules).n;
         if (cl <= 0 || pos + cl > uint32_t(limit)) break;
         pos += cl;
     }
     if (pos == 0) {
-        pos = limit;
-        while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) pos--;
+        pos = charStartAt(text, Bytes(limit)).n;
         if (pos == 0) pos = limit;
     }
     return pos;
@@ -280,7 +278,7 @@ Line* appendLines(EditSlot& s, LineSource source, void* state) {
         uint32_t len = strlen(buf);
         // Too long for one Line: the pieces before the last say that the line goes on.
         while (len > uint32_t(s.lineLimit)) {
-            uint32_t n = linePieceLength(p, len, s.lineLimit);
+            uint32_t n = linePieceLength(p, len, s.lineLimit, s.lineBuf.rules);
             Line* line = newLine(s, p, n, EndContinued);
             linkAfter(s, anchor, line);
             anchor = line;

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "unicode/width.h"
+
 // ---- Lines -----------------------------------------------------------------------------------
 
 // How a line ended in the file it was read from, so that saving an unchanged line writes back
@@ -65,6 +67,9 @@ struct LineBuffer {
     int screenCol = 0;          // cursor column relative to the area's left edge
     int scroll = 0;             // display column at the left edge; a multiple of 8
     int bytePos = 0;            // cursor byte offset, at a cluster boundary
+    WidthRules rules = {8, 0, false, true};  // how the text is measured: tab stop, ambiguous
+                                // width, NFD; the layers above keep them to the settings and the
+                                // slot's tab stop (these are the settings' defaults)
 };
 
 // ---- Edit slots ------------------------------------------------------------------------------
@@ -246,4 +251,4 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
 // Length of the first Line-sized piece of text[0..len): len itself when it fits `limit` bytes
 // (a slot's lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
 // long physical line.
-uint32_t linePieceLength(const char* text, uint32_t len, int limit);
+uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/lines.h"
+#include "unicode/utf8.h"
 
 // Characters that end the file name of a tag line.
 static const char TagSeparators[] = "*?\"'():";
@@ -17,9 +18,7 @@ TagTarget parseTagLine(const char* text) {
     TagTarget t;
     size_t n = strcspn(text, TagSeparators);
     if (n > size_t(LineLimit)) {
-        n = LineLimit;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            n--;
+        n = size_t(charStartAt(text, Bytes(LineLimit)).n);
     }
     t.name.assign(text, n);
     const char* p = text + n;

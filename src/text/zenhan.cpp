@@ -9,6 +9,7 @@
 #include "text/editing.h"
 #include "text/lines.h"
 #include "text/metrics.h"
+#include "unicode/utf8.h"
 
 // Full-width forms of the half-width characters U+FF61-U+FF9D (entries 0-60), then the voiced
 // forms of ｶ-ｿ (61-70), ﾀ-ﾄ (71-75), ﾊ-ﾎ (76-80) and the semi-voiced forms of ﾊ-ﾎ (81-85).
@@ -31,28 +32,9 @@ static_assert(sizeof fullToHalfTable / sizeof(char16_t) == 92 + 1);
 
 // The code point of the character at p and its byte count (cut short at the text's end).
 static char32_t decodeAt(const char* p, int* bytes) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    int n = leadLength(u[0]);
-    for (int i = 1; i < n; i++)
-        if ((u[i] & 0xC0) != 0x80) n = i;
-    *bytes = u[0] ? n : 0;
-    if (n == 1) return u[0];
-    char32_t c = u[0] & (0x7F >> n);
-    for (int i = 1; i < n; i++) c = c << 6 | (u[i] & 0x3F);
-    return c;
-}
-
-static void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    Utf8Char ch = decodeUtf8(p);
+    *bytes = ch.length.n;
+    return ch.code;
 }
 
 int zenhanDirection(const char* p) {

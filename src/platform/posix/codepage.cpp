@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "unicode/utf8.h"
+
 #include "platform/platform.h"
 
 namespace plat {
@@ -35,19 +37,6 @@ void openConverters() {
 }
 
 bool inRange(unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // What to do with an undecodable spot of a code-page line: how many bytes make up the bad
 // character (a whole plausible pair or triple, else one byte), and the code point it stands
@@ -82,17 +71,11 @@ BadInput badEuc(const unsigned char* p, size_t n) {
 // Length of the UTF-8 sequence at p when it is a plausible one (a lead byte followed by its
 // continuation bytes), else 1; *cp receives its code point (0 when implausible).
 size_t utf8Sequence(const unsigned char* p, size_t n, uint32_t* cp) {
-    unsigned char b = p[0];
-    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
     *cp = 0;
-    if (len == 1 || len > n) return 1;
-    uint32_t v = b & (0x7F >> len);
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 1;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return len;
+    Utf8Char ch = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(n < 4 ? n : 4)));
+    if (p[0] < 0xC2 || p[0] > 0xF4 || ch.length != utf8LeadLength(p[0])) return 1;
+    *cp = ch.code;
+    return size_t(ch.length.n);
 }
 
 // Bytes a code page has for a code point that iconv cannot write (the Microsoft singles of 932,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "unicode/utf8.h"
+
 namespace plat {
 
 // ---- Key tables ------------------------------------------------------------------------------
@@ -224,27 +226,6 @@ static SeqResult parseEscape(const unsigned char* p, size_t n) {
 
 // ---- UTF-8 -----------------------------------------------------------------------------------
 
-// Bytes of the UTF-8 character a lead byte begins, 0 for a byte that cannot begin one.
-static int utf8Length(unsigned char b) {
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether c may follow the lead byte at position index of a character (ruling out overlong
-// forms, surrogates and code points above U+10FFFF).
-static bool utf8Continues(unsigned char lead, int index, unsigned char c) {
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (index == 1) {
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    }
-    return c >= lo && c <= hi;
-}
-
 static ConsoleEvent charEvent(char32_t ch) {
     ConsoleEvent e;
     e.kind = ConsoleEvent::Key;
@@ -280,12 +261,10 @@ static std::string cleanPasteText(const std::string& raw) {
             i++;
             continue;
         }
-        int len = utf8Length(b);
-        int k = 1;
-        while (len && k < len && i + k < n && utf8Continues(b, k, p[i + k])) k++;
-        if (len && k == len) s.append(raw, i, size_t(len));
+        Utf8Char ch = decodeUtf8(raw.data() + i, Bytes(int(n - i)));
+        if (ch.valid) s.append(raw, i, size_t(ch.length.n));
         else s += "\xEF\xBF\xBD";
-        i += len ? size_t(k) : 1;
+        i += size_t(ch.wellFormed.n);
     }
     return s;
 }
@@ -294,14 +273,11 @@ static std::string cleanPasteText(const std::string& raw) {
 // character for the next piece.
 static void deliverPaste(PasteState& paste, std::vector<ConsoleEvent>& out, bool whole) {
     size_t cut = paste.text.size();
-    if (!whole) {
-        size_t back = 0;
-        while (back < 3 && back < cut &&
-               (static_cast<unsigned char>(paste.text[cut - 1 - back]) & 0xC0) == 0x80)
-            back++;
-        if (back < cut && utf8Length(static_cast<unsigned char>(paste.text[cut - 1 - back])) >
-                              int(back))
-            cut -= back + 1;
+    if (!whole && cut > 0) {
+        // Keep a character that the cut leaves unfinished for the next piece.
+        size_t start = size_t(charStartAt(paste.text.data(), Bytes(int(cut) - 1)).n);
+        if (cut - start <= 3 && decodeUtf8(paste.text.data() + start, Bytes(int(cut - start))).cut)
+            cut = start;
     }
     ConsoleEvent e;
     e.kind = ConsoleEvent::Paste;
@@ -389,26 +365,15 @@ size_t decodeTerminalInput(const unsigned char* bytes, size_t n, bool final,
             i++;
             continue;
         }
-        int len = utf8Length(b);
-        if (len == 0) {
-            out.push_back(charEvent(0xFFFD));
-            i++;
-            continue;
-        }
-        char32_t cp = b & (0xFF >> (len + 1));
-        int k = 1;
-        while (k < len && i + k < n && utf8Continues(b, k, bytes[i + k])) {
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-            k++;
-        }
-        if (k == len) {
-            out.push_back(charEvent(cp));
-        } else if (i + k == n && !final) {
+        Utf8Char ch = decodeUtf8(reinterpret_cast<const char*>(bytes) + i, Bytes(int(n - i)));
+        if (ch.valid) {
+            out.push_back(charEvent(ch.code));
+        } else if (ch.cut && !final) {
             break;  // the rest of the character has not arrived yet
         } else {
             out.push_back(charEvent(0xFFFD));
         }
-        i += k;
+        i += size_t(ch.wellFormed.n);
     }
     return i;
 }

@@ -87,6 +87,7 @@ protected:
         s.curLine = line;
         s.cursorRow = line;
         s.curNode = lineAt(line);
+        s.lineBuf.rules = widthRules();  // as the display fits them to the settings
         loadCurrentLine();
         placeCursor(s.lineBuf, pos);
     }

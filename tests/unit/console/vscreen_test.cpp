@@ -133,7 +133,7 @@ TEST_F(VScreen, CellWidthsByCharacterKind) {
 
     put(0, 2, EAcute);
     EXPECT_EQ(cell(0, 2), 0xC3A9);
-    EXPECT_EQ(vs.writeCol, isNarrow(0xC3A9) ? 1 : 2);
+    EXPECT_EQ(vs.writeCol, isNarrow(0xC3A9, widthRules()) ? 1 : 2);
 
     put(0, 3, "a");
     put(0, 4, "z"); // below the last row: ignored
@@ -178,7 +178,7 @@ TEST_F(VScreen, ClustersTakeTheColumnsTheMetricsGive) {
         SCOPED_TRACE(c.what);
         clearScreen();
         put(0, 0, c.text);
-        EXPECT_EQ(vs.writeCol, textWidth(c.text));
+        EXPECT_EQ(vs.writeCol, textWidth(c.text, widthRules()).n);
         for (size_t i = 0; i < c.cells.size(); i++) {
             EXPECT_EQ(cell(int(i), 0), c.cells[i]) << i;
             EXPECT_EQ(vs.wantMark[i], c.marks[i]) << i;

@@ -29,7 +29,7 @@ TEST(Columns, VisibleTextIsAsWideAsTheRawTextCounts) {
         EXPECT_EQ(shown, c.shown);
         for (char ch : shown)
             EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f);
-        EXPECT_EQ(textWidth(shown.c_str()), textWidth(c.raw));
+        EXPECT_EQ(textWidth(shown.c_str(), widthRules()).n, textWidth(c.raw, widthRules()).n);
     }
 }
 

@@ -2,6 +2,8 @@
 // with its lossy report and the NUL and raw-C0 marks.
 #include "files/encoding.h"
 
+#include "display/status.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "text/comments.h"
 
 namespace {
@@ -75,13 +74,10 @@ protected:
     void SetUp() override {
         initSlots();
         curSlot = 0;
-        saved = settings;
     }
     void TearDown() override {
         initSlots();  // frees every slot's lines
-        settings = saved;
     }
-    Settings saved;
 };
 
 TEST_F(LinesTest, InitSlotsGivesEmptyFreeSlots) {
@@ -256,7 +252,7 @@ TEST_F(LinesTest, OverlongSourceTextIsSplitAtClusterBoundaries) {
 }
 
 TEST_F(LinesTest, SplitKeepsAVoicedSoundMarkWithItsBase) {
-    settings.NFD = 1;
+    cur().lineBuf.rules.nfd = true;
     // KA plus the combining voiced sound mark U+3099 ends at byte 2051: the pair moves on whole.
     std::string ka = "\xE3\x81\x8B\xE3\x82\x99";
     append({std::string(2045, 'x') + ka});

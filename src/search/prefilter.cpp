@@ -1,0 +1,176 @@
+// The search prefilter (see prefilter.h): the required text of a pattern, and the byte search
+// for it.
+#include "search/prefilter.h"
+
+#include <cstring>
+#include <string_view>
+
+bool linePrefilterEnabled = true;
+
+namespace {
+
+bool isAsciiLetter(unsigned char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+// Length of the UTF-8 character that starts with byte c (1 for anything else).
+size_t charLength(unsigned char c) {
+    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
+
+// ASCII letters that some other character folds to under Unicode case folding: k and s (the
+// Kelvin sign, the long s) and the letters of the characters that fold to several (ss, fi, ffl,
+// st, the dotted capital I, n with apostrophe, j, h, t, w, y and a with marks).
+bool foldedToFromElsewhere(unsigned char c) {
+    return strchr("afhijklnstwy", c | 0x20) != nullptr;
+}
+
+unsigned char foldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+// Keeps the longest of the runs seen. When caseless, a regular expression keeps only the parts
+// of a run that case folding cannot reach from other characters (ASCII, without the letters
+// above); plain text compares only ASCII letters without case and keeps everything.
+struct Longest {
+    bool icase;
+    bool plain;
+    std::string best;
+    void offer(const std::string& run) {
+        if (!icase) {
+            if (run.size() > best.size()) best = run;
+            return;
+        }
+        std::string part;
+        for (size_t i = 0; i <= run.size(); i++) {
+            unsigned char c = i < run.size() ? static_cast<unsigned char>(run[i]) : 0;
+            bool keep = i < run.size() &&
+                        (plain || (c < 0x80 && !(isAsciiLetter(c) && foldedToFromElsewhere(c))));
+            if (keep) {
+                part += char(c);
+            } else {
+                if (part.size() > best.size()) best = part;
+                part.clear();
+            }
+        }
+    }
+};
+
+// The longest run of literal characters every match of a regular expression contains, read
+// from the start of the pattern until the first construct not understood here; empty when
+// the pattern has alternatives or inline options anywhere.
+std::string requiredRun(const char* pattern, bool icase) {
+    if (strstr(pattern, "(?")) return "";
+    for (const char* p = pattern; *p; p++) {
+        if (*p == '\\' && p[1])
+            p++;
+        else if (*p == '|')
+            return "";
+    }
+    for (const auto* p = reinterpret_cast<const unsigned char*>(pattern); *p;) {
+        size_t len = charLength(*p);
+        if (*p >= 0x80 && (len == 1 || *p > 0xF4)) return ""; // not UTF-8: leave it to the library
+        for (size_t k = 1; k < len; k++)
+            if ((p[k] & 0xC0) != 0x80) return "";
+        p += len;
+    }
+    Longest longest{icase, false, ""};
+    std::string run;
+    size_t lastAtom = std::string::npos; // where the last literal character of run starts
+    auto endRun = [&]() {
+        longest.offer(run);
+        run.clear();
+        lastAtom = std::string::npos;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+    while (*p) {
+        unsigned char c = *p;
+        if (c == '*' || c == '?' || c == '+') {
+            // The character before may be absent (* ?, also in a chain such as "+*") or
+            // repeated (+): what follows is no longer next to it.
+            bool optional = false;
+            for (; *p == '*' || *p == '?' || *p == '+'; p++)
+                optional |= *p != '+';
+            if (optional && lastAtom != std::string::npos) run.erase(lastAtom);
+            endRun();
+            continue;
+        }
+        if (c == '.' || c == '^' || c == '$') { // one unknown character, or an anchor
+            endRun();
+            p++;
+            continue;
+        }
+        if (c == '\\') {
+            unsigned char e = p[1];
+            // Only an escaped metacharacter is sure to stand for itself: other escapes may be
+            // classes, anchors (\b, \` and \' among them) or codes.
+            if (e == 0 || !strchr(".*+?()[]{}|^$\\/-", e)) break;
+            lastAtom = run.size();
+            run += char(e);
+            p += 2;
+            continue;
+        }
+        if (c == '[' || c == '(' || c == ')' || c == '{' || c == '}' || c == '#' || c == ' ' ||
+            c < 0x20)
+            break;
+        size_t len = charLength(c);
+        lastAtom = run.size();
+        run.append(reinterpret_cast<const char*>(p), len);
+        p += len;
+    }
+    // The reading stopped at "{", maybe a repeat ("ab{0,2}"): the last character read may be
+    // absent, so it is left out.
+    if (*p == '{' && lastAtom != std::string::npos) run.erase(lastAtom);
+    endRun();
+    return longest.best;
+}
+
+} // namespace
+
+LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
+    LinePrefilter f;
+    if (!linePrefilterEnabled || !pattern || !pattern[0]) return f;
+    f.caseless = icase;
+    if (regex) {
+        f.needle = requiredRun(pattern, icase);
+    } else {
+        Longest longest{icase, true, ""};
+        longest.offer(pattern);
+        f.needle = longest.best;
+    }
+    return f;
+}
+
+bool prefilterFind(const char* text, size_t n, const std::string& needle, bool caseless) {
+    size_t m = needle.size();
+    if (m > n) return false;
+    unsigned char first = static_cast<unsigned char>(needle[0]);
+    if (!caseless || !isAsciiLetter(first)) {
+        if (!caseless) {
+            if (m == 1) return memchr(text, first, n) != nullptr;
+            return std::string_view(text, n).find(needle) != std::string_view::npos;
+        }
+    }
+    // Caseless: candidates are the places of the first byte in either case, nearest first.
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(needle.data());
+    unsigned char lower = foldAscii(first), upper = isAsciiLetter(first) ? lower - 32 : first;
+    size_t last = n - m; // the last place a match can start
+    const unsigned char* nextLower = static_cast<const unsigned char*>(memchr(t, lower, last + 1));
+    const unsigned char* nextUpper =
+        upper == lower ? nullptr : static_cast<const unsigned char*>(memchr(t, upper, last + 1));
+    while (nextLower || nextUpper) {
+        bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
+        const unsigned char* at = takeLower ? nextLower : nextUpper;
+        size_t k = 1;
+        while (k < m && foldAscii(at[k]) == foldAscii(p[k]))
+            k++;
+        if (k == m) return true;
+        size_t from = size_t(at - t) + 1;
+        const unsigned char* next =
+            from > last ? nullptr
+                        : static_cast<const unsigned char*>(memchr(t + from, *at, last + 1 - from));
+        (takeLower ? nextLower : nextUpper) = next;
+    }
+    return false;
+}
