@@ -30,7 +30,7 @@
 #include "platform/platform.h"
 #include "commands/search.h"
 #include "search/match.h"
-#include "search/regex.h"
+#include "platform/regex.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 

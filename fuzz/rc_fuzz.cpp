@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearSequences();
     maskMenuEntries.clear();
 
-    ReadRcText(reinterpret_cast<const char*>(data), size);
+    ReadRcText(reinterpret_cast<const char*>(data), size, editorRcHandlers());
     ApplyOptions();
     return 0;
 }

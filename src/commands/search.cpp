@@ -25,7 +25,7 @@
 #include "input/menu.h"
 #include "input/prompts.h"
 #include "search/match.h"
-#include "search/regex.h"
+#include "platform/regex.h"
 #include "text/cursor.h"
 #include "text/comments.h"
 #include "text/lines.h"

@@ -10,7 +10,7 @@
 #include "config/masks.h"
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "config/regex_flag.h"
+#include "platform/regex.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 #include "text/metrics.h"

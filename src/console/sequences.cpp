@@ -17,7 +17,7 @@
 
 SequenceTable sequenceTable;
 bool terminalTakesImeSequences = false;
-void (*terminalFileReader)(const char* name) = ReadRcFile;
+void (*terminalFileReader)(const char* name) = nullptr;
 
 struct BuiltinSequence {
     const char* keyName;   // key in the key-name syntax

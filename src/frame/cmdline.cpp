@@ -11,6 +11,7 @@
 #include "config/option_keys.h"
 #include "console/apply_options.h"
 #include "config/keywords.h"
+#include "console/vscreen.h"
 #include "config/options.h"
 #include "display/panes.h"
 #include "config/history.h"
@@ -142,7 +143,7 @@ bool processCommandLine(int argc, char** argv) {
         }
     }
     ApplyOptions();
-    buildKeywordSets();
+    buildKeywordSets(parseColour);
     if (argc < 2) return false;
 
     bool opened = false;

@@ -26,7 +26,7 @@
 #include "input/readcommand.h"
 #include "platform/platform.h"
 #include "commands/search.h"
-#include "search/regex.h"
+#include "platform/regex.h"
 #include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
@@ -88,7 +88,8 @@ static void startUp(int argc, char** argv) {
     clearKeyMaps();
     initPanes();
 
-    configStartup();
+    useTerminalRcFiles();
+    configStartup(editorRcHandlers());
     readHistory();
     bool opened = processCommandLine(argc, argv);
     installKeyMaps();

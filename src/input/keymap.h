@@ -2,6 +2,7 @@
 // the three KeyMaps (editor, line input and menus, filer) and their default bindings.
 #pragma once
 
+#include "config/options.h"
 #include "console/keynames.h"
 
 #include <cstdint>
@@ -49,3 +50,13 @@ struct DefaultBinding {
 // The default bindings of a map that take effect, in table order: a key name that appears a
 // second time (bound already, so ignored) is left out. Used by the usage text and the manual.
 std::vector<DefaultBinding> defaultBindings(int map);
+
+// The rc file's key sections: carries out one line of the key section `sectionName` ("" for the
+// editor's keys, "sys" for line input and menus, "eff" for the filer): the command named by the
+// section and the line's first right-hand word, bound to each key of the left-hand side.
+void bindRcLine(const std::string& sectionName, const RcLine& line);
+// What the editor's rc reading hands on: sequences to the terminal sequence table, key lines to
+// bindRcLine.
+RcHandlers editorRcHandlers();
+// Lets the terminal sequences read the terminal's own file ("term.<name>") as an rc file.
+void useTerminalRcFiles();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/regex.h"
+#include "platform/regex.h"
 
 // Size of the search-string buffer; inputs are limited to 2048 bytes by the line-input field.
 constexpr int SearchTextSize = 2080;

@@ -12,7 +12,7 @@
 #include "console/apply_options.h"
 #include "config/options.h"
 #include "commands/option_menu.h"
-#include "config/regex_flag.h"
+#include "platform/regex.h"
 #include "console/console.h"
 #include "frame/commands.h"
 

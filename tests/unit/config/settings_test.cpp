@@ -12,7 +12,7 @@
 #include "config/option_keys.h"
 #include "console/apply_options.h"
 #include "config/options.h"
-#include "config/regex_flag.h"
+#include "platform/regex.h"
 #include "config/settings.h"
 #include "text/metrics.h"
 #include "text/lines.h"

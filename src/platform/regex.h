@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// 1 once the library is loaded and all its entry points were found; 0 otherwise. Defined by
-// the configuration (config/regex_flag.cpp), which forces SearchReg and MaskReg off without it.
+// 1 once the library is loaded and all its entry points were found; 0 otherwise. Until then
+// the settings read SearchReg and MaskReg as off and file masks are wildcard lists.
 extern int regexAvailable;
 
 // Flag values the library takes (its own numbering, not the C library's).
@@ -39,7 +39,7 @@ struct RegexSpan {
 // Loads the library ("libonig.so.5") and looks up its five entry points; only when all are
 // found selects UTF-8 and sets regexAvailable to 1. Any failure leaves it at 0 and reports
 // nothing. With the environment variable ZIB_NO_REGEX set (any value) the library is not
-// loaded. Also installs the renderer's search hooks. Safe to call again.
+// loaded. Safe to call again.
 void loadRegexLibrary();
 
 // Compiles pattern with the flags above into handle (freeing what it held before). False when

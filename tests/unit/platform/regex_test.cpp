@@ -1,7 +1,7 @@
 // The regular-expression library interface: the switch that keeps the library unloaded, the
 // flags for search patterns and file masks, the match positions and invalid patterns. Tests
 // that need the library skip when it cannot be loaded (or is switched off by ZIB_NO_REGEX).
-#include "search/regex.h"
+#include "platform/regex.h"
 
 #include <gtest/gtest.h>
 

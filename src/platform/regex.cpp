@@ -1,13 +1,14 @@
 // Loading the regular-expression library and calling it. The library's records are declared
 // here by hand, as they are laid out by the library's own POSIX-style interface; no system
 // regex header may be mixed in, because the C library's records and flag values differ.
-#include "search/regex.h"
+#include "platform/regex.h"
 
 #include <cstddef>
 #include <cstdlib>
 
 #include "platform/dynlib.h"
-#include "search/match.h"
+
+int regexAvailable = 0;
 
 int64_t regexCompileCount = 0;
 
@@ -46,7 +47,6 @@ static OnigRegexRecord* recordOf(RegexHandle& h) {
 }
 
 void loadRegexLibrary() {
-    installSearchHooks();
     if (std::getenv("ZIB_NO_REGEX")) return;
     if (libraryReady) {
         regexAvailable = 1;
