@@ -3,9 +3,19 @@
 #include "console/keynames.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "console/keyinput.h"
+
+// The first n bytes of a and b equal without ASCII case (a NUL in either ends the text).
+static bool samePrefixIgnoringCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
 
 // Finds the first table entry whose name begins with the len bytes at name, ignoring ASCII
 // case, so that an abbreviation ("[E]", "[PGU]") resolves in table order.
@@ -13,7 +23,7 @@ static const KeyNameEntry* findKeyName(const char* name, size_t len) {
     if (len == 0) return nullptr;
     for (int i = 0; i < keyNameTableRows; i++) {
         const KeyNameEntry& e = keyNameTable[i];
-        if (strncasecmp(e.name, name, len) == 0) return &e;
+        if (samePrefixIgnoringCase(e.name, name, len)) return &e;
     }
     return nullptr;
 }

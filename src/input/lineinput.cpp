@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "config/masks.h"
 #include "config/settings.h"
@@ -27,6 +26,17 @@
 LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
 bool (*completionFilter)(const char*, const char*) = nullptr;
+
+// The first n bytes of a and b equal without ASCII case (a NUL in either ends the text).
+static bool samePrefixIgnoringCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
 
 std::string absoluteName(const std::string& name, const std::string& dir) {
     std::string n = name;
@@ -64,7 +74,7 @@ std::vector<std::string> buildCompletions(const std::string& dir, const std::str
         if (name == "..") continue;
         plat::FileStat st;
         if (plat::fsStat((base + name).c_str(), st) && st.isDir) continue;
-        if (strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        if (!samePrefixIgnoringCase(name.c_str(), prefix.c_str(), prefix.size())) continue;
         if (completionFilter && !completionFilter(name.c_str(), base.c_str())) continue;
         out.push_back(name);
     }

@@ -1,5 +1,6 @@
 // The folders of src/ are layers: an #include may point only within its own folder or down
-// the list below, so there is no cycle between folders. The README's include table is drawn
+// the list below, so there is no cycle between folders; and only the platform layer includes
+// the operating system's headers. The README's include table is drawn
 // from the same reading of the sources; ZIB_README_UPDATE=1 rewrites it.
 #include <gtest/gtest.h>
 
@@ -112,4 +113,19 @@ TEST(Layering, TheReadmeTableIsTheIncludeGraph) {
     }
     EXPECT_EQ(readme.substr(a, b - a), table)
         << "the include table of README.md is out of date: run with ZIB_README_UPDATE=1";
+}
+
+TEST(Layering, OnlyThePlatformLayerIncludesOperatingSystemHeaders) {
+    const std::regex osHeader(
+        "^\\s*#\\s*include\\s+<(sys/[a-z_/]+|unistd|termios|strings|fcntl|signal|dirent|pwd|"
+        "dlfcn|poll|pthread|iconv|langinfo|glob|fnmatch|windows)\\.h>");
+    for (const auto& entry : fs::recursive_directory_iterator(SourceRoot)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel = fs::relative(entry.path(), SourceRoot).generic_string();
+        if (rel.rfind("platform/", 0) == 0) continue;
+        std::istringstream lines(readText(entry.path().string()));
+        std::string line;
+        while (std::getline(lines, line))
+            EXPECT_FALSE(std::regex_search(line, osHeader)) << rel << ": " << line;
+    }
 }
