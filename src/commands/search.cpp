@@ -395,33 +395,33 @@ struct SavedCursor {
                                                 // the cursor from match to match
 };
 
-// Runs a replacement of searchText by replaceText over the range of the slot's replaceScope,
-// asking first whether to replace all at once or match by match; then puts the cursor back
-// and shows the summary.
-static void runReplace() {
-    EditSlot& s = cur();
-    storeCurrentLine();
-    const SavedCursor saved{s.curLine,           s.cursorRow,      s.lineBuf.bytePos,
-                            s.lineBuf.screenCol, s.lineBuf.scroll, s.blockEndLine,
-                            s.blockEndByte,      s.blockState};
-    ReplaceRange range = replaceRange(s.replaceScope);
-    redrawSlots();
-    int all = askYesNoCancel(msg(MsgReplaceAllQ));
-    if (all < 0) {
-        s.replaceScope = 0;
-        return;
-    }
+static SavedCursor saveCursor(const EditSlot& s) {
+    return SavedCursor{s.curLine,           s.cursorRow,      s.lineBuf.bytePos,
+                       s.lineBuf.screenCol, s.lineBuf.scroll, s.blockEndLine,
+                       s.blockEndByte,      s.blockState};
+}
 
-    ReplaceCounts counts;
+static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
+    Line* node = lineAt(saved.line);
+    s.curLine = saved.line;
+    s.curNode = node;
+    s.cursorRow = saved.row;
+    loadLineIntoPane();
+    s.lineBuf.scroll = saved.scroll;
+    s.lineBuf.screenCol = saved.screenCol;
+    s.lineBuf.bytePos = saved.bytePos;
+    placeCursor(s.lineBuf, saved.bytePos);
+    rememberColumn();
+    s.blockEndLine = saved.blockEndLine;
+    s.blockEndByte = saved.blockEndByte;
+    s.blockState = saved.blockState;
+}
+
+// Goes from the match found on `line` to the next within the range, replacing each (all) or
+// each the user accepts; a match whose line would outgrow the limit is skipped and counted.
+static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool all,
+                                ReplaceCounts& counts) {
     int replLen = int(strlen(replaceText));
-    int line = -1;
-    showMessage(msg(MsgSearching));
-    progressStart();
-    if (all) {
-        if (!range.empty) replaceEveryMatch(range, counts);
-    } else if (!range.empty) {
-        line = searchForward(range.startByte, range.startLine);
-    }
     while (line >= 0) {
         MatchRange m = searchMatch;
         if (beyondRange(range, line, m)) break;
@@ -462,21 +462,10 @@ static void runReplace() {
         progressStart();
         line = searchForward(next, line);
     }
+}
 
-    Line* node = lineAt(saved.line);
-    s.curLine = saved.line;
-    s.curNode = node;
-    s.cursorRow = saved.row;
-    loadLineIntoPane();
-    s.lineBuf.scroll = saved.scroll;
-    s.lineBuf.screenCol = saved.screenCol;
-    s.lineBuf.bytePos = saved.bytePos;
-    placeCursor(s.lineBuf, saved.bytePos);
-    rememberColumn();
-    s.blockEndLine = saved.blockEndLine;
-    s.blockEndByte = saved.blockEndByte;
-    s.blockState = saved.blockState;
-
+// "[ from -> to ] n replaced", with the count of skipped matches when there were any.
+static void showReplaceSummary(const ReplaceCounts& counts) {
     char from[40], to[40];
     copyUtf8Bounded(from, searchText, 30);
     copyUtf8Bounded(to, replaceText, 30);
@@ -486,6 +475,35 @@ static void runReplace() {
     std::string text = summary;
     if (counts.skipped) text += formatMsg(MsgReplaceSkipped, counts.skipped);
     showMessage(text);
+}
+
+// Runs a replacement of searchText by replaceText over the range of the slot's replaceScope,
+// asking first whether to replace all at once or match by match; then puts the cursor back
+// and shows the summary.
+static void runReplace() {
+    EditSlot& s = cur();
+    storeCurrentLine();
+    const SavedCursor saved = saveCursor(s);
+    ReplaceRange range = replaceRange(s.replaceScope);
+    redrawSlots();
+    int all = askYesNoCancel(msg(MsgReplaceAllQ));
+    if (all < 0) {
+        s.replaceScope = 0;
+        return;
+    }
+
+    ReplaceCounts counts;
+    int line = -1;
+    showMessage(msg(MsgSearching));
+    progressStart();
+    if (all) {
+        if (!range.empty) replaceEveryMatch(range, counts);
+    } else if (!range.empty) {
+        line = searchForward(range.startByte, range.startLine);
+    }
+    replaceMatchByMatch(s, range, line, all != 0, counts);
+    restoreCursor(s, saved);
+    showReplaceSummary(counts);
     lastReplaceCounts = counts;
     s.replaceScope = 0;
 }

@@ -1,5 +1,5 @@
-// The shell escape: handing the terminal to a command line or an interactive shell and taking
-// it back afterwards, for the editor's op_misc_exec and for the filer's command execution.
+// Running a command on the terminal: handing the terminal to a command line or an interactive
+// shell and taking it back afterwards, for the shell escape and the filer's command execution.
 #pragma once
 
 #include <string>

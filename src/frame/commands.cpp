@@ -1,4 +1,5 @@
-// The command tables, written once in commands.def and friends and expanded here.
+// The command table, expanded from the .def files beside the handlers, and the dispatch of
+// what the main loop read.
 #include "frame/commands.h"
 
 #include "console/keyinput.h"

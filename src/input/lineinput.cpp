@@ -171,35 +171,20 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
     }
 }
 
-int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
-    InputBox box;
-    box.width = width;
-    box.title = title ? title : "";
-    LineBuffer& f = box.field;
-    f.limit = LineLimit;
-    f.rules = widthRules();
-    f.width = width - 2;
-    f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
-    setField(f, buffer, kind != InputShell);
-    LineBuffer* savedActive = activeInputBuffer;
-    activeInputBuffer = &f;
+// The file-name prompt's title: the prompt and as much of the directory as the box has room
+// for.
+static std::string titleWithDirectory(const std::string& title, const std::string& dir,
+                                      int width) {
+    int room = width - textWidth(title.c_str(), widthRules()).n - 6;
+    char cut[2100];
+    fitText(cut, dir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules());
+    return title + " " + cut;
+}
 
-    std::string dir, prefix;
-    std::vector<std::string> candidates;
-    size_t nextCandidate = 0;
-    if (kind == InputFileName) {
-        dir = currentDir();
-        candidates = buildCompletions(dir, "");
-        std::string shownDir = dir;
-        int room = width - textWidth(box.title.c_str(), widthRules()).n - 6;
-        char cut[2100];
-        fitText(cut, shownDir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules()).n;
-        box.title += " ";
-        box.title += cut;
-    } else if (kind == InputSearch) {
-        box.title = searchTitle(title);
-    }
-
+// Places the box's four panes below the cursor (or, without a file, by the start-up cursor row
+// for the open prompt, else at `row`; the filer's path prompt at the top) and registers them.
+static void placeInputBox(InputBox& box, int kind, int row) {
+    int width = box.width;
     int x, y;
     if (validSlot(curSlot)) {
         x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), screenCols - 3 - width);
@@ -222,6 +207,34 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     registerPane(&box.fieldPane);
     registerPane(&box.sidePane);
     registerPane(&box.bottomPane);
+}
+
+int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
+    InputBox box;
+    box.width = width;
+    box.title = title ? title : "";
+    LineBuffer& f = box.field;
+    f.limit = LineLimit;
+    f.rules = widthRules();
+    f.width = width - 2;
+    f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
+    setField(f, buffer, kind != InputShell);
+    LineBuffer* savedActive = activeInputBuffer;
+    activeInputBuffer = &f;
+
+    std::string dir, prefix;
+    std::vector<std::string> candidates;
+    size_t nextCandidate = 0;
+    if (kind == InputFileName) {
+        dir = currentDir();
+        candidates = buildCompletions(dir, "");
+        box.title = titleWithDirectory(box.title, dir, width);
+    } else if (kind == InputSearch) {
+        box.title = searchTitle(title);
+    }
+
+    placeInputBox(box, kind, row);
+    int x = box.titlePane.x, y = box.titlePane.y;
 
     auto& hist = historyList(kind >= 0 && kind < HistListCount ? kind : 0);
     bool hasHistory = kind >= 0 && kind <= 5;

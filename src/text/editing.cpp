@@ -1,7 +1,7 @@
-// Editing commands at the cursor: typed characters, control-character input, the line breaks
-// and joins, the six deletions and case toggling, with the internal operations they share
-// (splitLine, joinNext, deleteChars, insertText). Deleted text goes onto the undo stack
-// (text/undo.cpp) as whole clusters, so a base character comes back with its marks.
+// The edits at the cursor that the editing, undo and search commands share: a typed character,
+// the line breaks and joins, deletion and insertion (splitLine, joinNext, deleteChars,
+// insertText). Text the commands delete goes onto the undo stack (text/undo.cpp) as whole
+// clusters, so a base character comes back with its marks.
 //
 // Line ends of the lines a break or a join makes: a break means the user typed a line end
 // after the text before the cursor, so the first half gets EndNone (it takes the slot's line
