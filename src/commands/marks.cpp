@@ -5,10 +5,10 @@
 #include <string>
 
 #include "commands/handlers.h"
+#include "config/paths.h"
 #include "config/settings.h"
 #include "display/messages.h"
 #include "files/slots.h"
-#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"

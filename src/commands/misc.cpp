@@ -22,7 +22,9 @@ void op_misc_exec() {
 // Bound to [ESC]G by default and accepted from the rc file; does nothing.
 void op_misc_insert_output() {}
 
-void op_misc_kmacro() { toggleMacroRecording(); }
+void op_misc_kmacro() {
+    toggleMacroRecording();
+}
 
 // Takes over a changed window size and repaints everything.
 void op_misc_redraw() {

@@ -1,9 +1,9 @@
 // The pane commands: splitting the screen between the current and the previous file, and
 // moving the divider between the two panes.
-#include "display/messages.h"
 #include "display/panes.h"
-#include "display/render.h"
 #include "commands/handlers.h"
+#include "display/messages.h"
+#include "display/render.h"
 #include "input/command_codes.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"

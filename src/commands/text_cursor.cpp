@@ -2,13 +2,13 @@
 #include <cstring>
 
 #include "commands/handlers.h"
+#include "commands/search.h"
 #include "config/option_keys.h"
 #include "config/settings.h"
+#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "console/screen_size.h"
 #include "input/keymap.h"
-#include "commands/search.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "text/metrics.h"
@@ -19,7 +19,9 @@ static void cursorTo(int pos) {
     trackBlock();
 }
 
-static int textLength() { return int(strlen(cur().lineBuf.text)); }
+static int textLength() {
+    return int(strlen(cur().lineBuf.text));
+}
 
 // Repaints the row the cursor was drawn on and the one below, so the underline follows it.
 static void underlineRepaint() {
@@ -80,8 +82,12 @@ void op_cursor_tknext() {
         op_cursor_right();
 }
 
-void op_cursor_sleft() { cursorTo(0); }
-void op_cursor_sright() { cursorTo(textLength()); }
+void op_cursor_sleft() {
+    cursorTo(0);
+}
+void op_cursor_sright() {
+    cursorTo(textLength());
+}
 
 void op_cursor_sup() {
     EditSlot& s = cur();
@@ -146,4 +152,6 @@ void op_cursor_rup() {
     underlineRepaint();
 }
 
-void op_cursor_rdown() { gotoLineKeepRow(cur().curLine + rollCount()); }
+void op_cursor_rdown() {
+    gotoLineKeepRow(cur().curLine + rollCount());
+}

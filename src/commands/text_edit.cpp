@@ -23,7 +23,9 @@
 
 int (*editKeyReader)() = readKeyCode;
 
-static int textLength(const LineBuffer& b) { return int(strnlen(b.text, LineBufferSize - 1)); }
+static int textLength(const LineBuffer& b) {
+    return int(strnlen(b.text, LineBufferSize - 1));
+}
 
 // Asks the virtual screen to insert (+1) or delete (-1) one row at the cursor's row, so the
 // flush moves the rows below instead of repainting them.
@@ -31,7 +33,6 @@ static void shiftRowAtCursor(int delta) {
     int row = cur().cursorRow + slotPaneTop() - 1;
     if (vs.lineShift && row >= 0 && row < vs.rows) vs.lineShift[row] += delta;
 }
-
 
 void refuseLineOverflow() {
     ringBell();
@@ -41,7 +42,6 @@ void refuseLineOverflow() {
     for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
         editKeyReader();
 }
-
 
 void typeByte(int byte) {
     byte &= 0xFF;
@@ -76,7 +76,6 @@ void op_char_input() {
     clearMessage();
 }
 
-
 void op_line_cr() {
     if (!splitLine(1, settings.AutoIndent, cur().isCSource)) refuseLineOverflow();
 }
@@ -85,7 +84,7 @@ void op_line_new() {
     EditSlot& s = cur();
     storeCurrentLine();
     Line* line = insertLineAfter(lineAt(s.curLine - 1), "", 0, EndNone);
-    s.curNode = line;  // the new line now carries the number curLine
+    s.curNode = line; // the new line now carries the number curLine
     loadCurrentLine();
     placeCursor(s.lineBuf, 0);
     rememberColumn();
@@ -122,7 +121,6 @@ static void joinBackward() {
         pushUndo(UndoBefore, "\n", ending);
     }
 }
-
 
 void op_del_char() {
     normaliseCursor();
@@ -215,9 +213,9 @@ void op_del_sleft() {
     pushUndo(UndoBefore, gone);
 }
 
-
-
-static bool asciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static bool asciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 void op_char_upperlower() {
     storeCurrentLine();
@@ -228,8 +226,10 @@ void op_char_upperlower() {
     bool toUpper = *p >= 'a';
     // Only ASCII letters: a byte of a multi-byte character is never touched.
     for (; asciiLetter(*p); p++) {
-        if (toUpper && *p >= 'a') *p = char(*p & 0xDF);
-        else if (!toUpper && *p <= 'Z') *p = char(*p | 0x20);
+        if (toUpper && *p >= 'a')
+            *p = char(*p & 0xDF);
+        else if (!toUpper && *p <= 'Z')
+            *p = char(*p | 0x20);
     }
 }
 
@@ -251,8 +251,10 @@ void op_char_undo() {
     bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0, top.ending)
                                  : insertText(top.text.c_str(), top.tag == UndoAfter);
     // A line too full to take the text back keeps the entry, so nothing is lost.
-    if (done) popUndo();
-    else refuseLineOverflow();
+    if (done)
+        popUndo();
+    else
+        refuseLineOverflow();
 }
 
 void op_line_undo() {

@@ -23,7 +23,9 @@ static const char* const commandNames[CommandMapCount][CommandMapSize] = {
     },
 };
 
-static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+static char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
 
 // Equality of two names without ASCII case.
 static bool sameName(const char* a, const char* b) {
@@ -35,7 +37,8 @@ static bool sameName(const char* a, const char* b) {
 int commandCount(int map) {
     if (map < 0 || map >= CommandMapCount) return 0;
     int n = 0;
-    while (n < CommandMapSize && commandNames[map][n] && commandNames[map][n][0]) n++;
+    while (n < CommandMapSize && commandNames[map][n] && commandNames[map][n][0])
+        n++;
     return n;
 }
 

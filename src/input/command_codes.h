@@ -12,7 +12,9 @@ constexpr int32_t CommandNone = -1;
 // A bracketed paste for the reader that takes one: its text waits in takePastedText.
 constexpr int32_t CommandPaste = -2;
 constexpr int32_t CommandText = 0x10000;
-inline bool isTextCode(int32_t code) { return code >= 0 && (code & CommandText); }
+inline bool isTextCode(int32_t code) {
+    return code >= 0 && (code & CommandText);
+}
 
 constexpr int CommandMapSize = 77;
 constexpr int CommandMapCount = 3;
@@ -24,21 +26,21 @@ enum : int {
 #include "input/commands.def"
 #undef CMD
 };
-}
+} // namespace Cmd
 namespace SysCmd {
 enum : int {
 #define SYSCMD(code, name) name = code,
 #include "input/sys_commands.def"
 #undef SYSCMD
 };
-}
+} // namespace SysCmd
 namespace EffCmd {
 enum : int {
 #define EFFCMD(code, name) name = code,
 #include "input/eff_commands.def"
 #undef EFFCMD
 };
-}
+} // namespace EffCmd
 
 // Number of named commands in a map (77, 20, 22).
 int commandCount(int map);

@@ -27,7 +27,8 @@ static uint8_t scanComments(const char* text, int& carried) {
 void computeCommentFlags(EditSlot& s) {
     if (!s.isCSource) return;
     int carried = 0;
-    for (Line* l = s.head.next; l; l = l->next) l->commentFlags = scanComments(l->text, carried);
+    for (Line* l = s.head.next; l; l = l->next)
+        l->commentFlags = scanComments(l->text, carried);
 }
 
 void updateCommentFlags(EditSlot& s, int from, int count) {

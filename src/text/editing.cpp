@@ -177,7 +177,7 @@ EditOutcome joinNext() {
     return EditDone;
 }
 
-// ---- Deletions and insertion -------------------------------------------------------------------------------
+// ---- Deletions and insertion -----------------------------------------------------------------
 
 void deleteChars(int n, int countBytes) {
     LineBuffer& b = cur().lineBuf;

@@ -37,9 +37,9 @@ int clusterEndFrom(const char* text, int from, int to);
 // the current one, behind the indentation copied from the current line (indent or cSource
 // set) and one more TAB when a C source line opens a '{'. With moveCursor the cursor goes to
 // the new line behind its indentation; otherwise it stays at the end of the shortened line.
-// Refused (false, nothing changed) when the indentation would take the new line past the limit. The first
-// half ends with firstEnding (EndNone: the slot's line end; undo passes the ending a join
-// removed), the second half keeps the ending the line had.
+// Refused (false, nothing changed) when the indentation would take the new line past the
+// limit. The first half ends with firstEnding (EndNone: the slot's line end; undo passes the
+// ending a join removed), the second half keeps the ending the line had.
 bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
 // Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
 // changed) when the joined line would be longer than the limit.

@@ -3,7 +3,9 @@
 
 #include <cctype>
 
-bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
+bool isWordByte(unsigned char c) {
+    return isalnum(c) || c == '_';
+}
 
 bool isWholeWord(const char* text, int start, int end) {
     if (start > 0 && isWordByte(static_cast<unsigned char>(text[start - 1]))) return false;

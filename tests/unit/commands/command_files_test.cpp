@@ -35,7 +35,7 @@ std::string definingFile(const std::string& name) {
     return "";
 }
 
-}  // namespace
+} // namespace
 
 TEST(CommandFiles, EveryHandlerLivesInTheCommandsFolderAsTheReadmeSays) {
     std::string table = "| command | file |\n|---|---|\n";

@@ -23,9 +23,9 @@ const std::string SourceRoot = ZIB_TEST_DATA "/../../src";
 const std::string Readme = ZIB_TEST_DATA "/../../README.md";
 
 // Top to bottom.
-const std::vector<std::string> Layers = {"frame",   "commands", "files",   "filer",
-                                         "search",  "input",    "display", "console",
-                                         "config",  "text",     "platform", "unicode"};
+const std::vector<std::string> Layers = {"frame",  "commands", "files",    "filer",
+                                         "search", "input",    "display",  "console",
+                                         "config", "text",     "platform", "unicode"};
 
 int rank(const std::string& folder) {
     auto it = std::find(Layers.begin(), Layers.end(), folder);
@@ -67,7 +67,8 @@ std::vector<Edge> folderEdges() {
 // The README table: one row per folder with the folders it includes, top layer first.
 std::string includeTable(const std::vector<Edge>& edges) {
     std::map<std::string, std::set<std::string>> uses;
-    for (const Edge& e : edges) uses[e.from].insert(e.to);
+    for (const Edge& e : edges)
+        uses[e.from].insert(e.to);
     std::string out = "| folder | includes |\n|---|---|\n";
     for (const std::string& folder : Layers) {
         if (!fs::exists(SourceRoot + "/" + folder)) continue;
@@ -75,13 +76,14 @@ std::string includeTable(const std::vector<Edge>& edges) {
         std::sort(below.begin(), below.end(),
                   [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
         std::string list;
-        for (const std::string& b : below) list += (list.empty() ? "`" : ", `") + b + "`";
+        for (const std::string& b : below)
+            list += (list.empty() ? "`" : ", `") + b + "`";
         out += "| `" + folder + "` | " + (list.empty() ? "nothing" : list) + " |\n";
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Layering, EveryFolderIsALayer) {
     for (const auto& entry : fs::directory_iterator(SourceRoot)) {

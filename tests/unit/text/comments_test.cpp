@@ -25,10 +25,12 @@ TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
     curSlot = 0;
     snprintf(cur().fileName, FileNameSize, "/x/a.c");
     cur().isCSource = 1;
-    const char* pieces[] = {"int x;", "/* open", "close */", "// line /* not", "a /* b */ c", "*/", "/*", ""};
+    const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",
+                            "a /* b */ c", "*/",      "/*",       ""};
     std::mt19937 rng(7);
     lineSource.clear();
-    for (int i = 0; i < 300; i++) lineSource.push_back(pieces[rng() % 8]);
+    for (int i = 0; i < 300; i++)
+        lineSource.push_back(pieces[rng() % 8]);
     sourcePos = 0;
     appendLines(fromVector, &lineSource);
     computeCommentFlags(cur());
@@ -37,10 +39,12 @@ TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
         setLineText(lineAt(n), pieces[rng() % 8]);
         updateCommentFlags(cur(), n, 1);
         std::vector<uint8_t> incremental;
-        for (Line* l = cur().head.next; l; l = l->next) incremental.push_back(l->commentFlags);
+        for (Line* l = cur().head.next; l; l = l->next)
+            incremental.push_back(l->commentFlags);
         computeCommentFlags(cur());
         std::vector<uint8_t> whole;
-        for (Line* l = cur().head.next; l; l = l->next) whole.push_back(l->commentFlags);
+        for (Line* l = cur().head.next; l; l = l->next)
+            whole.push_back(l->commentFlags);
         ASSERT_EQ(incremental, whole) << "step " << step << " line " << n;
     }
     freeLines();

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int Tiny = 8;
 
-using Rows = std::vector<std::pair<std::string, int>>;  // each Line's text and ending
+using Rows = std::vector<std::pair<std::string, int>>; // each Line's text and ending
 
 struct Source {
     const std::vector<std::string>* texts;
@@ -32,7 +32,7 @@ void* deliver(char* buf, void* state, uint8_t* ending) {
 }
 
 class TinyLimit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { initSlots(); }
 
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TinyLimit, LoadingSplitsLongLinesAtWholeCharacters) {
     load({"abcdefghijklmnopqrst", "abcdefg\xE3\x81\x82", "short"});
@@ -117,10 +117,8 @@ TEST_F(TinyLimit, PastedTextPastTheLimitIsStoredAsPieces) {
     e.kind = YankChars;
     e.text = "0123456789\nXY";
     insertYankEntry(e, true);
-    EXPECT_EQ(rows(), (Rows{{"a0123456", EndContinued},
-                            {"789", EndNone},
-                            {"XYb", EndLF},
-                            {"cd", EndLF}}));
+    EXPECT_EQ(rows(),
+              (Rows{{"a0123456", EndContinued}, {"789", EndNone}, {"XYb", EndLF}, {"cd", EndLF}}));
     EXPECT_EQ(cur().curLine, 3);
     EXPECT_EQ(cur().lineBuf.bytePos, 2);
 }
