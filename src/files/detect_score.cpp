@@ -20,6 +20,8 @@ const uint32_t joyoKanji[] = {
 // How much better (in quarter points) another reading must score than the detector's answer
 // before it replaces it.
 constexpr long Margin = 4;
+// Score of a half-width katakana where it may stand.
+constexpr long HalfKana = 6;
 
 bool inRange(uint32_t c, uint32_t lo, uint32_t hi) { return c >= lo && c <= hi; }
 
@@ -76,7 +78,7 @@ long charScore(uint32_t prev, uint32_t c, uint32_t next) {
         if (cannotStart && !isHalfKana(prev)) return -8;
         if (c == 0xFF9E && !takesVoiced(prev)) return -8;
         if (c == 0xFF9F && !takesSemiVoiced(prev)) return -8;
-        return 4;
+        return HalfKana;
     }
     if (inRange(c, 0xFFE0, 0xFFEF)) return 2;
     if (c == 0xFFFD) return -20;
