@@ -21,7 +21,7 @@ const uint32_t joyoKanji[] = {
 // before it replaces it.
 constexpr long Margin = 4;
 // Score of a half-width katakana where it may stand.
-constexpr long HalfKana = 6;
+constexpr long HalfKana = 4;
 
 bool inRange(uint32_t c, uint32_t lo, uint32_t hi) { return c >= lo && c <= hi; }
 
@@ -50,6 +50,14 @@ int scriptOf(uint32_t c) {
 // Half-width katakana that take the voiced mark ﾞ (ｳ, ｶ-ﾄ, ﾊ-ﾎ) and the semi-voiced mark ﾟ (ﾊ-ﾎ).
 bool takesVoiced(uint32_t c) { return c == 0xFF73 || inRange(c, 0xFF76, 0xFF84) || inRange(c, 0xFF8A, 0xFF8E); }
 bool takesSemiVoiced(uint32_t c) { return inRange(c, 0xFF8A, 0xFF8E); }
+// Half-width katakana that a small vowel or small ya, yu, yo (ｧ-ｮ) may follow: the i-row and a
+// few others that loanwords combine (ｳｨ, ﾌｧ, ﾃｨ, ﾁｪ, ﾃﾞｭ, ｳﾞｫ).
+bool takesSmallVowel(uint32_t c) {
+    static const char16_t kana[] = u"ｳｷｸｼｽﾁﾂﾃﾄﾆﾋﾌﾐﾘﾞ";
+    for (char16_t k : kana)
+        if (k && c == k) return true;
+    return false;
+}
 
 // Score of the character c between prev and next (0 where there is none).
 long charScore(uint32_t prev, uint32_t c, uint32_t next) {
@@ -78,6 +86,7 @@ long charScore(uint32_t prev, uint32_t c, uint32_t next) {
         if (cannotStart && !isHalfKana(prev)) return -8;
         if (c == 0xFF9E && !takesVoiced(prev)) return -8;
         if (c == 0xFF9F && !takesSemiVoiced(prev)) return -8;
+        if (inRange(c, 0xFF67, 0xFF6E) && !takesSmallVowel(prev)) return -8;
         return HalfKana;
     }
     if (inRange(c, 0xFFE0, 0xFFEF)) return 2;
@@ -147,6 +156,20 @@ bool hasIso2022Escape(const unsigned char* p, size_t n) {
     return false;
 }
 
+// Half-width katakana in EUC-JP are 8E followed by A1-DF, which Shift_JIS reads as kanji of
+// one lead byte: when every double-byte character of the Shift_JIS reading is such a pair,
+// there are that many of them, else 0.
+long eucKanaPairs(const unsigned char* p, size_t n) {
+    long kana = 0;
+    for (size_t i = 0; i + 1 < n; i++) {
+        if (!inRange(p[i], 0x81, 0x9F) && !inRange(p[i], 0xE0, 0xFC)) continue;
+        if (p[i] != 0x8E || !inRange(p[i + 1], 0xA1, 0xDF)) return 0;
+        kana++;
+        i++;
+    }
+    return kana;
+}
+
 bool sevenBit(const unsigned char* p, size_t n) {
     for (size_t i = 0; i < n; i++)
         if (p[i] & 0x80) return false;
@@ -199,6 +222,10 @@ int refineEncoding(int rulesAnswer, const unsigned char* bytes, size_t n, bool w
         if (!valid[i]) continue;
         validCount++;
         score[i] = plausibilityScore(text);
+        if (encodings[i] == EncShiftJis) {
+            long kana = eucKanaPairs(bytes, n);
+            if (kana >= 2) score[i] -= 12 * kana;
+        }
     }
     if (validCount < 2) return rulesAnswer;
     int best = -1, rules = -1;
