@@ -17,23 +17,18 @@ namespace {
 const std::string Circle = "\xE2\x97\x8B";  // ○ U+25CB, ambiguous
 const std::string Sun = "\xE2\x98\x80";     // ☀ U+2600, of the emoji set
 
-// The whole screen with the line "○☀x" (after `typed`) and the cursor column in the status line.
-std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col, int cursorCell) {
-    std::string line = typed + Circle + Sun + "x";
-    // The cursor mark goes before the cell the cursor is on (counted in characters).
-    std::vector<std::string> cells = {};
-    for (char c : typed) cells.push_back(std::string(1, c));
-    cells.push_back(Circle);
-    cells.push_back(Sun);
-    cells.push_back("x");
-    cells.push_back("!");
-    std::string shown;
-    for (size_t i = 0; i < cells.size(); i++) shown += (int(i) == cursorCell ? "^" : "") + cells[i];
+// The whole screen with the line typed + "○☀x" and the status line's column. The emulator
+// draws "○" and "☀" in one column each, so where the editor counts them wider, a gap of `gap`
+// columns stands before the "x". The cursor is on the "○", or on the "x".
+std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col, int gap, bool onX) {
+    std::string row = typed + (onX ? "" : "^") + Circle + Sun + std::string(size_t(gap), ' ') +
+                      (onX ? "^" : "") + "x!";
     char pos[16];
     snprintf(pos, sizeof pos, "1:%-3d", col);
     std::vector<std::string> screen = {
-        std::string("Pi []     ") + pos + " |                    | 1UL" + (typed.empty() ? " " : "*") + " " + box.root() + "/a.txt",
-        shown,
+        std::string("Pi []     ") + pos + " |                    | 1UL" + (typed.empty() ? " " : "*") + " " +
+            box.root() + "/a.txt",
+        row,
         "[EOF]",
     };
     while (screen.size() < 24) screen.push_back("~");
@@ -66,10 +61,10 @@ TEST(AmbiguousProbe, WidthFollowsTheTerminalsAnswer) {
         box.write("a.txt", Circle + Sun + "x\n");
         Term t = zib(box, {"-e", "a.txt"});
         t.setPositionReports(c.answer, c.wide);
-        t.expectScreen(screenWith(box, "", 1, 0));
+        t.expectScreen(screenWith(box, "", 1, c.col - 3, false));
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));
-        t.expectScreen(screenWith(box, "", c.col, 2));
+        t.expectScreen(screenWith(box, "", c.col, c.col - 3, true));
         quit(t);
     }
 }
@@ -81,12 +76,9 @@ TEST(AmbiguousProbe, KeysTypedWhileWaitingAreKept) {
     t.setPositionReports(false);
     ASSERT_TRUE(queried(t));
     t.type("ab");
-    t.expectScreen(screenWith(box, "ab", 3, 2));
+    t.expectScreen(screenWith(box, "ab", 3, 0, false));
     EXPECT_EQ(t.output().find("\x1b[6n"), t.output().rfind("\x1b[6n")) << "asked again after no answer";
-    t.send("\x1bQ");
-    t.expectText("(Y/N)");
-    t.send("n");
-    t.waitExit();
+    quitDiscarding(t);
 }
 
 // The rc file's `Ambiguous` and a terminal named by ZIB_TERM decide without a question.
@@ -108,9 +100,10 @@ TEST(AmbiguousProbe, RcFileOrZibTermMeansNoQuestion) {
         if (*c.rc) box.write(".zib/zibrc", c.rc);
         Term t = zib(box, {"-e", "a.txt"}, 80, 24, c.env);
         t.setPositionReports(true, U"\u25CB\u2600");  // would make both wide if asked
+        t.expectScreen(screenWith(box, "", 1, c.col - 3, false));
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));
-        t.expectScreen(screenWith(box, "", c.col, 2));
+        t.expectScreen(screenWith(box, "", c.col, c.col - 3, true));
         EXPECT_EQ(t.output().find("\x1b[6n"), std::string::npos);
         quit(t);
     }
