@@ -36,7 +36,7 @@ import collections, gzip, os, random, subprocess, sys
 work, detect = sys.argv[1], sys.argv[2]
 root = os.path.join(work, "root")
 corpus = os.path.join(work, "corpus")
-rng = random.Random(19)
+rng = random.Random(int(os.environ.get("DETECT_SEED", "19")))
 
 # ---- Sources (UTF-8 text) --------------------------------------------------------------------
 mandir = os.path.join(root, "usr/share/man/ja")
