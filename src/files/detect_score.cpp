@@ -23,16 +23,22 @@ constexpr long Margin = 4;
 // Score of a half-width katakana where it may stand.
 constexpr long HalfKana = 4;
 
-bool inRange(uint32_t c, uint32_t lo, uint32_t hi) { return c >= lo && c <= hi; }
+bool inRange(uint32_t c, uint32_t lo, uint32_t hi) {
+    return c >= lo && c <= hi;
+}
 
-bool isJoyo(uint32_t c) { return std::binary_search(std::begin(joyoKanji), std::end(joyoKanji), c); }
+bool isJoyo(uint32_t c) {
+    return std::binary_search(std::begin(joyoKanji), std::end(joyoKanji), c);
+}
 
 bool isKanji(uint32_t c) {
     return inRange(c, 0x3400, 0x4DBF) || inRange(c, 0x4E00, 0x9FFF) || inRange(c, 0xF900, 0xFAFF) ||
            inRange(c, 0x20000, 0x3FFFF);
 }
 
-bool isHalfKana(uint32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
+bool isHalfKana(uint32_t c) {
+    return inRange(c, 0xFF66, 0xFF9F);
+}
 
 // The script of a letter, for telling a word from a lone letter: 1 Latin, 2 Greek, 3 Cyrillic,
 // 4 Armenian, 5 Hebrew, 6 Arabic; 0 for anything else.
@@ -48,8 +54,12 @@ int scriptOf(uint32_t c) {
 }
 
 // Half-width katakana that take the voiced mark ﾞ (ｳ, ｶ-ﾄ, ﾊ-ﾎ) and the semi-voiced mark ﾟ (ﾊ-ﾎ).
-bool takesVoiced(uint32_t c) { return c == 0xFF73 || inRange(c, 0xFF76, 0xFF84) || inRange(c, 0xFF8A, 0xFF8E); }
-bool takesSemiVoiced(uint32_t c) { return inRange(c, 0xFF8A, 0xFF8E); }
+bool takesVoiced(uint32_t c) {
+    return c == 0xFF73 || inRange(c, 0xFF76, 0xFF84) || inRange(c, 0xFF8A, 0xFF8E);
+}
+bool takesSemiVoiced(uint32_t c) {
+    return inRange(c, 0xFF8A, 0xFF8E);
+}
 // Half-width katakana that a small vowel or small ya, yu, yo (ｧ-ｮ) may follow: the i-row and a
 // few others that loanwords combine (ｳｨ, ﾌｧ, ﾃｨ, ﾁｪ, ﾃﾞｭ, ｳﾞｫ).
 bool takesSmallVowel(uint32_t c) {
@@ -61,12 +71,15 @@ bool takesSmallVowel(uint32_t c) {
 
 // Score of the character c between prev and next (0 where there is none).
 long charScore(uint32_t prev, uint32_t c, uint32_t next) {
-    if (c < 0x80) return c >= 0x20 && c != 0x7F ? 0 : (c == '\t' || c == '\n' || c == '\r' || c == '\f') ? 0 : -4;
+    if (c < 0x80)
+        return c >= 0x20 && c != 0x7F                               ? 0
+               : (c == '\t' || c == '\n' || c == '\r' || c == '\f') ? 0
+                                                                    : -4;
     if (c < 0xA0) return -20;
     if (c < 0xC0) return -1;
     if (int s = scriptOf(c)) {
         bool word = scriptOf(prev) == s || scriptOf(next) == s;
-        if (s == 1 && c >= 0x180) return word ? 4 : -4;  // Latin Extended-B: rarer
+        if (s == 1 && c >= 0x180) return word ? 4 : -4; // Latin Extended-B: rarer
         return word ? 8 : -2;
     }
     if (c < 0x370) return inRange(c, 0x300, 0x36F) && scriptOf(prev) == 1 ? 0 : -4;
@@ -82,7 +95,7 @@ long charScore(uint32_t prev, uint32_t c, uint32_t next) {
     if (inRange(c, 0xFF01, 0xFF5E)) return 4;
     if (inRange(c, 0xFF61, 0xFF65)) return -2;
     if (isHalfKana(c)) {
-        bool cannotStart = inRange(c, 0xFF67, 0xFF70) || c >= 0xFF9D;  // small kana, ｰ, ﾝ, ﾞ, ﾟ
+        bool cannotStart = inRange(c, 0xFF67, 0xFF70) || c >= 0xFF9D; // small kana, ｰ, ﾝ, ﾞ, ﾟ
         if (cannotStart && !isHalfKana(prev)) return -8;
         if (c == 0xFF9E && !takesVoiced(prev)) return -8;
         if (c == 0xFF9F && !takesSemiVoiced(prev)) return -8;
@@ -101,11 +114,15 @@ size_t utf8Char(const unsigned char* p, size_t n, uint32_t* cp) {
     if (b < 0x80) return *cp = b, 1;
     size_t len;
     uint32_t v;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (inRange(b, 0xC2, 0xDF)) len = 2, v = b & 0x1F;
-    else if (inRange(b, 0xE0, 0xEF)) len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    else if (inRange(b, 0xF0, 0xF4)) len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
+    unsigned lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (inRange(b, 0xC2, 0xDF))
+        len = 2, v = b & 0x1F;
+    else if (inRange(b, 0xE0, 0xEF))
+        len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    else if (inRange(b, 0xF0, 0xF4))
+        len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
     if (n < len || !inRange(p[1], lo, hi)) return 0;
     for (size_t i = 1; i < len; i++) {
         if ((p[i] & 0xC0) != 0x80) return 0;
@@ -133,7 +150,8 @@ bool decodesCleanly(plat::CodePage cp, const unsigned char* p, size_t n, std::st
     const char* s = reinterpret_cast<const char*>(p);
     for (size_t start = 0; start < n;) {
         size_t end = start;
-        while (end < n && s[end] != '\n' && s[end] != '\r') end++;
+        while (end < n && s[end] != '\n' && s[end] != '\r')
+            end++;
         int replaced = 0;
         plat::codePageToUtf8(cp, s + start, end - start, line, &replaced);
         if (replaced) return false;
@@ -147,7 +165,8 @@ bool decodesCleanly(plat::CodePage cp, const unsigned char* p, size_t n, std::st
 // True when the bytes hold an escape that only ISO-2022-JP uses and the counts of the detector
 // do not know: ESC ( I (half-width katakana), ESC ( J, ESC ( B, ESC $ ( D.
 bool hasIso2022Escape(const unsigned char* p, size_t n) {
-    for (const unsigned char* e = p; (e = static_cast<const unsigned char*>(memchr(e, 0x1B, size_t(p + n - e))));) {
+    for (const unsigned char* e = p;
+         (e = static_cast<const unsigned char*>(memchr(e, 0x1B, size_t(p + n - e))));) {
         size_t left = size_t(p + n - e);
         if (left >= 3 && e[1] == '(' && (e[2] == 'I' || e[2] == 'J' || e[2] == 'B')) return true;
         if (left >= 4 && e[1] == '$' && e[2] == '(' && e[3] == 'D') return true;
@@ -176,7 +195,7 @@ bool sevenBit(const unsigned char* p, size_t n) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 long plausibilityScore(const std::string& utf8) {
     std::vector<uint32_t> cps;
@@ -195,17 +214,20 @@ long plausibilityScore(const std::string& utf8) {
 }
 
 int refineEncoding(int rulesAnswer, const unsigned char* bytes, size_t n, bool whole) {
-    if (rulesAnswer != EncEuc && rulesAnswer != EncShiftJis && rulesAnswer != EncUtf8) return rulesAnswer;
+    if (rulesAnswer != EncEuc && rulesAnswer != EncShiftJis && rulesAnswer != EncUtf8)
+        return rulesAnswer;
     if (!whole) {
         // An incomplete last line could end in the middle of a character.
         size_t end = n;
-        while (end > 0 && bytes[end - 1] != '\n' && bytes[end - 1] != '\r') end--;
+        while (end > 0 && bytes[end - 1] != '\n' && bytes[end - 1] != '\r')
+            end--;
         if (end > 0) n = end;
     }
     std::string text;
     if (sevenBit(bytes, n))
-        return hasIso2022Escape(bytes, n) && decodesCleanly(plat::CodePage::Jis, bytes, n, text) ? int(EncJis)
-                                                                                                 : rulesAnswer;
+        return hasIso2022Escape(bytes, n) && decodesCleanly(plat::CodePage::Jis, bytes, n, text)
+                   ? int(EncJis)
+                   : rulesAnswer;
     // The readings without an error, and their scores.
     const int encodings[3] = {EncEuc, EncShiftJis, EncUtf8};
     bool valid[3];
@@ -216,7 +238,8 @@ int refineEncoding(int rulesAnswer, const unsigned char* bytes, size_t n, bool w
             valid[i] = validUtf8(bytes, n);
             if (valid[i]) text.assign(reinterpret_cast<const char*>(bytes), n);
         } else {
-            plat::CodePage cp = encodings[i] == EncEuc ? plat::CodePage::EucJp : plat::CodePage::ShiftJis;
+            plat::CodePage cp =
+                encodings[i] == EncEuc ? plat::CodePage::EucJp : plat::CodePage::ShiftJis;
             valid[i] = decodesCleanly(cp, bytes, n, text);
         }
         if (!valid[i]) continue;

@@ -14,29 +14,32 @@ using namespace e2e;
 
 namespace {
 
-const std::string Circle = "\xE2\x97\x8B";  // ○ U+25CB, ambiguous
-const std::string Sun = "\xE2\x98\x80";     // ☀ U+2600, of the emoji set
+const std::string Circle = "\xE2\x97\x8B"; // ○ U+25CB, ambiguous
+const std::string Sun = "\xE2\x98\x80";    // ☀ U+2600, of the emoji set
 
 // The whole screen with the line typed + "○☀x" and the status line's column. The emulator
 // draws "○" and "☀" in one column each, so where the editor counts them wider, a gap of `gap`
 // columns stands before the "x". The cursor is on the "○", or on the "x".
-std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col, int gap, bool onX) {
+std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col, int gap,
+                                    bool onX) {
     std::string row = typed + (onX ? "" : "^") + Circle + Sun + std::string(size_t(gap), ' ') +
                       (onX ? "^" : "") + "x!";
     char pos[16];
     snprintf(pos, sizeof pos, "1:%-3d", col);
     std::vector<std::string> screen = {
-        std::string("Pi []     ") + pos + " |                    | 1UL" + (typed.empty() ? " " : "*") + " " +
-            box.root() + "/a.txt",
+        std::string("Pi []     ") + pos + " |                    | 1UL" +
+            (typed.empty() ? " " : "*") + " " + box.root() + "/a.txt",
         row,
         "[EOF]",
     };
-    while (screen.size() < 24) screen.push_back("~");
+    while (screen.size() < 24)
+        screen.push_back("~");
     return screen;
 }
 
 bool queried(Term& t) {
-    return t.waitFor([&] { return t.output().find("\x1b[6n") != std::string::npos; }, "the position request");
+    return t.waitFor([&] { return t.output().find("\x1b[6n") != std::string::npos; },
+                     "the position request");
 }
 
 } // namespace
@@ -48,7 +51,7 @@ TEST(AmbiguousProbe, WidthFollowsTheTerminalsAnswer) {
         const char* name;
         bool answer;
         std::u32string wide;
-        int col;  // status-line column after two steps right
+        int col; // status-line column after two steps right
     } cases[] = {
         {"narrow terminal", true, U"", 3},
         {"ambiguous wide", true, U"\u25CB", 4},
@@ -77,7 +80,8 @@ TEST(AmbiguousProbe, KeysTypedWhileWaitingAreKept) {
     ASSERT_TRUE(queried(t));
     t.type("ab");
     t.expectScreen(screenWith(box, "ab", 3, 0, false));
-    EXPECT_EQ(t.output().find("\x1b[6n"), t.output().rfind("\x1b[6n")) << "asked again after no answer";
+    EXPECT_EQ(t.output().find("\x1b[6n"), t.output().rfind("\x1b[6n"))
+        << "asked again after no answer";
     quitDiscarding(t);
 }
 
@@ -99,7 +103,7 @@ TEST(AmbiguousProbe, RcFileOrZibTermMeansNoQuestion) {
         box.write("a.txt", Circle + Sun + "x\n");
         if (*c.rc) box.write(".zib/zibrc", c.rc);
         Term t = zib(box, {"-e", "a.txt"}, 80, 24, c.env);
-        t.setPositionReports(true, U"\u25CB\u2600");  // would make both wide if asked
+        t.setPositionReports(true, U"\u25CB\u2600"); // would make both wide if asked
         t.expectScreen(screenWith(box, "", 1, c.col - 3, false));
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));

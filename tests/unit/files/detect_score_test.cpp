@@ -24,15 +24,22 @@ std::string fixture(const std::string& name) {
     }
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
     fclose(f);
     return s;
 }
 
-const unsigned char* bytesOf(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytesOf(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
-int detectBoth(const std::string& s) { return detectFileEncoding(bytesOf(s), s.size()); }
-int detectRules(const std::string& s) { return detectEncoding(bytesOf(s), s.size()); }
+int detectBoth(const std::string& s) {
+    return detectFileEncoding(bytesOf(s), s.size());
+}
+int detectRules(const std::string& s) {
+    return detectEncoding(bytesOf(s), s.size());
+}
 
 // Reads the bytes as a file through the line reader and returns the encoding it chose.
 int readerEncoding(const std::string& bytes, int force = -1) {
@@ -53,7 +60,11 @@ int readerEncoding(const std::string& bytes, int force = -1) {
 bool strictUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        size_t len = b < 0x80                 ? 1
+                     : b >= 0xC2 && b <= 0xDF ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
         if (!len || i + len > s.size()) return false;
         uint32_t cp = len == 1 ? b : b & (0x7F >> len);
         for (size_t k = 1; k < len; k++) {
@@ -80,7 +91,7 @@ int cleanReadings(const std::string& s) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DetectScore, ShortAndUnusualFiles) {
     const struct {
@@ -118,14 +129,15 @@ TEST(DetectScore, Iso2022EscapesTheCountsDoNotKnow) {
         std::string bytes;
         int encoding;
     } cases[] = {
-        {"\x1b(I1\x1b(B\n", EncJis},                   // half-width katakana
-        {"abc \x1b(J\\\x1b(B\n", EncJis},              // JIS X 0201 Roman
-        {"\x1b$(D0!\x1b(B\n", EncJis},                 // JIS X 0212
-        {"\x1b(Z plain\n", EncUtf8},                   // not an escape of ISO-2022-JP
-        {"\x1b(I1\x1b(B \xa4\xa2\n", EncEuc},          // eight-bit text: not ISO-2022-JP
+        {"\x1b(I1\x1b(B\n", EncJis},          // half-width katakana
+        {"abc \x1b(J\\\x1b(B\n", EncJis},     // JIS X 0201 Roman
+        {"\x1b$(D0!\x1b(B\n", EncJis},        // JIS X 0212
+        {"\x1b(Z plain\n", EncUtf8},          // not an escape of ISO-2022-JP
+        {"\x1b(I1\x1b(B \xa4\xa2\n", EncEuc}, // eight-bit text: not ISO-2022-JP
         {"plain ASCII\n", EncUtf8},
     };
-    for (const auto& c : cases) EXPECT_EQ(detectBoth(c.bytes), c.encoding) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(detectBoth(c.bytes), c.encoding) << c.bytes;
 }
 
 // Whenever only one of the encodings reads the bytes without an error, the answer is the one
@@ -133,17 +145,20 @@ TEST(DetectScore, Iso2022EscapesTheCountsDoNotKnow) {
 TEST(DetectScore, UniqueReadingKeepsTheCountsAnswer) {
     std::vector<std::string> inputs;
     for (const char* name : {"line", "word1", "word2", "half"})
-        for (const char* ext : {".utf8", ".euc", ".sjis", ".jis"}) inputs.push_back(fixture(std::string(name) + ext));
+        for (const char* ext : {".utf8", ".euc", ".sjis", ".jis"})
+            inputs.push_back(fixture(std::string(name) + ext));
     std::mt19937 rng(19);
     for (int i = 0; i < 3000; i++) {
         std::string s;
         int len = 1 + int(rng() % 12);
-        for (int k = 0; k < len; k++) s += char(rng() % 4 == 0 ? 0x20 + rng() % 0x5F : 0x80 + rng() % 0x80);
+        for (int k = 0; k < len; k++)
+            s += char(rng() % 4 == 0 ? 0x20 + rng() % 0x5F : 0x80 + rng() % 0x80);
         inputs.push_back(s);
     }
     int unique = 0, several = 0, changed = 0;
     for (const std::string& s : inputs) {
-        if (s.find('\n') != s.size() - 1 && s.find('\n') != std::string::npos) continue;  // one line only
+        if (s.find('\n') != s.size() - 1 && s.find('\n') != std::string::npos)
+            continue; // one line only
         int readings = cleanReadings(s);
         if (readings == 1) {
             unique++;
@@ -162,9 +177,10 @@ TEST(DetectScore, UniqueReadingKeepsTheCountsAnswer) {
 TEST(DetectScore, ReaderLooksAtTheStartOfALargeFile) {
     // Half-width katakana lines in Shift_JIS past the sampled start: the sample ends inside a
     // line, which is left out, so no character is cut.
-    std::string line = "\xb8\xde\xda\xd1\xd8\xdd \xca\xdf\xb5\xdb\n";  // ｸﾞﾚﾑﾘﾝ ﾊﾟｵﾛ
+    std::string line = "\xb8\xde\xda\xd1\xd8\xdd \xca\xdf\xb5\xdb\n"; // ｸﾞﾚﾑﾘﾝ ﾊﾟｵﾛ
     std::string bytes;
-    while (bytes.size() < DetectSampleBytes + 4096) bytes += line;
+    while (bytes.size() < DetectSampleBytes + 4096)
+        bytes += line;
     ASSERT_NE(DetectSampleBytes % line.size(), 0u);
     EXPECT_EQ(detectRules(bytes), EncEuc);
     EXPECT_EQ(readerEncoding(bytes), EncShiftJis);
@@ -179,8 +195,13 @@ TEST(DetectScore, ForcedEncodingWins) {
 TEST(DetectScore, PlausibilityOfJapaneseReadings) {
     // The same bytes as text and as the other encoding's reading of them.
     EXPECT_GT(plausibilityScore("ひらがなとカタカナと漢字"), plausibilityScore("ﾂｿﾁﾘｹｽﾂ､ ﾄｫｿﾃ"));
-    EXPECT_GT(plausibilityScore("ｸﾞﾚﾑﾘﾝ"), plausibilityScore("ﾞｸﾚﾑﾘﾝ"));      // a voiced mark cannot start
-    EXPECT_GT(plausibilityScore("ﾃﾞｨｽｸ"), plausibilityScore("ﾃﾞｾｮｸ"));        // small yo only after i-row kana
-    EXPECT_GT(plausibilityScore("café"), plausibilityScore("caf辿"));  // a letter in a word, as EUC-JP reads it
-    EXPECT_LT(plausibilityScore("a\x1b" "b"), 0);
+    EXPECT_GT(plausibilityScore("ｸﾞﾚﾑﾘﾝ"),
+              plausibilityScore("ﾞｸﾚﾑﾘﾝ")); // a voiced mark cannot start
+    EXPECT_GT(plausibilityScore("ﾃﾞｨｽｸ"),
+              plausibilityScore("ﾃﾞｾｮｸ")); // small yo only after i-row kana
+    EXPECT_GT(plausibilityScore("café"),
+              plausibilityScore("caf辿")); // a letter in a word, as EUC-JP reads it
+    EXPECT_LT(plausibilityScore("a\x1b"
+                                "b"),
+              0);
 }
