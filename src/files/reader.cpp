@@ -194,8 +194,10 @@ int openLineReader(LineReader& r, FILE* stream, int encoding) {
             r.blockPos = r.blockLen;
             if (decided) break;
         }
-        encoding = refineEncoding(detectorFinish(d), reinterpret_cast<const unsigned char*>(sample.data()),
-                                  sample.size(), r.atEof && total == int64_t(sample.size()));
+        // A second look at the start of the file when several encodings would read it.
+        const unsigned char* start = reinterpret_cast<const unsigned char*>(sample.data());
+        bool whole = r.atEof && total == int64_t(sample.size());
+        encoding = refineEncoding(detectorFinish(d), start, sample.size(), whole);
         // A read that failed here leaves the encoding a guess from part of the file: the
         // error stays recorded, so the file is not taken as read.
         bool failed = r.readError || fseek(stream, 0, SEEK_SET) != 0;

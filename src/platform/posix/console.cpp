@@ -343,7 +343,8 @@ int consoleMeasureText(const char* utf8, int timeoutMs) {
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         size_t at = 0, len = 0;
-        int found = findPositionReport(reinterpret_cast<const unsigned char*>(got.data()), got.size(), at, len, col);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(got.data());
+        int found = findPositionReport(b, got.size(), at, len, col);
         if (found == 1) {
             got.erase(at, len);
             break;
