@@ -17,8 +17,9 @@ void probeAmbiguousWidth() {
     std::string term;
     if (ambiguousFromRc || plat::envGet("ZIB_TERM", term)) return;
     int ambiguous = plat::consoleMeasureText("\xE2\x97\x8B", WidthProbeTimeoutMs); // ○ U+25CB
-    // A terminal that did not answer the first question will not answer the second.
-    int emoji = ambiguous < 0
+    // Emoji are only counted wide together with the ambiguous characters; a terminal that did
+    // not answer the first question is not asked the second.
+    int emoji = ambiguous != 2
                     ? -1
                     : plat::consoleMeasureText("\xE2\x98\x80", WidthProbeTimeoutMs); // ☀ U+2600
     if (const char* value = ambiguousFromColumns(ambiguous, emoji)) SetOption("Ambiguous", value);
