@@ -58,6 +58,8 @@ size_t copyUtf8Bounded(char* dst, const char* src, size_t n);
 // Start-up of the configuration: option store with its defaults, ConfigDir (created), the
 // shell path, the rc file "zibrc", then the Locale option as the character-class locale.
 void configStartup();
+// True when the rc file gave `Ambiguous` a value (configStartup), so the terminal is not asked.
+extern bool ambiguousFromRc;
 
 // ---- The rc reader -------------------------------------------------------------------------
 
