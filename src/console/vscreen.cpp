@@ -438,7 +438,10 @@ static int writeUnit(std::string& out, Pen& pen, const RowCells& w, RowCells& c,
         c.attr[i] = w.attr[i];
         c.mark[i] = w.mark[i];
     }
-    pen.col = col + width < cols ? col + width : -1;
+    // Terminals disagree on where a mark leaves the cursor (some advance it again by the width
+    // of its base), so after one the column is not trusted.
+    bool marked = w.ch[col] != CellPlaceholder && w.mark[col];
+    pen.col = col + width < cols && !marked ? col + width : -1;
     return width;
 }
 
