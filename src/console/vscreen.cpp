@@ -512,10 +512,21 @@ static void shiftCells(RowCells& c, int col, int k, bool insert, int cols) {
     }
 }
 
+// Bytes of an update of the cursor's row (cursorRow) counted with the move to the cursor
+// (cursorCol) that follows it, since where an update leaves the cursor decides what that costs.
+static size_t rowCost(const std::string& bytes, const Pen& end, int r, int cursorRow,
+                      int cursorCol) {
+    if (r != cursorRow) return bytes.size();
+    std::string move;
+    Pen p = end;
+    moveBytes(move, p, cursorRow, cursorCol);
+    return bytes.size() + move.size();
+}
+
 // Sends the cheapest update of row r: overwriting from the first changed cell, or inserting or
 // deleting characters there first when the rest of the row only moved sideways. Returns false
 // when the row needed nothing.
-static bool paintRow(std::string& out, Pen& pen, int r) {
+static bool paintRow(std::string& out, Pen& pen, int r, int cursorRow, int cursorCol) {
     const int cols = vs.cols;
     RowCells w{wantRow(r), wantAttrRow(r), wantMarkRow(r)};
     RowCells c{conRow(r), conAttrRow(r), conMarkRow(r)};
@@ -537,6 +548,7 @@ static bool paintRow(std::string& out, Pen& pen, int r) {
     Pen bestPen = pen;
     std::string bestBytes;
     overwriteRow(bestBytes, bestPen, r, w, best);
+    size_t bestCost = rowCost(bestBytes, bestPen, r, cursorRow, cursorCol);
 
     // Shifting pays only when it lines old cells up with wanted ones, and never splits a wide
     // character at the shift point.
@@ -554,7 +566,9 @@ static bool paintRow(std::string& out, Pen& pen, int r) {
                 bytes += csi(k, insert ? '@' : 'P');
                 shiftCells(trial, first, k, insert, cols);
                 overwriteRow(bytes, trialPen, r, w, trial);
-                if (bytes.size() < bestBytes.size()) {
+                size_t cost = rowCost(bytes, trialPen, r, cursorRow, cursorCol);
+                if (cost < bestCost) {
+                    bestCost = cost;
                     bestBytes.swap(bytes);
                     bestPen = trialPen;
                     std::swap(ch[0], ch[1]);
@@ -621,7 +635,7 @@ static void scrollBytes(std::string& out, Pen& pen, int row, int n) {
 }
 
 // Composes the whole update into out; returns true when rows other than cursorRow changed.
-static bool repaint(std::string& out, Pen& pen, int cursorRow) {
+static bool repaint(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
     bool otherRows = false;
     const size_t cells = static_cast<size_t>(vs.cols) * vs.rows;
     if (vs.fullRepaint) {
@@ -663,7 +677,7 @@ static bool repaint(std::string& out, Pen& pen, int cursorRow) {
     }
 
     for (int r = 0; r < vs.rows; r++)
-        if (paintRow(out, pen, r) && r != cursorRow) otherRows = true;
+        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
     return otherRows;
 }
 
@@ -680,15 +694,15 @@ void flushScreen() {
         pen.row = vs.conRow;
         pen.col = vs.conCol;
     }
+    // A position off the screen shows at its nearest edge, as the terminal would put it.
+    int showCol = std::clamp(col, 0, vs.cols - 1), showRow = std::clamp(row, 0, vs.rows - 1);
     std::string body;
-    bool otherRows = repaint(body, pen, row);
+    bool otherRows = repaint(body, pen, showRow, showCol);
     // The cursor is hidden while a large update that reaches beyond its row is drawn.
     bool hide = otherRows && body.size() > ShortUpdate;
     if (hide) outWrite("\x1b[?25l", 6);
     outWrite(body.data(), body.size());
     if (hide) outWrite("\x1b[?25h", 6);
-    // A position off the screen shows at its nearest edge, as the terminal would put it.
-    int showCol = std::clamp(col, 0, vs.cols - 1), showRow = std::clamp(row, 0, vs.rows - 1);
     std::string move;
     moveBytes(move, pen, showRow, showCol);
     outWrite(move.data(), move.size());
