@@ -1,12 +1,16 @@
 // The virtual screen: the wanted cells that drawing code fills through putText and clearToEnd,
 // the console cells that record what the terminal is believed to show, and flushScreen, which
-// compares the two and sends only the difference: cursor addresses at the start of each changed
-// span, SGR attributes only when they change, one erase to end of line in place of trailing
-// blanks, and line insert/delete when the text scrolled. Also the attribute model's parser for
+// compares the two and sends what costs fewest bytes: per changed row the cheaper of
+// overwriting from the first changed cell or inserting/deleting characters there first; unchanged
+// cells sent again where that is shorter than jumping over them; the shortest cursor movement
+// (CR, LF, BS, reverse index, relative or absolute); SGR attributes only when they change; one
+// erase to end of line in place of trailing blanks; and, when the text scrolled, line
+// insert/delete or a scroll region, whichever is shorter. Also the attribute model's parser for
 // colour texts of the rc file.
 //
 // Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
-// "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
+// "\e[H\e[2J" "\e[%d;%dH" "\e[%dA" "\e[%dB" "\e[%dC" "\e[%dD" "\eM" "\r" "\n" "\b" "\e[K"
+// "\e[%d@" "\e[%dP" "\e[%dL" "\e[%dM" "\e[%dr" "\e[r" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
 
 #include <algorithm>
