@@ -11,9 +11,9 @@
 // is the median over the runs.
 //
 // The editor is any command: {file} in it is replaced by the (shell-quoted) file name, and the
-// command runs under /bin/sh with HOME set to a fresh directory, TERM=xterm-256color and
-// LANG=C.UTF-8. The cursor keys follow the mode the editor asks for (normal or application).
-// Files the editor leaves beside the file (a swap file, a backup) are removed after each
+// command runs under /bin/sh with HOME set to a fresh directory for each session,
+// TERM=xterm-256color and LANG=C.UTF-8. The cursor keys follow the mode the editor asks for
+// (normal or application). Files the editor leaves beside the file (a swap file, a backup) are removed after each
 // session, so that they do not change the next one; the file itself is never saved.
 //
 // This is a tool, not editor code: it talks to the OS directly and needs nothing of zib_core.
@@ -310,22 +310,24 @@ int main(int argc, char** argv) {
     opt.file = fs::absolute(opt.file).string();
     signal(SIGPIPE, SIG_IGN);
 
-    char pattern[] = "/tmp/term_bytes.XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("term_bytes: mkdtemp");
-        return 1;
-    }
-    fs::path home = pattern;
     std::vector<long> first, typed, scroll, page;
     for (int r = 0; r < opt.runs; r++) {
+        // A fresh home for each session: an editor ended by a signal may leave its lock or
+        // recovery entries there, which would change the next session.
+        char pattern[] = "/tmp/term_bytes.XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("term_bytes: mkdtemp");
+            return 1;
+        }
+        fs::path home = pattern;
         Figures f = runSession(opt, home);
+        std::error_code ec;
+        fs::remove_all(home, ec);
         first.push_back(f.firstScreen);
         typed.push_back(f.typedChar);
         scroll.push_back(f.scrollLine);
         page.push_back(f.pageDown);
     }
-    std::error_code ec;
-    fs::remove_all(home, ec);
     std::printf("first_screen %ld\n", median(first));
     std::printf("typed_char %ld\n", median(typed));
     std::printf("scroll_line %ld\n", median(scroll));
