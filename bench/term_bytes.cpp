@@ -13,8 +13,9 @@
 // The editor is any command: {file} in it is replaced by the (shell-quoted) file name, and the
 // command runs under /bin/sh with HOME set to a fresh directory for each session,
 // TERM=xterm-256color and LANG=C.UTF-8. The cursor keys follow the mode the editor asks for
-// (normal or application). Files the editor leaves beside the file (a swap file, a backup) are removed after each
-// session, so that they do not change the next one; the file itself is never saved.
+// (normal or application). Files the editor leaves beside the file (a swap file, a backup) are
+// removed after each session, so that they do not change the next one; the file itself is
+// never saved.
 //
 // This is a tool, not editor code: it talks to the OS directly and needs nothing of zib_core.
 //
