@@ -42,34 +42,36 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Options {
-    std::string file;    // the file the editor opens
-    std::string cmd;     // the editor command; {file} stands for the file
-    int runs = 3;        // sessions; each figure is the median over them
-    int settleMs = 150;  // silence that ends one measurement
+    std::string file;   // the file the editor opens
+    std::string cmd;    // the editor command; {file} stands for the file
+    int runs = 3;       // sessions; each figure is the median over them
+    int settleMs = 150; // silence that ends one measurement
 };
 
 // One editor in a pseudo-terminal.
 struct Session {
-    pid_t pid = -1;          // the shell that execs the editor
-    int fd = -1;             // the master side of the pty
-    bool appCursor = false;  // the editor switched the cursor keys to application mode
-    bool eof = false;        // the editor closed the terminal
-    std::string tail;        // the last bytes seen, for sequences split across reads
+    pid_t pid = -1;         // the shell that execs the editor
+    int fd = -1;            // the master side of the pty
+    bool appCursor = false; // the editor switched the cursor keys to application mode
+    bool eof = false;       // the editor closed the terminal
+    std::string tail;       // the last bytes seen, for sequences split across reads
 };
 
 // One session's figures; -1 where a step could not be measured.
 struct Figures {
-    long firstScreen = -1;  // bytes of the first screen
-    long typedChar = -1;    // bytes for one typed character, steady state
-    long scrollLine = -1;   // bytes for one line of scrolling
-    long pageDown = -1;     // bytes for one page down
+    long firstScreen = -1; // bytes of the first screen
+    long typedChar = -1;   // bytes for one typed character, steady state
+    long scrollLine = -1;  // bytes for one line of scrolling
+    long pageDown = -1;    // bytes for one page down
 };
 
 std::string shellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -288,20 +290,25 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Options opt;
-    opt.cmd = shellQuote((fs::absolute(fs::path(argv[0])).parent_path() / "zib").string()) +
-              " {file}";
+    opt.cmd =
+        shellQuote((fs::absolute(fs::path(argv[0])).parent_path() / "zib").string()) + " {file}";
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (i + 1 >= argc) return usage();
-        if (a == "--file") opt.file = argv[++i];
-        else if (a == "--cmd") opt.cmd = argv[++i];
-        else if (a == "--runs") opt.runs = std::max(1, atoi(argv[++i]));
-        else if (a == "--settle") opt.settleMs = std::max(10, atoi(argv[++i]));
-        else return usage();
+        if (a == "--file")
+            opt.file = argv[++i];
+        else if (a == "--cmd")
+            opt.cmd = argv[++i];
+        else if (a == "--runs")
+            opt.runs = std::max(1, atoi(argv[++i]));
+        else if (a == "--settle")
+            opt.settleMs = std::max(10, atoi(argv[++i]));
+        else
+            return usage();
     }
     if (opt.file.empty()) return usage();
     if (!fs::exists(opt.file)) {

@@ -320,7 +320,6 @@ int parseColour(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Flush
 
-
 // Where the terminal's cursor is and which attribute is in force while a flush is composed. A
 // row or column of -1 is unknown: after a write into the last column the terminal waits to
 // wrap, and terminals differ in where a relative move from there lands.
@@ -332,9 +331,9 @@ struct Pen {
 
 // One row's cells: the characters, attributes and marks of the wanted or the console row.
 struct RowCells {
-    int32_t* ch;     // characters
-    uint16_t* attr;  // attributes
-    uint32_t* mark;  // marks drawn on top
+    int32_t* ch;    // characters
+    uint16_t* attr; // attributes
+    uint32_t* mark; // marks drawn on top
 };
 
 // Largest insert or delete of characters tried on one row.

@@ -21,8 +21,8 @@
 namespace {
 
 VTerm* term = nullptr; // the emulator the flushed bytes go to
-std::string lastFlush;  // the bytes of the latest flush, shown when a step fails
-std::string prevFlush;  // the bytes of the flush before it
+std::string lastFlush; // the bytes of the latest flush, shown when a step fails
+std::string prevFlush; // the bytes of the flush before it
 
 void feed(const char* bytes, size_t n) {
     prevFlush = lastFlush;
@@ -34,9 +34,12 @@ void feed(const char* bytes, size_t n) {
 std::string visible(const std::string& bytes) {
     std::string s;
     for (unsigned char c : bytes) {
-        if (c == 0x1B) s += "\\e";
-        else if (c < 0x20) s += "^" + std::string(1, char(c + 64));
-        else s += char(c);
+        if (c == 0x1B)
+            s += "\\e";
+        else if (c < 0x20)
+            s += "^" + std::string(1, char(c + 64));
+        else
+            s += char(c);
     }
     return s;
 }
@@ -44,10 +47,21 @@ std::string visible(const std::string& bytes) {
 // What the test writes: narrow ASCII, wide kana and kanji, a narrow half-width katakana and a
 // two-byte Latin letter. A kana with a combining mark is left out: libvterm moves its cursor
 // (and marks cells) past a mark on a wide base as no other terminal does.
-const std::vector<std::string> Pieces = {
-    "a", "b", "x", "Z", "0", " ", "  ", "#", "abc", "word ", "\xE3\x81\x82", "\xE6\xBC\xA2",
-    "\xE3\x82\xAB", "\xEF\xBD\xB1", "\xC3\xA9",
-};
+const std::vector<std::string> Pieces = {"a",
+                                         "b",
+                                         "x",
+                                         "Z",
+                                         "0",
+                                         " ",
+                                         "  ",
+                                         "#",
+                                         "abc",
+                                         "word ",
+                                         "\xE3\x81\x82",
+                                         "\xE6\xBC\xA2",
+                                         "\xE3\x82\xAB",
+                                         "\xEF\xBD\xB1",
+                                         "\xC3\xA9"};
 
 constexpr int32_t Blank = 32;
 
@@ -93,8 +107,8 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
     uint16_t randomAttr() {
-        static const uint16_t modes[] = {0, 0, 0, AttrReverse, AttrUnderline, AttrBold,
-                                         AttrReverse | AttrBold};
+        static const uint16_t modes[] = {
+            0, 0, 0, AttrReverse, AttrUnderline, AttrBold, AttrReverse | AttrBold};
         uint16_t a = modes[pick(7)];
         if (pick(3) == 0) a |= static_cast<uint16_t>(1 + pick(255));
         return a;
@@ -145,9 +159,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         if (pick(2)) write(col, row);
     }
 
-    static bool isWide(int32_t c) {
-        return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB;
-    }
+    static bool isWide(int32_t c) { return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB; }
 
     // Scrolls the wanted rows from row down by n as the renderer does, with the hint that lets
     // the flush move the terminal's rows instead of sending them again.
