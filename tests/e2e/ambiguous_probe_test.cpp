@@ -18,12 +18,25 @@ const std::string Circle = "\xE2\x97\x8B"; // ○ U+25CB, ambiguous
 const std::string Sun = "\xE2\x98\x80";    // ☀ U+2600, of the emoji set
 
 // The whole screen with the line typed + "○☀x" and the status line's column. The emulator
-// draws "○" and "☀" in one column each, so where the editor counts them wider, a gap of `gap`
-// columns stands before the "x". The cursor is on the "○", or on the "x".
-std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col, int gap,
-                                    bool onX) {
-    std::string row = typed + (onX ? "" : "^") + Circle + Sun + std::string(size_t(gap), ' ') +
-                      (onX ? "^" : "") + "x!";
+// draws "○" and "☀" in one column each and the editor writes the row as one run, so the row
+// looks the same whatever the editor counts; the cursor, placed by the editor's count, stands
+// `col` - 1 emulator columns from the left once it has moved (on the "x" for a narrow count,
+// further right for wider ones), or on the "○" before.
+std::vector<std::string> screenWith(const Sandbox& box, const std::string& typed, int col,
+                                    bool moved) {
+    std::vector<std::string> cells;
+    for (char ch : typed)
+        cells.push_back(std::string(1, ch));
+    for (const std::string& c : {Circle, Sun, std::string("x"), std::string("!")})
+        cells.push_back(c);
+    size_t cursor = moved ? size_t(col - 1) : typed.size();
+    while (cells.size() < cursor)
+        cells.push_back(" ");
+    std::string row;
+    for (size_t i = 0; i <= cells.size(); i++) {
+        if (i == cursor) row += "^";
+        if (i < cells.size()) row += cells[i];
+    }
     char pos[16];
     snprintf(pos, sizeof pos, "1:%-3d", col);
     std::vector<std::string> screen = {
@@ -64,10 +77,10 @@ TEST(AmbiguousProbe, WidthFollowsTheTerminalsAnswer) {
         box.write("a.txt", Circle + Sun + "x\n");
         Term t = zib(box, {"-e", "a.txt"});
         t.setPositionReports(c.answer, c.wide);
-        t.expectScreen(screenWith(box, "", 1, c.col - 3, false));
+        t.expectScreen(screenWith(box, "", 1, false));
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));
-        t.expectScreen(screenWith(box, "", c.col, c.col - 3, true));
+        t.expectScreen(screenWith(box, "", c.col, true));
         quit(t);
     }
 }
@@ -79,7 +92,7 @@ TEST(AmbiguousProbe, KeysTypedWhileWaitingAreKept) {
     t.setPositionReports(false);
     ASSERT_TRUE(queried(t));
     t.type("ab");
-    t.expectScreen(screenWith(box, "ab", 3, 0, false));
+    t.expectScreen(screenWith(box, "ab", 3, false));
     EXPECT_EQ(t.output().find("\x1b[6n"), t.output().rfind("\x1b[6n"))
         << "asked again after no answer";
     quitDiscarding(t);
@@ -104,10 +117,10 @@ TEST(AmbiguousProbe, RcFileOrZibTermMeansNoQuestion) {
         if (*c.rc) box.write(".zib/zibrc", c.rc);
         Term t = zib(box, {"-e", "a.txt"}, 80, 24, c.env);
         t.setPositionReports(true, U"\u25CB\u2600"); // would make both wide if asked
-        t.expectScreen(screenWith(box, "", 1, c.col - 3, false));
+        t.expectScreen(screenWith(box, "", 1, false));
         t.send(ctrlKey('D'));
         t.send(ctrlKey('D'));
-        t.expectScreen(screenWith(box, "", c.col, c.col - 3, true));
+        t.expectScreen(screenWith(box, "", c.col, true));
         EXPECT_EQ(t.output().find("\x1b[6n"), std::string::npos);
         quit(t);
     }
