@@ -61,14 +61,13 @@ private:
     char first = 0;  // first text byte (the NUL of an empty inline text)
 };
 
-// One text line: a 9-byte header and its text right behind it. Nodes and texts come from a
+// One text line: a 9-byte header and its text right behind it, nodes 2-byte aligned. Nodes and texts come from a
 // per-slot arena, so a file of a million lines costs one allocation per 16 MiB rather than two
 // per line, and about ten bytes a line beside its text.
-#pragma pack(push, 1)
 struct Line {
     LineLink prev;              // previous line; line 1's prev is the slot's head; head.prev is null
     LineLink next;              // next line; null for the last line
-    uint16_t length : 16;       // bytes in text (at most LineStoreMax)
+    uint16_t length;            // bytes in text (at most LineStoreMax)
     uint16_t capacity : 15;     // bytes text can hold, not counting the NUL (at most LineStoreMax)
     uint16_t heapText : 1;      // 1 when text was grown out of the arena into its own heap block
     uint8_t commentFlags : 4;   // C-comment state for colouring: 1 "/*" opens, 2 starts inside a
@@ -78,7 +77,6 @@ struct Line {
                                 // unchanged (undecodable bytes, duplicate codes, lone surrogates)
     LineText text;              // UTF-8 bytes, NUL-terminated, no line end
 };
-#pragma pack(pop)
 static_assert(sizeof(Line) == 10, "a Line node must stay small: it is paid once per line");
 
 // Bytes of a node in front of its inline text.
