@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---- Lines -----------------------------------------------------------------------------------
 
@@ -29,12 +30,12 @@ struct Line;
 // Line it names. Lines loaded one after another sit side by side in the arena, so almost every
 // link is near; a link too far for 16 bits (across chunks, to a slot's head, to a line made by
 // a later edit) holds FarLink and keeps its target in a side table keyed by the link's address.
-// Reads and writes look like a plain Line*; a link is never copied into another object (its
-// value depends on where it lives), only assigned, which stores the target anew.
+// Reads and writes look like a plain Line*; copying a link (with a copied slot) stores its
+// target anew, since the value depends on where the link lives.
 class LineLink {
 public:
     LineLink() = default;
-    LineLink(const LineLink&) = delete;
+    LineLink(const LineLink& other) { *this = other.get(); }
     LineLink& operator=(const LineLink& other) { return *this = other.get(); }
     inline LineLink& operator=(Line* target);
     inline Line* get() const;
@@ -47,18 +48,37 @@ private:
 
 // The text of a Line: this byte is the first byte of the text, which follows the node's header
 // in the arena; a text grown out of its place lives in a heap block found through a side table.
-// Converts to the char* of the NUL-terminated text. Never copied (its value is its address).
+// Converts to the char* of the NUL-terminated text. A copy (of a slot's head) is meaningless.
 class LineText {
 public:
     LineText() = default;
-    LineText(const LineText&) = delete;
-    LineText& operator=(const LineText&) { return *this; }
+    LineText(const LineText&) = default;
+    LineText& operator=(const LineText&) = default;
     inline char* get() const;
     operator char*() const { return get(); }
     template <class T> bool operator==(const T& other) const { return get() == other; }
 
 private:
     char first = 0;  // first text byte (the NUL of an empty inline text)
+};
+
+// Some bits of the byte a Line keeps its ending, lossy mark and comment state in, read and
+// written like a small unsigned field. The three share one byte through a union.
+template <int Shift, int Bits>
+class LineBits {
+public:
+    operator uint8_t() const { return static_cast<uint8_t>((byte >> Shift) & Mask); }
+    LineBits& operator=(unsigned v) {
+        byte = static_cast<unsigned char>((byte & ~(Mask << Shift)) | ((v & Mask) << Shift));
+        return *this;
+    }
+    LineBits& operator=(const LineBits& other) { return *this = unsigned(uint8_t(other)); }
+    LineBits& operator|=(unsigned v) { return *this = unsigned(uint8_t(*this)) | v; }
+    LineBits& operator&=(unsigned v) { return *this = unsigned(uint8_t(*this)) & v; }
+
+private:
+    static constexpr unsigned Mask = (1u << Bits) - 1;  // the field's bits, unshifted
+    unsigned char byte;  // the shared byte
 };
 
 // One text line: a 9-byte header and its text right behind it, nodes 2-byte aligned. Nodes and texts come from a
@@ -70,12 +90,29 @@ struct Line {
     uint16_t length;            // bytes in text (at most LineStoreMax)
     uint16_t capacity : 15;     // bytes text can hold, not counting the NUL (at most LineStoreMax)
     uint16_t heapText : 1;      // 1 when text was grown out of the arena into its own heap block
-    uint8_t commentFlags : 4;   // C-comment state for colouring: 1 "/*" opens, 2 starts inside a
-                                // comment, 4 "*/" closes, 8 "//" occurs
-    uint8_t ending : 3;         // LineEnding
-    uint8_t flags : 1;          // LineLossy: the file's bytes of this line cannot be written back
-                                // unchanged (undecodable bytes, duplicate codes, lone surrogates)
+    union {
+        LineBits<0, 3> ending;        // LineEnding
+        LineBits<3, 1> flags;         // LineLossy: the file's bytes of this line cannot be
+                                      // written back unchanged (undecodable bytes, duplicate
+                                      // codes, lone surrogates)
+        LineBits<4, 4> commentFlags;  // C-comment state for colouring: 1 "/*" opens, 2 starts
+                                      // inside a comment, 4 "*/" closes, 8 "//" occurs
+    };
     LineText text;              // UTF-8 bytes, NUL-terminated, no line end
+
+    Line() = default;
+    Line(const Line& other) { *this = other; }
+    Line& operator=(const Line& other) {
+        prev = other.prev;
+        next = other.next;
+        length = other.length;
+        capacity = other.capacity;
+        heapText = other.heapText;
+        // The union's byte as a whole: ending, lossy mark and comment state.
+        std::memcpy(static_cast<void*>(&ending), static_cast<const void*>(&other.ending), 1);
+        text = other.text;
+        return *this;
+    }
 };
 static_assert(sizeof(Line) == 10, "a Line node must stay small: it is paid once per line");
 
