@@ -71,7 +71,7 @@ char* heapTextOf(const Line* line) {
 }
 
 // n bytes (far below a chunk) from the arena, taking a new chunk when the newest one is full;
-// the tail of the full chunk is left unused. Nodes need 2-byte alignment only.
+// the tail of the full chunk is left unused. Nodes need no alignment.
 static char* arenaTake(LineArena& a, size_t n) {
     if (!a.bump || size_t(a.end - a.bump) < n) {
         size_t bytes = a.chunks ? ChunkBytes : FirstChunkBytes;
@@ -171,8 +171,8 @@ static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) 
         line = a.freeNodes;
         a.freeNodes = line->next;
     } else {
-        // The header and its text side by side, as long as the text needs (rounded to even).
-        line = new (arenaTake(a, (LineHeaderBytes + n + 2) & ~size_t(1))) Line();
+        // The header and its text side by side, exactly as long as the text needs.
+        line = new (arenaTake(a, LineHeaderBytes + n + 1)) Line();
         line->capacity = static_cast<uint16_t>(n);
         line->heapText = 0;
     }

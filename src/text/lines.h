@@ -81,15 +81,40 @@ private:
     unsigned char byte;  // the shared byte
 };
 
-// One text line: a 9-byte header and its text right behind it, nodes 2-byte aligned. Nodes and texts come from a
+// Some bits of two bytes of a Line (length, capacity, heap mark), read and written like a small
+// unsigned field. Kept as bytes so that a node needs no alignment.
+template <int Shift, int Bits>
+class LineWord {
+public:
+    operator uint16_t() const { return static_cast<uint16_t>((load() >> Shift) & Mask); }
+    LineWord& operator=(unsigned v) {
+        unsigned w = (load() & ~(Mask << Shift)) | ((v & Mask) << Shift);
+        bytes[0] = static_cast<unsigned char>(w & 0xFF);
+        bytes[1] = static_cast<unsigned char>((w >> 8) & 0xFF);
+        return *this;
+    }
+    LineWord& operator=(const LineWord& other) { return *this = unsigned(uint16_t(other)); }
+
+private:
+    static constexpr unsigned Mask = (1u << Bits) - 1;  // the field's bits, unshifted
+    unsigned load() const { return unsigned(bytes[0]) | (unsigned(bytes[1]) << 8); }
+    unsigned char bytes[2];  // the field's two bytes, low first
+};
+
+// One text line: a 9-byte header and its text right behind it; every field is kept in bytes, so
+// nodes need no alignment and follow each other without a gap. Nodes and texts come from a
 // per-slot arena, so a file of a million lines costs one allocation per 16 MiB rather than two
 // per line, and about ten bytes a line beside its text.
 struct Line {
     LineLink prev;              // previous line; line 1's prev is the slot's head; head.prev is null
     LineLink next;              // next line; null for the last line
-    uint16_t length;            // bytes in text (at most LineStoreMax)
-    uint16_t capacity : 15;     // bytes text can hold, not counting the NUL (at most LineStoreMax)
-    uint16_t heapText : 1;      // 1 when text was grown out of the arena into its own heap block
+    LineWord<0, 16> length;     // bytes in text (at most LineStoreMax)
+    union {
+        LineWord<0, 15> capacity;  // bytes text can hold, not counting the NUL (at most
+                                   // LineStoreMax)
+        LineWord<15, 1> heapText;  // 1 when text was grown out of the arena into its own heap
+                                   // block
+    };
     union {
         LineBits<0, 3> ending;        // LineEnding
         LineBits<3, 1> flags;         // LineLossy: the file's bytes of this line cannot be
@@ -106,15 +131,15 @@ struct Line {
         prev = other.prev;
         next = other.next;
         length = other.length;
-        capacity = other.capacity;
-        heapText = other.heapText;
+        std::memcpy(static_cast<void*>(&capacity), static_cast<const void*>(&other.capacity), 2);
         // The union's byte as a whole: ending, lossy mark and comment state.
         std::memcpy(static_cast<void*>(&ending), static_cast<const void*>(&other.ending), 1);
         text = other.text;
         return *this;
     }
 };
-static_assert(sizeof(Line) == 10, "a Line node must stay small: it is paid once per line");
+static_assert(sizeof(Line) == 10 && alignof(Line) == 1,
+              "a Line node must stay small: it is paid once per line");
 
 // Bytes of a node in front of its inline text.
 constexpr size_t LineHeaderBytes = sizeof(Line) - 1;
