@@ -141,11 +141,15 @@ bool parseOptions(int argc, char** argv, Options& opt) {
         fs::path src = __FILE__;
         opt.dir = src.is_absolute() ? (src.parent_path() / "out").string() : "bench/out";
     }
+    // Editors run in their own home directory: every path they are given is absolute.
+    opt.dir = fs::absolute(opt.dir).string();
     if (opt.zib.empty()) {
         std::error_code ec;
         fs::path self = fs::read_symlink("/proc/self/exe", ec);
         opt.zib = ec ? "build/zib" : (self.parent_path() / "zib").string();
     }
+    for (std::string* path : {&opt.zib, &opt.vim})
+        if (path->find('/') != std::string::npos) *path = fs::absolute(*path).string();
     if (opt.termBytes.empty()) {
         std::error_code ec;
         fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -821,6 +825,9 @@ bool spawnInPty(PtySession& s, const std::vector<std::string>& args,
         dup2(slave, 2);
         if (slave > 2) close(slave);
         close(s.master);
+        // Files an editor leaves where it runs (autosaves, dead-buffer dumps) go to its home.
+        for (const std::string& e : env)
+            if (e.rfind("HOME=", 0) == 0 && chdir(e.c_str() + 5) != 0) _exit(126);
         execve(ex.argv[0], ex.argv.data(), ex.envp.data());
         _exit(127);
     }
