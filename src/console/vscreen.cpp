@@ -382,7 +382,10 @@ static void moveBytes(std::string& out, Pen& pen, int row, int col) {
     if (pen.row == row && pen.col == col) return;
     std::string best = "\x1b[";
     if (row > 0) best += std::to_string(row + 1);
-    if (col > 0) best += ";" + std::to_string(col + 1);
+    if (col > 0) {
+        best += ';';
+        best += std::to_string(col + 1);
+    }
     best += 'H';
     if (pen.row >= 0) {
         std::string v;
