@@ -12,10 +12,15 @@
 // Line 2 holds a Japanese marker: seeing it on the first screen of the Shift_JIS file shows that
 // the file was decoded correctly.
 //
+// With --peers it measures zib beside other terminal editors instead, in the same rounds: load
+// of the UTF-8, Shift_JIS and an EUC-JP copy, going to the last line, a regular-expression
+// search to it, peak memory, and (through term_bytes) the bytes each sends to the terminal.
+//
 // This is a tool, not editor code: it talks to the OS directly and needs nothing of zib_core.
 //
 //     build/open_big [--runs N] [--dir D] [--zib PATH] [--vim PATH] [--lines N] [--timeout S]
 //     build/open_big --search REGEX [--runs N] [--dir D]
+//     build/open_big --peers all [--peer NAME=COMMAND] [--term-bytes PATH] [--lines N]
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +31,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,9 @@ struct Options {
     bool searchMode = false;        // time a regular-expression search instead of loading
     int cols = 80;                  // pty width
     int rows = 25;                  // pty height
+    bool peersMode = false;         // measure zib beside the peer editors
+    std::vector<std::string> peers; // NAME or NAME=COMMAND (with {file}) of each peer
+    std::string termBytes;          // the terminal-output counter; n/a rows when missing
 };
 
 const char* const FirstMarker = "ZIBBENCH-FIRST-LINE";
@@ -69,7 +79,8 @@ const int TextVersion = 3;
 void usage() {
     std::fprintf(stderr,
                  "usage: open_big [--runs N] [--dir D] [--zib PATH] [--vim PATH] [--lines N]\n"
-                 "                [--timeout S] [--search REGEX]\n");
+                 "                [--timeout S] [--search REGEX]\n"
+                 "                [--peers all|NAME,...] [--peer NAME=COMMAND] [--term-bytes PATH]\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& opt) {
@@ -99,6 +110,20 @@ bool parseOptions(int argc, char** argv, Options& opt) {
         } else if (a == "--search") {
             opt.searchMode = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') opt.searchRegex = argv[++i];
+        } else if (a == "--peers" && value(v)) {
+            opt.peersMode = true;
+            std::string list = std::string(v) == "all" ? "vim,joe,ne,nano,mg,micro" : v;
+            for (size_t i0 = 0; i0 <= list.size();) {
+                size_t c = list.find(',', i0);
+                if (c == std::string::npos) c = list.size();
+                if (c > i0) opt.peers.push_back(list.substr(i0, c - i0));
+                i0 = c + 1;
+            }
+        } else if (a == "--peer" && value(v)) {
+            opt.peersMode = true;
+            opt.peers.push_back(v);
+        } else if (a == "--term-bytes" && value(v)) {
+            opt.termBytes = v;
         } else if (a == "--search-regex" && value(v)) {
             opt.searchMode = true;
             opt.searchRegex = v;
@@ -116,10 +141,19 @@ bool parseOptions(int argc, char** argv, Options& opt) {
         fs::path src = __FILE__;
         opt.dir = src.is_absolute() ? (src.parent_path() / "out").string() : "bench/out";
     }
+    // Editors run in their own home directory: every path they are given is absolute.
+    opt.dir = fs::absolute(opt.dir).string();
     if (opt.zib.empty()) {
         std::error_code ec;
         fs::path self = fs::read_symlink("/proc/self/exe", ec);
         opt.zib = ec ? "build/zib" : (self.parent_path() / "zib").string();
+    }
+    for (std::string* path : {&opt.zib, &opt.vim})
+        if (path->find('/') != std::string::npos) *path = fs::absolute(*path).string();
+    if (opt.termBytes.empty()) {
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        opt.termBytes = ec ? "build/term_bytes" : (self.parent_path() / "term_bytes").string();
     }
     return true;
 }
@@ -824,6 +858,9 @@ bool spawnInPty(PtySession& s, const std::vector<std::string>& args,
         dup2(slave, 2);
         if (slave > 2) close(slave);
         close(s.master);
+        // Files an editor leaves where it runs (autosaves, dead-buffer dumps) go to its home.
+        for (const std::string& e : env)
+            if (e.rfind("HOME=", 0) == 0 && chdir(e.c_str() + 5) != 0) _exit(126);
         execve(ex.argv[0], ex.argv.data(), ex.envp.data());
         _exit(127);
     }
@@ -1170,6 +1207,313 @@ int runSearchMode(const Options& opt, const TestFiles& files) {
     return std::isnan(grepSec) ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Beside the peers: zib and other terminal editors measured in the same rounds
+
+// How a known editor is started and driven. The command line holds {file} where the file goes;
+// key strings are sent as they are. The search sends `searchOpen`, the expression and
+// `searchArm` untimed, then times `searchGo` until the last line is on the screen. An editor
+// that searches as the expression is typed has no `searchGo`: the expression itself is timed.
+// ^S is left out of every key string: the pty may take it for flow control.
+struct PeerKeys {
+    const char* name;        // what --peers calls it
+    const char* command;     // default command line
+    const char* lastKeys;    // go to the last line
+    const char* quitKeys;    // quit an unmodified file
+    const char* searchOpen;  // opens a regular-expression search prompt; null: no search
+    const char* regex;       // the expression, matching only the last line, in its syntax
+    const char* searchArm;   // sent after the expression, untimed
+    const char* searchGo;    // starts the search; timed
+};
+
+// The brackets keep the prompt's echo of the expression from looking like the marker.
+const PeerKeys KnownPeers[] = {
+    {"vim", "vim -u NONE -N {file}", "G", "\x1b:qa!\r", "/", "ZIBBENCH-LAST-L[I]NE", "", "\r"},
+    {"joe", "joe {file}", "\x0b" "v", "\x03", "\x0b" "f", "ZIBBENCH-LAST-L\\[I]NE", "\r", "\r"},
+    {"ne", "ne {file}", "\x1b" "e", "\x1b" "q", "\x1f", "ZIBBENCH-LAST-L[I]NE", "", "\r"},
+    {"nano", "nano {file}", "\x1b/", "\x18", "\x17\x1bR", "ZIBBENCH-LAST-L[I]NE", "", "\r"},
+    {"mg", "mg {file}", "\x1b>", "\x18\x03", "\x1bxre-search-forward\r", "ZIBBENCH-LAST-L[I]NE", "", "\r"},
+    {"micro", "micro {file}", "\x1b[1;5F", "\x11", "\x06", "ZIBBENCH-LAST-L[I]NE", "", ""},
+};
+
+// One editor of the comparison with its figures (medians over the rounds).
+struct PeerEntry {
+    PeerKeys keys{};                     // how to drive it
+    std::string command;                 // command line with {file}
+    bool isZib = false;                  // the editor under test
+    std::vector<double> utf8, sjis, euc, last, search, peak;  // per round
+    bool sjisJapanese = false, eucJapanese = false;           // the Japanese marker was drawn
+    std::string failure;                 // the first failure seen, for the report
+    std::map<std::string, double> bytes;  // term_bytes figures by name
+};
+
+std::vector<std::string> splitCommand(const std::string& command, const std::string& file) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    while (i < command.size()) {
+        while (i < command.size() && command[i] == ' ') i++;
+        size_t j = command.find(' ', i);
+        if (j == std::string::npos) j = command.size();
+        if (j > i) {
+            std::string word = command.substr(i, j - i);
+            size_t at = word.find("{file}");
+            if (at != std::string::npos) word.replace(at, 6, file);
+            args.push_back(word);
+        }
+        i = j;
+    }
+    return args;
+}
+
+// The EUC-JP copy of the UTF-8 file, converted once and kept beside it.
+bool makeEucCopy(const TestFiles& files, std::string& eucPath) {
+    eucPath = files.utf8Path.substr(0, files.utf8Path.size() - 9) + ".eucjp.txt";
+    if (fs::exists(eucPath)) return true;
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    FILE* in = std::fopen(files.utf8Path.c_str(), "rb");
+    std::string tmp = eucPath + ".tmp";
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    bool ok = in && out;
+    char line[65536];
+    std::string converted;
+    while (ok && std::fgets(line, sizeof line, in)) {
+        ok = convertLine(cd, line, converted) &&
+             std::fwrite(converted.data(), 1, converted.size(), out) == converted.size();
+    }
+    iconv_close(cd);
+    if (in) std::fclose(in);
+    if (out) ok = std::fclose(out) == 0 && ok;
+    std::error_code ec;
+    if (ok) fs::rename(tmp, eucPath, ec);
+    else fs::remove(tmp, ec);
+    return ok && !ec;
+}
+
+// Loads `file` to its first screen and goes to the last line; records the figures.
+void runPeerLoad(const Options& opt, PeerEntry& p, const std::string& file,
+                 std::vector<double>& first, bool* japanese, bool withLast) {
+    std::vector<std::string> args = splitCommand(p.command, "{file}");
+    // runEditor appends the file; the word that names it is dropped here.
+    args.erase(std::remove(args.begin(), args.end(), std::string("{file}")), args.end());
+    EditorRun r = runEditor(opt, args, file, p.keys.lastKeys, p.keys.quitKeys);
+    first.push_back(r.ok ? r.firstSec : NAN);
+    if (japanese && r.ok) *japanese = r.japaneseShown;
+    if (withLast) {
+        p.last.push_back(r.ok ? r.lastSec : NAN);
+        p.peak.push_back(r.ok ? double(r.peakKiB) / 1024.0 : NAN);
+    }
+    if (!r.ok && p.failure.empty()) p.failure = r.failure;
+}
+
+// Regular-expression search from line 1 to the last line; NAN when the editor has no search
+// the benchmark can drive or it failed.
+double runPeerSearch(const Options& opt, PeerEntry& p, const std::string& file) {
+    if (!p.keys.searchOpen) return NAN;
+    std::string home = opt.dir + "/home";
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    fs::create_directories(home, ec);
+    PtySession s;
+    if (!spawnInPty(s, splitCommand(p.command, file), editorEnv(home), opt)) return NAN;
+    if (!waitForText(s, FirstMarker, opt.timeoutSec)) {
+        if (p.failure.empty()) p.failure = stopReason(s, "the first screen (search)");
+        return NAN;
+    }
+    pump(s, 300);
+    sendBytes(s, p.keys.searchOpen);
+    pump(s, 300);
+    bool incremental = !*p.keys.searchGo;
+    auto t0 = Clock::now();
+    sendBytes(s, p.keys.regex);
+    if (!incremental) {
+        pump(s, 200);
+        sendBytes(s, p.keys.searchArm);
+        pump(s, 200);
+        t0 = Clock::now();
+        sendBytes(s, p.keys.searchGo);
+    }
+    if (!waitForText(s, LastMarker, opt.timeoutSec)) {
+        if (p.failure.empty()) p.failure = stopReason(s, "the last match");
+        return NAN;
+    }
+    double sec = since(t0);
+    endSession(s, p.keys.quitKeys);
+    return sec;
+}
+
+// The terminal-output figures of term_bytes for one editor, by name ("typed_char" ...).
+void runTermBytes(const std::string& tool, PeerEntry& p, const std::string& file) {
+    std::string out;
+    std::string cmd = p.command;
+    if (timeCommand({tool, "--file", file, "--cmd", cmd}, &out) < 0) return;
+    size_t i = 0;
+    while (i < out.size()) {
+        size_t j = out.find('\n', i);
+        if (j == std::string::npos) j = out.size();
+        std::string line = out.substr(i, j - i);
+        size_t sp = line.find(' ');
+        if (sp != std::string::npos) {
+            char* end = nullptr;
+            double v = std::strtod(line.c_str() + sp + 1, &end);
+            if (end && end != line.c_str() + sp + 1) p.bytes[line.substr(0, sp)] = v;
+        }
+        i = j + 1;
+    }
+}
+
+int runPeersMode(const Options& opt, const TestFiles& files) {
+    std::string eucPath;
+    if (!makeEucCopy(files, eucPath)) {
+        std::fprintf(stderr, "open_big: cannot make the EUC-JP copy\n");
+        return 1;
+    }
+    std::printf("       %s  %.1f MB EUC-JP LF\n", eucPath.c_str(),
+                double(fs::file_size(eucPath)) / 1e6);
+
+    std::vector<PeerEntry> eds;
+    PeerEntry zib;
+    zib.isZib = true;
+    zib.keys = {"zib", "", "\x11" "c", "\x1b" "Q", "\x11" "f", "ZIBBENCH-LAST-L[I]NE", "\r",
+                "\x03"};
+    zib.command = opt.zib + " -D SearchReg=on -D NoCase=off {file}";
+    eds.push_back(zib);
+    for (const std::string& spec : opt.peers) {
+        size_t eq = spec.find('=');
+        std::string name = spec.substr(0, eq);
+        PeerEntry p;
+        bool known = false;
+        for (const PeerKeys& k : KnownPeers)
+            if (name == k.name) {
+                p.keys = k;
+                p.command = k.command;
+                known = true;
+            }
+        if (!known) {
+            std::printf("unknown peer %s: it needs keys this benchmark does not know\n",
+                        name.c_str());
+            continue;
+        }
+        if (eq != std::string::npos) p.command = spec.substr(eq + 1);
+        std::vector<std::string> args = splitCommand(p.command, "x");
+        std::string exe = args.empty() ? "" : args[0];
+        if (exe.find('/') == std::string::npos)
+            for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+                if (executable(dir + exe)) exe = dir + exe;
+        if (!executable(exe)) {
+            std::printf("peer %s: %s not found, left out\n", name.c_str(), exe.c_str());
+            continue;
+        }
+        args[0] = exe;
+        p.command.replace(0, p.command.find(' '), exe);
+        eds.push_back(p);
+    }
+    bool haveTermBytes = executable(opt.termBytes);
+    if (!haveTermBytes)
+        std::printf("no term_bytes at %s: the byte rows read n/a\n", opt.termBytes.c_str());
+
+    std::vector<double> iconvSjis, iconvEuc;
+    timeCommand({"cat", files.utf8Path});
+    timeCommand({"cat", files.sjisPath});
+    timeCommand({"cat", eucPath});
+    for (int round = 0; round < opt.runs; round++) {
+        std::printf("round %d/%d\n", round + 1, opt.runs);
+        std::fflush(stdout);
+        iconvSjis.push_back(timeCommand({"iconv", "-f", "CP932", "-t", "UTF-8", files.sjisPath}));
+        iconvEuc.push_back(timeCommand({"iconv", "-f", "EUC-JP", "-t", "UTF-8", eucPath}));
+        for (PeerEntry& p : eds) {
+            runPeerLoad(opt, p, files.utf8Path, p.utf8, nullptr, true);
+            runPeerLoad(opt, p, files.sjisPath, p.sjis, &p.sjisJapanese, false);
+            runPeerLoad(opt, p, eucPath, p.euc, &p.eucJapanese, false);
+            p.search.push_back(runPeerSearch(opt, p, files.utf8Path));
+        }
+    }
+    // Terminal output is counted, not timed: one pass is enough.
+    if (haveTermBytes)
+        for (PeerEntry& p : eds) runTermBytes(opt.termBytes, p, files.utf8Path);
+
+    // One row per figure: every editor's median, zib against the best peer, the target.
+    struct Row {
+        const char* label;     // what is measured
+        const char* unit;      // "s", "ms", "MiB" or "B"
+        std::function<double(const PeerEntry&)> value;  // the figure, NAN when missing
+        std::string target;    // the target, as text
+    };
+    auto med = [](const std::vector<double>& v) { return median(v); };
+    auto bytesOf = [&](const char* name) {
+        return [name, haveTermBytes](const PeerEntry& p) {
+            auto it = p.bytes.find(name);
+            return !haveTermBytes || it == p.bytes.end() ? NAN : it->second;
+        };
+    };
+    double iconvS = median(iconvSjis), iconvE = median(iconvEuc);
+    std::vector<Row> rows = {
+        {"load UTF-8, first screen", "s", [&](const PeerEntry& p) { return med(p.utf8); }, ""},
+        {"load Shift_JIS", "s", [&](const PeerEntry& p) { return med(p.sjis); },
+         "<= 1.0x iconv (" + fmtSec(iconvS) + ")"},
+        {"load EUC-JP", "s", [&](const PeerEntry& p) { return med(p.euc); },
+         "<= 1.0x iconv (" + fmtSec(iconvE) + ")"},
+        {"go to the last line", "ms", [&](const PeerEntry& p) { return med(p.last) * 1000; }, ""},
+        {"regex search to last line", "s", [&](const PeerEntry& p) { return med(p.search); },
+         "<= 0.25 s"},
+        {"peak memory, UTF-8", "MiB", [&](const PeerEntry& p) { return med(p.peak); },
+         "< vim"},
+        {"bytes, first screen", "B", bytesOf("first_screen"), "<= 2000"},
+        {"bytes, typed character", "B", bytesOf("typed_char"), "<= 30"},
+        {"bytes, one-line scroll", "B", bytesOf("scroll_line"), "<= 70"},
+        {"bytes, page down", "B", bytesOf("page_down"), "<= 1450"},
+    };
+
+    std::printf("\nmedians of %d runs, %dx%d pty\n", opt.runs, opt.cols, opt.rows);
+    std::printf("%-27s", "");
+    for (const PeerEntry& p : eds) std::printf("%9s", p.keys.name);
+    std::printf("  %9s  %s\n", "zib/best", "target");
+    for (const Row& r : rows) {
+        std::printf("%-27s", (std::string(r.label) + " (" + r.unit + ")").c_str());
+        double zibV = NAN, best = NAN;
+        for (const PeerEntry& p : eds) {
+            double v = r.value(p);
+            if (std::isnan(v)) std::printf("%9s", "n/a");
+            else if (std::strcmp(r.unit, "s") == 0) std::printf("%9.3f", v);
+            else std::printf("%9.1f", v);
+            if (p.isZib) zibV = v;
+            else if (!std::isnan(v) && (std::isnan(best) || v < best)) best = v;
+        }
+        if (std::isnan(zibV) || std::isnan(best) || best <= 0) std::printf("  %9s", "n/a");
+        else std::printf("  %8.2fx", zibV / best);
+        std::printf("  %s\n", r.target.c_str());
+    }
+    std::printf("%-27s", "Japanese shown, SJIS/EUC");
+    for (const PeerEntry& p : eds)
+        std::printf("%9s", p.sjisJapanese && p.eucJapanese ? "yes" :
+                           p.sjisJapanese ? "SJIS" : p.eucJapanese ? "EUC" : "no");
+    std::printf("\n");
+
+    std::printf("\ntargets\n");
+    auto zibOf = [&](const Row& r) { return r.value(eds[0]); };
+    auto check = [](const char* what, double v, double limit, const char* unit) {
+        if (std::isnan(v)) std::printf("  %-34s %10s  (target <= %g%s): not measured\n", what,
+                                       "n/a", limit, unit);
+        else std::printf("  %-34s %10.3f  (target <= %g%s): %s\n", what, v, limit, unit,
+                         v <= limit ? "met" : "MISSED");
+    };
+    check("bytes, typed character", zibOf(rows[7]), 30, " B");
+    check("bytes, one-line scroll", zibOf(rows[8]), 70, " B");
+    check("bytes, page down", zibOf(rows[9]), 1450, " B");
+    check("bytes, first screen", zibOf(rows[6]), 2000, " B");
+    check("regex search to last line", zibOf(rows[4]), 0.25, " s");
+    check("Shift_JIS load / iconv", zibOf(rows[1]) / iconvS, 1.0, "x");
+    check("EUC-JP load / iconv", zibOf(rows[2]) / iconvE, 1.0, "x");
+    double vimPeak = NAN;
+    for (const PeerEntry& p : eds)
+        if (std::strcmp(p.keys.name, "vim") == 0) vimPeak = rows[5].value(p);
+    check("peak memory / vim's", zibOf(rows[5]) / vimPeak, 1.0, "x (below)");
+
+    for (const PeerEntry& p : eds)
+        if (!p.failure.empty()) std::printf("\n%s failed once: %s\n", p.keys.name, p.failure.c_str());
+    return eds[0].utf8.empty() || std::isnan(med(eds[0].utf8)) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1183,6 +1527,7 @@ int main(int argc, char** argv) {
     std::printf("       %s  %.1f MB Shift_JIS CRLF\n", files.sjisPath.c_str(),
                 double(files.sjisBytes) / 1e6);
     if (opt.searchMode) return runSearchMode(opt, files);
+    if (opt.peersMode) return runPeersMode(opt, files);
 
     bool haveZib = executable(opt.zib);
     bool haveVim = executable(opt.vim);

@@ -111,6 +111,8 @@ static std::string editorPath(std::string path) {
     return path;
 }
 
+bool ambiguousFromRc = false;
+
 void configStartup(const RcHandlers& handlers) {
     createOptionStore();
     writeOptionDefaults();
@@ -125,7 +127,15 @@ void configStartup(const RcHandlers& handlers) {
     std::string shell;
     shellPath = plat::envGet("SHELL", shell) ? shell : "/bin/sh";
 
+    // The default of Ambiguous steps aside while the rc file is read, to learn whether the
+    // file sets it; the terminal can only be asked when it does not.
+    const char* preset = lookupOption("Ambiguous");
+    std::string ambiguousDefault = preset ? preset : "1";
+    storeOption("Ambiguous", "");
     ReadRcFile("zibrc", handlers);
+    const char* fromRc = lookupOption("Ambiguous");
+    ambiguousFromRc = fromRc && fromRc[0] != '\0';
+    if (!ambiguousFromRc) storeOption("Ambiguous", ambiguousDefault.c_str());
 
     const char* locale = lookupOption("Locale");
     if (locale && isLetter(static_cast<unsigned char>(locale[0]))) {

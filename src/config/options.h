@@ -59,6 +59,8 @@ struct RcHandlers;
 // Start-up of the configuration: option store with its defaults, ConfigDir (created), the
 // shell path, the rc file "zibrc", then the Locale option as the character-class locale.
 void configStartup(const RcHandlers& handlers);
+// True when the rc file gave `Ambiguous` a value (configStartup), so the terminal is not asked.
+extern bool ambiguousFromRc;
 
 // ---- The rc reader -------------------------------------------------------------------------
 

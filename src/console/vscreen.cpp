@@ -1,12 +1,16 @@
 // The virtual screen: the wanted cells that drawing code fills through putText and clearToEnd,
 // the console cells that record what the terminal is believed to show, and flushScreen, which
-// compares the two and sends only the difference: cursor addresses at the start of each changed
-// span, SGR attributes only when they change, one erase to end of line in place of trailing
-// blanks, and line insert/delete when the text scrolled. Also the attribute model's parser for
+// compares the two and sends what costs fewest bytes: per changed row the cheaper of
+// overwriting from the first changed cell or inserting/deleting characters there first; unchanged
+// cells sent again where that is shorter than jumping over them; the shortest cursor movement
+// (CR, LF, BS, reverse index, relative or absolute); SGR attributes only when they change; one
+// erase to end of line in place of trailing blanks; and, when the text scrolled, line
+// insert/delete or a scroll region, whichever is shorter. Also the attribute model's parser for
 // colour texts of the rc file.
 //
 // Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
-// "\e[;H\e[2J" "\e[%d;%dH" "\e[K" "\e[%dL" "\e[%dM" "\e[?25l" "\e[?25h".
+// "\e[H\e[2J" "\e[%d;%dH" "\e[%dA" "\e[%dB" "\e[%dC" "\e[%dD" "\eM" "\r" "\n" "\b" "\e[K"
+// "\e[%d@" "\e[%dP" "\e[%dL" "\e[%dM" "\e[%dr" "\e[r" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
 
 #include <algorithm>
@@ -14,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/output.h"
@@ -24,6 +30,10 @@
 #include "unicode/utf8.h"
 
 VirtualScreen vs;
+
+// True when the terminal's cursor is where vs.conRow and vs.conCol say: set by each flush,
+// cleared when the screen is allocated (entering screen mode leaves the cursor anywhere).
+static bool cursorKnown = false;
 
 // ---------------------------------------------------------------------------------------------
 // Cells
@@ -92,6 +102,7 @@ void allocScreen() {
     fillCells(vs.conChar, vs.conAttr, n, Blank, 0);
     memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
     vs.fullRepaint = false;
+    cursorKnown = false;
 }
 
 void clearScreen() {
@@ -237,37 +248,45 @@ void invalidateRect(int col, int row, int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // Attributes
 
-// Moves the terminal from the sent attribute to the current one with as few sequences as SGR
-// allows: attributes can only be switched off all together, so losing one resets everything.
-static void emitAttribute() {
-    uint16_t cur = vs.curAttr;
+// The attribute bits the terminal shows; the rest are the renderer's own marks.
+static constexpr uint16_t AttrShown = AttrColour | AttrReverse | AttrUnderline | AttrBold;
+
+// Appends what moves the terminal from the attribute sent to the wanted one with as few
+// sequences as SGR allows: attributes can only be switched off all together, so losing one
+// resets everything. Nothing is sent when the wanted attribute is already in force.
+static void attributeBytes(std::string& out, uint16_t& sent, uint16_t want) {
+    if (((sent ^ want) & AttrShown) == 0) return;
     const uint16_t modes = AttrReverse | AttrUnderline | AttrBold;
-    if (vs.sentAttr & modes & ~cur) {
-        outWrite("\x1b[m", 3);
-        vs.sentAttr = 0;
+    if (sent & modes & ~want) {
+        out += "\x1b[m";
+        sent = 0;
     }
     if (termFlags & TermColour) {
-        int sentColour = vs.sentAttr & AttrColour, curColour = cur & AttrColour;
-        if (sentColour != 0 && curColour == 0) {
-            outWrite("\x1b[m", 3);
-            vs.sentAttr = 0;
+        int sentColour = sent & AttrColour, wantColour = want & AttrColour;
+        if (sentColour != 0 && wantColour == 0) {
+            out += "\x1b[m";
+            sent = 0;
             sentColour = 0;
         }
-        if (sentColour != curColour) {
-            if (termFlags & TermColour256)
-                outPrintf("\x1b[38;5;%dm", curColour);
-            else if (curColour >= 8 && curColour <= 15)
-                outPrintf("\x1b[3%dm", curColour - 8);
-            else
+        char buf[24];
+        if (sentColour != wantColour) {
+            if (termFlags & TermColour256) {
+                snprintf(buf, sizeof buf, "\x1b[38;5;%dm", wantColour);
+                out += buf;
+            } else if (wantColour >= 8 && wantColour <= 15) {
+                snprintf(buf, sizeof buf, "\x1b[3%dm", wantColour - 8);
+                out += buf;
+            } else {
                 // Not one of the eight ANSI colours (a digit 8 or 9 in the rc file): the
                 // terminal's default colour, rather than a malformed "\e[38m".
-                outWrite("\x1b[39m", 5);
+                out += "\x1b[39m";
+            }
         }
     }
-    if ((cur & AttrReverse) && !(vs.sentAttr & AttrReverse)) outWrite("\x1b[7m", 4);
-    if ((cur & AttrUnderline) && !(vs.sentAttr & AttrUnderline)) outWrite("\x1b[4m", 4);
-    if ((cur & AttrBold) && !(vs.sentAttr & AttrBold)) outWrite("\x1b[1m", 4);
-    vs.sentAttr = cur;
+    if ((want & AttrReverse) && !(sent & AttrReverse)) out += "\x1b[7m";
+    if ((want & AttrUnderline) && !(sent & AttrUnderline)) out += "\x1b[4m";
+    if ((want & AttrBold) && !(sent & AttrBold)) out += "\x1b[1m";
+    sent = want;
 }
 
 int parseColour(const char* text) {
@@ -304,38 +323,277 @@ int parseColour(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Flush
 
-// Sends one cell's character. Control bytes, stray bytes of broken UTF-8 and the C1 controls
-// U+0080..U+009F never reach the terminal raw: they show as "?".
-static void sendCell(int32_t c) {
-    char bytes[4];
-    int n = 0;
+// Where the terminal's cursor is and which attribute is in force while a flush is composed. A
+// row or column of -1 is unknown: after a write into the last column the terminal waits to
+// wrap, and terminals differ in where a relative move from there lands.
+struct Pen {
+    int row = -1;      // cursor row, or -1
+    int col = -1;      // cursor column, or -1
+    uint16_t attr = 0; // attribute the terminal is in
+};
+
+// One row's cells: the characters, attributes and marks of the wanted or the console row.
+struct RowCells {
+    int32_t* ch;    // characters
+    uint16_t* attr; // attributes
+    uint32_t* mark; // marks drawn on top
+};
+
+// Largest insert or delete of characters tried on one row.
+static constexpr int MaxShift = 16;
+// Updates up to this size go out without hiding the cursor: they reach the terminal in one
+// piece, so it is never seen wandering.
+static constexpr size_t ShortUpdate = 256;
+
+// Appends the character of one cell. Control bytes, stray bytes of broken UTF-8 and the C1
+// controls U+0080..U+009F never reach the terminal raw: they show as "?".
+static void cellBytes(std::string& out, int32_t c) {
     if (c == CellPlaceholder) {
-        bytes[n++] = ' '; // a right half whose left half is gone
+        out += ' '; // a right half whose left half is gone
     } else if (!isMultiByte(c)) {
-        bytes[n++] = (c < 0x20 || c >= 0x7F) ? '?' : static_cast<char>(c);
+        out += (c < 0x20 || c >= 0x7F) ? '?' : static_cast<char>(c);
     } else if (c >= 0xC280 && c <= 0xC29F) {
-        bytes[n++] = '?';
+        out += '?';
     } else {
         uint32_t v = static_cast<uint32_t>(c);
         for (int shift = 24; shift > 0; shift -= 8)
-            if ((v >> shift) & 0xFF) bytes[n++] = static_cast<char>((v >> shift) & 0xFF);
-        bytes[n++] = static_cast<char>(v & 0xFF);
+            if ((v >> shift) & 0xFF) out += static_cast<char>((v >> shift) & 0xFF);
+        out += static_cast<char>(v & 0xFF);
     }
-    outWrite(bytes, n);
 }
 
-// Sends the mark or selector drawn on top of the cell just sent.
-static void sendMark(uint32_t mark) {
-    if (!mark) return;
-    char bytes[4];
-    int n = 0;
+// Appends the mark or selector drawn on top of the cell just sent.
+static void markBytes(std::string& out, uint32_t mark) {
     for (int shift = 24; shift >= 0; shift -= 8)
-        if ((mark >> shift) & 0xFF) bytes[n++] = static_cast<char>((mark >> shift) & 0xFF);
-    outWrite(bytes, n);
+        if ((mark >> shift) & 0xFF) out += static_cast<char>((mark >> shift) & 0xFF);
 }
 
-static void sendAddress(int row, int col) {
-    outPrintf("\x1b[%d;%dH", row + 1, col + 1);
+// "\e[<n><final>", with the count left out when it is 1.
+static std::string csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) s += std::to_string(n);
+    s += final;
+    return s;
+}
+
+// The cheapest way to move the cursor: an absolute address, or a vertical part (LF, RI, CUD,
+// CUU) followed by a horizontal one (CR, BS, CUF, CUB, or CR then CUF).
+static void moveBytes(std::string& out, Pen& pen, int row, int col) {
+    if (pen.row == row && pen.col == col) return;
+    std::string best = "\x1b[";
+    if (row > 0) best += std::to_string(row + 1);
+    if (col > 0) {
+        best += ';';
+        best += std::to_string(col + 1);
+    }
+    best += 'H';
+    if (pen.row >= 0) {
+        std::string v;
+        int d = row - pen.row;
+        if (d > 0) {
+            std::string cud = csi(d, 'B');
+            v = d <= static_cast<int>(cud.size()) ? std::string(d, '\n') : cud;
+        } else if (d < 0) {
+            std::string cuu = csi(-d, 'A');
+            v = 2 * -d <= static_cast<int>(cuu.size()) ? std::string() : cuu;
+            if (v.empty())
+                for (int i = 0; i < -d; i++)
+                    v += "\x1bM";
+        }
+        std::string h = "\r";
+        if (col > 0) h += csi(col, 'C');
+        if (pen.col >= 0 && pen.col != col) {
+            int e = col - pen.col;
+            std::string rel = e > 0 ? csi(e, 'C') : csi(-e, 'D');
+            if (e < 0 && -e <= static_cast<int>(rel.size())) rel = std::string(-e, '\b');
+            if (rel.size() < h.size()) h = rel;
+        } else if (pen.col == col) {
+            h.clear();
+        }
+        if (v.size() + h.size() < best.size()) best = v + h;
+    }
+    out += best;
+    pen.row = row;
+    pen.col = col;
+}
+
+// Columns the wanted cell at col takes: two for the left half of a wide character.
+static int unitWidth(const RowCells& w, int col, int cols) {
+    return w.ch[col] != CellPlaceholder && col + 1 < cols && w.ch[col + 1] == CellPlaceholder ? 2
+                                                                                              : 1;
+}
+
+static bool cellDiffers(const RowCells& w, const RowCells& c, int col) {
+    return w.ch[col] != c.ch[col] || w.attr[col] != c.attr[col] || w.mark[col] != c.mark[col];
+}
+
+static bool unitDiffers(const RowCells& w, const RowCells& c, int col, int width) {
+    for (int i = col; i < col + width; i++)
+        if (cellDiffers(w, c, i)) return true;
+    return false;
+}
+
+// Sends the wanted unit at col (a cell, or both halves of a wide character) from where the
+// cursor is and records it as shown; returns its width.
+static int writeUnit(std::string& out, Pen& pen, const RowCells& w, RowCells& c, int col,
+                     int cols) {
+    attributeBytes(out, pen.attr, w.attr[col]);
+    cellBytes(out, w.ch[col]);
+    // A mark goes out right behind its base, which the terminal draws it on.
+    if (w.ch[col] != CellPlaceholder) markBytes(out, w.mark[col]);
+    int width = unitWidth(w, col, cols);
+    for (int i = col; i < col + width; i++) {
+        c.ch[i] = w.ch[i];
+        c.attr[i] = w.attr[i];
+        c.mark[i] = w.mark[i];
+    }
+    // Terminals disagree on where a mark leaves the cursor (some advance it again by the width
+    // of its base), so after one the column is not trusted.
+    bool marked = w.ch[col] != CellPlaceholder && w.mark[col];
+    pen.col = col + width < cols && !marked ? col + width : -1;
+    return width;
+}
+
+// Sends what turns console row r into the wanted one by overwriting: each changed unit in
+// order, with a cursor move in front of it unless the unchanged cells in between cost no more
+// to send again than the move; trailing cells that should be blank go with one erase.
+static void overwriteRow(std::string& out, Pen& pen, int r, const RowCells& w, RowCells& c) {
+    const int cols = vs.cols;
+    int end = cols;
+    while (end > 0 && w.ch[end - 1] == Blank && w.attr[end - 1] == 0 && w.mark[end - 1] == 0)
+        end--;
+    for (int i = 0; i < end;) {
+        int width = unitWidth(w, i, cols);
+        if (!unitDiffers(w, c, i, width)) {
+            i += width;
+            continue;
+        }
+        bool bridged = false;
+        // Every unit between the cursor and i is unchanged, so sending it again is harmless;
+        // a move never costs more than 8 bytes, so a longer gap is never worth sending.
+        if (pen.row == r && pen.col >= 0 && pen.col < i && i - pen.col <= 8 &&
+            w.ch[pen.col] != CellPlaceholder) {
+            std::string gap, move;
+            Pen gapPen = pen, movePen = pen;
+            for (int g = pen.col; g < i;)
+                g += writeUnit(gap, gapPen, w, c, g, cols);
+            moveBytes(move, movePen, r, i);
+            if (gap.size() <= move.size()) {
+                out += gap;
+                pen = gapPen;
+                bridged = true;
+            }
+        }
+        if (!bridged) moveBytes(out, pen, r, i);
+        i += writeUnit(out, pen, w, c, i, cols);
+    }
+    int first = -1; // first trailing cell the terminal does not show blank
+    for (int j = end; j < cols && first < 0; j++)
+        if (c.ch[j] != Blank || c.attr[j] != 0 || c.mark[j] != 0) first = j;
+    if (first < 0) return;
+    int at = pen.row == r && pen.col >= end && pen.col <= first ? pen.col : first;
+    moveBytes(out, pen, r, at);
+    attributeBytes(out, pen.attr, 0);
+    out += "\x1b[K";
+    fillCells(c.ch + end, c.attr + end, cols - end, Blank, 0);
+    clearMarks(c.mark + end, cols - end);
+}
+
+// Moves the cells of a console row as "\e[k@" (insert) or "\e[kP" (delete) at col moves the
+// terminal's: the cells from col on shift, blanks fill the gap. A wide character whose right
+// half is pushed off the edge is left stale, to be sent again.
+static void shiftCells(RowCells& c, int col, int k, bool insert, int cols) {
+    int moved = cols - col - k;
+    if (insert) {
+        bool cut = c.ch[cols - k] == CellPlaceholder;
+        memmove(c.ch + col + k, c.ch + col, moved * sizeof(int32_t));
+        memmove(c.attr + col + k, c.attr + col, moved * sizeof(uint16_t));
+        memmove(c.mark + col + k, c.mark + col, moved * sizeof(uint32_t));
+        fillCells(c.ch + col, c.attr + col, k, Blank, 0);
+        clearMarks(c.mark + col, k);
+        if (cut) c.ch[cols - 1] = CellStale;
+    } else {
+        memmove(c.ch + col, c.ch + col + k, moved * sizeof(int32_t));
+        memmove(c.attr + col, c.attr + col + k, moved * sizeof(uint16_t));
+        memmove(c.mark + col, c.mark + col + k, moved * sizeof(uint32_t));
+        fillCells(c.ch + cols - k, c.attr + cols - k, k, Blank, 0);
+        clearMarks(c.mark + cols - k, k);
+    }
+}
+
+// Bytes of an update of the cursor's row (cursorRow) counted with the move to the cursor
+// (cursorCol) that follows it, since where an update leaves the cursor decides what that costs.
+static size_t rowCost(const std::string& bytes, const Pen& end, int r, int cursorRow,
+                      int cursorCol) {
+    if (r != cursorRow) return bytes.size();
+    std::string move;
+    Pen p = end;
+    moveBytes(move, p, cursorRow, cursorCol);
+    return bytes.size() + move.size();
+}
+
+// Sends the cheapest update of row r: overwriting from the first changed cell, or inserting or
+// deleting characters there first when the rest of the row only moved sideways. Returns false
+// when the row needed nothing.
+static bool paintRow(std::string& out, Pen& pen, int r, int cursorRow, int cursorCol) {
+    const int cols = vs.cols;
+    RowCells w{wantRow(r), wantAttrRow(r), wantMarkRow(r)};
+    RowCells c{conRow(r), conAttrRow(r), conMarkRow(r)};
+    int first = 0;
+    while (first < cols && !cellDiffers(w, c, first))
+        first++;
+    if (first == cols) return false;
+
+    static std::vector<int32_t> ch[2];
+    static std::vector<uint16_t> attr[2];
+    static std::vector<uint32_t> mark[2];
+    auto scratch = [&](int s) {
+        ch[s].assign(c.ch, c.ch + cols);
+        attr[s].assign(c.attr, c.attr + cols);
+        mark[s].assign(c.mark, c.mark + cols);
+        return RowCells{ch[s].data(), attr[s].data(), mark[s].data()};
+    };
+    RowCells best = scratch(0);
+    Pen bestPen = pen;
+    std::string bestBytes;
+    overwriteRow(bestBytes, bestPen, r, w, best);
+    size_t bestCost = rowCost(bestBytes, bestPen, r, cursorRow, cursorCol);
+
+    // Shifting pays only when it lines old cells up with wanted ones, and never splits a wide
+    // character at the shift point.
+    if (c.ch[first] != CellPlaceholder) {
+        for (int k = 1; k <= MaxShift && first + k < cols; k++) {
+            for (bool insert : {true, false}) {
+                int from = insert ? first : first + k, to = insert ? first + k : first;
+                if (c.ch[from] != w.ch[to] || c.attr[from] != w.attr[to]) continue;
+                if (!insert && c.ch[first + k] == CellPlaceholder) continue;
+                RowCells trial = scratch(1);
+                Pen trialPen = pen;
+                std::string bytes;
+                moveBytes(bytes, trialPen, r, first);
+                attributeBytes(bytes, trialPen.attr, 0);
+                bytes += csi(k, insert ? '@' : 'P');
+                shiftCells(trial, first, k, insert, cols);
+                overwriteRow(bytes, trialPen, r, w, trial);
+                size_t cost = rowCost(bytes, trialPen, r, cursorRow, cursorCol);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestBytes.swap(bytes);
+                    bestPen = trialPen;
+                    std::swap(ch[0], ch[1]);
+                    std::swap(attr[0], attr[1]);
+                    std::swap(mark[0], mark[1]);
+                    best = RowCells{ch[0].data(), attr[0].data(), mark[0].data()};
+                }
+            }
+        }
+    }
+    out += bestBytes;
+    pen = bestPen;
+    memcpy(c.ch, best.ch, cols * sizeof(int32_t));
+    memcpy(c.attr, best.attr, cols * sizeof(uint16_t));
+    memcpy(c.mark, best.mark, cols * sizeof(uint32_t));
+    return true;
 }
 
 // Moves the console model as "\e[nL" (n > 0) or "\e[nM" (n < 0) at row moves the terminal.
@@ -353,106 +611,50 @@ static void shiftConsoleModel(int row, int n) {
     fillCells(conRow(blankFrom), conAttrRow(blankFrom), count * cols, Blank, 0);
 }
 
-static bool sameCell(const int32_t* w, const uint16_t* wa, const int32_t* c, const uint16_t* ca,
-                     int col) {
-    return w[col] == c[col] && wa[col] == ca[col];
+// Scrolls rows row..bottom by n (n > 0 down, inserting blank rows at row; n < 0 up) with the
+// shorter of: insert/delete line at row, or a scroll region from row to the bottom with line
+// feeds at its bottom (up) or reverse line feeds at its top (down).
+static void scrollBytes(std::string& out, Pen& pen, int row, int n) {
+    int count = n > 0 ? n : -n;
+    std::string lines;
+    Pen linesPen = pen;
+    attributeBytes(lines, linesPen.attr, 0);
+    moveBytes(lines, linesPen, row, 0);
+    lines += csi(count, n > 0 ? 'L' : 'M');
+
+    std::string region;
+    Pen regionPen = pen;
+    attributeBytes(region, regionPen.attr, 0);
+    region += "\x1b[" + std::to_string(row + 1) + "r";
+    regionPen.row = regionPen.col = 0; // setting the region homes the cursor
+    moveBytes(region, regionPen, n > 0 ? row : vs.rows - 1, 0);
+    for (int i = 0; i < count; i++)
+        region += n > 0 ? "\x1bM" : "\n";
+    region += "\x1b[r";
+    regionPen.row = regionPen.col = 0;
+
+    if (region.size() < lines.size()) {
+        out += region;
+        pen = regionPen;
+    } else {
+        out += lines;
+        pen = linesPen;
+    }
+    shiftConsoleModel(row, n);
 }
 
-// Sends the differences of one row.
-static void repaintRow(int r) {
-    int32_t* w = wantRow(r);
-    uint16_t* wa = wantAttrRow(r);
-    uint32_t* wm = wantMarkRow(r);
-    int32_t* c = conRow(r);
-    uint16_t* ca = conAttrRow(r);
-    uint32_t* cm = conMarkRow(r);
-    const int cols = vs.cols;
-    // A cell differs in its character, its attribute or the mark drawn on top of it.
-    auto same = [&](int col) { return sameCell(w, wa, c, ca, col) && wm[col] == cm[col]; };
-
-    // The row ends after its last cell that is not a plain blank; trailing cells the console
-    // still shows something in are erased at the end instead of being sent.
-    int end = cols;
-    bool needErase = false;
-    while (end > 0 && w[end - 1] == Blank && wa[end - 1] == 0) {
-        end--;
-        if (c[end] != Blank || ca[end] != 0) needErase = true;
-    }
-
-    int col = 0;
-    while (col < end) {
-        int start, stop;
-        if (isMultiByte(w[col]) || isMultiByte(c[col])) {
-            int e = col;
-            bool differs = false;
-            while (e < cols && (isMultiByte(w[e]) || isMultiByte(c[e]))) {
-                if (e < end && !same(e)) differs = true;
-                e++;
-            }
-            if (!differs) {
-                col = e;
-                continue;
-            }
-            start = col;
-            stop = e < end ? e : end;
-        } else {
-            start = col;
-            while (start < end && !isMultiByte(w[start]) && !isMultiByte(c[start]) && same(start))
-                start++;
-            if (start >= end || isMultiByte(w[start]) || isMultiByte(c[start])) {
-                col = start;
-                continue;
-            }
-            stop = start;
-            while (stop < end && !isMultiByte(w[stop]) && !isMultiByte(c[stop]) && !same(stop))
-                stop++;
-        }
-
-        sendAddress(r, start);
-        int at = start;
-        while (at < stop) {
-            vs.curAttr = wa[at];
-            emitAttribute();
-            sendCell(w[at]);
-            // A mark goes out right behind its base, which the terminal draws it on.
-            if (w[at] != CellPlaceholder) sendMark(wm[at]);
-            c[at] = w[at];
-            ca[at] = wa[at];
-            cm[at] = wm[at];
-            int cells = 1;
-            if (w[at] != CellPlaceholder && at + 1 < cols && w[at + 1] == CellPlaceholder) {
-                c[at + 1] = w[at + 1];
-                ca[at + 1] = wa[at + 1];
-                cm[at + 1] = wm[at + 1];
-                cells = 2;
-            }
-            at += cells;
-        }
-        col = at > stop ? at : stop;
-    }
-
-    if (needErase) {
-        sendAddress(r, col);
-        vs.curAttr = 0;
-        emitAttribute();
-        outWrite("\x1b[K", 3);
-        fillCells(c + end, ca + end, cols - end, Blank, 0);
-        clearMarks(cm + end, cols - end);
-    }
-}
-
-static void repaint() {
-    outWrite("\x1b[?25l", 6);
+// Composes the whole update into out; returns true when rows other than cursorRow changed.
+static bool repaint(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
+    bool otherRows = false;
     const size_t cells = static_cast<size_t>(vs.cols) * vs.rows;
     if (vs.fullRepaint) {
-        vs.curAttr = 0;
-        emitAttribute();
-        outWrite("\x1b[;H\x1b[2J", 8);
-        vs.writeCol = vs.writeRow = 0;
-        vs.conCol = vs.conRow = 0;
+        attributeBytes(out, pen.attr, 0);
+        out += "\x1b[H\x1b[2J";
+        pen.row = pen.col = 0;
         fillCells(vs.conChar, vs.conAttr, cells, Blank, 0);
         clearMarks(vs.conMark, cells);
         vs.fullRepaint = false;
+        otherRows = true;
     }
 
     bool repaintRegion = false;
@@ -460,12 +662,15 @@ static void repaint() {
         int n = vs.lineShift[r];
         if (n == 0) continue;
         vs.lineShift[r] = 0;
-        vs.curAttr = 0;
-        emitAttribute();
-        sendAddress(r, 0);
         if (vs.regionMode == 0) {
-            outPrintf(n > 0 ? "\x1b[%dL" : "\x1b[%dM", n > 0 ? n : -n);
-            shiftConsoleModel(r, n);
+            int count = n > 0 ? n : -n;
+            if (count >= vs.rows - r) {
+                // Everything from r down scrolls away: the rows are simply sent again.
+                staleRect(0, r, vs.cols, vs.rows - r);
+            } else {
+                scrollBytes(out, pen, r, n);
+                otherRows = true;
+            }
         } else {
             // The terminal did not move, so neither does the model: the region is repainted.
             repaintRegion = true;
@@ -481,25 +686,40 @@ static void repaint() {
     }
 
     for (int r = 0; r < vs.rows; r++)
-        repaintRow(r);
-    outWrite("\x1b[?25h", 6);
+        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
+    return otherRows;
 }
 
 void flushScreen() {
     if (!vs.wantChar) return;
     int col = vs.writeCol, row = vs.writeRow;
-    uint16_t drawAttr = vs.curAttr;
-    repaint();
-    // The repaint moves the current attribute through the cells; drawing carries on with its own.
-    vs.curAttr = drawAttr;
     if (vs.cursorRequest == 2) {
         col = vs.cols - 1;
         row = 0;
     }
+    Pen pen;
+    pen.attr = vs.sentAttr;
+    if (cursorKnown) {
+        pen.row = vs.conRow;
+        pen.col = vs.conCol;
+    }
+    // A position off the screen shows at its nearest edge, as the terminal would put it.
+    int showCol = std::clamp(col, 0, vs.cols - 1), showRow = std::clamp(row, 0, vs.rows - 1);
+    std::string body;
+    bool otherRows = repaint(body, pen, showRow, showCol);
+    // The cursor is hidden while a large update that reaches beyond its row is drawn.
+    bool hide = otherRows && body.size() > ShortUpdate;
+    if (hide) outWrite("\x1b[?25l", 6);
+    outWrite(body.data(), body.size());
+    if (hide) outWrite("\x1b[?25h", 6);
+    std::string move;
+    moveBytes(move, pen, showRow, showCol);
+    outWrite(move.data(), move.size());
+    vs.sentAttr = pen.attr;
     vs.writeCol = col;
     vs.writeRow = row;
-    sendAddress(row, col);
-    vs.conCol = col;
-    vs.conRow = row;
+    vs.conCol = showCol;
+    vs.conRow = showRow;
+    cursorKnown = true;
     outFlush();
 }

@@ -4,8 +4,11 @@
 // give the bytes of each code point, in pages of 256.
 #include "files/jis_tables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "unicode/utf8.h"
 
 namespace jis_data {
 // Decoding (indexed by byte, or by row * 256 + byte): the character's UTF-8 bytes, first byte
@@ -91,17 +94,7 @@ bool inRange(unsigned b, unsigned lo, unsigned hi) {
 }
 
 char* putUtf8(char* d, uint32_t cp) {
-    if (cp < 0x80) {
-        *d++ = char(cp);
-    } else if (cp < 0x800) {
-        *d++ = char(0xC0 | (cp >> 6));
-        *d++ = char(0x80 | (cp & 0x3F));
-    } else {
-        *d++ = char(0xE0 | (cp >> 12));
-        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-        *d++ = char(0x80 | (cp & 0x3F));
-    }
-    return d;
+    return d + encodeUtf8(char32_t(cp), d).n;
 }
 
 // An undecodable spot: how many bytes make up the bad character (a whole plausible pair or
@@ -147,48 +140,26 @@ size_t extraEncoding(JisTable t, uint32_t c, char* d) {
     return 2;
 }
 
-// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte followed by its
-// continuation bytes), else 1; *cp receives its code point (0 when implausible).
+// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte C2-F4 followed by
+// all its continuation bytes), else 1; *cp receives its code point (0 when implausible).
 size_t plausibleUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-    unsigned char b = p[0];
-    size_t len = b >= 0xF0 && b <= 0xF4   ? 4
-                 : b >= 0xE0 && b <= 0xEF ? 3
-                 : b >= 0xC2 && b <= 0xDF ? 2
-                                          : 1;
     *cp = 0;
-    if (len == 1 || len > n) return 1;
-    uint32_t v = b & (0x7F >> len);
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 1;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return len;
+    unsigned char b = p[0];
+    if (b < 0xC2 || b > 0xF4) return 1;
+    Utf8Char c = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(std::min<size_t>(n, 4))));
+    if (c.length != utf8LeadLength(b)) return 1;
+    *cp = uint32_t(c.code);
+    return size_t(c.length.n);
 }
 
-// Decodes one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
+// Reads one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
 // Returns its length, or 0 when the bytes at p do not form one.
 size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-    unsigned b = p[0];
-    if (b < 0x80) return *cp = b, 1;
-    size_t len;
-    uint32_t v;
-    unsigned lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (inRange(b, 0xC2, 0xDF))
-        len = 2, v = b & 0x1F;
-    else if (inRange(b, 0xE0, 0xEF))
-        len = 3, v = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    else if (inRange(b, 0xF0, 0xF4))
-        len = 4, v = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    else
-        return 0;
-    if (n < len || !inRange(p[1], lo, hi)) return 0;
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    *cp = v;
-    return len;
+    if (p[0] < 0x80) return *cp = p[0], 1;
+    Utf8Char c = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(std::min<size_t>(n, 4))));
+    if (!c.valid) return 0;
+    *cp = uint32_t(c.code);
+    return size_t(c.length.n);
 }
 
 } // namespace

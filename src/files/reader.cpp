@@ -2,8 +2,10 @@
 // reader.h). UTF-8 lines without NUL and C0 bytes are delivered straight from the block.
 #include "files/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "files/detect_score.h"
 #include "unicode/utf8.h"
 
 namespace {
@@ -183,12 +185,20 @@ int openLineReader(LineReader& r, FILE* stream, int encoding) {
     r.block = block ? std::move(block) : std::unique_ptr<char[]>(new char[ReaderBlockBytes]);
     if (encoding < 0 || encoding >= EncodingCount) {
         EncodingDetector d;
+        std::string sample;  // the start of the file, for the second look
+        int64_t total = 0;
         while (refill(r)) {
+            if (sample.size() < DetectSampleBytes)
+                sample.append(r.block.get(), std::min(r.blockLen, DetectSampleBytes - sample.size()));
+            total += int64_t(r.blockLen);
             bool decided = detectorFeed(d, reinterpret_cast<const unsigned char*>(r.block.get()), r.blockLen);
             r.blockPos = r.blockLen;
             if (decided) break;
         }
-        encoding = detectorFinish(d);
+        // A second look at the start of the file when several encodings would read it.
+        const unsigned char* start = reinterpret_cast<const unsigned char*>(sample.data());
+        bool whole = r.atEof && total == int64_t(sample.size());
+        encoding = refineEncoding(detectorFinish(d), start, sample.size(), whole);
         // A read that failed here leaves the encoding a guess from part of the file: the
         // error stays recorded, so the file is not taken as read.
         bool failed = r.readError || fseek(stream, 0, SEEK_SET) != 0;

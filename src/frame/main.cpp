@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/keyinput.h"
 #include "console/vscreen.h"
+#include "console/widthprobe.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
@@ -90,6 +91,7 @@ static void startUp(int argc, char** argv) {
 
     useTerminalRcFiles();
     configStartup(editorRcHandlers());
+    probeAmbiguousWidth();  // before anything is drawn: the terminal is asked on its first row
     readHistory();
     bool opened = processCommandLine(argc, argv);
     installKeyMaps();

@@ -51,6 +51,11 @@ int consoleRead(ConsoleEvent* out, int max);
 // True when an event could be read without waiting (a zero-timeout poll, plus decoded events
 // already queued inside the layer).
 bool consolePending();
+// Measures how many columns the terminal gives a text: writes it at the top-left corner,
+// requests the cursor-position report (ESC [ 6 n) and waits up to timeoutMs for it; then
+// erases the first row and puts the cursor back at the corner. Returns the columns the text
+// took, or -1 when no report came in time. Keys typed meanwhile stay for consoleRead.
+int consoleMeasureText(const char* utf8, int timeoutMs);
 // Turns the terminal's mouse-wheel reporting on or off (console input mode 0x98 versus 0x08).
 void consoleSetMouse(bool on);
 // Bytes the layer sends to the terminal when the process is ended by a hang-up or termination

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "unicode/utf8.h"
+
 bool linePrefilterEnabled = true;
 
 namespace {
@@ -15,7 +17,7 @@ bool isAsciiLetter(unsigned char c) {
 
 // Length of the UTF-8 character that starts with byte c (1 for anything else).
 size_t charLength(unsigned char c) {
-    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return size_t(utf8LeadLength(c).n);
 }
 
 // ASCII letters that some other character folds to under Unicode case folding: k and s (the
@@ -68,11 +70,9 @@ std::string requiredRun(const char* pattern, bool icase) {
             return "";
     }
     for (const auto* p = reinterpret_cast<const unsigned char*>(pattern); *p;) {
-        size_t len = charLength(*p);
-        if (*p >= 0x80 && (len == 1 || *p > 0xF4)) return ""; // not UTF-8: leave it to the library
-        for (size_t k = 1; k < len; k++)
-            if ((p[k] & 0xC0) != 0x80) return "";
-        p += len;
+        Utf8Char c = decodeUtf8(reinterpret_cast<const char*>(p));
+        if (!c.valid) return ""; // not UTF-8: leave it to the library
+        p += c.length.n;
     }
     Longest longest{icase, false, ""};
     std::string run;

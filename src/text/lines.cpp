@@ -2,14 +2,18 @@
 // its nodes and texts come from, and the load/store protocol of the current line.
 //
 // A Line node and its text are carved side by side out of large chunks (LineArena), so loading
-// a file costs one allocation per 16 MiB instead of two per line. A text that later outgrows its
-// place moves into a heap block of its own (heapText). Deleted nodes wait on the slot's free
+// a file costs one allocation per 16 MiB instead of two per line, and a line costs its text,
+// its NUL and a 9-byte header. A text that later outgrows its place moves into a heap block of
+// its own (heapText). Links between nodes are two-byte distances; the few that reach further
+// keep their target in a side table (farLinks). Deleted nodes wait on the slot's free
 // list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
 #include "text/lines.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <unordered_map>
 
 #include "platform/fatal.h"
 #include "platform/memory.h"
@@ -33,27 +37,45 @@ static constexpr size_t ChunkBytes = size_t(16) << 20;
 // Header at the start of every chunk; the chunks of an arena form a list through it.
 struct ChunkHeader {
     ChunkHeader* older;  // chunk taken before this one; null for the first
-    size_t pad;          // keeps the first node 16-byte aligned
+    size_t bytes;        // size of the chunk, header included
 };
 
 struct LineArena {
     ChunkHeader* chunks = nullptr;  // newest chunk; the list runs to the oldest
-    char* bump = nullptr;           // next free byte of the newest chunk (8-byte aligned)
+    char* bump = nullptr;           // next free byte of the newest chunk
     char* end = nullptr;            // end of the newest chunk
     Line* freeNodes = nullptr;      // deleted nodes, linked through next, texts still attached
     long heapTexts = 0;             // nodes (live or free) whose text is a heap block of its own
 };
 
-static size_t roundUp8(size_t n) { return (n + 7) & ~size_t(7); }
+// Targets of the links too far for their two bytes, by the link's address, and the heap blocks
+// of grown texts, by node. Both stay small: loading makes far links only where a chunk ends.
+static std::unordered_map<const LineLink*, Line*> farLinks;
+static std::unordered_map<const Line*, char*> heapBlocks;
 
-// n bytes (n a multiple of 8, far below a chunk) from the arena, taking a new chunk when the
-// newest one is full; the tail of the full chunk is left unused.
+Line* farLinkTarget(const LineLink* link) {
+    auto it = farLinks.find(link);
+    return it == farLinks.end() ? nullptr : it->second;
+}
+
+void setFarLink(LineLink* link, Line* target) { farLinks[link] = target; }
+
+void dropFarLink(const LineLink* link) { farLinks.erase(link); }
+
+char* heapTextOf(const Line* line) {
+    auto it = heapBlocks.find(line);
+    return it == heapBlocks.end() ? nullptr : it->second;
+}
+
+// n bytes (far below a chunk) from the arena, taking a new chunk when the newest one is full;
+// the tail of the full chunk is left unused. Nodes need no alignment.
 static char* arenaTake(LineArena& a, size_t n) {
     if (!a.bump || size_t(a.end - a.bump) < n) {
         size_t bytes = a.chunks ? ChunkBytes : FirstChunkBytes;
         auto* chunk = static_cast<ChunkHeader*>(plat::chunkAlloc(bytes));
         if (!chunk) fatalStop("malloc");
         chunk->older = a.chunks;
+        chunk->bytes = bytes;
         a.chunks = chunk;
         a.bump = reinterpret_cast<char*>(chunk + 1);
         a.end = reinterpret_cast<char*>(chunk) + bytes;
@@ -71,15 +93,34 @@ static LineArena& arenaOf(EditSlot& s) {
     return *s.arena;
 }
 
-// Gives every chunk and heap text of the slot back; the slot's list must be dropped with it.
+static void freeHeapText(Line* line) {
+    auto it = heapBlocks.find(line);
+    if (it == heapBlocks.end()) return;
+    free(it->second);
+    heapBlocks.erase(it);
+}
+
+// Gives every chunk and heap text of the slot back, with the side-table entries of links that
+// lived in its chunks; the slot's list must be dropped with it.
 static void arenaRelease(EditSlot& s) {
     LineArena* a = s.arena;
     if (!a) return;
     if (a->heapTexts > 0) {
         for (Line* l = s.head.next; l; l = l->next)
-            if (l->heapText) free(l->text);
+            if (l->heapText) freeHeapText(l);
         for (Line* l = a->freeNodes; l; l = l->next)
-            if (l->heapText) free(l->text);
+            if (l->heapText) freeHeapText(l);
+    }
+    if (!farLinks.empty()) {
+        for (auto it = farLinks.begin(); it != farLinks.end();) {
+            auto at = reinterpret_cast<uintptr_t>(it->first);
+            bool inside = false;
+            for (ChunkHeader* c = a->chunks; c && !inside; c = c->older) {
+                auto from = reinterpret_cast<uintptr_t>(c);
+                inside = at >= from && at < from + c->bytes;
+            }
+            it = inside ? farLinks.erase(it) : std::next(it);
+        }
     }
     for (ChunkHeader* c = a->chunks; c;) {
         ChunkHeader* older = c->older;
@@ -94,16 +135,16 @@ static void arenaRelease(EditSlot& s) {
 // filled, so a caller may copy from it. Returns the old text block when it must be freed after
 // the copy (a heap block that was replaced), else null.
 static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
-    if (n <= line->capacity && line->text) return nullptr;
+    if (n <= line->capacity) return nullptr;
     LineArena& a = arenaOf(s);
     // Round heap blocks up a little: a line that grew once tends to grow again.
     size_t cap = (size_t(n) + 16) & ~size_t(15);
     if (cap - 1 > LineStoreMax) cap = LineStoreMax + 1;
     char* block = static_cast<char*>(malloc(cap));
-    if (!block) fatalStop(line->text ? "realloc" : "malloc");
-    char* old = line->heapText ? line->text : nullptr;
+    if (!block) fatalStop(line->heapText ? "realloc" : "malloc");
+    char* old = line->heapText ? heapTextOf(line) : nullptr;
     if (!line->heapText) a.heapTexts++;
-    line->text = block;
+    heapBlocks[line] = block;
     line->capacity = static_cast<uint16_t>(cap - 1);
     line->heapText = 1;
     return old;
@@ -117,34 +158,25 @@ static uint32_t clampLength(const char* text, uint32_t n) {
 }
 
 // A fresh node holding text[0..n) with the given ending, not yet linked. Reuses a deleted node
-// (and its text block when big enough) before carving new memory.
+// whose text block is big enough before carving new memory.
 static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) {
     LineArena& a = arenaOf(s);
     Line* line;
-    if (a.freeNodes) {
+    if (a.freeNodes && a.freeNodes->capacity >= n) {
         line = a.freeNodes;
         a.freeNodes = line->next;
-        if (n > line->capacity) {
-            if (line->heapText) {
-                free(line->text);
-                line->heapText = 0;
-                a.heapTexts--;
-            }
-            line->text = arenaTake(a, roundUp8(n + 1));
-            line->capacity = static_cast<uint16_t>(n);
-        }
     } else {
-        // The node and its text side by side: nodes stay 8-byte aligned.
-        char* p = arenaTake(a, sizeof(Line) + roundUp8(n + 1));
-        line = reinterpret_cast<Line*>(p);
-        line->text = p + sizeof(Line);
+        // The header and its text side by side, exactly as long as the text needs.
+        line = new (arenaTake(a, LineHeaderBytes + n + 1)) Line();
         line->capacity = static_cast<uint16_t>(n);
         line->heapText = 0;
     }
-    memcpy(line->text, text, n);
-    line->text[n] = 0;
+    char* t = line->text;
+    memcpy(t, text, n);
+    t[n] = 0;
     line->length = static_cast<uint16_t>(n);
-    line->prev = line->next = nullptr;
+    line->prev = nullptr;
+    line->next = nullptr;
     line->commentFlags = 0;
     line->ending = ending;
     line->flags = 0;
@@ -166,8 +198,9 @@ static void linkAfter(EditSlot& s, Line* after, Line* line) {
 
 static void dropLines(EditSlot& s) {
     arenaRelease(s);
-    s.head.prev = s.head.next = nullptr;
-    s.head.text = nullptr;
+    s.head.prev = nullptr;
+    s.head.next = nullptr;
+    s.head.heapText = 1;  // a heap text that is not there: head's text reads as null
     s.tail = &s.head;
     s.lineCount = 0;
     s.byteTotal = 0;
@@ -178,6 +211,7 @@ void initSlots() {
     for (EditSlot& s : slots) {
         arenaRelease(s);
         s = EditSlot{};
+        s.head.heapText = 1;
         s.tail = &s.head;
     }
     curSlot = AskingForFileSlot;

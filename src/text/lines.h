@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "unicode/width.h"
 
@@ -26,25 +28,161 @@ enum LineEnding : uint8_t {
 // set a small one so that short texts cross the boundary of continued lines.
 constexpr int LineLimit = 2048;
 
-// One text line. Nodes and their texts come from a per-slot arena, so a file of a million
-// lines costs two allocations per megabyte rather than two per line.
-struct Line {
-    Line* prev;             // previous line; line 1's prev is the slot's head; head.prev is null
-    Line* next;             // next line; null for the last line
-    char* text;             // UTF-8 bytes, NUL-terminated, no line end
-    uint16_t capacity;      // bytes text can hold, not counting the NUL (at most LineStoreMax)
-    uint16_t length;        // bytes in text (at most LineStoreMax)
-    uint8_t commentFlags;   // C-comment state for colouring: 1 "/*" opens, 2 starts inside a
-                            // comment, 4 "*/" closes, 8 "//" occurs
-    uint8_t ending;         // LineEnding
-    uint8_t heapText;       // 1 when text was grown out of the arena into its own heap block
-    uint8_t flags;          // LineLossy: the file's bytes of this line cannot be written back
-                            // unchanged (undecodable bytes, duplicate codes, lone surrogates)
+struct Line;
+
+// A link between Lines, two bytes inside the node: the distance from the link itself to the
+// Line it names. Lines loaded one after another sit side by side in the arena, so almost every
+// link is near; a link too far for 16 bits (across chunks, to a slot's head, to a line made by
+// a later edit) holds FarLink and keeps its target in a side table keyed by the link's address.
+// Reads and writes look like a plain Line*; copying a link (with a copied slot) stores its
+// target anew, since the value depends on where the link lives.
+class LineLink {
+public:
+    LineLink() = default;
+    LineLink(const LineLink& other) { *this = other.get(); }
+    LineLink& operator=(const LineLink& other) { return *this = other.get(); }
+    inline LineLink& operator=(Line* target);
+    inline Line* get() const;
+    operator Line*() const { return get(); }
+    Line* operator->() const { return get(); }
+
+private:
+    unsigned char rel[2] = {0, 0};  // signed distance in bytes, little end first; 0 = null
 };
-static_assert(sizeof(Line) == 32, "a Line node must stay 32 bytes: it is paid once per line");
+
+// The text of a Line: this byte is the first byte of the text, which follows the node's header
+// in the arena; a text grown out of its place lives in a heap block found through a side table.
+// Converts to the char* of the NUL-terminated text. A copy (of a slot's head) is meaningless.
+class LineText {
+public:
+    LineText() = default;
+    LineText(const LineText&) = default;
+    LineText& operator=(const LineText&) = default;
+    inline char* get() const;
+    operator char*() const { return get(); }
+    template <class T> bool operator==(const T& other) const { return get() == other; }
+
+private:
+    char first = 0;  // first text byte (the NUL of an empty inline text)
+};
+
+// Some bits of the byte a Line keeps its ending, lossy mark and comment state in, read and
+// written like a small unsigned field. The three share one byte through a union.
+template <int Shift, int Bits>
+class LineBits {
+public:
+    operator uint8_t() const { return static_cast<uint8_t>((byte >> Shift) & Mask); }
+    LineBits& operator=(unsigned v) {
+        byte = static_cast<unsigned char>((byte & ~(Mask << Shift)) | ((v & Mask) << Shift));
+        return *this;
+    }
+    LineBits& operator=(const LineBits& other) { return *this = unsigned(uint8_t(other)); }
+    LineBits& operator|=(unsigned v) { return *this = unsigned(uint8_t(*this)) | v; }
+    LineBits& operator&=(unsigned v) { return *this = unsigned(uint8_t(*this)) & v; }
+
+private:
+    static constexpr unsigned Mask = (1u << Bits) - 1;  // the field's bits, unshifted
+    unsigned char byte;  // the shared byte
+};
+
+// Some bits of two bytes of a Line (length, capacity, heap mark), read and written like a small
+// unsigned field. Kept as bytes so that a node needs no alignment.
+template <int Shift, int Bits>
+class LineWord {
+public:
+    operator uint16_t() const { return static_cast<uint16_t>((load() >> Shift) & Mask); }
+    LineWord& operator=(unsigned v) {
+        unsigned w = (load() & ~(Mask << Shift)) | ((v & Mask) << Shift);
+        bytes[0] = static_cast<unsigned char>(w & 0xFF);
+        bytes[1] = static_cast<unsigned char>((w >> 8) & 0xFF);
+        return *this;
+    }
+    LineWord& operator=(const LineWord& other) { return *this = unsigned(uint16_t(other)); }
+
+private:
+    static constexpr unsigned Mask = (1u << Bits) - 1;  // the field's bits, unshifted
+    unsigned load() const { return unsigned(bytes[0]) | (unsigned(bytes[1]) << 8); }
+    unsigned char bytes[2];  // the field's two bytes, low first
+};
+
+// One text line: a 9-byte header and its text right behind it; every field is kept in bytes, so
+// nodes need no alignment and follow each other without a gap. Nodes and texts come from a
+// per-slot arena, so a file of a million lines costs one allocation per 16 MiB rather than two
+// per line, and about ten bytes a line beside its text.
+struct Line {
+    LineLink prev;              // previous line; line 1's prev is the slot's head; head.prev is null
+    LineLink next;              // next line; null for the last line
+    LineWord<0, 16> length;     // bytes in text (at most LineStoreMax)
+    union {
+        LineWord<0, 15> capacity;  // bytes text can hold, not counting the NUL (at most
+                                   // LineStoreMax)
+        LineWord<15, 1> heapText;  // 1 when text was grown out of the arena into its own heap
+                                   // block
+    };
+    union {
+        LineBits<0, 3> ending;        // LineEnding
+        LineBits<3, 1> flags;         // LineLossy: the file's bytes of this line cannot be
+                                      // written back unchanged (undecodable bytes, duplicate
+                                      // codes, lone surrogates)
+        LineBits<4, 4> commentFlags;  // C-comment state for colouring: 1 "/*" opens, 2 starts
+                                      // inside a comment, 4 "*/" closes, 8 "//" occurs
+    };
+    LineText text;              // UTF-8 bytes, NUL-terminated, no line end
+
+    Line() = default;
+    Line(const Line& other) { *this = other; }
+    Line& operator=(const Line& other) {
+        prev = other.prev;
+        next = other.next;
+        length = other.length;
+        std::memcpy(static_cast<void*>(&capacity), static_cast<const void*>(&other.capacity), 2);
+        // The union's byte as a whole: ending, lossy mark and comment state.
+        std::memcpy(static_cast<void*>(&ending), static_cast<const void*>(&other.ending), 1);
+        text = other.text;
+        return *this;
+    }
+};
+static_assert(sizeof(Line) == 10 && alignof(Line) == 1,
+              "a Line node must stay small: it is paid once per line");
+
+// Bytes of a node in front of its inline text.
+constexpr size_t LineHeaderBytes = sizeof(Line) - 1;
 
 // Longest text a Line can hold at all; lines stay far below it (LineLimit + 3).
-constexpr uint32_t LineStoreMax = 0xFFFF;
+constexpr uint32_t LineStoreMax = 0x7FFF;
+
+// The link value that sends a reader to the side table.
+constexpr int16_t FarLink = -32768;
+// Target of a far link and heap block of a grown text, kept by the line store.
+Line* farLinkTarget(const LineLink* link);
+void setFarLink(LineLink* link, Line* target);
+void dropFarLink(const LineLink* link);
+char* heapTextOf(const Line* line);
+
+inline Line* LineLink::get() const {
+    int16_t r = static_cast<int16_t>(rel[0] | (rel[1] << 8));
+    if (r == 0) return nullptr;
+    if (r == FarLink) return farLinkTarget(this);
+    return reinterpret_cast<Line*>(const_cast<unsigned char*>(rel) + r);
+}
+
+inline LineLink& LineLink::operator=(Line* target) {
+    if (rel[0] == 0x00 && rel[1] == 0x80) dropFarLink(this);
+    intptr_t d = target ? reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(rel) : 0;
+    if (target && (d == 0 || d <= FarLink || d > 32767)) {
+        setFarLink(this, target);
+        d = FarLink;
+    }
+    rel[0] = static_cast<unsigned char>(d & 0xFF);
+    rel[1] = static_cast<unsigned char>((d >> 8) & 0xFF);
+    return *this;
+}
+
+inline char* LineText::get() const {
+    const Line* line = reinterpret_cast<const Line*>(&first - LineHeaderBytes);
+    if (line->heapText) return heapTextOf(line);
+    return const_cast<char*>(&first);
+}
 
 enum : uint8_t { LineLossy = 1 };
 

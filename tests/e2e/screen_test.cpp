@@ -47,7 +47,10 @@ TEST(Screen, OneLineScrollIsOneLineDelete) {
     t.expectRow(22, startsWith("^line 23!"));
     t.expectRow(1, startsWith("line 2!"));
     std::string sent = t.output().substr(before);
-    EXPECT_NE(sent.find("\x1b[2;1H\x1b[1M"), std::string::npos) << "no line delete";
+    // One line delete, in whichever form is shortest.
+    EXPECT_TRUE(sent.find("\x1b[M") != std::string::npos ||
+                sent.find("\x1b[1M") != std::string::npos)
+        << "no line delete";
     EXPECT_EQ(sent.find("line 5"), std::string::npos) << "rows were repainted";
     terminate(t);
 }

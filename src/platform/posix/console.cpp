@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -297,6 +298,91 @@ int consoleRead(ConsoleEvent* out, int max) {
         decoded.pop_front();
     }
     return n;
+}
+
+// Finds a cursor-position report (ESC [ row ; col R) in bytes[0..n): its start and length, and
+// the column. Returns 1 when found, 0 when none, 2 when one may still be arriving at the end.
+static int findPositionReport(const unsigned char* b, size_t n, size_t& at, size_t& len, int& col) {
+    for (size_t i = 0; i < n; i++) {
+        if (b[i] != 0x1B) continue;
+        size_t k = i + 1;
+        if (k == n) return 2;
+        if (b[k++] != '[') continue;
+        int fields[2] = {0, 0}, field = 0;
+        bool digits = false;
+        for (; k < n; k++) {
+            if (b[k] >= '0' && b[k] <= '9' && fields[field] < 10000) {
+                fields[field] = fields[field] * 10 + (b[k] - '0');
+                digits = true;
+            } else if (b[k] == ';' && field == 0 && digits) {
+                field = 1;
+                digits = false;
+            } else {
+                break;
+            }
+        }
+        if (k == n) return 2;
+        if (b[k] == 'R' && field == 1 && digits) {
+            at = i;
+            len = k + 1 - i;
+            col = fields[1];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int consoleMeasureText(const char* utf8, int timeoutMs) {
+    std::string query = "\x1b[1;1H";
+    query += utf8;
+    query += "\x1b[6n";
+    consoleWrite(query.data(), query.size());
+    std::string got;  // what the terminal sent meanwhile
+    int col = -1;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        size_t at = 0, len = 0;
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(got.data());
+        int found = findPositionReport(b, got.size(), at, len, col);
+        if (found == 1) {
+            got.erase(at, len);
+            break;
+        }
+        col = -1;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= timeoutMs || inputEnded) break;
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, int(timeoutMs - elapsed)) <= 0) continue;
+        char buf[256];
+        ssize_t r = read(STDIN_FILENO, buf, sizeof buf);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (r <= 0) {
+            inputEnded = true;
+            break;
+        }
+        got.append(buf, size_t(r));
+    }
+    static const char erase[] = "\x1b[1;1H\x1b[2K";
+    consoleWrite(erase, sizeof erase - 1);
+    if (!got.empty()) {
+        // Keys typed meanwhile: decoded as if they had just been read, a cut UTF-8 character
+        // or paste marker kept for the next read.
+        std::vector<ConsoleEvent> events;
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(got.data());
+        size_t used = decodeTerminalInput(b, got.size(), false, events, paste);
+        size_t rest = got.size() - used;
+        if (rest && (b[used] >= 0x80 || paste.active) && rest <= HeldBytesMax && heldCount == 0) {
+            memcpy(heldBytes, b + used, rest);
+            heldCount = rest;
+        } else if (rest) {
+            decodeTerminalInput(b + used, rest, true, events, paste);
+        }
+        decoded.insert(decoded.end(), events.begin(), events.end());
+    }
+    return col < 1 ? -1 : col - 1;
 }
 
 bool consolePending() {

@@ -51,8 +51,29 @@ static std::string seconds(Clock::duration d) {
 
 // ==== libvterm callbacks ============================================================================
 
+// Rewrites libvterm's cursor-position report as the test asked (Term::setPositionReports).
+// True when the bytes were such a report and have been handled.
+static bool adjustPositionReport(Term::Impl* d, const char* s, size_t len) {
+    int row = 0, col = 0;
+    char end = 0;
+    std::string text(s, len);
+    if (text.size() < 6 || text[0] != '\x1b' || sscanf(text.c_str() + 1, "[%d;%d%c", &row, &col, &end) != 3 || end != 'R')
+        return false;
+    if (!d->positionReports) return true;
+    int extra = 0;
+    for (int c = 0; c < col - 1; c++) {
+        VTermScreenCell cell{};
+        if (vterm_screen_get_cell(d->screen, VTermPos{row - 1, c}, &cell) &&
+            d->reportWide.find(char32_t(cell.chars[0])) != std::u32string::npos)
+            extra++;
+    }
+    d->outQueue += "\x1b[" + std::to_string(row) + ";" + std::to_string(col + extra) + "R";
+    return true;
+}
+
 static void onOutput(const char* s, size_t len, void* user) {
     auto* d = static_cast<Term::Impl*>(user);
+    if (!d->probing && adjustPositionReport(d, s, len)) return;
     (d->probing ? d->probeBuf : d->outQueue).append(s, len);
 }
 
@@ -615,6 +636,11 @@ bool Term::settle(Millis quiet, Loc loc) {
 
 Millis Term::timeout() const { return scaled(d->timeoutBase); }
 void Term::setTimeout(Millis base) { d->timeoutBase = base; }
+void Term::setPositionReports(bool on, std::u32string wide) {
+    d->positionReports = on;
+    d->reportWide = std::move(wide);
+}
+
 void Term::setQuietPeriod(Millis quiet) { d->quiet = quiet; }
 
 // ==== window and process ============================================================================

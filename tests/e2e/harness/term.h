@@ -186,6 +186,11 @@ public:
     Millis timeout() const;               // the deadline of each wait, scale applied
     void setTimeout(Millis base);         // the unscaled deadline (default 5 s)
     void setQuietPeriod(Millis quiet);    // 0 turns the flicker check off
+    // The emulator's answer to the cursor-position request (ESC [ 6 n): off sends none, as a
+    // terminal that ignores it; `wide` lists characters that the answer counts as two columns
+    // each when they stand left of the cursor on its row, as a terminal that draws them wide
+    // would answer (the screen itself still shows them in one column).
+    void setPositionReports(bool on, std::u32string wide = {});
 
     // ---- window and process ------------------------------------------------------------------
     // Resizes the emulator and the pty; the program gets SIGWINCH.

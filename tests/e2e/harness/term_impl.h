@@ -28,6 +28,8 @@ struct Term::Impl {
     std::string outQueue;              // bytes waiting to be written to the program
     bool probing = false;              // libvterm output goes to probeBuf, not to the program
     std::string probeBuf;              // keyboard bytes captured while probing modes
+    bool positionReports = true;       // answer ESC [ 6 n
+    std::u32string reportWide;         // characters the position report counts as two columns
     std::string received;              // everything the program wrote
     int bellCount = 0;                 // BEL received
     std::string titleText;             // last OSC title

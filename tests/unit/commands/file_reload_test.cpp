@@ -58,7 +58,7 @@ TEST_F(Reload, UnmodifiedSlotIsLeftAloneEvenWhenTheFileChanged) {
 }
 
 TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
-    open("abc\n\xC3\xB0\xCE\xBE\n"); // EUC text that is valid UTF-8 too
+    open("abc\ncaf\xC3\xA9\n"); // UTF-8 ("café") that EUC reads too
     ASSERT_EQ(cur().encoding, EncUtf8);
     insertText("typed", 0);
     cur().encoding = EncEuc;
@@ -74,7 +74,7 @@ TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
     op_file_undo();
     const EditSlot& s = cur();
     EXPECT_STREQ(s.lineBuf.text, "abc");
-    EXPECT_STREQ(s.head.next->next->text, "丹両");
+    EXPECT_STREQ(s.head.next->next->text, "caf辿");
     EXPECT_EQ(s.encoding, EncEuc);
     EXPECT_EQ(s.loadedEncoding, EncEuc); // a later reload detects afresh
     EXPECT_EQ(s.lineEnd, 0);

@@ -63,11 +63,6 @@ class VScreen : public ::testing::Test {
         flushScreen();
         return sent;
     }
-    // What a flush sends around a repaint body, ending with the cursor at (col, row).
-    static std::string framed(const std::string& body, int col = 0, int row = 0) {
-        return "\x1b[?25l" + body + "\x1b[?25h\x1b[" + std::to_string(row + 1) + ";" +
-               std::to_string(col + 1) + "H";
-    }
     static int32_t cell(int col, int row) { return vs.wantChar[row * vs.cols + col]; }
     static uint16_t attr(int col, int row) { return vs.wantAttr[row * vs.cols + col]; }
     static int32_t conCell(int col, int row) { return vs.conChar[row * vs.cols + col]; }
@@ -238,11 +233,11 @@ TEST_F(VScreen, OneCharacterChangeIsMinimal) {
     put(0, 1, "abcdefgh");
     flush();
     put(3, 1, "X");
-    EXPECT_EQ(flush(4, 1), framed("\x1b[2;4HX", 4, 1));
-    EXPECT_EQ(flush(4, 1), framed("", 4, 1)); // nothing left to send
+    EXPECT_EQ(flush(4, 1), "\n\x1b[3CX"); // from the cursor left at the top
+    EXPECT_EQ(flush(4, 1), ""); // nothing left to send, the cursor already there
 
     put(3, 1, "Y", AttrReverse);
-    EXPECT_EQ(flush(4, 1), framed("\x1b[2;4H\x1b[7mY", 4, 1));
+    EXPECT_EQ(flush(4, 1), "\b\x1b[7mY");
 }
 
 TEST_F(VScreen, ShortenedLineEndsWithErase) {
@@ -252,29 +247,30 @@ TEST_F(VScreen, ShortenedLineEndsWithErase) {
     setWritePos(0, 0);
     putText("abc");
     clearToEnd(0);
-    EXPECT_EQ(flush(3, 0), framed("\x1b[1;4H\x1b[K", 3, 0));
+    EXPECT_EQ(flush(3, 0), "\x1b[3C\x1b[K");
     // A fully blanked row is erased from its first column.
     setWritePos(0, 0);
     clearToEnd(0);
-    EXPECT_EQ(flush(), framed("\x1b[1;1H\x1b[K"));
+    EXPECT_EQ(flush(), "\r\x1b[K");
 }
 
 TEST_F(VScreen, WideCharactersAreSentWhole) {
     put(2, 0, Aa);
-    EXPECT_EQ(flush(), framed("\x1b[1;3H\xE3\x81\x82"));
+    EXPECT_EQ(flush(), "\x1b[;3H\xE3\x81\x82\r");
     EXPECT_EQ(conCell(3, 0), CellPlaceholder);
     put(2, 0, "ab");
-    EXPECT_EQ(flush(), framed("\x1b[1;3Hab"));
+    // Two blanks cost less to send again than a move over them.
+    EXPECT_EQ(flush(), "  ab\r");
     put(1, 1, Emoji);
     put(4, 1, HalfA);
-    EXPECT_EQ(flush(), framed("\x1b[2;2H\xF0\x9F\x98\x80\x1b[2;5H\xEF\xBD\xB1"));
+    EXPECT_EQ(flush(), "\n\x1b[C\xF0\x9F\x98\x80 \xEF\xBD\xB1\x1b[H");
     // The wide character replaced by one narrow one: the right half is erased.
     put(0, 2, (std::string("x") + Aa).c_str());
     flush();
     setWritePos(1, 2);
     putText("y");
     clearToEnd(0);
-    EXPECT_EQ(flush(), framed("\x1b[3;2Hy\x1b[3;3H\x1b[K"));
+    EXPECT_EQ(flush(), "\n\n\x1b[Cy\x1b[K\x1b[H");
 }
 
 TEST_F(VScreen, ControlBytesNeverReachTheTerminal) {
@@ -285,7 +281,7 @@ TEST_F(VScreen, ControlBytesNeverReachTheTerminal) {
     put(0, 2,
         "\xE3"
         "d"); // a lead byte without its continuation
-    EXPECT_EQ(flush(), framed("\x1b[1;1Ha?[2Jb?\x1b[2;1H?c\x1b[3;1H?d"));
+    EXPECT_EQ(flush(), "\x1b[Ha?[2Jb?\n\r?c\n\r?d\x1b[H");
 }
 
 TEST_F(VScreen, FullRepaintAfterClearScreen) {
@@ -294,7 +290,7 @@ TEST_F(VScreen, FullRepaintAfterClearScreen) {
     flush();
     clearScreen();
     put(0, 1, "hi");
-    EXPECT_EQ(flush(2, 1), framed("\x1b[;H\x1b[2J\x1b[2;1Hhi", 2, 1));
+    EXPECT_EQ(flush(2, 1), "\x1b[H\x1b[2J\nhi");
     EXPECT_FALSE(vs.fullRepaint);
 }
 
@@ -303,7 +299,7 @@ TEST_F(VScreen, FullRepaintResetsTheAttributeFirst) {
     put(0, 0, "a", AttrBold | 0x09);
     flush();
     clearScreen();
-    EXPECT_EQ(flush(), framed("\x1b[m\x1b[;H\x1b[2J"));
+    EXPECT_EQ(flush(), "\x1b[m\x1b[H\x1b[2J");
 }
 
 TEST_F(VScreen, ScrollUpSendsOneDeleteAndTheNewRow) {
@@ -317,7 +313,7 @@ TEST_F(VScreen, ScrollUpSendsOneDeleteAndTheNewRow) {
     put(0, 2, "r3");
     put(0, 3, "r4");
     vs.lineShift[1] = -1;
-    EXPECT_EQ(flush(), framed("\x1b[2;1H\x1b[1M\x1b[4;1Hr4"));
+    EXPECT_EQ(flush(), "\n\x1b[M\n\nr4\x1b[H");
     EXPECT_EQ(vs.lineShift[1], 0);
 }
 
@@ -332,10 +328,10 @@ TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
     put(0, 2, "r1");
     put(0, 3, "r2");
     vs.lineShift[0] = 1;
-    EXPECT_EQ(flush(), framed("\x1b[1;1H\x1b[1L\x1b[1;1HrN"));
-    // More lines than remain below the row: the model is blanked, never overrun.
+    EXPECT_EQ(flush(), "\x1b[LrN\r");
+    // More lines than remain below the row: those rows are simply sent again.
     vs.lineShift[2] = 5;
-    EXPECT_EQ(flush(), framed("\x1b[3;1H\x1b[5L\x1b[3;1Hr1\x1b[4;1Hr2"));
+    EXPECT_EQ(flush(), "\n\nr1\x1b[K\n\rr2\x1b[K\x1b[H");
 }
 
 TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
@@ -353,7 +349,7 @@ TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
     put(0, 1, "top2");
     vs.lineShift[0] = -1;
     std::string out = flush();
-    EXPECT_EQ(out, framed("\x1b[1;1H\x1b[1;1Htop1\x1b[1;5H\x1b[K\x1b[2;1Htop2\x1b[2;5H\x1b[K"));
+    EXPECT_EQ(out, "top1\x1b[K\n\rtop2\x1b[K\x1b[H");
     EXPECT_EQ(out.find("M"), std::string::npos);
     // The rows outside the region were left alone, in the terminal and in the model.
     EXPECT_EQ(conCell(0, 2), 'b');
@@ -394,7 +390,7 @@ TEST_F(VScreen, AttributeTransitions) {
         put(5, 2, "a", c.from);
         flush();
         put(5, 2, "b", c.to);
-        EXPECT_EQ(flush(), framed(std::string("\x1b[3;6H") + c.sequences + "b"))
+        EXPECT_EQ(flush(), std::string("\x1b[3;6H") + c.sequences + "b\x1b[H")
             << std::hex << c.from << " -> " << c.to;
     }
 }
@@ -409,11 +405,11 @@ TEST_F(VScreen, AbsorbedMarkGoesOutWithItsBase) {
     putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
     clearToEnd(0);
     EXPECT_EQ(vs.writeCol, 3);
-    EXPECT_EQ(flush(), framed("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x99\x1b[1;3Hx\x1b[1;4H\x1b[K"));
+    EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x99\x1b[;3Hx\x1b[K\r");
     // Changing only the mark sends the cell again.
     setWritePos(0, 0);
     putText((std::string("\xE3\x81\x8B") + "\xE3\x82\x9A" + "x").c_str());
-    EXPECT_EQ(flush(), framed("\x1b[1;1H\xE3\x81\x8B\xE3\x82\x9A"));
+    EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x9A\r");
 }
 
 TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
@@ -421,19 +417,53 @@ TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
     put(0, 1, "ghijkl");
     flush();
     invalidateRect(2, 1, 3, 20); // clipped to the screen
-    EXPECT_EQ(flush(), framed("\x1b[2;3Hijk\x1b[3;1H\x1b[K\x1b[4;1H\x1b[K"));
+    EXPECT_EQ(flush(), "\n\x1b[2Cijk\n\b\b\b\x1b[K\n\x1b[K\x1b[H");
     invalidateRect(-5, -5, 100, 100);
-    EXPECT_EQ(flush(), framed("\x1b[1;1Habcdef\x1b[1;7H\x1b[K\x1b[2;1Hghijkl\x1b[2;7H\x1b[K"
-                              "\x1b[3;1H\x1b[K\x1b[4;1H\x1b[K"));
+    EXPECT_EQ(flush(), "abcdef\x1b[K\n\rghijkl\x1b[K\n\r\x1b[K\n\x1b[K\x1b[H");
 }
 
 TEST_F(VScreen, CursorPlacement) {
     put(0, 0, "abc");
-    EXPECT_EQ(flush(7, 3), framed("\x1b[1;1Habc", 7, 3));
+    EXPECT_EQ(flush(7, 3), "\x1b[Habc\x1b[4;8H"); // the first flush addresses absolutely
     vs.cursorRequest = 2;
-    EXPECT_EQ(flush(2, 2), framed("", 9, 0));
+    EXPECT_EQ(flush(2, 2), "\x1b[;10H");
     EXPECT_EQ(vs.writeCol, 9);
     EXPECT_EQ(vs.writeRow, 0);
+}
+
+TEST_F(VScreen, InsertedOrDeletedCharactersShiftTheRestOfTheRow) {
+    put(0, 1, "abcdefgh");
+    flush(3, 1);
+    put(3, 1, "Xdefgh");
+    EXPECT_EQ(flush(4, 1), "\x1b[@X");
+    put(3, 1, "defgh");
+    clearToEnd(0);
+    EXPECT_EQ(flush(3, 1), "\b\x1b[P");
+    // A whole word typed: one insert of its length.
+    put(3, 1, "wxyzdefgh");
+    EXPECT_EQ(flush(7, 1), "\x1b[4@wxyz");
+}
+
+TEST_F(VScreen, AttributeInForceIsNotSentAgain) {
+    put(0, 0, "a", AttrReverse);
+    flush();
+    put(0, 1, "b", AttrReverse);
+    EXPECT_EQ(flush(), "\nb\x1b[H");
+}
+
+TEST_F(VScreen, CursorHiddenOnlyWhileALargeUpdateBeyondItsRowIsDrawn) {
+    screenCols = 80;
+    allocScreen();
+    put(0, 0, "status");
+    put(0, 2, "text");
+    std::string out = flush(0, 2);
+    EXPECT_EQ(out.find("\x1b[?25l"), std::string::npos) << "a small update";
+    std::string row(80, 'x');
+    for (int r = 0; r < 4; r++)
+        put(0, r, row.c_str());
+    out = flush(0, 2);
+    EXPECT_EQ(out.rfind("\x1b[?25l", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 9, 6), "\x1b[?25h");
 }
 
 TEST_F(VScreen, FlushKeepsTheDrawingAttribute) {

@@ -1,0 +1,311 @@
+// Property test of the screen flush: whatever bytes it chooses (inserted or deleted characters,
+// bridged gaps, relative cursor moves, scrolls, attributes carried over), a terminal fed with
+// them must end up showing exactly the wanted cells. The terminal is libvterm; the wanted
+// screen goes through thousands of random writes, clears, sideways shifts, scrolls, stale
+// rectangles and full repaints, with a flush after every few, and both screens are compared
+// cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor.
+#include "console/vscreen.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/output.h"
+#include "console/screen_size.h"
+
+namespace {
+
+VTerm* term = nullptr; // the emulator the flushed bytes go to
+std::string lastFlush; // the bytes of the latest flush, shown when a step fails
+std::string prevFlush; // the bytes of the flush before it
+
+void feed(const char* bytes, size_t n) {
+    prevFlush = lastFlush;
+    lastFlush.assign(bytes, n);
+    vterm_input_write(term, bytes, n);
+}
+
+// The bytes with escapes and controls made visible.
+std::string visible(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B)
+            s += "\\e";
+        else if (c < 0x20)
+            s += "^" + std::string(1, char(c + 64));
+        else
+            s += char(c);
+    }
+    return s;
+}
+
+// What the test writes: narrow ASCII, wide kana and kanji, a narrow half-width katakana and a
+// two-byte Latin letter. A kana with a combining mark is left out: libvterm moves its cursor
+// (and marks cells) past a mark on a wide base as no other terminal does.
+const std::vector<std::string> Pieces = {"a",
+                                         "b",
+                                         "x",
+                                         "Z",
+                                         "0",
+                                         " ",
+                                         "  ",
+                                         "#",
+                                         "abc",
+                                         "word ",
+                                         "\xE3\x81\x82",
+                                         "\xE6\xBC\xA2",
+                                         "\xE3\x82\xAB",
+                                         "\xEF\xBD\xB1",
+                                         "\xC3\xA9"};
+
+constexpr int32_t Blank = 32;
+
+uint32_t decodeUtf8(uint32_t packed) {
+    unsigned char b[4];
+    int n = 0;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if ((packed >> shift) & 0xFF || (n == 0 && shift == 0)) b[n++] = (packed >> shift) & 0xFF;
+    if (n == 1) return b[0];
+    if (n == 2) return ((b[0] & 0x1F) << 6) | (b[1] & 0x3F);
+    if (n == 3) return ((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F);
+    return ((b[0] & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) | (b[3] & 0x3F);
+}
+
+class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsigned>> {
+  protected:
+    void SetUp() override {
+        auto [cols, rows, seed] = GetParam();
+        screenCols = cols;
+        screenRows = rows;
+        termFlags = TermScreen | TermColour | TermColour256;
+        allocScreen();
+        vs.curAttr = vs.sentAttr = 0;
+        vs.cursorRequest = 1;
+        vs.regionMode = 0;
+        vs.regionWhole = false;
+        term = vterm_new(rows, cols);
+        vterm_set_utf8(term, 1);
+        screen = vterm_obtain_screen(term);
+        vterm_screen_reset(screen, 1);
+        setOutputSink(feed);
+        rng.seed(seed);
+        clearScreen();
+        flushScreen();
+    }
+    void TearDown() override {
+        setOutputSink(nullptr);
+        vterm_free(term);
+        term = nullptr;
+        termFlags = 0;
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    uint16_t randomAttr() {
+        static const uint16_t modes[] = {
+            0, 0, 0, AttrReverse, AttrUnderline, AttrBold, AttrReverse | AttrBold};
+        uint16_t a = modes[pick(7)];
+        if (pick(3) == 0) a |= static_cast<uint16_t>(1 + pick(255));
+        return a;
+    }
+
+    std::string randomText() {
+        std::string s;
+        for (int n = 1 + pick(6); n > 0; n--)
+            s += Pieces[pick(static_cast<int>(Pieces.size()))];
+        return s;
+    }
+
+    void write(int col, int row) {
+        setWritePos(col, row);
+        setAttribute(randomAttr());
+        putText(randomText().c_str());
+    }
+
+    // Shifts the wanted cells of a row sideways by k from col, as typing or deleting does,
+    // then blanks any wide character the shift broke.
+    void shiftRow(int row, int col, int k) {
+        const int cols = vs.cols;
+        int32_t* ch = vs.wantChar + row * cols;
+        uint16_t* at = vs.wantAttr + row * cols;
+        uint32_t* mk = vs.wantMark + row * cols;
+        int n = cols - col - (k > 0 ? k : -k);
+        if (n <= 0) return;
+        int from = k > 0 ? col : col - k, to = k > 0 ? col + k : col;
+        memmove(ch + to, ch + from, n * sizeof(int32_t));
+        memmove(at + to, at + from, n * sizeof(uint16_t));
+        memmove(mk + to, mk + from, n * sizeof(uint32_t));
+        int gap = k > 0 ? col : cols + k;
+        for (int i = gap; i < gap + (k > 0 ? k : -k); i++) {
+            ch[i] = Blank;
+            at[i] = 0;
+            mk[i] = 0;
+        }
+        for (int i = 0; i < cols; i++) {
+            bool wideLeft = ch[i] > 255 && i + 1 < cols && ch[i + 1] == CellPlaceholder;
+            bool orphan = ch[i] == CellPlaceholder && (i == 0 || ch[i - 1] <= 255);
+            bool cut = ch[i] > 255 && !wideLeft && isWide(ch[i]);
+            if (orphan || cut) {
+                ch[i] = Blank;
+                at[i] = 0;
+                mk[i] = 0;
+            }
+        }
+        if (pick(2)) write(col, row);
+    }
+
+    static bool isWide(int32_t c) { return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB; }
+
+    // Scrolls the wanted rows from row down by n as the renderer does, with the hint that lets
+    // the flush move the terminal's rows instead of sending them again.
+    void scroll(int row, int n) {
+        const size_t cols = vs.cols;
+        int count = n > 0 ? n : -n;
+        if (count >= vs.rows - row) return;
+        int keep = vs.rows - row - count;
+        int from = n > 0 ? row : row + count, to = n > 0 ? row + count : row;
+        memmove(vs.wantChar + to * cols, vs.wantChar + from * cols, keep * cols * sizeof(int32_t));
+        memmove(vs.wantAttr + to * cols, vs.wantAttr + from * cols, keep * cols * sizeof(uint16_t));
+        memmove(vs.wantMark + to * cols, vs.wantMark + from * cols, keep * cols * sizeof(uint32_t));
+        int fresh = n > 0 ? row : row + keep;
+        for (int r = fresh; r < fresh + count; r++) {
+            setWritePos(0, r);
+            setAttribute(0);
+            clearToEnd(0);
+            write(0, r);
+        }
+        vs.lineShift[row] += n;
+    }
+
+    void randomStep() {
+        const int cols = vs.cols, rows = vs.rows;
+        int op = pick(100);
+        if (op < 40) {
+            write(pick(cols), pick(rows));
+        } else if (op < 52) {
+            setWritePos(pick(cols), pick(rows));
+            clearToEnd(pick(4) == 0 ? randomAttr() : 0);
+        } else if (op < 70) {
+            int k = 1 + pick(4);
+            shiftRow(pick(rows), pick(cols), pick(2) ? k : -k);
+        } else if (op < 85) {
+            int n = 1 + pick(3);
+            scroll(pick(rows), pick(2) ? n : -n);
+        } else if (op < 92) {
+            invalidateRect(pick(cols), pick(rows), 1 + pick(cols / 2), 1 + pick(3));
+        } else if (op < 94) {
+            clearScreen();
+            for (int r = 0; r < rows; r++)
+                if (pick(2)) write(0, r);
+        } else {
+            vs.cursorRequest = pick(4) == 0 ? 2 : 1;
+        }
+    }
+
+    // Both versions of a row for a failure message: '~' marks a right half.
+    std::string rows(int row) {
+        std::string shown, wanted;
+        for (int col = 0; col < vs.cols; col++) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; i++)
+                shown += cell.chars[i] == 0xFFFFFFFFu ? "~" : utf8(cell.chars[i]);
+            if (!cell.chars[0]) shown += ' ';
+            int32_t w = vs.wantChar[row * vs.cols + col];
+            uint32_t m = vs.wantMark[row * vs.cols + col];
+            wanted += w == CellPlaceholder ? "~" : utf8(decodeUtf8(uint32_t(w)));
+            if (m) wanted += utf8(decodeUtf8(m));
+        }
+        return "\n  terminal |" + shown + "|\n  wanted   |" + wanted + "|";
+    }
+
+    static std::string utf8(uint32_t c) {
+        std::string s;
+        if (c < 0x80) {
+            s += char(c);
+        } else if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+        return s;
+    }
+
+    // Compares every cell libvterm shows with the wanted one; returns a description of the
+    // first difference, or "".
+    std::string difference() {
+        for (int row = 0; row < vs.rows; row++) {
+            for (int col = 0; col < vs.cols; col++) {
+                size_t at = static_cast<size_t>(row) * vs.cols + col;
+                int32_t want = vs.wantChar[at];
+                uint16_t attr = vs.wantAttr[at];
+                uint32_t mark = vs.wantMark[at];
+                VTermScreenCell cell;
+                vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+                auto where = [&] {
+                    return "row " + std::to_string(row) + " col " + std::to_string(col) + rows(row);
+                };
+                if (want == CellPlaceholder && col > 0 && vs.wantChar[at - 1] > 255) {
+                    if (cell.chars[0] != 0xFFFFFFFFu) return where() + ": not a right half";
+                    continue;
+                }
+                uint32_t shown = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+                uint32_t expected = want == CellPlaceholder ? ' ' : decodeUtf8(uint32_t(want));
+                if (shown != expected)
+                    return where() + ": shows U+" + std::to_string(shown) + ", wanted U+" +
+                           std::to_string(expected);
+                uint32_t shownMark = cell.chars[0] ? cell.chars[1] : 0;
+                if (shownMark != (mark ? decodeUtf8(mark) : 0)) return where() + ": mark differs";
+                int width = want > 255 && isWide(want) ? 2 : 1;
+                if (cell.width != width) return where() + ": width " + std::to_string(cell.width);
+                if (bool(cell.attrs.reverse) != bool(attr & AttrReverse) ||
+                    bool(cell.attrs.underline) != bool(attr & AttrUnderline) ||
+                    bool(cell.attrs.bold) != bool(attr & AttrBold))
+                    return where() + ": reverse/underline/bold differ";
+                int colour = attr & AttrColour;
+                bool plain = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+                if (colour == 0 ? !plain
+                                : plain || !VTERM_COLOR_IS_INDEXED(&cell.fg) ||
+                                      cell.fg.indexed.idx != colour)
+                    return where() + ": colour differs (wanted " + std::to_string(colour) + ")";
+            }
+        }
+        VTermPos cursor;
+        vterm_state_get_cursorpos(vterm_obtain_state(term), &cursor);
+        if (cursor.row != vs.conRow || cursor.col != vs.conCol)
+            return "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col) +
+                   ", wanted " + std::to_string(vs.conRow) + "," + std::to_string(vs.conCol);
+        return "";
+    }
+
+    VTermScreen* screen = nullptr; // libvterm's cells
+    std::mt19937 rng;              // the fixed-seed source of every choice
+};
+
+TEST_P(FlushProperty, TerminalShowsTheWantedScreenAfterRandomUpdates) {
+    const unsigned seed = std::get<2>(GetParam());
+    for (int step = 0; step < 3000; step++) {
+        for (int n = 1 + pick(3); n > 0; n--)
+            randomStep();
+        setWritePos(pick(vs.cols), pick(vs.rows));
+        flushScreen();
+        std::string diff = difference();
+        ASSERT_EQ(diff, "") << "seed " << seed << ", step " << step << ", last flush "
+                            << visible(lastFlush) << ", the one before " << visible(prevFlush);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FlushProperty,
+                         ::testing::Values(std::make_tuple(12, 5, 1u), std::make_tuple(20, 8, 2u),
+                                           std::make_tuple(80, 25, 3u),
+                                           std::make_tuple(33, 10, 4u)));
+
+} // namespace
