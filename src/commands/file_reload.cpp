@@ -34,9 +34,9 @@ void op_file_undo() {
         releaseSlot(failed);
         freeLines();
         endDuplicateViewFor(failed);
-        if (splitMode != 0) {
-            splitMode = 0;
-            paneSlot[0] = paneSlot[1] = -1;
+        if (layout.splitMode != 0) {
+            layout.splitMode = 0;
+            layout.paneSlot[0] = layout.paneSlot[1] = -1;
         }
         curSlot =
             validSlot(prevSlot) && slots[prevSlot].fileName[0] ? prevSlot : nextOpenSlot(failed);

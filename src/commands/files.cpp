@@ -115,11 +115,11 @@ void op_file_select() {
     drawAllPanes();
     if (chosen < 0) return;
     int slot = order[chosen];
-    if (splitMode != 0 && slot != paneSlot[0] && slot != paneSlot[1]) {
+    if (layout.splitMode != 0 && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
         storeCurrentLine();
-        int pane = paneSlot[1] == curSlot ? 1 : 0;
-        prevSlot = paneSlot[1 - pane];
-        paneSlot[pane] = slot;
+        int pane = layout.paneSlot[1] == curSlot ? 1 : 0;
+        prevSlot = layout.paneSlot[1 - pane];
+        layout.paneSlot[pane] = slot;
         curSlot = slot;
         fitSlotToPane();
         setPaneRow(cur().cursorRow);
@@ -164,7 +164,7 @@ void op_file_readonly() {
 
 // Shows the two slots one above the other: the current slot on top, prevSlot below.
 static void splitAboveEachOther() {
-    splitMode = 1;
+    layout.splitMode = 1;
     computeSplitLayout();
     storeCurrentLine();
     loadLineIntoPane();

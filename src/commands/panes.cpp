@@ -11,42 +11,46 @@
 
 void op_file_split() {
     if (!validSlot(prevSlot)) return;
-    splitMode = (splitMode + 1) % 3;
-    if (splitMode == 0)
-        paneSlot[0] = paneSlot[1] = -1;
+    layout.splitMode = (layout.splitMode + 1) % 3;
+    if (layout.splitMode == 0)
+        layout.paneSlot[0] = layout.paneSlot[1] = -1;
     else
         computeSplitLayout();
     afterLayoutChange();
 }
 
 void op_file_splitmove() {
-    if (splitMode == 0) return;
-    int savedRow = rowShift, savedCol = colShift;
-    int saved[6] = {lowerTop, upperRows, lowerRows, rightLeft, leftWidth, rightWidth};
+    if (layout.splitMode == 0) return;
+    int savedRow = layout.rowShift, savedCol = layout.colShift;
+    int saved[6] = {layout.lowerTop,  layout.upperRows, layout.lowerRows,
+                    layout.rightLeft, layout.leftWidth, layout.rightWidth};
     showMessage(msg(MsgMovePosition));
     for (;;) {
         int code = readCommand(MapSys);
         bool moved = false;
-        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows > MinSplitRows) {
-            rowShift--, lowerTop--, lowerRows++, upperRows--;
+        if (layout.splitMode == 1 && code == SysCmd::op_SysCursorup &&
+            layout.upperRows > MinSplitRows) {
+            layout.rowShift--, layout.lowerTop--, layout.lowerRows++, layout.upperRows--;
             moved = true;
-        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows > MinSplitRows) {
-            rowShift++, lowerTop++, lowerRows--, upperRows++;
+        } else if (layout.splitMode == 1 && code == SysCmd::op_SysCursordown &&
+                   layout.lowerRows > MinSplitRows) {
+            layout.rowShift++, layout.lowerTop++, layout.lowerRows--, layout.upperRows++;
             moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth > MinSplitCols) {
-            colShift--, rightLeft--, leftWidth--, rightWidth++;
-            dividerPane.x = rightLeft - 1;
+        } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorleft &&
+                   layout.leftWidth > MinSplitCols) {
+            layout.colShift--, layout.rightLeft--, layout.leftWidth--, layout.rightWidth++;
+            dividerPane.x = layout.rightLeft - 1;
             moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright &&
-                   rightWidth > MinSplitCols) {
-            colShift++, rightLeft++, leftWidth++, rightWidth--;
-            dividerPane.x = rightLeft - 1;
+        } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorright &&
+                   layout.rightWidth > MinSplitCols) {
+            layout.colShift++, layout.rightLeft++, layout.leftWidth++, layout.rightWidth--;
+            dividerPane.x = layout.rightLeft - 1;
             moved = true;
         } else if (code == SysCmd::op_SysEscape) {
-            rowShift = savedRow, colShift = savedCol;
-            lowerTop = saved[0], upperRows = saved[1], lowerRows = saved[2];
-            rightLeft = saved[3], leftWidth = saved[4], rightWidth = saved[5];
-            dividerPane.x = rightLeft - 1;
+            layout.rowShift = savedRow, layout.colShift = savedCol;
+            layout.lowerTop = saved[0], layout.upperRows = saved[1], layout.lowerRows = saved[2];
+            layout.rightLeft = saved[3], layout.leftWidth = saved[4], layout.rightWidth = saved[5];
+            dividerPane.x = layout.rightLeft - 1;
             redrawSlots();
             drawAllPanes();
             break;

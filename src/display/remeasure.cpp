@@ -18,13 +18,13 @@ void remeasureScreen() {
         screenRows = rows;
         allocScreen();
     }
-    defaultPaneWidth = screenCols - 1;
-    defaultPaneHeight = screenRows;
+    layout.defaultPaneWidth = screenCols - 1;
+    layout.defaultPaneHeight = screenRows;
     // The cursor may rest on the pane's rows 1 .. screenRows - 2 only: the last screen row is
     // the message line.
     if (validSlot(curSlot) && cur().cursorRow > screenRows - 2)
         cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
-    if (splitMode != 0) {
+    if (layout.splitMode != 0) {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();

@@ -335,7 +335,8 @@ void drawSlotText(bool active) {
 
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);
-        int firstRow = (splitMode == 1 && paneSlot[1] == curSlot) ? lowerTop : 1;
+        int firstRow =
+            (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
     }
 
@@ -355,14 +356,14 @@ void redrawSlots() {
         clearScreen();
         return;
     }
-    if (splitMode == 0) {
+    if (layout.splitMode == 0) {
         drawSlotText(true);
         return;
     }
     int real = curSlot;
     for (int p = 0; p < 2; p++) {
-        if (!validSlot(paneSlot[p])) continue;
-        SlotScope scope(paneSlot[p]);
-        drawSlotText(paneSlot[p] == real);
+        if (!validSlot(layout.paneSlot[p])) continue;
+        SlotScope scope(layout.paneSlot[p]);
+        drawSlotText(layout.paneSlot[p] == real);
     }
 }

@@ -33,8 +33,8 @@ void closeDuplicateView() {
     }
     curSlot = v.source;
     prevSlot = v.savedPrev;
-    splitMode = 0;
-    paneSlot[0] = paneSlot[1] = -1;
+    layout.splitMode = 0;
+    layout.paneSlot[0] = layout.paneSlot[1] = -1;
     fitSlotToPane();
     loadLineIntoPane();
     invalidateActivePane();

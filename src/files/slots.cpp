@@ -108,7 +108,7 @@ int switchToSlot(int slot) {
         if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime)
             showMessage(msg(MsgRewrittenNotice));
     }
-    if (splitMode != 0) {
+    if (layout.splitMode != 0) {
         setPaneRow(s.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
@@ -153,7 +153,7 @@ int openFile(const char* rawName, int noAsk) {
         if (slots[i].fileName[0] && name == slots[i].fileName)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = splitMode != 0 && paneSlot[1] == curSlot;
+    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == curSlot;
     int savedPrev = prevSlot;
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
@@ -167,8 +167,8 @@ int openFile(const char* rawName, int noAsk) {
         return r;
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
-    if (splitMode != 0) {
-        paneSlot[inLowerPane ? 1 : 0] = curSlot;
+    if (layout.splitMode != 0) {
+        layout.paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
         fitSlotToPane(); // the width of the pane it went into
     }
@@ -242,8 +242,8 @@ int closeSlot(int slot) {
         freeSlotLines(slot);
     }
     endDuplicateViewFor(slot);
-    splitMode = 0;
-    paneSlot[0] = paneSlot[1] = -1;
+    layout.splitMode = 0;
+    layout.paneSlot[0] = layout.paneSlot[1] = -1;
     invalidateActivePane();
     return 1;
 }

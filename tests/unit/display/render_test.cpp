@@ -60,8 +60,7 @@ class DrawnRows : public ::testing::Test {
         screenCols = 20;
         screenRows = 8;
         allocScreen();
-        splitMode = 0;
-        paneSlot[0] = paneSlot[1] = -1;
+        layout.reset();
         settings.CrMark = 1;
         settings.EOFMark = 1;
         settings.Number = 0;
