@@ -34,7 +34,7 @@ bool filerAvailable() {
 }
 
 static FilerWindow& current() {
-    return filerWindows[filerCurrent];
+    return filerState.windows[filerState.current];
 }
 
 // A name typed in a window, made full in that window's directory ("./x", "../x" and "x" are
@@ -72,17 +72,17 @@ static void repaintUnderBox() {
 
 static void setActive() {
     for (int i = 0; i < 2; i++)
-        filerWindows[i].list.inactive = i == filerCurrent ? 0 : 1;
+        filerState.windows[i].list.inactive = i == filerState.current ? 0 : 1;
 }
 
 static void showWindowPanes() {
-    if (filerWindowCount == 1) removePane(&filerWindows[1].list.pane);
+    if (filerState.windowCount == 1) removePane(&filerState.windows[1].list.pane);
 }
 
 void filerScreenResized() {
     layoutFilerWindows();
     if (!filerRunning) return;
-    for (FilerWindow& w : filerWindows) {
+    for (FilerWindow& w : filerState.windows) {
         if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
         loadWindow(w);
     }
@@ -104,23 +104,23 @@ static void moveCursor(int delta) {
 }
 
 static void windowChange() {
-    if (filerWindowCount != 2) return;
-    filerCurrent = 1 - filerCurrent;
+    if (filerState.windowCount != 2) return;
+    filerState.current = 1 - filerState.current;
     setActive();
 }
 
 static void windowNumChange() {
-    FilerWindow& second = filerWindows[1];
-    if (filerWindowCount == 1) {
-        filerWindowCount = 2;
+    FilerWindow& second = filerState.windows[1];
+    if (filerState.windowCount == 1) {
+        filerState.windowCount = 2;
         second.list.inactive = 1;
         if (paneCount() < PaneCapacity) {
             removePane(&second.list.pane); // listed once only
             registerPane(&second.list.pane);
         }
     } else {
-        filerWindowCount = 1;
-        filerCurrent = 0;
+        filerState.windowCount = 1;
+        filerState.current = 0;
         removePane(&second.list.pane); // its listing stays for when it is shown again
         clearScreen();
         if (validSlot(curSlot)) redrawSlots();
@@ -220,7 +220,7 @@ static void maskMenu() {
 }
 
 static void dirMenu() {
-    std::vector<std::string> places = driveList;
+    std::vector<std::string> places = filerState.drives;
     const std::vector<HistoryEntry>& dirs = historyList(HistDirs);
     int taken = 0;
     for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount;
@@ -333,9 +333,9 @@ static MenuOutcome fileMenu(std::string& name) {
 static void enterFiler() {
     filerRunning = true;
     layoutFilerWindows();
-    for (FilerWindow& w : filerWindows)
+    for (FilerWindow& w : filerState.windows)
         loadWindow(w);
-    if (filerWindowCount != 2) filerCurrent = 0;
+    if (filerState.windowCount != 2) filerState.current = 0;
     showWindowPanes();
     setActive();
     rebuildTitle(current());
@@ -343,7 +343,7 @@ static void enterFiler() {
 
 static void leaveFiler() {
     clearMessage();
-    for (FilerWindow& w : filerWindows)
+    for (FilerWindow& w : filerState.windows)
         unloadWindow(w);
     filerRunning = false;
 }
