@@ -11,7 +11,9 @@
 #include <string>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
+#include "input/keymap.h"
 
 // An rc text of n options "OptionK = K", each followed by one line that reads it back by
 // reference into a second option, so that lookups are timed as well as stores.
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         createOptionStore();
         writeOptionDefaults();
-        ReadRcText(text.data(), text.size());
+        ReadRcText(text.data(), text.size(), editorRcHandlers());
         ApplyOptions();
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
 #include "console/output.h"
 #include "console/sequences.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearSequences();
     maskMenuEntries.clear();
 
-    ReadRcText(reinterpret_cast<const char*>(data), size);
+    ReadRcText(reinterpret_cast<const char*>(data), size, editorRcHandlers());
     ApplyOptions();
     return 0;
 }

@@ -6,12 +6,11 @@
 #include "config/masks.h"
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "console/vscreen.h"
 #include "text/lines.h"
 
 std::vector<KeywordSet> keywordSets;
 
-void buildKeywordSets() {
+void buildKeywordSets(int (*parseColour)(const char* text)) {
     keywordSets.clear();
     for (int n = 1;; n++) {
         char key[32];

@@ -23,7 +23,9 @@ struct KeywordRef {
 
 extern std::vector<KeywordSet> keywordSets;
 
-void buildKeywordSets();
+// Builds keywordSets from the keyext/keyword/col_key/keyreg options; parseColour reads a set's
+// colour (the console's parser, which follows the colour mode).
+void buildKeywordSets(int (*parseColour)(const char* text));
 // Replaces the current slot's references with the sets whose extensions match the path.
 void attachKeywordSets(const char* path);
 // Frees a slot's reference list.

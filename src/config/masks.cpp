@@ -4,7 +4,7 @@
 // exponentially as plain backtracking would.
 #include "config/masks.h"
 
-#include "search/regex.h"
+#include "platform/regex.h"
 
 #include <cstring>
 #include <string>

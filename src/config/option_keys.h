@@ -1,6 +1,6 @@
 // The option keys at work: the built-in defaults written into the option store before the rc
-// file is read, ApplyOptions, which derives every Settings value from the store, and the
-// run-time changes SetOption and op_opt_set.
+// file is read, and the derivation of the Settings values from the store (the console applies
+// them: console/apply_options.h).
 #pragma once
 
 // Writes the built-in default of every option that has one into the store, in a fixed order.
@@ -8,12 +8,12 @@ void writeOptionDefaults();
 // True when the locale for messages (LC_ALL, then LC_MESSAGES, then LANG: the first one set and
 // not empty) starts with "ja"; the default of the Japanese option.
 bool localeWantsJapanese();
-// Re-derives every Settings value from the option store; also switches the console's
-// mouse-wheel mode and colour mode and sends the cursor shape while the editor owns the screen.
-void ApplyOptions();
-// Sets key to value, or toggles it between "true" and "false" when value is null, then runs
-// ApplyOptions. A null key only runs ApplyOptions.
-void SetOption(const char* key, const char* value);
+// Re-derives every Settings value from the option store but the colours, which are read by the
+// console's colour mode; touches nothing outside the settings (and repairs numbers in the store).
+void deriveSettings();
+// Sets key to value, or toggles it between "true" and "false" when value is null; nothing for a
+// null key.
+void storeOrToggleOption(const char* key, const char* value);
 // True for "true" and "on" in any ASCII case.
 bool optionIsOn(const char* text);
 

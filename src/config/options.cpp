@@ -11,10 +11,7 @@
 #include <cstring>
 
 #include "config/option_keys.h"
-#include "console/sequences.h"
-#include "frame/commands.h"
-#include "frame/fatal.h"
-#include "input/keymap.h"
+#include "platform/fatal.h"
 #include "platform/platform.h"
 #include "unicode/utf8.h"
 
@@ -116,7 +113,7 @@ static std::string editorPath(std::string path) {
 
 bool ambiguousFromRc = false;
 
-void configStartup() {
+void configStartup(const RcHandlers& handlers) {
     createOptionStore();
     writeOptionDefaults();
 
@@ -135,7 +132,7 @@ void configStartup() {
     const char* preset = lookupOption("Ambiguous");
     std::string ambiguousDefault = preset ? preset : "1";
     storeOption("Ambiguous", "");
-    ReadRcFile("zibrc");
+    ReadRcFile("zibrc", handlers);
     const char* fromRc = lookupOption("Ambiguous");
     ambiguousFromRc = fromRc && fromRc[0] != '\0';
     if (!ambiguousFromRc) storeOption("Ambiguous", ambiguousDefault.c_str());
@@ -387,6 +384,7 @@ enum class Section { Options, Sequences, Keys, Masks };
 struct RcFileState {
     Section section = Section::Options;
     std::string sectionName;
+    const RcHandlers* handlers = nullptr;  // where sequence and key lines go
 };
 
 static int includeDepth = 0;     // files being read through include directives right now
@@ -399,53 +397,13 @@ static const std::string& word1(const std::vector<std::string>& words) {
 
 // Includes: bounded in depth and in number, so a file that includes itself (directly or
 // through others) ends instead of recursing without end.
-static void includeFile(const std::string& name) {
+static void includeFile(const std::string& name, const RcHandlers& handlers) {
     if (name.empty()) return;
     if (includeDepth >= RcMaxIncludeDepth || includedFiles >= RcMaxIncludedFiles) return;
     includedFiles++;
     includeDepth++;
-    ReadRcFile(name.c_str());
+    ReadRcFile(name.c_str(), handlers);
     includeDepth--;
-}
-
-static void bindLine(const RcFileState& st, const RcLine& line) {
-    const char* sec = st.sectionName.c_str();
-    int map = sameIgnoringCase(sec, "sys") ? MapSys : sameIgnoringCase(sec, "eff") ? MapFiler : MapEditor;
-
-    // The exact concatenation "op_" + section + word, each part only while it fits.
-    std::string command = "op_";
-    if (command.size() + st.sectionName.size() < RcMaxWordBytes) command += st.sectionName;
-    const std::string& right1 = word1(line.right);
-    if (command.size() + right1.size() < RcMaxWordBytes) command += right1;
-    int code = findCommand(map, command.c_str());
-    if (code < 0) return;
-
-    // Argument words go to the binding as one text in which each word is quoted, so that a
-    // word holding blanks stays one argument. A double quote cannot be written inside such a
-    // text and is left out.
-    std::string args;
-    for (size_t i = 1; i < line.right.size() && i <= BindingArgCount; i++) {
-        if (!args.empty()) args += ' ';
-        args += '"';
-        for (char c : line.right[i])
-            if (c != '"') args += c;
-        args += '"';
-    }
-
-    for (const std::string& keyText : line.left) {
-        int32_t keys[2] = {-1, -1};
-        if (parseKeyName(keyText.c_str(), 2, keys) <= 0) continue;
-        int status = 0;
-        KeyBinding* b = findBinding(map, keys[0], keys[1], &status);
-        if (b) {
-            b->command = code;
-            b->isMacro = 0;
-        } else {
-            b = bindKey(map, 0, code, keys[0], keys[1]);
-            if (!b) continue;  // the map is full: the binding is dropped
-        }
-        setBindingArgs(b, args.c_str());
-    }
 }
 
 static void carryOut(RcFileState& st, const RcLine& line) {
@@ -459,7 +417,7 @@ static void carryOut(RcFileState& st, const RcLine& line) {
         return;
     }
     if (line.directive == 'i') {
-        includeFile(word1(line.left));
+        includeFile(word1(line.left), *st.handlers);
         return;
     }
     if (line.directive) return;
@@ -469,31 +427,33 @@ static void carryOut(RcFileState& st, const RcLine& line) {
         if (!line.left.empty()) storeOption(line.left[0].c_str(), word1(line.right).c_str());
         break;
     case Section::Sequences:
-        addSequence(word1(line.left).c_str(), word1(line.right).c_str());
+        if (st.handlers->sequence)
+            st.handlers->sequence(word1(line.left).c_str(), word1(line.right).c_str());
         break;
     case Section::Masks:
         if (sameIgnoringCase(st.sectionName.c_str(), "mask"))
             for (const std::string& w : line.left) maskMenuEntries.push_back(w);
         break;
     case Section::Keys:
-        bindLine(st, line);
+        if (st.handlers->keyLine) st.handlers->keyLine(st.sectionName, line);
         break;
     }
 }
 
-static void readSource(RcSource& in) {
+static void readSource(RcSource& in, const RcHandlers& handlers) {
     RcFileState st;
+    st.handlers = &handlers;
     RcLine line;
     while (splitLine(in, line)) carryOut(st, line);
 }
 
-void ReadRcText(const char* text, size_t n) {
+void ReadRcText(const char* text, size_t n, const RcHandlers& handlers) {
     bool outermost = includeDepth == 0;
     if (outermost) includedFiles = 0;
     RcSource in;
     in.text = reinterpret_cast<const unsigned char*>(text);
     in.size = n;
-    readSource(in);
+    readSource(in, handlers);
 }
 
 // Opens a file for reading only when it is a regular file with content: an empty file has no
@@ -504,7 +464,7 @@ static FILE* openRegular(const std::string& path) {
     return plat::fsOpen(path.c_str(), "rb");
 }
 
-void ReadRcFile(const char* name) {
+void ReadRcFile(const char* name, const RcHandlers& handlers) {
     if (!name || !name[0]) return;
     FILE* f = nullptr;
     if (strchr(name, '/')) {
@@ -521,6 +481,6 @@ void ReadRcFile(const char* name) {
     if (outermost) includedFiles = 0;
     RcSource in;
     in.file = f;
-    readSource(in);
+    readSource(in, handlers);
     fclose(f);
 }

@@ -55,9 +55,10 @@ bool sameIgnoringCase(const char* a, const char* b);
 
 size_t copyUtf8Bounded(char* dst, const char* src, size_t n);
 
+struct RcHandlers;
 // Start-up of the configuration: option store with its defaults, ConfigDir (created), the
 // shell path, the rc file "zibrc", then the Locale option as the character-class locale.
-void configStartup();
+void configStartup(const RcHandlers& handlers);
 // True when the rc file gave `Ambiguous` a value (configStartup), so the terminal is not asked.
 extern bool ambiguousFromRc;
 
@@ -81,9 +82,17 @@ struct RcLine {
 // Returns false when pos was already at n (no line left).
 bool splitRcLine(const char* text, size_t n, size_t& pos, RcLine& line);
 
+// Where the reader hands the lines it does not carry out itself: those of the terminal-sequence
+// sections and of the key sections, whose bindings belong to the layers above. A null member
+// drops those lines.
+struct RcHandlers {
+    void (*sequence)(const char* keyName, const char* bytes) = nullptr;   // key name, bytes
+    void (*keyLine)(const std::string& section, const RcLine& line) = nullptr;  // section name
+};
+
 // Reads rc text from memory as if it were a file: starts in the options section and carries out
 // every line. Include directives read files as ReadRcFile does.
-void ReadRcText(const char* text, size_t n);
+void ReadRcText(const char* text, size_t n, const RcHandlers& handlers);
 // Finds the named file (a name with '/' as given; otherwise in ConfigDir, then in the program's
 // directory), reads it and carries out every line. A file that cannot be opened is skipped.
-void ReadRcFile(const char* name);
+void ReadRcFile(const char* name, const RcHandlers& handlers);

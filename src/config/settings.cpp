@@ -8,15 +8,9 @@
 #include <string>
 
 #include "config/masks.h"
-#include "config/optmenu.h"
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "config/regex_flag.h"
-#include "console/console.h"
-#include "console/output.h"
-#include "frame/commands.h"
-#include "console/vscreen.h"
-#include "input/keymap.h"
+#include "platform/regex.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 #include "text/metrics.h"
@@ -143,14 +137,9 @@ static int cursorShape(const char* text) {
 
 static int boolOption(const char* key) { return optionIsOn(lookupOption(key)) ? 1 : 0; }
 
-static int colourOption(const char* key) {
-    const char* v = lookupOption(key);
-    return parseColour(v ? v : "");
-}
+// ---- Deriving the settings -------------------------------------------------------------------
 
-// ---- ApplyOptions ----------------------------------------------------------------------------
-
-void ApplyOptions() {
+void deriveSettings() {
     Settings& s = settings;
 
     const char* tabCode = lookupOption("TabCode");
@@ -194,7 +183,6 @@ void ApplyOptions() {
     }
 
     s.MouseWheel = boolOption("MouseWheel");
-    setConsoleInputMode(s.MouseWheel ? 0x98 : 0x08);
 
     const char* after = lookupOption("AfterClose");
     s.AfterClose = !after                               ? 0
@@ -214,68 +202,22 @@ void ApplyOptions() {
     s.Ambiguous = !amb ? 0 : amb[0] == '2' ? 1 : (amb[0] == 'E' || amb[0] == 'e') ? 2 : 0;
     s.widthMode = s.Ambiguous + (s.FrameChar == 3 ? 0x100 : 0);
 
-    // Colour mode. While the editor owns the screen the console is switched through
-    // setScreenMode; otherwise only the bits change, and entering screen mode uses them.
     s.AnsiColor = boolOption("AnsiColor");
     s.Color256 = boolOption("Color256");
-    int colourBits = s.Color256 ? (TermColour | TermColour256) : s.AnsiColor ? TermColour : 0;
-    int wanted = (termFlags & ~(TermColour | TermColour256)) | colourBits;
-    if (wanted != termFlags) {
-        if (termFlags & TermScreen)
-            setScreenMode(wanted);
-        else
-            termFlags = wanted;
-    }
-
-    // The colour parser reads numbers by the colour mode, so this follows the switch above.
-    s.col_block = colourOption("col_block");
-    s.col_linenum = colourOption("col_linenum");
-    s.col_ctrl = colourOption("col_ctrl");
-    s.col_crmark = colourOption("col_crmark");
-    s.col_tab = colourOption("col_tab");
-    s.col_zenspace = colourOption("col_zenspace");
-    s.col_statusbar = colourOption("col_statusbar");
-    s.col_readonly = colourOption("col_readonly");
-    s.col_frame = colourOption("col_frame");
-    s.col_sysmsg = colourOption("col_sysmsg");
-    s.col_search = colourOption("col_search");
-    s.col_menuc = colourOption("col_menuc");
-    s.col_menun = colourOption("col_menun");
-    s.col_eff_dirc = colourOption("col_eff_dirc");
-    s.col_eff_dirn = colourOption("col_eff_dirn");
-    s.col_eff_normc = colourOption("col_eff_normc");
-    s.col_eff_normn = colourOption("col_eff_normn");
-    const char* comment = lookupOption("col_ccomment");
-    s.col_ccomment = (comment && comment[0]) ? parseColour(comment) : -1;
 
     buildMaskList(s.HideExt, lookupOption("HideExt"));
     buildMaskList(s.CExt, lookupOption("CExt"));
-
-    if (termFlags & TermScreen) {
-        outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
-        outFlush();
-    }
 }
 
-void SetOption(const char* key, const char* value) {
-    if (key) {
-        if (value)
-            storeOption(key, value);
-        else
-            storeOption(key, optionIsOn(lookupOption(key)) ? "false" : "true");
-    }
-    ApplyOptions();
+void storeOrToggleOption(const char* key, const char* value) {
+    if (!key) return;
+    if (value)
+        storeOption(key, value);
+    else
+        storeOption(key, optionIsOn(lookupOption(key)) ? "false" : "true");
 }
 
-// ---- Option commands -------------------------------------------------------------------------
-
-// Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
-void op_opt_set() {
-    if (!boundArgs || !boundArgs[0]) return;
-    SetOption(boundArgs[0], boundArgs[1]);
-    // The option may be one that changes how the text is laid out.
-    refitCursorColumns();
-}
+// ---- Width rules ---------------------------------------------------------------------------
 
 WidthRules widthRules() {
     WidthRules r;

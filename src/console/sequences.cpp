@@ -11,13 +11,13 @@
 
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "frame/fatal.h"
-#include "input/keymap.h"
+#include "platform/fatal.h"
+#include "console/keynames.h"
 #include "platform/platform.h"
 
 SequenceTable sequenceTable;
 bool terminalTakesImeSequences = false;
-void (*terminalFileReader)(const char* name) = ReadRcFile;
+void (*terminalFileReader)(const char* name) = nullptr;
 
 struct BuiltinSequence {
     const char* keyName;   // key in the key-name syntax

@@ -38,6 +38,6 @@ extern bool terminalTakesImeSequences;
 void sortSequences();
 // Empties the table.
 void clearSequences();
-// Reads a terminal file ("term.<name>") for loadTerminalSequences; the rc-file reader, which
-// hands its sequence lines to addSequence. Tests put a recorder here.
+// Reads a terminal file ("term.<name>") for loadTerminalSequences: none until the start-up
+// installs the rc-file reader (useTerminalRcFiles); tests put a recorder here.
 extern void (*terminalFileReader)(const char* name);

@@ -24,8 +24,8 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "config/settings.h"
-#include "frame/fatal.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
+#include "platform/fatal.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 

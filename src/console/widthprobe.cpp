@@ -5,6 +5,7 @@
 
 #include "config/option_keys.h"
 #include "config/options.h"
+#include "console/apply_options.h"
 #include "platform/platform.h"
 
 const char* ambiguousFromColumns(int ambiguousCols, int emojiCols) {

@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "console/vscreen.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/metrics.h"
 
 void putColumns(const char* text, int cols) {

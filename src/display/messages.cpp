@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/metrics.h"
 
 const MessagePair messagePairs[MsgCount] = {

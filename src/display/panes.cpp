@@ -10,20 +10,12 @@
 #include "display/messages.h"
 #include "display/render.h"
 #include "display/status.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
-#include "input/readcommand.h"
-#include "input/keymap.h"
+#include "console/screen_size.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 
-int splitMode = 0;
-int paneSlot[2] = {-1, -1};
-int rowShift = 0, colShift = 0;
-int lowerTop = 0, upperRows = 0, lowerRows = 0;
-int rightLeft = 0, leftWidth = 0, rightWidth = 0;
-int defaultPaneWidth = 79, defaultPaneHeight = 25;
+ScreenLayout layout;
 bool filerRunning = false;
 
 Pane statusPane, secondStatusPane, dividerPane;
@@ -94,8 +86,8 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
         for (auto& k : keys) spans.push_back({uint16_t(k.attr | settings.col_statusbar), k.text});
         return true;
     }
-    if (splitMode != 0 && validSlot(paneSlot[0])) {
-        SlotScope scope(paneSlot[0]);
+    if (layout.splitMode != 0 && validSlot(layout.paneSlot[0])) {
+        SlotScope scope(layout.paneSlot[0]);
         buildStatusLine(width, spans);
         return !spans.empty();
     }
@@ -104,37 +96,38 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
 }
 
 static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
-    if (splitMode == 0 || filerRunning || !validSlot(paneSlot[1])) return false;
-    if (splitMode == 2) {
-        secondStatusPane.x = rightLeft;
+    if (layout.splitMode == 0 || filerRunning || !validSlot(layout.paneSlot[1])) return false;
+    if (layout.splitMode == 2) {
+        secondStatusPane.x = layout.rightLeft;
         secondStatusPane.y = 0;
-        secondStatusPane.width = rightWidth + 1;
+        secondStatusPane.width = layout.rightWidth + 1;
     } else {
         secondStatusPane.x = 0;
-        secondStatusPane.y = lowerTop;
+        secondStatusPane.y = layout.lowerTop;
         secondStatusPane.width = screenCols;
     }
-    SlotScope scope(paneSlot[1]);
+    SlotScope scope(layout.paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
     buildStatusLine(secondStatusPane.width, spans);
     return !spans.empty();
 }
 
 static bool dividerRow(void*, int, int, int, SpanList& spans) {
-    if (splitMode != 2 || filerRunning) return false;
+    if (layout.splitMode != 2 || filerRunning) return false;
     spans.push_back({0, "|"});
     return true;
 }
 
 void initPanes() {
-    defaultPaneWidth = screenCols - 1;
-    defaultPaneHeight = screenRows;
+    layout.defaultPaneWidth = screenCols - 1;
+    layout.defaultPaneHeight = screenRows;
     paneTableCount = 0;
 }
 
 void createStandingPanes() {
-    statusPane = Pane{0, 0, defaultPaneWidth, 1, nullptr, statusRow};
-    secondStatusPane = Pane{0, screenRows / 2, defaultPaneWidth, 1, nullptr, secondStatusRow};
+    statusPane = Pane{0, 0, layout.defaultPaneWidth, 1, nullptr, statusRow};
+    secondStatusPane =
+        Pane{0, screenRows / 2, layout.defaultPaneWidth, 1, nullptr, secondStatusRow};
     dividerPane = Pane{0, 0, 1, screenRows, nullptr, dividerRow};
     registerPane(&statusPane);
     registerPane(&secondStatusPane);
@@ -143,9 +136,6 @@ void createStandingPanes() {
 
 // ---- Split layout ----------------------------------------------------------------------------
 
-// The divider move stops when the pane that would shrink has this many text rows or columns.
-static constexpr int MinSplitRows = 5;
-static constexpr int MinSplitCols = 35;
 
 // A divider shift held to what the screen has room for: each pane has `natural` rows or
 // columns without a shift, and neither may shrink below `least` (or below what the screen
@@ -157,87 +147,117 @@ static int clampShift(int shift, int natural, int least) {
 }
 
 void computeSplitLayout() {
-    paneSlot[0] = curSlot;
-    paneSlot[1] = prevSlot;
-    if (splitMode == 1) {
-        rowShift = clampShift(rowShift, screenRows / 2 - 1, MinSplitRows);
-        lowerTop = screenRows / 2 + rowShift;
-        upperRows = std::max(0, lowerTop - 1);
-        lowerRows = std::max(0, screenRows / 2 - rowShift - 1);
-    } else if (splitMode == 2) {
-        colShift = clampShift(colShift, screenCols / 2 - 1, MinSplitCols);
-        rightLeft = colShift + screenCols / 2;
-        leftWidth = std::max(0, rightLeft - 1);
-        rightWidth = std::max(0, screenCols / 2 - colShift - 1);
-        dividerPane.x = rightLeft - 1;
+    layout.paneSlot[0] = curSlot;
+    layout.paneSlot[1] = prevSlot;
+    if (layout.splitMode == 1) {
+        layout.rowShift = clampShift(layout.rowShift, screenRows / 2 - 1, MinSplitRows);
+        layout.lowerTop = screenRows / 2 + layout.rowShift;
+        layout.upperRows = std::max(0, layout.lowerTop - 1);
+        layout.lowerRows = std::max(0, screenRows / 2 - layout.rowShift - 1);
+    } else if (layout.splitMode == 2) {
+        layout.colShift = clampShift(layout.colShift, screenCols / 2 - 1, MinSplitCols);
+        layout.rightLeft = layout.colShift + screenCols / 2;
+        layout.leftWidth = std::max(0, layout.rightLeft - 1);
+        layout.rightWidth = std::max(0, screenCols / 2 - layout.colShift - 1);
+        dividerPane.x = layout.rightLeft - 1;
     }
     // The other pane's slot keeps its cursor row within its pane.
-    if (validSlot(prevSlot) && prevSlot != paneSlot[0]) {
+    if (validSlot(prevSlot) && prevSlot != layout.paneSlot[0]) {
         SlotScope scope(prevSlot);
-        if (splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
+        if (layout.splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
             cur().cursorRow = screenRows / 4;
-        setRow(cur().cursorRow);
+        setPaneRow(cur().cursorRow);
     }
-    if (splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
+    if (layout.splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
         cur().cursorRow = screenRows / 4;
 }
 
 void invalidateActivePane() {
     VirtualScreen& v = vs;
     v.regionWhole = true;
-    if (splitMode == 0) {
+    if (layout.splitMode == 0) {
         v.regionMode = v.regionTop = v.regionLeft = v.regionRows = v.regionCols = 0;
-    } else if (splitMode == 1) {
+    } else if (layout.splitMode == 1) {
         v.regionMode = 1;
         v.regionLeft = 0;
         v.regionCols = screenCols;
-        if (paneSlot[0] == curSlot) {
+        if (layout.paneSlot[0] == curSlot) {
             v.regionTop = 1;
-            v.regionRows = upperRows;
+            v.regionRows = layout.upperRows;
         } else {
-            v.regionTop = upperRows + 2;
+            v.regionTop = layout.upperRows + 2;
             v.regionRows = screenRows;
         }
     } else {
         v.regionMode = 2;
         v.regionTop = 1;
         v.regionRows = screenRows;
-        if (paneSlot[0] == curSlot) {
+        if (layout.paneSlot[0] == curSlot) {
             v.regionLeft = 0;
-            v.regionCols = leftWidth;
+            v.regionCols = layout.leftWidth;
         } else {
-            v.regionLeft = leftWidth;
+            v.regionLeft = layout.leftWidth;
             v.regionCols = screenCols;
         }
     }
 }
 
 int slotPaneRows() {
-    if (splitMode == 1) return paneSlot[1] == curSlot ? lowerRows : upperRows;
+    if (layout.splitMode == 1)
+        return layout.paneSlot[1] == curSlot ? layout.lowerRows : layout.upperRows;
     return screenRows - 1;
 }
 
 int slotPaneTop() {
-    if (splitMode == 1 && paneSlot[1] == curSlot) return lowerTop + 1;
+    if (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) return layout.lowerTop + 1;
     return 1;
 }
 
 int slotPaneLeft() {
-    if (splitMode == 2 && paneSlot[1] == curSlot) return rightLeft;
+    if (layout.splitMode == 2 && layout.paneSlot[1] == curSlot) return layout.rightLeft;
     return 0;
 }
 
 int slotPaneWidth() {
-    if (splitMode == 2) return paneSlot[1] == curSlot ? rightWidth : leftWidth;
+    if (layout.splitMode == 2)
+        return layout.paneSlot[1] == curSlot ? layout.rightWidth : layout.leftWidth;
     return screenCols - 1;
 }
 
-// Reloads the current line with the width of its pane, re-places the cursor row and repaints.
-static void afterLayoutChange() {
+int slotTextWidth() {
+    int width = slotPaneWidth();
+    if (settings.Number) width -= 6;
+    return width < 1 ? 1 : width;
+}
+
+void fitSlotToPane() {
+    if (!validSlot(curSlot)) return;
+    cur().lineBuf.width = slotTextWidth();
+    cur().lineBuf.rules = widthRules();
+    cur().paneRows = slotPaneRows();
+}
+
+void fitPaneRows() {
+    if (!validSlot(curSlot)) return;
+    cur().lineBuf.rules = widthRules();
+    cur().paneRows = slotPaneRows();
+}
+
+void setPaneRow(int r) {
+    fitPaneRows();
+    setRow(r);
+}
+
+void loadLineIntoPane() {
+    fitSlotToPane();
+    loadCurrentLine();
+}
+
+void afterLayoutChange() {
     if (validSlot(curSlot)) {
         storeCurrentLine();  // the text typed on the line so far
-        loadCurrentLine();
-        setRow(cur().cursorRow);
+        loadLineIntoPane();
+        setPaneRow(cur().cursorRow);
     }
     invalidateActivePane();
     clearMessage();
@@ -245,55 +265,3 @@ static void afterLayoutChange() {
     clearToEnd(0);
 }
 
-void op_file_split() {
-    if (!validSlot(prevSlot)) return;
-    splitMode = (splitMode + 1) % 3;
-    if (splitMode == 0)
-        paneSlot[0] = paneSlot[1] = -1;
-    else
-        computeSplitLayout();
-    afterLayoutChange();
-}
-
-void op_file_splitmove() {
-    if (splitMode == 0) return;
-    int savedRow = rowShift, savedCol = colShift;
-    int saved[6] = {lowerTop, upperRows, lowerRows, rightLeft, leftWidth, rightWidth};
-    showMessage(msg(MsgMovePosition));
-    for (;;) {
-        int code = readCommand(MapSys);
-        bool moved = false;
-        if (splitMode == 1 && code == SysCmd::op_SysCursorup && upperRows > MinSplitRows) {
-            rowShift--, lowerTop--, lowerRows++, upperRows--;
-            moved = true;
-        } else if (splitMode == 1 && code == SysCmd::op_SysCursordown && lowerRows > MinSplitRows) {
-            rowShift++, lowerTop++, lowerRows--, upperRows++;
-            moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorleft && leftWidth > MinSplitCols) {
-            colShift--, rightLeft--, leftWidth--, rightWidth++;
-            dividerPane.x = rightLeft - 1;
-            moved = true;
-        } else if (splitMode == 2 && code == SysCmd::op_SysCursorright &&
-                   rightWidth > MinSplitCols) {
-            colShift++, rightLeft++, leftWidth++, rightWidth--;
-            dividerPane.x = rightLeft - 1;
-            moved = true;
-        } else if (code == SysCmd::op_SysEscape) {
-            rowShift = savedRow, colShift = savedCol;
-            lowerTop = saved[0], upperRows = saved[1], lowerRows = saved[2];
-            rightLeft = saved[3], leftWidth = saved[4], rightWidth = saved[5];
-            dividerPane.x = rightLeft - 1;
-            redrawSlots();
-            drawAllPanes();
-            break;
-        } else if (code == SysCmd::op_SysReturn) {
-            break;
-        }
-        if (moved) {
-            redrawSlots();
-            drawAllPanes();
-        }
-        invalidateActivePane();
-    }
-    afterLayoutChange();
-}

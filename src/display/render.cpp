@@ -11,9 +11,9 @@
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/panes.h"
-#include "frame/globals.h"
-#include "search/match.h"
+#include "console/screen_size.h"
 #include "text/lines.h"
+#include "text/words.h"
 #include "text/metrics.h"
 
 bool (*findSearchMatch)(const char*, int, int*, int*) = nullptr;
@@ -335,7 +335,8 @@ void drawSlotText(bool active) {
 
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);
-        int firstRow = (splitMode == 1 && paneSlot[1] == curSlot) ? lowerTop : 1;
+        int firstRow =
+            (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
     }
 
@@ -355,63 +356,14 @@ void redrawSlots() {
         clearScreen();
         return;
     }
-    if (splitMode == 0) {
+    if (layout.splitMode == 0) {
         drawSlotText(true);
         return;
     }
     int real = curSlot;
     for (int p = 0; p < 2; p++) {
-        if (!validSlot(paneSlot[p])) continue;
-        SlotScope scope(paneSlot[p]);
-        drawSlotText(paneSlot[p] == real);
-    }
-}
-
-// ---- Comment flags ---------------------------------------------------------------------------
-
-// Scans one line with the carried state (0, or 2 inside a block comment); returns its flags and
-// updates the state.
-static uint8_t scanComments(const char* text, int& carried) {
-    uint8_t flags = uint8_t(carried);
-    for (size_t i = 0; text[i]; i++) {
-        if (text[i] != '/') continue;
-        if (text[i + 1] == '/') {
-            flags |= 8;
-            i++;
-        } else if (text[i + 1] == '*') {
-            if (!(flags & 8)) flags |= 1, carried = 2;
-        } else if (i > 0 && text[i - 1] == '*') {
-            if (!(flags & 8)) flags |= 4, carried = 0;
-        }
-    }
-    return flags;
-}
-
-static bool commentColouring() { return validSlot(curSlot) && cur().isCSource && settings.col_ccomment != -1; }
-
-void computeCommentFlags() {
-    if (!commentColouring()) return;
-    int carried = 0;
-    for (Line* l = cur().head.next; l; l = l->next) l->commentFlags = scanComments(l->text, carried);
-}
-
-void updateCommentFlags(int from, int count) {
-    if (!commentColouring()) return;
-    EditSlot& s = cur();
-    if (from < 1) from = 1;
-    if (from > s.lineCount) return;
-    int carried = 0;
-    Line* l = lineAt(from);
-    if (from > 1) {
-        Line* prev = l->prev;
-        carried = prev->commentFlags & 2;
-        scanComments(prev->text, carried);
-    }
-    for (int n = from; l; l = l->next, n++) {
-        uint8_t flags = scanComments(l->text, carried);
-        // Past the changed lines a line whose flags come out unchanged has the same incoming
-        // state and text as before, so everything after it is unchanged too.
-        if (n >= from + count && flags == l->commentFlags) break;
-        l->commentFlags = flags;
+        if (!validSlot(layout.paneSlot[p])) continue;
+        SlotScope scope(layout.paneSlot[p]);
+        drawSlotText(layout.paneSlot[p] == real);
     }
 }

@@ -16,12 +16,6 @@ void drawSlotText(bool active);
 // slot is current.
 void redrawSlots();
 
-// Recomputes the C-comment flags of every line of the current slot.
-void computeCommentFlags();
-// Recomputes them from line `from` on: the `count` lines from there changed (or are new); the
-// walk goes on past them until a line's flags come out as they were.
-void updateCommentFlags(int from, int count);
-
 // Expands a line's text into what the screen shows and a per-byte attribute array (tabs,
 // control characters as "^A", the full-width space mark). srcToShown maps each source byte
 // offset (and the end) to its offset in the shown text. Stops at 2048 bytes.

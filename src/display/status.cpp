@@ -34,7 +34,7 @@ void buildStatusLine(int width, SpanList& spans) {
     EditSlot& s = cur();
     uint16_t E = uint16_t(s.readOnly ? settings.col_readonly : settings.col_statusbar);
     uint16_t H = uint16_t(s.readOnly ? (settings.col_readonly & 0xFF) : 0);
-    bool vertical = splitMode == 2;
+    bool vertical = layout.splitMode == 2;
     char buf[2200];
 
     spans.push_back(s.searchMark ? DisplaySpan{H, "S"} : DisplaySpan{E, "P"});

@@ -15,8 +15,8 @@
 #include "display/render.h"
 #include "filer/listing.h"
 #include "filer/window.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
@@ -477,7 +477,7 @@ void showProgress(const std::string& path) {
 }
 
 FilerWindow& currentWindow() {
-    return filerWindows[filerCurrent];
+    return filerState.windows[filerState.current];
 }
 
 int cursorRow(const FilerWindow& w) {
@@ -490,8 +490,8 @@ std::string askDestination(bool move) {
     FilerWindow& w = currentWindow();
     std::string here = w.path;
     normalisePath(nullptr, here);
-    if (filerWindowCount == 2) {
-        std::string there = filerWindows[1 - filerCurrent].path;
+    if (filerState.windowCount == 2) {
+        std::string there = filerState.windows[1 - filerState.current].path;
         normalisePath(nullptr, there);
         if (there != here) return there;
     }
@@ -583,8 +583,8 @@ void runCommand(FileOpKind kind, int width) {
     }
     runOnWindow(op, dest);
     FilerWindow& here = currentWindow();
-    FilerWindow& other = filerWindows[1 - filerCurrent];
-    if (kind != FileOpKind::Delete && filerWindowCount == 2) reload(other);
+    FilerWindow& other = filerState.windows[1 - filerState.current];
+    if (kind != FileOpKind::Delete && filerState.windowCount == 2) reload(other);
     if (kind != FileOpKind::Copy) reload(here);
     repaintAll();
     MsgId result = kind == FileOpKind::Copy   ? MsgFilesCopied

@@ -16,13 +16,12 @@
 #include "display/render.h"
 #include "filer/fileops.h"
 #include "filer/window.h"
-#include "files/history.h"
-#include "files/slots.h"
-#include "frame/cmdline.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
-#include "frame/shell.h"
+#include "config/history.h"
+#include "display/remeasure.h"
+#include "input/command_codes.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
+#include "filer/shell.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
@@ -35,7 +34,7 @@ bool filerAvailable() {
 }
 
 static FilerWindow& current() {
-    return filerWindows[filerCurrent];
+    return filerState.windows[filerState.current];
 }
 
 // A name typed in a window, made full in that window's directory ("./x", "../x" and "x" are
@@ -73,17 +72,17 @@ static void repaintUnderBox() {
 
 static void setActive() {
     for (int i = 0; i < 2; i++)
-        filerWindows[i].list.inactive = i == filerCurrent ? 0 : 1;
+        filerState.windows[i].list.inactive = i == filerState.current ? 0 : 1;
 }
 
 static void showWindowPanes() {
-    if (filerWindowCount == 1) removePane(&filerWindows[1].list.pane);
+    if (filerState.windowCount == 1) removePane(&filerState.windows[1].list.pane);
 }
 
 void filerScreenResized() {
     layoutFilerWindows();
     if (!filerRunning) return;
-    for (FilerWindow& w : filerWindows) {
+    for (FilerWindow& w : filerState.windows) {
         if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
         loadWindow(w);
     }
@@ -105,23 +104,23 @@ static void moveCursor(int delta) {
 }
 
 static void windowChange() {
-    if (filerWindowCount != 2) return;
-    filerCurrent = 1 - filerCurrent;
+    if (filerState.windowCount != 2) return;
+    filerState.current = 1 - filerState.current;
     setActive();
 }
 
 static void windowNumChange() {
-    FilerWindow& second = filerWindows[1];
-    if (filerWindowCount == 1) {
-        filerWindowCount = 2;
+    FilerWindow& second = filerState.windows[1];
+    if (filerState.windowCount == 1) {
+        filerState.windowCount = 2;
         second.list.inactive = 1;
         if (paneCount() < PaneCapacity) {
             removePane(&second.list.pane); // listed once only
             registerPane(&second.list.pane);
         }
     } else {
-        filerWindowCount = 1;
-        filerCurrent = 0;
+        filerState.windowCount = 1;
+        filerState.current = 0;
         removePane(&second.list.pane); // its listing stays for when it is shown again
         clearScreen();
         if (validSlot(curSlot)) redrawSlots();
@@ -221,7 +220,7 @@ static void maskMenu() {
 }
 
 static void dirMenu() {
-    std::vector<std::string> places = driveList;
+    std::vector<std::string> places = filerState.drives;
     const std::vector<HistoryEntry>& dirs = historyList(HistDirs);
     int taken = 0;
     for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount;
@@ -334,9 +333,9 @@ static MenuOutcome fileMenu(std::string& name) {
 static void enterFiler() {
     filerRunning = true;
     layoutFilerWindows();
-    for (FilerWindow& w : filerWindows)
+    for (FilerWindow& w : filerState.windows)
         loadWindow(w);
-    if (filerWindowCount != 2) filerCurrent = 0;
+    if (filerState.windowCount != 2) filerState.current = 0;
     showWindowPanes();
     setActive();
     rebuildTitle(current());
@@ -344,7 +343,7 @@ static void enterFiler() {
 
 static void leaveFiler() {
     clearMessage();
-    for (FilerWindow& w : filerWindows)
+    for (FilerWindow& w : filerState.windows)
         unloadWindow(w);
     filerRunning = false;
 }
@@ -441,7 +440,9 @@ bool runFiler(std::string& name) {
             maskClear();
             break;
         case EffCmd::op_EffRedraw:
-            op_misc_redraw();
+            remeasureScreen();
+            filerScreenResized();
+            clearScreen();
             break;
         default:
             break; // op_EffExec, op_EffBackSpace and unbound keys do nothing
@@ -475,20 +476,6 @@ std::string runFilerFor(const std::string& input, bool* chosen) {
     bool picked = runFiler(name);
     if (chosen) *chosen = picked;
     return name;
-}
-
-void startWithoutFile() {
-    clearScreen();
-    bool picked = false;
-    std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
-    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
-        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
-        prevSlot = NoSlot;
-        return;
-    }
-    if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
-    clearScreen();
-    openFilePromptAtStart();
 }
 
 void initFiler() {

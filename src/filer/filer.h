@@ -16,9 +16,6 @@ bool runFiler(std::string& name);
 // Returns the chosen file's full name, or the new-file entry's name, or an empty text; chosen,
 // when given, tells whether a listed file was picked.
 std::string runFilerFor(const std::string& input, bool* chosen = nullptr);
-// Start-up without a file: the filer (in the command line's directory, if one was named), then
-// the open prompt when nothing was chosen.
-void startWithoutFile();
 // Start-up: the drives, both windows in the current directory, the sort order from the "Sort"
 // option, and the masks' filter for the line input's completion.
 void initFiler();

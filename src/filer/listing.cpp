@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "config/masks.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "platform/platform.h"
 
 int sortOrder = SortNone;

@@ -8,14 +8,11 @@
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "filer/entryline.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "platform/platform.h"
 
-FilerWindow filerWindows[2];
-int filerWindowCount = 1;
-int filerCurrent = 0;
-std::vector<std::string> driveList;
+FilerState filerState;
 
 // The last directory visited on each drive letter A..Z (Win32 paths only).
 static std::string driveDirectories[26];
@@ -30,7 +27,7 @@ void layoutFilerWindows() {
     }
     width = std::max(width, 1);
     for (int i = 0; i < 2; i++) {
-        FilerWindow& w = filerWindows[i];
+        FilerWindow& w = filerState.windows[i];
         w.width = width;
         w.list.pane.x = i * width;
         w.list.pane.y = 1;
@@ -46,7 +43,7 @@ void setupFilerWindows() {
             dir.resize(copyCharacters(dir.data(), dir.c_str(), PathLimit - 1));
         dir += '/';
     }
-    for (FilerWindow& w : filerWindows) {
+    for (FilerWindow& w : filerState.windows) {
         initList(w.list);
         w.path = dir;
         w.entries.clear();
@@ -56,8 +53,8 @@ void setupFilerWindows() {
         w.loaded = false;
     }
     layoutFilerWindows();
-    filerWindowCount = 1;
-    filerCurrent = 0;
+    filerState.windowCount = 1;
+    filerState.current = 0;
 }
 
 static std::string slashed(std::string text) {
@@ -68,7 +65,7 @@ static std::string slashed(std::string text) {
 }
 
 void setupDrives() {
-    driveList = plat::fsDriveRoots();
+    filerState.drives = plat::fsDriveRoots();
     std::string extra;
     if (!plat::envGet("ZIB_PATH", extra) || extra.empty()) return;
     char sep = plat::pathListSeparator();
@@ -80,7 +77,7 @@ void setupDrives() {
         if (!piece.empty()) {
             if (piece.size() > PathLimit)
                 piece.resize(copyCharacters(piece.data(), piece.c_str(), PathLimit));
-            driveList.push_back(slashed(piece));
+            filerState.drives.push_back(slashed(piece));
         }
         start = end + 1;
     }
@@ -171,7 +168,7 @@ void unloadWindow(FilerWindow& w) {
 }
 
 void loadWindow(FilerWindow& w) {
-    int index = int(&w - filerWindows);
+    int index = int(&w - filerState.windows);
     if (settings.NFD) invalidateRect(index * w.width, 1, w.width, std::max(screenRows - 1, 1));
     if (w.loaded) clearList(w.list);
     w.cursorName = recallCursor(w.path);
@@ -231,7 +228,7 @@ static bool hasDrive(const std::string& p) {
 }
 
 bool changeFilerDirectory(const std::string& target, bool absolute) {
-    FilerWindow& w = filerWindows[filerCurrent];
+    FilerWindow& w = filerState.windows[filerState.current];
     if (target.empty()) return false;
     std::string np;
     bool up = false;

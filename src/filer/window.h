@@ -23,12 +23,18 @@ struct FilerWindow {
     bool loaded = false;                   // the list holds a listing
 };
 
-extern FilerWindow filerWindows[2];
-extern int filerWindowCount; // windows shown: 1 or 2
-extern int filerCurrent;     // index of the current window
+// The filer's state: its two windows, which of them show and which is current, and the
+// places the directory menu offers.
+struct FilerState {
+    FilerWindow windows[2];          // the left (or only) and the right window
+    int windowCount = 1;             // windows shown: 1 or 2
+    int current = 0;                 // index of the current window
+    std::vector<std::string> drives; // places offered by the directory menu before the history
 
-// The places offered by the directory menu before the directory history.
-extern std::vector<std::string> driveList;
+    // Back to the state before the filer first ran (tests start from here).
+    void reset() { *this = FilerState{}; }
+};
+extern FilerState filerState;
 
 // Lays out both windows for the screen: each half the width (one column less with drawn
 // frames, then even with wide ambiguous characters), at least one column, the second to the

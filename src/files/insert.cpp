@@ -12,14 +12,13 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "filer/filer.h"
 #include "files/reader.h"
 #include "files/slots.h"
-#include "frame/commands.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
+#include "text/comments.h"
 #include "text/lines.h"
 
 namespace {
@@ -98,43 +97,11 @@ bool insertFileAtCursor(const char* name) {
         if (reader.lossyCount) markLossyLines(first, reader);
         s.modified = 1;
         // The comment state of the inserted lines and of the lines after them.
-        if (s.isCSource) updateCommentFlags(s.curLine, s.lineCount - before + 1);
+        updateCommentFlags(s, s.curLine, s.lineCount - before + 1);
     }
-    loadCurrentLine();
+    loadLineIntoPane();
     clearMessage();
     if (reader.lossyCount) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
     return true;
 }
 
-void op_file_insert() {
-    EditSlot& s = cur();
-    if (s.readOnly) {
-        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
-        return;
-    }
-    storeCurrentLine();
-    drawAllPanes();
-    std::string input;
-    if (lineInput(msg(MsgInsertFile), input, promptWidth(), 2048, InputFileName, -1) < 0) {
-        clearMessage();
-        return;
-    }
-    std::string name = input;
-    if (namesForFiler(input)) {
-        // Masks and directories are for the filer to resolve; without it there is no file.
-        redrawSlots(); // the prompt's box goes before the filer's windows come
-        clearMessage();
-        // Only a file picked in the list is inserted, not a name typed for a new file.
-        bool chosen = false;
-        name = filerAvailable() ? runFilerFor(input, &chosen) : "";
-        if (!chosen) name.clear();
-        redrawSlots();
-    }
-    if (name.empty()) {
-        drawAllPanes();
-        return;
-    }
-    fullPath(name);
-    if (!fileNameFits(name)) return;
-    insertFileAtCursor(name.c_str());
-}

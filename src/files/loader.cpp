@@ -14,13 +14,14 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "files/encoding.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/reader.h"
 #include "files/recovery.h"
 #include "files/slots.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
+#include "text/comments.h"
 #include "text/lines.h"
 
 // Extension-dependent settings: C source, tab stop, keyword sets.
@@ -28,6 +29,7 @@ static void applyFileKind(const char* name) {
     EditSlot& s = cur();
     s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
     s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
+    s.lineBuf.rules = widthRules();
     attachKeywordSets(name);
 }
 
@@ -37,7 +39,7 @@ static void placeOnLine(int line) {
     int r = std::min(line, h / 2 + 1);
     if (r < 1) r = 1;
     gotoLineKeepRow(line - r + 1);
-    setRow(r);
+    setPaneRow(r);
 }
 
 // A directory, a pipe or a device named as a file to edit: refused with a message, never
@@ -98,7 +100,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
         s.lineEnd = 1;
         applyFileKind(name);
         showMessage(msg(MsgNewFile));
-        loadCurrentLine();
+        loadLineIntoPane();
         return OpenOk;
     }
     if (!f) {
@@ -131,8 +133,8 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     s.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
     s.curLine = 1;
     s.curNode = lineAt(1);
-    loadCurrentLine();
-    computeCommentFlags();
+    loadLineIntoPane();
+    computeCommentFlags(s);
 
     if (line == -1) line = touchHistory(name, HistFiles);
     placeOnLine(std::max(line, 1));

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "config/keywords.h"
 #include "config/settings.h"
@@ -18,19 +17,18 @@
 #include "display/render.h"
 #include "filer/filer.h"
 #include "files/duplicate.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/loader.h"
 #include "files/lockfile.h"
 #include "files/writer.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
-#include "unicode/utf8.h"
 
 int afterCloseAction = 0;
 std::string lastClosedDir;
@@ -93,7 +91,7 @@ void releaseSlot(int slot) {
 }
 
 // Frees a slot's lines and keyword references (the slot is made current for the list call).
-static void freeSlotLines(int slot) {
+void freeSlotLines(int slot) {
     SlotScope scope(slot);
     freeLines();
     freeKeywordRefs(cur().keywordSets);
@@ -110,12 +108,12 @@ int switchToSlot(int slot) {
         if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime)
             showMessage(msg(MsgRewrittenNotice));
     }
-    if (splitMode != 0) {
-        setRow(s.cursorRow);
+    if (layout.splitMode != 0) {
+        setPaneRow(s.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
     }
-    s.lineBuf.width = slotTextWidth();
+    fitSlotToPane();
     return 1;
 }
 
@@ -134,7 +132,7 @@ void resetSlot() {
     s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
     s.wantCol = s.wantScroll = 0;
     s.lineBuf.limit = LineLimit;
-    s.lineBuf.width = slotTextWidth();
+    fitSlotToPane();
     s.cursorRow = s.curLine = 1;
     s.lineEndChanged = 0;
     s.searchMark = 0;
@@ -155,7 +153,7 @@ int openFile(const char* rawName, int noAsk) {
         if (slots[i].fileName[0] && name == slots[i].fileName)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = splitMode != 0 && paneSlot[1] == curSlot;
+    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == curSlot;
     int savedPrev = prevSlot;
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
@@ -169,10 +167,10 @@ int openFile(const char* rawName, int noAsk) {
         return r;
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
-    if (splitMode != 0) {
-        paneSlot[inLowerPane ? 1 : 0] = curSlot;
+    if (layout.splitMode != 0) {
+        layout.paneSlot[inLowerPane ? 1 : 0] = curSlot;
         prevSlot = savedPrev;
-        cur().lineBuf.width = slotTextWidth(); // the width of the pane it went into
+        fitSlotToPane(); // the width of the pane it went into
     }
     switch (settings.AfterClose) {
     case 1:
@@ -192,8 +190,7 @@ int openFile(const char* rawName, int noAsk) {
 
 // ---- Open prompts ----------------------------------------------------------------------------
 
-// Runs the open prompt; returns 1 when a file was opened or switched to.
-static int openPrompt(MsgId title, int noAsk) {
+int openPrompt(MsgId title, int noAsk) {
     for (;;) {
         drawAllPanes();
         std::string input;
@@ -225,16 +222,6 @@ static int openPrompt(MsgId title, int noAsk) {
     }
 }
 
-void op_file_open() {
-    openPrompt(MsgOpenFile, 0);
-}
-void op_file_open_new() {
-    openPrompt(MsgNewFileTitle, 1);
-}
-void op_file_open_readonly() {
-    if (openPrompt(MsgOpenFile, 0) && validSlot(curSlot)) cur().readOnly = 1;
-}
-
 // ---- Closing ---------------------------------------------------------------------------------
 
 int closeSlot(int slot) {
@@ -255,8 +242,8 @@ int closeSlot(int slot) {
         freeSlotLines(slot);
     }
     endDuplicateViewFor(slot);
-    splitMode = 0;
-    paneSlot[0] = paneSlot[1] = -1;
+    layout.splitMode = 0;
+    layout.paneSlot[0] = layout.paneSlot[1] = -1;
     invalidateActivePane();
     return 1;
 }
@@ -296,131 +283,8 @@ void afterLastClose() {
     prevSlot = NoSlot;
 }
 
-void op_file_close() {
-    std::string name = cur().fileName;
-    int closing = curSlot;
-    if (!closeSlot(closing)) return;
-    if (!switchToSlot(prevSlot) && !switchToSlot(nextOpenSlot(curSlot < 0 ? 0 : curSlot))) {
-        touchHistory(name, HistFiles);
-        curSlot = NoSlot;
-        afterLastClose();
-        return;
-    }
-    prevSlot = nextOpenSlot(curSlot);
-}
-
-void op_file_aclose() {
-    for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        curSlot = i;
-        redrawSlots();
-        drawAllPanes();
-        if (!closeSlot(i)) {
-            curSlot = i;
-            return;
-        }
-    }
-    curSlot = NoSlot;
-    afterLastClose();
-}
-
-void op_file_copen() {
-    int old = curSlot;
-    if (!openPrompt(MsgOpenFile, 0)) return;
-    int fresh = curSlot;
-    if (fresh == old) return;
-    curSlot = old;
-    redrawSlots();
-    prevSlot = fresh;
-    op_file_close();
-    if (validSlot(fresh) && slots[fresh].fileName[0] && curSlot != fresh) {
-        switchToSlot(fresh);
-        redrawSlots();
-    }
-}
-
-void op_file_toggle() {
-    int target = (validSlot(prevSlot) && prevSlot != curSlot && slots[prevSlot].fileName[0])
-                     ? prevSlot
-                     : nextOpenSlot(curSlot);
-    if (target >= 0) switchToSlot(target);
-}
-
-// The first bytes of a name, at most maxBytes, never ending inside a character.
-static std::string leadingBytes(const char* name, int maxBytes) {
-    size_t n = strlen(name);
-    if (maxBytes < 0) maxBytes = 0;
-    if (n <= size_t(maxBytes)) return name;
-    n = size_t(charStartAt(name, Bytes(maxBytes)).n);
-    return std::string(name, n);
-}
-
-void op_file_select() {
-    storeCurrentLine(); // a change on the current line marks its entry modified
-    std::vector<std::string> texts;
-    std::vector<int> order;
-    int initial = 0;
-    int p = slotPaneWidth();
-    for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        if (i == curSlot) initial = int(order.size());
-        char head[16];
-        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1, slots[i].modified ? '*' : ' ');
-        texts.push_back(head + leadingBytes(slots[i].fileName, p - 6));
-        order.push_back(i);
-    }
-    int chosen = ShowMenu("", -1, -1, texts, initial);
-    drawAllPanes();
-    if (chosen < 0) return;
-    int slot = order[chosen];
-    if (splitMode != 0 && slot != paneSlot[0] && slot != paneSlot[1]) {
-        storeCurrentLine();
-        int pane = paneSlot[1] == curSlot ? 1 : 0;
-        prevSlot = paneSlot[1 - pane];
-        paneSlot[pane] = slot;
-        curSlot = slot;
-        cur().lineBuf.width = slotTextWidth();
-        setRow(cur().cursorRow);
-        invalidateActivePane();
-        return;
-    }
-    switchToSlot(slot);
-}
-
-void op_file_quit() {
-    storeCurrentLine();
-    drawAllPanes();
-    bool asked = false, saveAll = false;
-    for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        SlotScope scope(i);
-        storeCurrentLine();
-        EditSlot& s = cur();
-        if (!s.modified || s.readOnly) continue;
-        if (!asked) {
-            asked = true;
-            int a = askYesNoCancel(msg(MsgSaveModified));
-            if (a < 0) return;
-            saveAll = a == 1;
-        }
-        if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
-    }
-    if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
-    for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        setHistoryValue(slots[i].fileName, HistFiles, slots[i].curLine);
-        releaseSlot(i);
-        freeSlotLines(i);
-    }
-    curSlot = NoSlot;
-    prevSlot = NoSlot;
-}
-
 void openFilePromptAtStart() {
     askForFirstFile();
     prevSlot = NoSlot;
 }
 
-void op_file_readonly() {
-    cur().readOnly = 1 - cur().readOnly;
-}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "display/messages.h"
+
 enum OpenResult : int { OpenOk = 0, OpenFailed = 1, OpenDeclined = 2 };
 
 // Longest full path the editor opens or saves under, in bytes. A name that filled the 2048-byte
@@ -25,6 +27,10 @@ bool nameHeldElsewhere(int slot, const char* name);
 int switchToSlot(int slot);
 // The first used slot other than curSlot, scanning from start; -1 when none.
 int nextOpenSlot(int start);
+// Runs the open prompt with this title; returns 1 when a file was opened or switched to.
+int openPrompt(MsgId title, int noAsk);
+// Frees the lines of a slot that is not (or no longer) current.
+void freeSlotLines(int slot);
 // Opens a file (or switches to it when it is already open); an OpenResult.
 int openFile(const char* name, int noAsk);
 // Closes one slot, asking whether to save a modified file; 0 when the user cancelled.

@@ -12,7 +12,6 @@
 #include "display/panes.h"
 #include "files/encoding.h"
 #include "files/slots.h"
-#include "frame/commands.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
 #include "platform/platform.h"
@@ -167,23 +166,3 @@ int saveFile(const char* target, int noQuestion) {
     return 1;
 }
 
-void op_file_save() {
-    EditSlot& s = cur();
-    if (s.readOnly) {
-        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
-        return;
-    }
-    drawAllPanes();
-    storeCurrentLine();
-    std::string name = s.fileName;
-    if (settings.AskSave) {
-        if (lineInput(msg(MsgOutputFile), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
-        if (name.empty()) return;
-    }
-    if (!saveFile(name.c_str(), 1)) return;
-    if (name == s.fileName) {
-        plat::FileStat st;
-        s.fileTime = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
-    }
-    showMessage(std::string(msg(MsgSaveSuccess)) + " " + name);
-}

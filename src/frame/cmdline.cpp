@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/keywords.h"
+#include "console/vscreen.h"
 #include "config/options.h"
 #include "display/panes.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
-#include "frame/paths.h"
+#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"
@@ -141,7 +143,7 @@ bool processCommandLine(int argc, char** argv) {
         }
     }
     ApplyOptions();
-    buildKeywordSets();
+    buildKeywordSets(parseColour);
     if (argc < 2) return false;
 
     bool opened = false;
@@ -168,7 +170,7 @@ bool processCommandLine(int argc, char** argv) {
         gotoLine(1);
         cur().cursorRow = 1;
         gotoLine(lineNumber - h + 1);
-        setRow(h);
+        setPaneRow(h);
     }
     return true;
 }

@@ -1,11 +1,12 @@
-// The command tables, written once in commands.def and friends and expanded here.
+// The command table, expanded from the .def files beside the handlers, and the dispatch of
+// what the main loop read.
 #include "frame/commands.h"
-
-#include <strings.h>
 
 #include "console/keyinput.h"
 #include "display/messages.h"
+#include "display/panes.h"
 #include "text/block.h"
+#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -13,61 +14,39 @@ static void noCommand() {}
 
 constexpr int editorCount = 0
 #define CMD(code, name) +1
-#include "frame/commands.def"
+#include "input/commands.def"
 #undef CMD
     ;
 constexpr int sysCount = 0
 #define SYSCMD(code, name) +1
-#include "frame/sys_commands.def"
+#include "input/sys_commands.def"
 #undef SYSCMD
     ;
 constexpr int effCount = 0
 #define EFFCMD(code, name) +1
-#include "frame/eff_commands.def"
+#include "input/eff_commands.def"
 #undef EFFCMD
     ;
 static_assert(editorCount == 77 && sysCount == 20 && effCount == 22);
-
-// Bound to [ESC]G by default and accepted from the rc file; does nothing.
-void op_misc_insert_output() {}
 
 // Slots past a map's last command stay empty (no name), which ends the map.
 const CommandEntry commandTable[CommandMapCount][CommandMapSize] = {
     {
 #define CMD(code, name) {#name, name},
-#include "frame/commands.def"
+#include "input/commands.def"
 #undef CMD
     },
     {
 #define SYSCMD(code, name) {#name, noCommand},
-#include "frame/sys_commands.def"
+#include "input/sys_commands.def"
 #undef SYSCMD
     },
     {
 #define EFFCMD(code, name) {#name, noCommand},
-#include "frame/eff_commands.def"
+#include "input/eff_commands.def"
 #undef EFFCMD
     },
 };
-
-int commandCount(int map) {
-    if (map < 0 || map >= CommandMapCount) return 0;
-    int n = 0;
-    while (n < CommandMapSize && commandTable[map][n].name && commandTable[map][n].name[0])
-        n++;
-    return n;
-}
-
-int findCommand(int map, const char* name) {
-    if (map < 0 || map >= CommandMapCount || !name) return -1;
-    bool bare = strncasecmp(name, "op_", 3) != 0;
-    int n = commandCount(map);
-    for (int i = 0; i < n; i++) {
-        const char* table = commandTable[map][i].name;
-        if (strcasecmp(bare ? table + 3 : table, name) == 0) return i;
-    }
-    return -1;
-}
 
 void dispatchCommand(int code) {
     if (code >= 0 && code < CommandMapSize) commandTable[0][code].handler();
@@ -100,6 +79,8 @@ bool commandChangesText(int code) {
 }
 
 void runCommandCode(int code) {
+    // The cursor moves within the pane as it is laid out now.
+    fitPaneRows();
     if (code == CommandPaste) {
         std::string text;
         takePastedText(text);

@@ -15,17 +15,20 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
-#include "files/history.h"
+#include "config/history.h"
 #include "files/lockfile.h"
+#include "files/slots.h"
+#include "config/settings.h"
 #include "files/recovery.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
-#include "search/commands.h"
-#include "search/regex.h"
+#include "commands/search.h"
+#include "platform/regex.h"
+#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -45,7 +48,22 @@ static void onCloseInFlow() {
 static void connectHooks() {
     onResize = op_misc_redraw;
     editKeyReader = readCommandByte;
-    onLinesChanged = [](int from) { updateCommentFlags(from, 1); };
+}
+
+// Start-up without a file: the filer (in the command line's directory, if one was named), then
+// the open prompt when nothing was chosen.
+static void startWithoutFile() {
+    clearScreen();
+    bool picked = false;
+    std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
+    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
+        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
+        prevSlot = NoSlot;
+        return;
+    }
+    if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
+    clearScreen();
+    openFilePromptAtStart();
 }
 
 static void startUp(int argc, char** argv) {
@@ -71,7 +89,8 @@ static void startUp(int argc, char** argv) {
     clearKeyMaps();
     initPanes();
 
-    configStartup();
+    useTerminalRcFiles();
+    configStartup(editorRcHandlers());
     probeAmbiguousWidth();  // before anything is drawn: the terminal is asked on its first row
     readHistory();
     bool opened = processCommandLine(argc, argv);

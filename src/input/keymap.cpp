@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "console/sequences.h"
-#include "frame/commands.h"
-#include "frame/fatal.h"
+#include "input/command_codes.h"
+#include "platform/fatal.h"
 
 KeyMap keyMaps[3];
 
@@ -283,3 +283,56 @@ void clearKeyMaps() {
     }
     boundArgs = noArgs;
 }
+
+// ---- Bindings from the rc file ---------------------------------------------------------------
+
+void bindRcLine(const std::string& sectionName, const RcLine& line) {
+    const char* sec = sectionName.c_str();
+    int map = sameIgnoringCase(sec, "sys") ? MapSys : sameIgnoringCase(sec, "eff") ? MapFiler : MapEditor;
+
+    // The exact concatenation "op_" + section + word, each part only while it fits.
+    std::string command = "op_";
+    if (command.size() + sectionName.size() < RcMaxWordBytes) command += sectionName;
+    const std::string& right1 = (line.right.empty() ? std::string() : line.right[0]);
+    if (command.size() + right1.size() < RcMaxWordBytes) command += right1;
+    int code = findCommand(map, command.c_str());
+    if (code < 0) return;
+
+    // Argument words go to the binding as one text in which each word is quoted, so that a
+    // word holding blanks stays one argument. A double quote cannot be written inside such a
+    // text and is left out.
+    std::string args;
+    for (size_t i = 1; i < line.right.size() && i <= BindingArgCount; i++) {
+        if (!args.empty()) args += ' ';
+        args += '"';
+        for (char c : line.right[i])
+            if (c != '"') args += c;
+        args += '"';
+    }
+
+    for (const std::string& keyText : line.left) {
+        int32_t keys[2] = {-1, -1};
+        if (parseKeyName(keyText.c_str(), 2, keys) <= 0) continue;
+        int status = 0;
+        KeyBinding* b = findBinding(map, keys[0], keys[1], &status);
+        if (b) {
+            b->command = code;
+            b->isMacro = 0;
+        } else {
+            b = bindKey(map, 0, code, keys[0], keys[1]);
+            if (!b) continue;  // the map is full: the binding is dropped
+        }
+        setBindingArgs(b, args.c_str());
+    }
+}
+
+static void readTerminalRcFile(const char* name) { ReadRcFile(name, editorRcHandlers()); }
+
+RcHandlers editorRcHandlers() {
+    RcHandlers h;
+    h.sequence = addSequence;
+    h.keyLine = bindRcLine;
+    return h;
+}
+
+void useTerminalRcFiles() { terminalFileReader = readTerminalRcFile; }

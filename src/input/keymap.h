@@ -2,6 +2,9 @@
 // the three KeyMaps (editor, line input and menus, filer) and their default bindings.
 #pragma once
 
+#include "config/options.h"
+#include "console/keynames.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -27,14 +30,6 @@ extern KeyMap keyMaps[3];
 // Arguments of the binding that produced the last command (null-terminated vector, never null).
 extern char** boundArgs;
 
-// Reads up to n (1 or 2) keys from a key name; returns how many were read, keys[] gets the
-// codes and -1 for unread positions. 0 when the text is unusable (an unknown bracketed name).
-int parseKeyName(const char* text, int n, int32_t keys[2]);
-// Looks a name up in the key-name table (case-insensitive prefix, first match wins); false
-// when no entry begins with it.
-bool lookupKeyName(const char* name, int32_t& value);
-// Number of rows of the key-name table.
-int keyNameCount();
 
 KeyBinding* bindKey(int map, int isMacro, int command, int32_t key, int32_t key2);
 // The binding of (key, key2); key2 -1 for a single key (a letter key2 is folded as in bindKey).
@@ -55,3 +50,13 @@ struct DefaultBinding {
 // The default bindings of a map that take effect, in table order: a key name that appears a
 // second time (bound already, so ignored) is left out. Used by the usage text and the manual.
 std::vector<DefaultBinding> defaultBindings(int map);
+
+// The rc file's key sections: carries out one line of the key section `sectionName` ("" for the
+// editor's keys, "sys" for line input and menus, "eff" for the filer): the command named by the
+// section and the line's first right-hand word, bound to each key of the left-hand side.
+void bindRcLine(const std::string& sectionName, const RcLine& line);
+// What the editor's rc reading hands on: sequences to the terminal sequence table, key lines to
+// bindRcLine.
+RcHandlers editorRcHandlers();
+// Lets the terminal sequences read the terminal's own file ("term.<name>") as an rc file.
+void useTerminalRcFiles();

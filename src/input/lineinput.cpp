@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "config/masks.h"
 #include "config/settings.h"
@@ -13,10 +12,10 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "files/history.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "config/history.h"
+#include "input/command_codes.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/menu.h"
 #include "input/readcommand.h"
@@ -27,6 +26,17 @@
 LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
 bool (*completionFilter)(const char*, const char*) = nullptr;
+
+// The first n bytes of a and b equal without ASCII case (a NUL in either ends the text).
+static bool samePrefixIgnoringCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
 
 std::string absoluteName(const std::string& name, const std::string& dir) {
     std::string n = name;
@@ -64,7 +74,7 @@ std::vector<std::string> buildCompletions(const std::string& dir, const std::str
         if (name == "..") continue;
         plat::FileStat st;
         if (plat::fsStat((base + name).c_str(), st) && st.isDir) continue;
-        if (strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        if (!samePrefixIgnoringCase(name.c_str(), prefix.c_str(), prefix.size())) continue;
         if (completionFilter && !completionFilter(name.c_str(), base.c_str())) continue;
         out.push_back(name);
     }
@@ -161,34 +171,20 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
     }
 }
 
-int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
-    InputBox box;
-    box.width = width;
-    box.title = title ? title : "";
-    LineBuffer& f = box.field;
-    f.limit = LineLimit;
-    f.width = width - 2;
-    f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
-    setField(f, buffer, kind != InputShell);
-    LineBuffer* savedActive = activeInputBuffer;
-    activeInputBuffer = &f;
+// The file-name prompt's title: the prompt and as much of the directory as the box has room
+// for.
+static std::string titleWithDirectory(const std::string& title, const std::string& dir,
+                                      int width) {
+    int room = width - textWidth(title.c_str(), widthRules()).n - 6;
+    char cut[2100];
+    fitText(cut, dir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules());
+    return title + " " + cut;
+}
 
-    std::string dir, prefix;
-    std::vector<std::string> candidates;
-    size_t nextCandidate = 0;
-    if (kind == InputFileName) {
-        dir = currentDir();
-        candidates = buildCompletions(dir, "");
-        std::string shownDir = dir;
-        int room = width - textWidth(box.title.c_str(), widthRules()).n - 6;
-        char cut[2100];
-        fitText(cut, shownDir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules()).n;
-        box.title += " ";
-        box.title += cut;
-    } else if (kind == InputSearch) {
-        box.title = searchTitle(title);
-    }
-
+// Places the box's four panes below the cursor (or, without a file, by the start-up cursor row
+// for the open prompt, else at `row`; the filer's path prompt at the top) and registers them.
+static void placeInputBox(InputBox& box, int kind, int row) {
+    int width = box.width;
     int x, y;
     if (validSlot(curSlot)) {
         x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), screenCols - 3 - width);
@@ -211,6 +207,34 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     registerPane(&box.fieldPane);
     registerPane(&box.sidePane);
     registerPane(&box.bottomPane);
+}
+
+int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
+    InputBox box;
+    box.width = width;
+    box.title = title ? title : "";
+    LineBuffer& f = box.field;
+    f.limit = LineLimit;
+    f.rules = widthRules();
+    f.width = width - 2;
+    f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
+    setField(f, buffer, kind != InputShell);
+    LineBuffer* savedActive = activeInputBuffer;
+    activeInputBuffer = &f;
+
+    std::string dir, prefix;
+    std::vector<std::string> candidates;
+    size_t nextCandidate = 0;
+    if (kind == InputFileName) {
+        dir = currentDir();
+        candidates = buildCompletions(dir, "");
+        box.title = titleWithDirectory(box.title, dir, width);
+    } else if (kind == InputSearch) {
+        box.title = searchTitle(title);
+    }
+
+    placeInputBox(box, kind, row);
+    int x = box.titlePane.x, y = box.titlePane.y;
 
     auto& hist = historyList(kind >= 0 && kind < HistListCount ? kind : 0);
     bool hasHistory = kind >= 0 && kind <= 5;

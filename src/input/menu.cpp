@@ -5,8 +5,8 @@
 
 #include "config/settings.h"
 #include "console/vscreen.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
+#include "input/command_codes.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/prompts.h"
 #include "input/readcommand.h"

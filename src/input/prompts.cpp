@@ -9,7 +9,7 @@
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "input/readcommand.h"
 
 void imeSuspend() {

@@ -12,10 +12,10 @@
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "frame/commands.h"
-#include "frame/globals.h"
+#include "input/command_codes.h"
+#include "console/screen_size.h"
 #include "input/keymap.h"
-#include "input/keynames.h"
+#include "console/keynames.h"
 #include "input/prompts.h"
 #include "text/lines.h"
 #include "text/metrics.h"
@@ -226,7 +226,7 @@ int readCommand(int map, bool takesPaste) {
     return record(CommandText | k);
 }
 
-void op_misc_kmacro() {
+void toggleMacroRecording() {
     if (macroState == MacroRecording) {
         macroState = MacroIdle;
     } else {

@@ -38,6 +38,8 @@ WholeKey readWholeKey(void (*afterRepaint)() = nullptr);
 // of literal input): from the macro being replayed, or from the keyboard, recorded as text
 // codes while a macro is being recorded.
 int readCommandByte();
+// Starts recording a key macro, or ends the recording under way.
+void toggleMacroRecording();
 // Resets the macro machine and forgets every macro (tests).
 void resetMacros();
 // Takes over a new window size (re-measures the screen and blanks it); key reading follows it

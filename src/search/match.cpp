@@ -11,6 +11,7 @@
 #include "display/render.h"
 #include "search/prefilter.h"
 #include "text/lines.h"
+#include "text/words.h"
 #include "unicode/utf8.h"
 
 char searchText[SearchTextSize] = {};
@@ -110,14 +111,6 @@ int findInLine(const char* text, const char* pattern, int offset, MatchRange& re
     result.start = at;
     result.end = at + patLen;
     return 1;
-}
-
-static bool isWordByte(unsigned char c) { return isalnum(c) || c == '_'; }
-
-bool isWholeWord(const char* text, int start, int end) {
-    if (start > 0 && isWordByte(static_cast<unsigned char>(text[start - 1]))) return false;
-    unsigned char after = static_cast<unsigned char>(text[end]);
-    return after == 0 || !isWordByte(after);
 }
 
 // ---- Matching in a line being rewritten ------------------------------------------------------

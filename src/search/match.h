@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/regex.h"
+#include "platform/regex.h"
 
 // Size of the search-string buffer; inputs are limited to 2048 bytes by the line-input field.
 constexpr int SearchTextSize = 2080;
@@ -30,9 +30,6 @@ int regexFind(const char* text, int offset, const char* pattern, MatchRange& res
 // when icase is set, all other bytes exactly). An empty pattern finds nothing. 1 / 0.
 int findInLine(const char* text, const char* pattern, int offset, MatchRange& result, int regex,
                int icase);
-// Whether [start, end) of text is a whole word: no letter, digit or "_" byte right before it
-// or right at its end.
-bool isWholeWord(const char* text, int start, int end);
 
 // Searches searchText with the options SearchReg (only with the library), NoCase and
 // SearchWord, from byte n of line `line` of the current slot towards the end. Returns the

@@ -1,32 +1,23 @@
-// The block commands: marking, taking the range, the copy to the yank buffer and the
-// clipboard, cutting, pasting, duplicating, emptying the yank buffer and swapping the block's
-// ends.
+// The block operations: taking the range of the marked block, its yank entry, deleting it, and
+// inserting a yank entry or pasted text at the cursor.
 //
-// A physical line longer than LineLimit lives in several Lines, all but the last ending
-// EndContinued. Everything here keeps that shape: block text joins the pieces without a line
-// feed; a line block is widened to whole physical lines; a line entry is pasted in front of the
-// physical line that holds the cursor; and any line a cut or a paste makes longer than the
+// A physical line longer than the slot's line limit lives in several Lines, all but the last
+// ending EndContinued. Everything here keeps that shape: block text joins the pieces without a
+// line feed; a line block is widened to whole physical lines; a line entry is pasted in front of
+// the physical line that holds the cursor; and any line a cut or a paste makes longer than the
 // limit is written back as continued pieces cut at cluster boundaries.
 //
-// Block commands push nothing on the undo stack: the yank buffer is where a cut text waits to
-// come back.
+// Nothing here pushes on the undo stack: the yank buffer is where a cut text waits to come back.
 #include "text/block.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
-#include "display/messages.h"
-#include "display/render.h"
-#include "frame/commands.h"
-#include "input/prompts.h"
-#include "platform/platform.h"
+#include "text/comments.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "unicode/utf8.h"
-
-bool (*clipboardWriter)(const char* utf8, size_t n) = plat::clipboardSetText;
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -64,14 +55,15 @@ static int physicalEnd(int n) {
 }
 
 // Writes text[0..n) as one physical line: into `reuse` when given (its first piece), else as a
-// new Line after `after`; the pieces beyond LineLimit follow as new Lines, all but the last
+// new Line after `after`; the pieces beyond the line limit follow as new Lines, all but the last
 // ending EndContinued. Returns the last Line written; *lines counts the Lines it made or used.
 static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t n, uint8_t ending,
                              uint8_t flags, int* lines) {
     size_t pos = 0;
     Line* line = nullptr;
     do {
-        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos));
+        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos), cur().lineLimit,
+                                         cur().lineBuf.rules);
         uint8_t end = pos + piece >= n ? ending : uint8_t(EndContinued);
         if (!line && reuse) {
             line = reuse;
@@ -93,7 +85,7 @@ static void landOn(int n, Line* node, int row) {
     EditSlot& s = cur();
     s.curLine = n;
     s.curNode = node;
-    int h = paneHeight() - 1;
+    int h = s.paneRows - 1;
     if (row > h) row = h;
     if (row > n) row = n;
     s.cursorRow = row < 1 ? 1 : row;
@@ -119,31 +111,7 @@ static void cursorToOffset(int n, int offset) {
 static void textChanged(int from, int count) {
     EditSlot& s = cur();
     s.modified = 1;
-    if (s.isCSource) updateCommentFlags(from, count < 1 ? 1 : count);
-}
-
-static bool refuseReadOnly() {
-    if (!cur().readOnly) return false;
-    showCannotChange();
-    return true;
-}
-
-// The clipboard copy of block text: the in-memory forms of NUL and of a raw C0 byte are no
-// text, so each becomes U+FFFD. Too big a block skips the clipboard.
-static void toClipboard(const std::string& text) {
-    if (text.size() > ClipboardLimit || !clipboardWriter) return;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '\xC0' && i + 1 < text.size() &&
-            (text[i + 1] == '\x80' || text[i + 1] == '\xC0')) {
-            out += "\xEF\xBF\xBD";
-            i++;
-        } else {
-            out += text[i];
-        }
-    }
-    clipboardWriter(out.data(), out.size());
+    updateCommentFlags(s, from, count < 1 ? 1 : count);
 }
 
 // ---- Ranges ----------------------------------------------------------------------------------
@@ -246,8 +214,7 @@ void deleteBlockRange(const BlockRange& r) {
 
 // ---- Inserting -------------------------------------------------------------------------------
 
-// Inserts an entry at the cursor; toEnd puts the cursor after the inserted text, else it stays.
-static void insertEntry(const YankEntry& e, bool toEnd) {
+void insertYankEntry(const YankEntry& e, bool toEnd) {
     storeCurrentLine();
     EditSlot& s = cur();
     // Line ends come back as they were only in the file they were taken from; elsewhere a new
@@ -321,82 +288,16 @@ static void insertEntry(const YankEntry& e, bool toEnd) {
     }
 }
 
-void insertYankEntry(const YankEntry& entry) { insertEntry(entry, settings.PasteMove); }
-
 void insertPastedText(const std::string& text) {
     YankEntry e;
     e.kind = YankChars;
     e.text = text;
-    insertEntry(e, true);
+    insertYankEntry(e, true);
 }
 
-// ---- Commands --------------------------------------------------------------------------------
+// ---- The block's ends ------------------------------------------------------------------------
 
-// Pushes the range onto the yank buffer and the clipboard; false when the user declined to
-// empty a full yank buffer.
-static bool copyRange(const BlockRange& r) {
-    if (yankCount() >= YankCapacity) {
-        if (!askYesNo(msg(MsgBlockBufferFull))) return false;
-        yankClear();
-    }
-    YankEntry e = blockEntry(r);
-    toClipboard(e.text);
-    yankPush(std::move(e));
-    return true;
-}
-
-void op_block_start() {
-    if (!validSlot(curSlot)) return;
-    storeCurrentLine();
-    EditSlot& s = cur();
-    if (s.blockState != 0) {
-        s.blockState = 0;
-        return;
-    }
-    s.blockState = 1;
-    s.blockAnchorLine = s.blockEndLine = s.curLine;
-    s.blockAnchorByte = s.blockEndByte = s.lineBuf.bytePos;
-}
-
-void op_block_yanc() {
-    if (!validSlot(curSlot)) return;
-    BlockRange r;
-    if (takeBlockRange(r)) copyRange(r);
-}
-
-void op_block_cut() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
-    BlockRange r;
-    if (takeBlockRange(r) && copyRange(r)) deleteBlockRange(r);
-}
-
-void op_block_copy() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
-    if (const YankEntry* e = yankTop()) insertYankEntry(*e);
-}
-
-void op_block_paste() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
-    if (const YankEntry* e = yankTop()) {
-        insertYankEntry(*e);
-        yankPop();
-    }
-}
-
-void op_block_dup() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
-    BlockRange r;
-    if (!takeBlockRange(r) || !copyRange(r)) return;
-    insertYankEntry(*yankTop());
-    yankPop();
-}
-
-void op_block_kill() {
-    if (askYesNo(msg(MsgDeleteYank))) yankClear();
-}
-
-void op_block_chlast() {
-    if (!validSlot(curSlot)) return;
+void exchangeBlockEnds() {
     EditSlot& s = cur();
     if (s.blockState == 0) return;
     storeCurrentLine();

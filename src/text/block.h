@@ -5,8 +5,7 @@
 // No byte is ever dropped at the line limit: a line that a cut or a paste makes longer than
 // LineLimit is stored as continued pieces, the way the reader stores a long physical line,
 // and the block text joins such pieces without a line feed. Line blocks always cover whole
-// physical lines. In a read-only slot the commands that change the text are refused with
-// "Cannot change"; copying to the yank buffer stays allowed.
+// physical lines.
 #pragma once
 
 #include <cstddef>
@@ -32,16 +31,13 @@ bool takeBlockRange(BlockRange& range);
 YankEntry blockEntry(const BlockRange& range);
 // Removes a range from the current slot and puts the cursor where it began.
 void deleteBlockRange(const BlockRange& range);
-// Inserts an entry at the cursor: lines before the cursor's line, characters at the cursor.
-void insertYankEntry(const YankEntry& entry);
+// Inserts an entry at the cursor: lines before the cursor's line, characters at the cursor;
+// toEnd puts the cursor after the inserted text, else it stays.
+void insertYankEntry(const YankEntry& entry, bool toEnd);
 // Inserts text pasted at the terminal (UTF-8, lines separated by '\n') at the cursor, the new
 // lines taking the slot's line end, and puts the cursor after it. Every byte goes in as it is:
 // no indent is added and no byte acts as a key.
 void insertPastedText(const std::string& text);
-
-// Bytes of block text above which the clipboard is left alone (the yank buffer still gets it):
-// a terminal receives the clipboard as one escape string.
-constexpr size_t ClipboardLimit = size_t(1) << 20;
-// Where block text goes for the clipboard: plat::clipboardSetText unless a test installs its
-// own.
-extern bool (*clipboardWriter)(const char* utf8, size_t n);
+// Makes the block's anchor the cursor's place and moves the cursor to where the anchor was;
+// the marking goes on. Nothing without a marked block.
+void exchangeBlockEnds();

@@ -1,11 +1,12 @@
-// Editing at the cursor: typed characters (insert and overwrite, the C closing-brace rule),
-// control-character input, line breaks with auto-indent, joins, the deletion commands, case
-// toggling, full-width/half-width conversion, and the undo stack of deleted text. Everything
-// works on the current slot's lineBuf; only line breaks and joins change the line list.
+// The edits at the cursor: a typed character (insert and overwrite, the C closing-brace rule),
+// line breaks with auto-indent, joins, deletion and insertion, full-width/half-width
+// conversion, and the undo stack of deleted text. Everything works on the current slot's
+// lineBuf; only line breaks and joins change the line list.
 //
-// No edit loses text at the line limit: a change that would make a line longer than LineLimit
-// bytes is refused with the bell and "Line Buffer Over Flow" (typing may still take a line to
-// LineLimit + 3 bytes with its last character, as the line buffer allows).
+// No edit loses text at the line limit: a change that would make a line longer than the
+// slot's lineLimit is not made and the edit says so (the command that asked refuses it to
+// the user); typing may still take a line to the limit + 3 bytes with its last character, as
+// the line buffer allows.
 #pragma once
 
 #include <cstdint>
@@ -13,41 +14,44 @@
 
 #include "text/lines.h"
 
+// What an edit that may meet the line limit did.
+enum EditOutcome { EditDone, EditNone, EditTooLong };
+
 // ---- Typing ----------------------------------------------------------------------------------
 
-// Inserts (or, with Overwrite, replaces the cluster at the cursor with) the character whose
-// first byte the key reading delivered; the continuation bytes of a multi-byte character are
-// read here. In a C source a '}' typed after a TAB removes that TAB first.
-void typeByte(int byte);
-
-// Where the editing commands read further keys: the continuation bytes of a typed character,
-// the byte of control-character input and the key that dismisses a refusal. readKeyCode
-// unless a test installs a script.
-extern int (*editKeyReader)();
+// Inserts (or, with overwrite, replaces the cluster at the cursor with) one character: ch holds
+// its `bytes` UTF-8 bytes, the first in the highest place. In a C source a '}' typed after a
+// TAB removes that TAB first. False, with nothing changed, when the line buffer is full.
+bool typeCharacter(uint32_t ch, int bytes, bool overwrite);
 
 // ---- Internal operations (also used by search and replace) -----------------------------------
+
+// Puts the cursor on a cluster boundary within the text (an earlier line undo may have left it
+// beyond the end) and remembers the column.
+void normaliseCursor();
+// The end of the cluster that covers byte `to`, walking clusters from the boundary `from`:
+// a range ending inside a cluster grows to take the whole cluster.
+int clusterEndFrom(const char* text, int from, int to);
 
 // Breaks the current line at the cursor. The text after the cursor goes to a new line after
 // the current one, behind the indentation copied from the current line (indent or cSource
 // set) and one more TAB when a C source line opens a '{'. With moveCursor the cursor goes to
 // the new line behind its indentation; otherwise it stays at the end of the shortened line.
-// Refused (false) when the indentation would take the new line past LineLimit. The first
-// half ends with firstEnding (EndNone: the slot's line end; undo passes the ending a join
-// removed), the second half keeps the ending the line had.
+// Refused (false, nothing changed) when the indentation would take the new line past the
+// limit. The first half ends with firstEnding (EndNone: the slot's line end; undo passes the
+// ending a join removed), the second half keeps the ending the line had.
 bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
-// Joins the next line onto the current one; false when there is no next line or the joined
-// line would be longer than LineLimit (refused with the bell and the message).
-bool joinNext();
+// Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
+// changed) when the joined line would be longer than the limit.
+EditOutcome joinNext();
 // Deletes n clusters at the cursor, or with countBytes clusters until at least n bytes are
 // gone (whole clusters: a mark or selector never stays behind without its base).
 void deleteChars(int n, int countBytes);
 // Inserts s at the cursor; the cursor ends behind it, or with keepCursor where it began.
-// Refused (false, nothing inserted) when the line would be longer than LineLimit.
+// Refused (false, nothing inserted) when the line would be longer than the limit.
 bool insertText(const char* s, int keepCursor);
-// Bytes that can still be added to the current line before it reaches LineLimit.
+// Bytes that can still be added to the current line before it reaches the limit.
 int lineRoom();
-// The refusal: bell, "Line Buffer Over Flow" and one key to dismiss it.
-void refuseLineOverflow();
 
 // ---- Undo stack ------------------------------------------------------------------------------
 
@@ -69,6 +73,8 @@ void pushUndo(char tag, const std::string& text, uint8_t ending = EndNone);
 // Number of entries on the stack, and the entry `depth` places below the top (0 = top).
 int undoDepth();
 const UndoEntry* undoEntry(int depth);
+// Removes the top entry (nothing when empty).
+void popUndo();
 // Empties the stack (tests).
 void clearUndo();
 
@@ -80,3 +86,6 @@ void clearUndo();
 int zenhanStep(const char* p, bool halfToFull, std::string& out);
 // The direction the character at p starts: 1 half to full, -1 full to half, 0 none.
 int zenhanDirection(const char* p);
+// Converts the run of characters at the cursor in the direction its first one starts and puts
+// the cursor behind it; false when it stopped at the line limit rather than lose text.
+bool convertZenhan();

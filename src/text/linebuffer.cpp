@@ -3,14 +3,13 @@
 // typing goes through. They work on any LineBuffer (a slot's current line or the input field).
 #include <cstring>
 
-#include "config/settings.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 
 int bufferColumn(const LineBuffer& buf) {
     int col = 0;
     int off = 0;
-    const WidthRules rules = widthRules();
+    const WidthRules rules = buf.rules;
     while (off < buf.bytePos && buf.text[off]) {
         int cl = clusterLength(buf.text + off, rules).n;
         if (cl <= 0) break;
@@ -26,7 +25,7 @@ void placeCursor(LineBuffer& buf, int n) {
     if (n > len) n = len;
     // Round down to the start of the cluster n falls into.
     int pos = 0;
-    const WidthRules rules = widthRules();
+    const WidthRules rules = buf.rules;
     while (pos < n) {
         int cl = clusterLength(buf.text + pos, rules).n;
         if (cl <= 0 || pos + cl > n) break;
@@ -52,7 +51,7 @@ void placeCursor(LineBuffer& buf, int n) {
 // Removes the cluster at bytePos, if any.
 static void deleteCluster(LineBuffer& buf, int len) {
     if (buf.bytePos >= len) return;
-    int cl = clusterLength(buf.text + buf.bytePos, widthRules()).n;
+    int cl = clusterLength(buf.text + buf.bytePos, buf.rules).n;
     if (cl <= 0) return;
     if (buf.bytePos + cl > len) cl = len - buf.bytePos;
     memmove(buf.text + buf.bytePos, buf.text + buf.bytePos + cl, len - buf.bytePos - cl + 1);
@@ -76,7 +75,7 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode) {
         memmove(buf.text + buf.bytePos + k, buf.text + buf.bytePos, len - buf.bytePos + 1);
         memcpy(buf.text + buf.bytePos, bytes, k);
         // Step behind the whole cluster that now starts here, marks that follow included.
-        placeCursor(buf, buf.bytePos + clusterLength(buf.text + buf.bytePos, widthRules()).n);
+        placeCursor(buf, buf.bytePos + clusterLength(buf.text + buf.bytePos, buf.rules).n);
     } else if (mode == EditDelete) {
         deleteCluster(buf, len);
     } else if (mode == EditBackspace) {

@@ -9,18 +9,15 @@
 // list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
 #include "text/lines.h"
 
-#include "display/panes.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <unordered_map>
 
-#include "config/settings.h"
-#include "frame/fatal.h"
-#include "frame/globals.h"
+#include "platform/fatal.h"
 #include "platform/memory.h"
+#include "text/comments.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
@@ -28,7 +25,6 @@ EditSlot slots[SlotCount];
 int curSlot = AskingForFileSlot;
 int prevSlot = NoSlot;
 long lineAtSteps = 0;
-void (*onLinesChanged)(int from) = nullptr;
 
 // ---- The arena -------------------------------------------------------------------------------
 
@@ -224,8 +220,7 @@ void initSlots() {
 
 // ---- List operations -------------------------------------------------------------------------
 
-Line* lineAt(int n) {
-    EditSlot& s = cur();
+Line* lineAt(EditSlot& s, int n) {
     long d = labs(long(n) - s.curLine);
     Line* p = nullptr;
     long steps = 0;
@@ -267,8 +262,7 @@ Line* lineAt(int n) {
     return p;
 }
 
-void setLineTextN(Line* line, const char* text, uint32_t n) {
-    EditSlot& s = cur();
+void setLineTextN(EditSlot& s, Line* line, const char* text, uint32_t n) {
     n = clampLength(text, n);
     char* old = reserveText(s, line, n);
     // memmove: the text may be a piece of the line's own.
@@ -282,33 +276,31 @@ void setLineTextN(Line* line, const char* text, uint32_t n) {
 void setLineText(Line* line, const char* text) { setLineTextN(line, text, strlen(text)); }
 
 // Length of the first Line-sized piece of text[0..len): the most whole clusters that fit into
-// LineLimit bytes. A single cluster longer than that (a base with a run of marks) is cut at a
+// `limit` bytes. A single cluster longer than that (a base with a run of marks) is cut at a
 // character boundary instead, so the split always moves forward and never loses a byte.
-static uint32_t pieceLength(const char* text, uint32_t len) {
-    if (len <= uint32_t(LineLimit)) return len;
+uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules) {
+    if (len <= uint32_t(limit)) return len;
     uint32_t pos = 0;
-    const WidthRules rules = widthRules();
     while (pos < len) {
         int cl = clusterLength(text + pos, rules).n;
-        if (cl <= 0 || pos + cl > uint32_t(LineLimit)) break;
+        if (cl <= 0 || pos + cl > uint32_t(limit)) break;
         pos += cl;
     }
     if (pos == 0) {
-        pos = charStartAt(text, Bytes(LineLimit)).n;
-        if (pos == 0) pos = LineLimit;
+        pos = charStartAt(text, Bytes(limit)).n;
+        if (pos == 0) pos = limit;
     }
     return pos;
 }
 
-Line* appendLines(LineSource source, void* state) {
-    EditSlot& s = cur();
+Line* appendLines(EditSlot& s, LineSource source, void* state) {
     if (!state) return nullptr;
-    Line* start = lineAt(s.curLine - 1);
+    Line* start = lineAt(s, s.curLine - 1);
     long startNo = s.curLine - 1L;
     if (startNo < 0) startNo = 0;
     if (startNo > s.lineCount) startNo = s.lineCount;
     // Inserted lines are lines of their own: a piece they land behind stops continuing.
-    endPhysicalLine(start);
+    endPhysicalLine(s, start);
     Line* anchor = start;
     char buf[LineSourceBufferSize];
     while (state) {
@@ -319,8 +311,8 @@ Line* appendLines(LineSource source, void* state) {
         const char* p = buf;
         uint32_t len = strlen(buf);
         // Too long for one Line: the pieces before the last say that the line goes on.
-        while (len > uint32_t(LineLimit)) {
-            uint32_t n = pieceLength(p, len);
+        while (len > uint32_t(s.lineLimit)) {
+            uint32_t n = linePieceLength(p, len, s.lineLimit, s.lineBuf.rules);
             Line* line = newLine(s, p, n, EndContinued);
             linkAfter(s, anchor, line);
             anchor = line;
@@ -355,22 +347,21 @@ static int insertsBeforeCurrent(const Line* after, const Line* curNode) {
     return -1;
 }
 
-void endPhysicalLine(Line* line) {
-    if (line && line != &cur().head && line->ending == EndContinued) line->ending = EndNone;
+void endPhysicalLine(EditSlot& s, Line* line) {
+    if (line && line != &s.head && line->ending == EndContinued) line->ending = EndNone;
 }
 
-void settleEmptyLine(Line* line) {
-    if (!line || line == &cur().head || line->length != 0) return;
-    endPhysicalLine(line);
-    endPhysicalLine(line->prev);
+void settleEmptyLine(EditSlot& s, Line* line) {
+    if (!line || line == &s.head || line->length != 0) return;
+    endPhysicalLine(s, line);
+    endPhysicalLine(s, line->prev);
 }
 
-Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending) {
-    EditSlot& s = cur();
+Line* insertLineAfter(EditSlot& s, Line* after, const char* text, uint32_t n, uint8_t ending) {
     int before = s.curNode ? insertsBeforeCurrent(after, s.curNode) : 0;
     Line* line = newLine(s, text, clampLength(text, n), ending);
     linkAfter(s, after, line);
-    settleEmptyLine(line);
+    settleEmptyLine(s, line);
     // curNode is the line numbered curLine: a line inserted before it shifts that number onto
     // its predecessor. Far from the cursor the position is unknown without a long walk, so the
     // cache is dropped; lineAt fills it again.
@@ -379,8 +370,7 @@ Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending)
     return line;
 }
 
-void deleteLines(int first, int last) {
-    EditSlot& s = cur();
+void deleteLines(EditSlot& s, int first, int last) {
     if (s.lineCount == 0) return;
     if (first < 1) first = 1;
     if (first > s.lineCount) {
@@ -389,7 +379,7 @@ void deleteLines(int first, int last) {
         s.byteTotal -= line->length;
         line->length = 0;
         line->text[0] = 0;
-        settleEmptyLine(line);
+        settleEmptyLine(s, line);
         return;
     }
     // A range running past the end stops at the last line.
@@ -402,7 +392,7 @@ void deleteLines(int first, int last) {
         for (long i = 0; i < n && newCur; i++) newCur = newCur->next;
     }
     LineArena& a = arenaOf(s);
-    Line* line = lineAt(first);
+    Line* line = lineAt(s, first);
     // A piece in front of the range continued into it. When the range holds the end of that
     // physical line, the piece now ends it, with the ending the removed end had; when the
     // whole range lies inside the physical line, the piece goes on into what follows it.
@@ -430,24 +420,16 @@ void deleteLines(int first, int last) {
         line = next;
     }
     // What follows the range may be an empty line the piece in front now runs into.
-    if (before != &s.head) settleEmptyLine(before->next);
+    if (before != &s.head) settleEmptyLine(s, before->next);
     s.curNode = newCur;
 }
 
-void freeLines() { dropLines(cur()); }
+void freeLines(EditSlot& s) { dropLines(s); }
 
 // ---- The current line ------------------------------------------------------------------------
 
-int slotTextWidth() {
-    int width = slotPaneWidth();
-    if (settings.Number) width -= 6;
-    return width < 1 ? 1 : width;
-}
-
-void loadCurrentLine() {
-    if (!validSlot(curSlot)) return;
-    EditSlot& s = cur();
-    Line* line = lineAt(s.curLine);
+void loadCurrentLine(EditSlot& s) {
+    Line* line = lineAt(s, s.curLine);
     size_t n = 0;
     if (line != &s.head) {
         n = line->length;
@@ -455,30 +437,24 @@ void loadCurrentLine() {
         memcpy(s.lineBuf.text, line->text, n);
     }
     s.lineBuf.text[n] = 0;
-    s.lineBuf.width = slotTextWidth();
 }
 
-void storeCurrentLine() {
-    if (!validSlot(curSlot)) return;
-    EditSlot& s = cur();
-    Line* line = lineAt(s.curLine);
+void storeCurrentLine(EditSlot& s) {
+    Line* line = lineAt(s, s.curLine);
     if (line == &s.head) return;
     size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
     if (n == line->length && memcmp(line->text, s.lineBuf.text, n) == 0) return;
-    setLineTextN(line, s.lineBuf.text, n);
-    settleEmptyLine(line);
+    setLineTextN(s, line, s.lineBuf.text, n);
+    settleEmptyLine(s, line);
     s.modified = 1;
-    if (s.isCSource && onLinesChanged) onLinesChanged(s.curLine);
+    updateCommentFlags(s, s.curLine, 1);
 }
 
-bool slotShowsModified() {
-    if (!validSlot(curSlot)) return false;
-    EditSlot& s = cur();
+bool slotShowsModified(EditSlot& s) {
     if (s.modified) return true;
-    Line* line = lineAt(s.curLine);
+    Line* line = lineAt(s, s.curLine);
     if (line == &s.head) return false;
     size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
     return n != line->length || memcmp(line->text, s.lineBuf.text, n) != 0;
 }
 
-uint32_t linePieceLength(const char* text, uint32_t len) { return pieceLength(text, len); }

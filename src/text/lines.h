@@ -1,12 +1,14 @@
 // The line store and the edit slots: every open file's text as a doubly linked list of Lines,
 // the eight EditSlots that hold them, and the LineBuffer on which the current line is edited.
-// All list operations work on the slot curSlot.
+// Every list operation takes the slot it works on; the forms without one work on curSlot.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "unicode/width.h"
 
 // ---- Lines -----------------------------------------------------------------------------------
 
@@ -22,6 +24,8 @@ enum LineEnding : uint8_t {
 };
 
 // Longest text a Line holds after loading, joining or pasting; typing may reach limit + 3.
+// A slot carries its own limit (EditSlot::lineLimit), which is this one in the editor; tests
+// set a small one so that short texts cross the boundary of continued lines.
 constexpr int LineLimit = 2048;
 
 struct Line;
@@ -201,6 +205,9 @@ struct LineBuffer {
     int screenCol = 0;          // cursor column relative to the area's left edge
     int scroll = 0;             // display column at the left edge; a multiple of 8
     int bytePos = 0;            // cursor byte offset, at a cluster boundary
+    WidthRules rules = {8, 0, false, true};  // how the text is measured: tab stop, ambiguous
+                                // width, NFD; the layers above keep them to the settings and the
+                                // slot's tab stop (these are the settings' defaults)
 };
 
 // ---- Edit slots ------------------------------------------------------------------------------
@@ -222,6 +229,7 @@ struct EditSlot {
     int lineEnd = 0;              // LineEndMode used when writing
     int lineEndChanged = 0;       // 1 once the user changed lineEnd: every line takes it
     int tabStop = 8;
+    int lineLimit = LineLimit;    // longest Line the store makes here; at most LineLimit
     int searchMark = 0;           // highlight search matches; page keys search
     int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
     int cursorRow = 1;            // row of the cursor inside the pane, 1-based
@@ -232,7 +240,9 @@ struct EditSlot {
     int drawnRow = 0;             // cursorRow when the pane was last drawn
     int drawnTopBefore = 0;       // curLine - cursorRow when last drawn
     int64_t byteTotal = 0;        // sum of the lines' lengths
-    LineBuffer lineBuf;           // edit buffer of the current line
+    LineBuffer lineBuf;           // edit buffer of the current line; its width is the text
+                                  // columns of the pane showing the slot
+    int paneRows = 23;            // rows of the pane showing the slot (the display sets both)
     int drawnScroll = 0;          // lineBuf.scroll when last drawn
     int blockAnchorLine = 0;
     int blockEndLine = 0;
@@ -281,16 +291,20 @@ private:
 // NoSlot.
 void initSlots();
 
-// ---- List operations (on slot curSlot) -------------------------------------------------------
+// ---- List operations -------------------------------------------------------------------------
 
 // Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
 // tail and curNode.
-Line* lineAt(int n);
+Line* lineAt(EditSlot& s, int n);
+inline Line* lineAt(int n) { return lineAt(cur(), n); }
 // Nodes walked by lineAt since the program started (lets tests see which start point it took).
 extern long lineAtSteps;
 // Replaces a line's text, growing its block when needed; keeps byteTotal.
+void setLineTextN(EditSlot& s, Line* line, const char* text, uint32_t n);
+inline void setLineTextN(Line* line, const char* text, uint32_t n) {
+    setLineTextN(cur(), line, text, n);
+}
 void setLineText(Line* line, const char* text);
-void setLineTextN(Line* line, const char* text, uint32_t n);
 
 // A line source writes the next line's text (NUL-terminated, no line end) into buf, which
 // holds LineSourceBufferSize bytes, and returns the next state, or null after its last line.
@@ -302,7 +316,10 @@ using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
 // a null state, which inserts nothing). curNode becomes that line; curLine is unchanged.
 // A continued piece in front of the insertion point ends there: the new lines are lines of
 // their own.
-Line* appendLines(LineSource source, void* state);
+Line* appendLines(EditSlot& s, LineSource source, void* state);
+inline Line* appendLines(LineSource source, void* state) {
+    return appendLines(cur(), source, state);
+}
 // A source that delivers one empty line.
 void* emptyLineSource(char* buf, void* state, uint8_t* ending);
 // Makes a new line after `after` (head for the start) with the given text and ending. curNode
@@ -311,11 +328,15 @@ void* emptyLineSource(char* buf, void* state, uint8_t* ending);
 // is how the pieces of a long line are added one after another); a caller inserting a line of
 // its own there ends the piece first with endPhysicalLine. An empty line is always a line of
 // its own (settleEmptyLine).
-Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending);
+Line* insertLineAfter(EditSlot& s, Line* after, const char* text, uint32_t n, uint8_t ending);
+inline Line* insertLineAfter(Line* after, const char* text, uint32_t n, uint8_t ending) {
+    return insertLineAfter(cur(), after, text, n, ending);
+}
 // Removes lines first..last (1 <= first <= last <= lineCount). A continued piece in front of
 // the range takes the ending of the first real line end inside the range, so it neither runs
 // into the line after the range nor loses the end of its physical line.
-void deleteLines(int first, int last);
+void deleteLines(EditSlot& s, int first, int last);
+inline void deleteLines(int first, int last) { deleteLines(cur(), first, last); }
 
 // ---- Pieces of long lines --------------------------------------------------------------------
 // Every Line is a row on the screen; the pieces of a physical line longer than LineLimit are
@@ -325,29 +346,36 @@ void deleteLines(int first, int last);
 
 // Makes a continued piece end its physical line there (EndNone: the slot's line end); any
 // other line is left alone. head is ignored.
-void endPhysicalLine(Line* line);
+void endPhysicalLine(EditSlot& s, Line* line);
+inline void endPhysicalLine(Line* line) { endPhysicalLine(cur(), line); }
 // Applies the rule to an empty line: it ends its own physical line, and so does the piece
 // before it. Non-empty lines are left alone.
-void settleEmptyLine(Line* line);
-// Frees every line of the current slot; the list becomes empty.
-void freeLines();
+void settleEmptyLine(EditSlot& s, Line* line);
+inline void settleEmptyLine(Line* line) { settleEmptyLine(cur(), line); }
+// Frees every line of the slot; the list becomes empty.
+void freeLines(EditSlot& s);
+inline void freeLines() { freeLines(cur()); }
 
 // ---- The current line ------------------------------------------------------------------------
 
-// Copies line curLine into lineBuf and recomputes lineBuf.width.
-void loadCurrentLine();
+// Copies line curLine into lineBuf (whose width the display keeps to the pane's).
+void loadCurrentLine(EditSlot& s);
 // Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
 // A line stored empty settles its ending (settleEmptyLine).
-void storeCurrentLine();
+void storeCurrentLine(EditSlot& s);
+// The same on the current slot; nothing without one.
+inline void loadCurrentLine() {
+    if (validSlot(curSlot)) loadCurrentLine(cur());
+}
+inline void storeCurrentLine() {
+    if (validSlot(curSlot)) storeCurrentLine(cur());
+}
 // True when the current slot counts as modified for the user: its modified flag, or a line
 // buffer whose text differs from the stored text of line curLine (an edit not yet written
 // back). A slot already marked modified is not compared at all, and texts of different
 // lengths need no byte comparison, so typing on a long line costs a length count.
-bool slotShowsModified();
-// Text columns of the pane showing the current slot (minus 6 with line numbers).
-int slotTextWidth();
-// Called after the text of a C source changed from line `from` on (comment colouring).
-extern void (*onLinesChanged)(int from);
+bool slotShowsModified(EditSlot& s);
+inline bool slotShowsModified() { return validSlot(curSlot) && slotShowsModified(cur()); }
 
 // ---- LineBuffer primitives -------------------------------------------------------------------
 
@@ -358,6 +386,7 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
 
 // ---- Long texts ------------------------------------------------------------------------------
 
-// Length of the first Line-sized piece of text[0..len): len itself when it fits LineLimit,
-// otherwise the most whole clusters that fit, as appendLines splits a long physical line.
-uint32_t linePieceLength(const char* text, uint32_t len);
+// Length of the first Line-sized piece of text[0..len): len itself when it fits `limit` bytes
+// (a slot's lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
+// long physical line.
+uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules);

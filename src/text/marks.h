@@ -1,7 +1,6 @@
-// Marks and jumps: four numbered line marks and the jump-back mark (the table jumpMarks of
-// text/cursor.h, shared by all slots), the jump to a mark, the jump to a line number, and the
-// tag jump that opens the file named at the start of the current line (a line of compiler or
-// grep output) at the line number that follows the name.
+// The tag line that the tag jump reads: the file named at the start of a line of compiler or
+// grep output and the line number that follows the name. (The marks themselves are the table
+// jumpMarks of text/cursor.h, shared by all slots.)
 #pragma once
 
 #include <string>
@@ -14,3 +13,5 @@ struct TagTarget {
 
 // Reads a tag line such as "src/main.c:123: error" or "main.c(45): warning".
 TagTarget parseTagLine(const char* text);
+// A decimal number clamped into the range of line numbers (0..INT_MAX).
+int clampLineNumber(long long n);

@@ -1,10 +1,7 @@
 // The undo stack of deleted text, one for the whole program and shared by all slots: the
-// newest entry on top, at most UndoCapacity entries, the oldest dropped first. Character undo
-// reinserts the top entry at the cursor of whatever slot is current; line undo reloads the
-// current line from the line store.
+// newest entry on top, at most UndoCapacity entries, the oldest dropped first.
 #include <deque>
 
-#include "frame/commands.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -24,25 +21,6 @@ const UndoEntry* undoEntry(int depth) {
 
 void clearUndo() { undoStack.clear(); }
 
-void op_char_undo() {
-    if (undoStack.empty()) return;
-    UndoEntry top = undoStack.back();
-    if (top.tag != UndoBefore && top.tag != UndoAfter) {
-        undoStack.pop_back();
-        return;
-    }
-    // A removed line break comes back without indentation and with the ending it had (a
-    // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
-    // line, where it stood before the join.
-    bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0, top.ending)
-                                 : insertText(top.text.c_str(), top.tag == UndoAfter);
-    // A line too full to take the text back keeps the entry, so nothing is lost.
-    if (done) undoStack.pop_back();
-}
-
-void op_line_undo() {
-    loadCurrentLine();
-    // The offset stays, but on a boundary of the reloaded text.
-    LineBuffer& b = cur().lineBuf;
-    placeCursor(b, b.bytePos);
+void popUndo() {
+    if (!undoStack.empty()) undoStack.pop_back();
 }

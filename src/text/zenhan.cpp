@@ -5,7 +5,6 @@
 // characters, not clusters: a combining mark after a converted character stays where it is.
 #include <cstring>
 
-#include "frame/commands.h"
 #include "text/cursor.h"
 #include "text/editing.h"
 #include "text/lines.h"
@@ -120,7 +119,8 @@ int zenhanStep(const char* p, bool halfToFull, std::string& out) {
     return halfToFull ? halfToFullStep(p, out) : fullToHalfStep(p, out);
 }
 
-void op_char_zenhan() {
+bool convertZenhan() {
+    bool fits = true;
     storeCurrentLine();
     LineBuffer& b = cur().lineBuf;
     placeCursor(b, b.bytePos);
@@ -135,10 +135,8 @@ void op_char_zenhan() {
             int len = int(strlen(b.text));
             // Half-width voiced kana and full-width ASCII grow the line: stop at the limit
             // rather than lose what would not fit.
-            if (len - used + int(out.size()) > LineLimit) {
-                placeCursor(b, pos);
-                rememberColumn();
-                refuseLineOverflow();
+            if (len - used + int(out.size()) > cur().lineLimit) {
+                fits = false;
                 break;
             }
             memmove(b.text + pos + out.size(), b.text + pos + used, size_t(len - pos - used + 1));
@@ -150,4 +148,5 @@ void op_char_zenhan() {
         trackBlock();
     }
     storeCurrentLine();
+    return fits;
 }

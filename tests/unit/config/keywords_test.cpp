@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/keywords.h"
+#include "console/vscreen.h"
 #include "config/options.h"
 #include "config/settings.h"
 #include "text/lines.h"
@@ -46,7 +47,7 @@ TEST_F(KeywordsTest, NumberingStopsAtTheFirstGap) {
     storeOption("keyext3", ".c");
     storeOption("keyword3", "while");
     storeOption("col_key3", "2");
-    buildKeywordSets();
+    buildKeywordSets(parseColour);
     ASSERT_EQ(keywordSets.size(), 1u);
     EXPECT_EQ(attached("/src/a.c"), (std::vector<std::string>{"if else"}));
 }
@@ -60,7 +61,7 @@ TEST_F(KeywordsTest, StarAppliesToEveryFile) {
     storeOption("keyword2", "int");
     storeOption("col_key2", "2");
     storeOption("keyreg2", "on");
-    buildKeywordSets();
+    buildKeywordSets(parseColour);
     EXPECT_EQ(attached("/a/readme"), (std::vector<std::string>{"TODO"}));
     EXPECT_EQ(attached("/a/x.H"), (std::vector<std::string>{"TODO", "int"}));
     EXPECT_EQ(attached("x.c"), (std::vector<std::string>{}));

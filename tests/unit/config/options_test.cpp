@@ -29,7 +29,7 @@ RcLine split(const std::string& text) {
     return line;
 }
 
-void readText(const std::string& text) { ReadRcText(text.data(), text.size()); }
+void readText(const std::string& text) { ReadRcText(text.data(), text.size(), editorRcHandlers()); }
 
 std::string option(const char* name) {
     const char* v = lookupOption(name);
@@ -273,13 +273,13 @@ TEST_F(RcTest, IncludeCyclesEnd) {
     // Each read appends one x after its nested include: the chain stops at the depth limit.
     writeFile("self.rc", "!i self.rc\nCount=$(Count)x\n");
     storeOption("Count", "");
-    ReadRcFile("self.rc");
+    ReadRcFile("self.rc", editorRcHandlers());
     EXPECT_EQ(option("Count"), std::string(RcMaxIncludeDepth + 1, 'x'));
 
     // A file that includes itself three times would read 3^16 files; the total is bounded.
     writeFile("fan.rc", "!i fan.rc\n!i fan.rc\n!i fan.rc\nFan=$(Fan)y\n");
     storeOption("Fan", "");
-    ReadRcFile("fan.rc");
+    ReadRcFile("fan.rc", editorRcHandlers());
     size_t reads = option("Fan").size();
     EXPECT_GT(reads, 16u);
     EXPECT_LE(reads, static_cast<size_t>(RcMaxIncludedFiles + 1));
@@ -287,7 +287,7 @@ TEST_F(RcTest, IncludeCyclesEnd) {
 
 TEST_F(RcTest, ReadRcFileLooksInConfigDir) {
     writeFile("zibrc", "FromFile=$?(42)\r\n");
-    ReadRcFile("zibrc");
+    ReadRcFile("zibrc", editorRcHandlers());
     EXPECT_EQ(option("FromFile"), "B");
 }
 
@@ -298,7 +298,7 @@ TEST_F(RcTest, ConfigStartupBuildsDirectoryReadsRcAndSetsLocale) {
     setenv("SHELL", "/bin/zsh-test", 1);
     fs::create_directories(dir / ".zib");
     std::ofstream(dir / ".zib" / "zibrc") << "Locale=xx_NOWHERE.UTF-8\nStartup=1\n";
-    configStartup();
+    configStartup(editorRcHandlers());
     EXPECT_EQ(ConfigDir, dir.string() + "/.zib");
     EXPECT_EQ(shellPath, "/bin/zsh-test");
     EXPECT_EQ(option("Startup"), "1");
@@ -310,7 +310,7 @@ TEST_F(RcTest, ConfigStartupBuildsDirectoryReadsRcAndSetsLocale) {
 
     unsetenv("SHELL");
     fs::remove(dir / ".zib" / "zibrc");
-    configStartup();
+    configStartup(editorRcHandlers());
     EXPECT_EQ(shellPath, "/bin/sh");
     if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }

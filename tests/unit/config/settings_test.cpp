@@ -3,14 +3,19 @@
 // masks, the cursor-shape escape, and the option commands op_opt_set and op_opt_linenum.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "config/option_keys.h"
+#include "console/apply_options.h"
 #include "config/options.h"
-#include "config/regex_flag.h"
+#include "platform/regex.h"
 #include "config/settings.h"
+#include "text/metrics.h"
+#include "text/lines.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "frame/commands.h"
@@ -366,4 +371,25 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
     op_opt_set();
     EXPECT_EQ(optionStore.count, count);
     EXPECT_EQ(sent, "");
+}
+
+TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
+    Settings saved = settings;
+    int savedSlot = curSlot;
+    settings.TabStop = 4;
+    curSlot = -1;
+    EXPECT_EQ(widthRules().tabStop, 4);
+    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
+    curSlot = 0; // a free slot does not count
+    EXPECT_EQ(widthRules().tabStop, 4);
+    std::strcpy(slots[0].fileName, "/tmp/a.c");
+    slots[0].tabStop = 8;
+    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
+    curSlot = 8; // asking for a first file: no slot
+    EXPECT_EQ(widthRules().tabStop, 4);
+    settings.TabStop = 0;
+    EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
+    settings = saved;
+    curSlot = savedSlot;
+    slots[0].fileName[0] = 0;
 }

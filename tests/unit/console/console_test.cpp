@@ -14,7 +14,7 @@
 
 #include "console/output.h"
 #include "console/vscreen.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "platform/platform.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "console/output.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "console/output.h"
 #include "console/sequences.h"
 #include "console/vscreen.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "platform/platform.h"
 
 using plat::ConsoleEvent;

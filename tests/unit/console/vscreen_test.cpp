@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/metrics.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "text/lines.h"
 
 namespace {
@@ -20,9 +20,7 @@ class SplitLayout : public ::testing::Test {
         curSlot = prevSlot = NoSlot; // the layout alone, no slot to re-place
     }
     void TearDown() override {
-        splitMode = 0;
-        rowShift = colShift = 0;
-        paneSlot[0] = paneSlot[1] = -1;
+        layout.reset();
         screenCols = savedCols;
         screenRows = savedRows;
         initSlots();
@@ -44,17 +42,17 @@ TEST_F(SplitLayout, HorizontalDividerIsHeldInsideTheWindow) {
         {14, 3, 8, 7, 5, 1},
         {3, 2, 1, 0, 0, 0}, // too small for text rows: none, never negative
     };
-    splitMode = 1;
+    layout.splitMode = 1;
     for (const Row& c : cases) {
         screenRows = c.rows;
-        rowShift = c.shift;
+        layout.rowShift = c.shift;
         computeSplitLayout();
-        EXPECT_EQ(lowerTop, c.lowerTop) << c.rows << "/" << c.shift;
-        EXPECT_EQ(upperRows, c.upperRows) << c.rows << "/" << c.shift;
-        EXPECT_EQ(lowerRows, c.lowerRows) << c.rows << "/" << c.shift;
-        EXPECT_EQ(rowShift, c.keptShift) << c.rows << "/" << c.shift;
-        EXPECT_LT(lowerTop + lowerRows, c.rows + 1); // nothing below the screen
-        EXPECT_LT(upperRows, lowerTop);              // the upper pane ends above its divider
+        EXPECT_EQ(layout.lowerTop, c.lowerTop) << c.rows << "/" << c.shift;
+        EXPECT_EQ(layout.upperRows, c.upperRows) << c.rows << "/" << c.shift;
+        EXPECT_EQ(layout.lowerRows, c.lowerRows) << c.rows << "/" << c.shift;
+        EXPECT_EQ(layout.rowShift, c.keptShift) << c.rows << "/" << c.shift;
+        EXPECT_LT(layout.lowerTop + layout.lowerRows, c.rows + 1); // nothing below the screen
+        EXPECT_LT(layout.upperRows, layout.lowerTop); // the upper pane ends above its divider
     }
 }
 
@@ -66,13 +64,13 @@ TEST_F(SplitLayout, VerticalDividerIsHeldInsideTheWindow) {
         {80, 0, 40, 39, 39},   {80, 4, 44, 43, 35}, {80, 30, 44, 43, 35},
         {50, -20, 25, 24, 24}, {1, 3, 0, 0, 0},
     };
-    splitMode = 2;
+    layout.splitMode = 2;
     for (const Row& c : cases) {
         screenCols = c.cols;
-        colShift = c.shift;
+        layout.colShift = c.shift;
         computeSplitLayout();
-        EXPECT_EQ(rightLeft, c.rightLeft) << c.cols << "/" << c.shift;
-        EXPECT_EQ(leftWidth, c.leftWidth) << c.cols << "/" << c.shift;
-        EXPECT_EQ(rightWidth, c.rightWidth) << c.cols << "/" << c.shift;
+        EXPECT_EQ(layout.rightLeft, c.rightLeft) << c.cols << "/" << c.shift;
+        EXPECT_EQ(layout.leftWidth, c.leftWidth) << c.cols << "/" << c.shift;
+        EXPECT_EQ(layout.rightWidth, c.rightWidth) << c.cols << "/" << c.shift;
     }
 }

@@ -1,7 +1,6 @@
-// Text rendering helpers: line expansion, and the comment flags kept current incrementally.
+// Text rendering helpers: line expansion and the drawn rows.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,12 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
     settings.ZenSpace = 0;
 }
 
+// ---- Drawn rows --------------------------------------------------------------------------------
+
+#include "console/vscreen.h"
+#include "display/panes.h"
+#include "console/screen_size.h"
+
 static std::vector<std::string> lineSource;
 static size_t sourcePos;
 
@@ -44,42 +49,6 @@ static void* fromVector(char* buf, void* state, uint8_t* ending) {
     *ending = EndLF;
     return ++sourcePos < lineSource.size() ? state : nullptr;
 }
-
-// After every single-line edit the incremental update gives the flags a walk over the whole
-// file would give.
-TEST(Render, IncrementalCommentFlagsMatchTheWholeWalk) {
-    initSlots();
-    curSlot = 0;
-    snprintf(cur().fileName, FileNameSize, "/x/a.c");
-    cur().isCSource = 1;
-    settings.col_ccomment = 2;
-    const char* pieces[] = {"int x;", "/* open", "close */", "// line /* not", "a /* b */ c", "*/", "/*", ""};
-    std::mt19937 rng(7);
-    lineSource.clear();
-    for (int i = 0; i < 300; i++) lineSource.push_back(pieces[rng() % 8]);
-    sourcePos = 0;
-    appendLines(fromVector, &lineSource);
-    computeCommentFlags();
-    for (int step = 0; step < 500; step++) {
-        int n = 1 + int(rng() % cur().lineCount);
-        setLineText(lineAt(n), pieces[rng() % 8]);
-        updateCommentFlags(n, 1);
-        std::vector<uint8_t> incremental;
-        for (Line* l = cur().head.next; l; l = l->next) incremental.push_back(l->commentFlags);
-        computeCommentFlags();
-        std::vector<uint8_t> whole;
-        for (Line* l = cur().head.next; l; l = l->next) whole.push_back(l->commentFlags);
-        ASSERT_EQ(incremental, whole) << "step " << step << " line " << n;
-    }
-    freeLines();
-    cur().fileName[0] = 0;
-}
-
-// ---- Drawn rows --------------------------------------------------------------------------------
-
-#include "console/vscreen.h"
-#include "display/panes.h"
-#include "frame/globals.h"
 
 // A 20x8 screen showing slot 0 unsplit; rows are read back from the wanted cells.
 class DrawnRows : public ::testing::Test {
@@ -91,8 +60,7 @@ class DrawnRows : public ::testing::Test {
         screenCols = 20;
         screenRows = 8;
         allocScreen();
-        splitMode = 0;
-        paneSlot[0] = paneSlot[1] = -1;
+        layout.reset();
         settings.CrMark = 1;
         settings.EOFMark = 1;
         settings.Number = 0;

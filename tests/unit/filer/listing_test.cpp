@@ -16,7 +16,7 @@
 #include "config/masks.h"
 #include "config/settings.h"
 #include "input/lineinput.h"
-#include "search/regex.h"
+#include "platform/regex.h"
 
 namespace fs = std::filesystem;
 

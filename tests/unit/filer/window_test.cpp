@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "config/settings.h"
-#include "frame/globals.h"
-#include "frame/paths.h"
+#include "console/screen_size.h"
+#include "config/paths.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -32,12 +32,13 @@ class FilerWindowTest : public ::testing::Test {
         std::ofstream(root / "work" / "a.txt") << "a";
         std::ofstream(root / "work" / "b.txt") << "b";
         clearCursorMemory();
+        filerState.reset();
         setupFilerWindows();
-        filerWindows[0].path = dir("work/src");
-        loadWindow(filerWindows[0]);
+        filerState.windows[0].path = dir("work/src");
+        loadWindow(filerState.windows[0]);
     }
     void TearDown() override {
-        unloadWindow(filerWindows[0]);
+        unloadWindow(filerState.windows[0]);
         fs::remove_all(root);
     }
     std::string dir(const std::string& rel) const {
@@ -46,14 +47,14 @@ class FilerWindowTest : public ::testing::Test {
         return p;
     }
     std::string underCursor() const {
-        const FilerEntry* e = cursorEntry(filerWindows[0]);
+        const FilerEntry* e = cursorEntry(filerState.windows[0]);
         return e ? e->name : "";
     }
 };
 } // namespace
 
 TEST_F(FilerWindowTest, GoingUpLandsOnTheDirectoryLeftAndComesBackThere) {
-    FilerWindow& w = filerWindows[0];
+    FilerWindow& w = filerState.windows[0];
     ASSERT_TRUE(changeFilerDirectory("..", false));
     loadWindow(w);
     EXPECT_EQ(w.path, dir("work"));
@@ -73,7 +74,7 @@ TEST_F(FilerWindowTest, GoingUpLandsOnTheDirectoryLeftAndComesBackThere) {
 }
 
 TEST_F(FilerWindowTest, TargetsThatAreNotDirectoriesChangeNothing) {
-    FilerWindow& w = filerWindows[0];
+    FilerWindow& w = filerState.windows[0];
     std::string before = w.path;
     EXPECT_FALSE(changeFilerDirectory("", false));
     EXPECT_FALSE(changeFilerDirectory("../a.txt", false));
@@ -101,7 +102,7 @@ TEST_F(FilerWindowTest, CursorMemoryOverwritesTheOldestOfSixtyFour) {
 }
 
 TEST_F(FilerWindowTest, MarksRecordTheirOrderAndNeverTakeTheWayUp) {
-    FilerWindow& w = filerWindows[0];
+    FilerWindow& w = filerState.windows[0];
     ASSERT_TRUE(changeFilerDirectory("..", false));
     loadWindow(w);
     // "..", doc, src, a.txt, b.txt

@@ -19,7 +19,7 @@
 #include "console/output.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 

@@ -33,15 +33,13 @@ protected:
         savedConfig = ConfigDir;
         ConfigDir = dir.string();
         afterCloseAction = 0;
-        splitMode = 0;
-        paneSlot[0] = paneSlot[1] = -1;
+        layout.reset();
     }
     void TearDown() override {
         for (int i = 0; i < SlotCount; i++)
             if (slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
-        splitMode = 0;
-        paneSlot[0] = paneSlot[1] = -1;
+        layout.reset();
         ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -179,12 +177,12 @@ TEST_F(Slots, SelectNumbersTheUsedSlotsFromOne) {
 
 TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
     openAll({"a.txt", "b.txt"});
-    splitMode = 1;
+    layout.splitMode = 1;
     computeSplitLayout();
     op_file_close();
-    EXPECT_EQ(splitMode, 0);
-    EXPECT_EQ(paneSlot[0], -1);
-    EXPECT_EQ(paneSlot[1], -1);
+    EXPECT_EQ(layout.splitMode, 0);
+    EXPECT_EQ(layout.paneSlot[0], -1);
+    EXPECT_EQ(layout.paneSlot[1], -1);
     EXPECT_EQ(curSlot, 0);
     EXPECT_EQ(prevSlot, -1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");

@@ -26,7 +26,7 @@
 #include "files/encoding.h"
 #include "files/reader.h"
 #include "frame/commands.h"
-#include "frame/globals.h"
+#include "console/screen_size.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 #include "text/lines.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
 #include "text/lines.h"
 
 namespace {
@@ -143,14 +142,12 @@ TEST(LineBuffer, DeleteAndBackspaceRemoveWholeClusters) {
 }
 
 TEST(LineBuffer, BackspaceTakesAVoicedSoundMarkWithItsBase) {
-    int nfd = settings.NFD;
-    settings.NFD = 1;
     // KA followed by the combining voiced sound mark U+3099: one cluster.
     LineBuffer b = bufferWith("x\xE3\x81\x8B\xE3\x82\x99", 7);
+    b.rules.nfd = true;
     bufferEdit(b, 0, EditBackspace);
     EXPECT_STREQ(b.text, "x");
     EXPECT_EQ(b.bytePos, 1);
-    settings.NFD = nfd;
 }
 
 }  // namespace

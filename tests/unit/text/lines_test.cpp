@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
-#include "frame/globals.h"
+#include "text/comments.h"
 
 namespace {
 
@@ -75,15 +74,10 @@ protected:
     void SetUp() override {
         initSlots();
         curSlot = 0;
-        saved = settings;
     }
     void TearDown() override {
         initSlots();  // frees every slot's lines
-        settings = saved;
-        onLinesChanged = nullptr;
-        screenCols = 80;
     }
-    Settings saved;
 };
 
 TEST_F(LinesTest, InitSlotsGivesEmptyFreeSlots) {
@@ -258,7 +252,7 @@ TEST_F(LinesTest, OverlongSourceTextIsSplitAtClusterBoundaries) {
 }
 
 TEST_F(LinesTest, SplitKeepsAVoicedSoundMarkWithItsBase) {
-    settings.NFD = 1;
+    cur().lineBuf.rules.nfd = true;
     // KA plus the combining voiced sound mark U+3099 ends at byte 2051: the pair moves on whole.
     std::string ka = "\xE3\x81\x8B\xE3\x82\x99";
     append({std::string(2045, 'x') + ka});
@@ -480,44 +474,38 @@ TEST_F(LinesTest, SlotsAreSeparate) {
     EXPECT_EQ(contents(), std::vector<std::string>{"zero"});
 }
 
-TEST_F(LinesTest, LoadCurrentLineCopiesTextAndWidth) {
+TEST_F(LinesTest, LoadCurrentLineCopiesTextAndKeepsTheWidth) {
     append({"first", "second"});
     moveTo(2);
-    screenCols = 100;
-    settings.Number = 0;
+    cur().lineBuf.width = 42;
     loadCurrentLine();
     EXPECT_STREQ(cur().lineBuf.text, "second");
-    EXPECT_EQ(cur().lineBuf.width, 99);
-    settings.Number = 1;
-    loadCurrentLine();
-    EXPECT_EQ(cur().lineBuf.width, 93);
+    EXPECT_EQ(cur().lineBuf.width, 42);
 }
 
 TEST_F(LinesTest, StoreCurrentLineWritesOnlyChanges) {
-    static int calls, from;
-    calls = 0;
-    onLinesChanged = [](int f) { calls++, from = f; };
     append({"one", "two", "three"});
     moveTo(2);
     loadCurrentLine();
     storeCurrentLine();
     EXPECT_EQ(cur().modified, 0);
 
-    strcpy(cur().lineBuf.text, "two changed");
+    strcpy(cur().lineBuf.text, "two /* changed");
     storeCurrentLine();
     EXPECT_EQ(cur().modified, 1);
-    EXPECT_STREQ(lineAt(2)->text, "two changed");
-    EXPECT_EQ(calls, 0);  // not a C source
+    EXPECT_STREQ(lineAt(2)->text, "two /* changed");
+    EXPECT_EQ(lineAt(2)->commentFlags, 0);  // not a C source: no comment flags
     contents();
 
+    // In a C source the stored line's comment opens, and the line after it is inside.
     cur().modified = 0;
     cur().isCSource = 1;
-    strcpy(cur().lineBuf.text, "tw");  // a prefix differs too
+    strcpy(cur().lineBuf.text, "tw /*");  // a prefix differs too
     storeCurrentLine();
     EXPECT_EQ(cur().modified, 1);
-    EXPECT_STREQ(lineAt(2)->text, "tw");
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(from, 2);
+    EXPECT_STREQ(lineAt(2)->text, "tw /*");
+    EXPECT_EQ(lineAt(2)->commentFlags, 1);
+    EXPECT_EQ(lineAt(3)->commentFlags, 2);
 }
 
 TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {

@@ -2,7 +2,6 @@
 // boundaries, and the generated width tables checked against the data they came from.
 #include "text/metrics.h"
 
-#include "config/settings.h"
 #include "text/lines.h"
 #include "unicode/utf8.h"
 #include "unicode/width_tables.h"
@@ -15,25 +14,21 @@
 
 namespace {
 
-// Puts the settings the metrics read back to their defaults around every test.
+// The width rules the metrics are given, back at their defaults (with NFD) for every test.
+WidthRules rules;
+
+// Sets the Ambiguous mode (low byte) and the narrow box drawing (0x100) as the settings pack them.
+void setWidthMode(int mode) {
+    rules.ambiguous = mode & 0xFF;
+    rules.narrowBoxDrawing = (mode & 0x100) != 0;
+}
+
 class Metrics : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved = settings;
-        savedSlot = curSlot;
-        settings.NFD = 1;
-        settings.widthMode = 0;
-        settings.TabStop = 8;
-        curSlot = -1;
+        rules = WidthRules{};
+        rules.nfd = true;
     }
-    void TearDown() override {
-        settings = saved;
-        curSlot = savedSlot;
-        slots[0].fileName[0] = 0;
-        slots[0].tabStop = 8;
-    }
-    Settings saved;
-    int savedSlot = 0;
 };
 
 // The packed form of a code point's UTF-8 bytes, first byte most significant.
@@ -47,7 +42,7 @@ uint32_t pack(char32_t c) {
 }
 
 int widthOf(char32_t c) {
-    return isNarrow(pack(c), widthRules()) ? 1 : 2;
+    return isNarrow(pack(c), rules) ? 1 : 2;
 }
 
 // ---- Clusters ----------------------------------------------------------------------------------
@@ -78,46 +73,46 @@ TEST_F(Metrics, ClusterLengths) {
         {"\x80", 1, 1},                         // stray continuation byte
     };
     for (const Row& r : rows) {
-        settings.NFD = r.nfd;
-        EXPECT_EQ(clusterLength(r.text, widthRules()).n, r.length) << r.text << " nfd " << r.nfd;
+        rules.nfd = r.nfd;
+        EXPECT_EQ(clusterLength(r.text, rules).n, r.length) << r.text << " nfd " << r.nfd;
     }
 }
 
 // A character cut by the end of the text never reaches past the terminator.
 TEST_F(Metrics, TruncatedCharactersStopAtTheEnd) {
-    EXPECT_EQ(clusterLength("\xC3", widthRules()).n, 1);
-    EXPECT_EQ(clusterLength("\xE3\x81", widthRules()).n, 2);
-    EXPECT_EQ(clusterLength("\xF0\x9F\x98", widthRules()).n, 3);
-    EXPECT_EQ(clusterLength("\xC3\xA9\xEF\xB8", widthRules()).n, 2);
-    EXPECT_EQ(byteAtColumn(Columns(100), "a\xE3\x81", widthRules()).n, 3);
+    EXPECT_EQ(clusterLength("\xC3", rules).n, 1);
+    EXPECT_EQ(clusterLength("\xE3\x81", rules).n, 2);
+    EXPECT_EQ(clusterLength("\xF0\x9F\x98", rules).n, 3);
+    EXPECT_EQ(clusterLength("\xC3\xA9\xEF\xB8", rules).n, 2);
+    EXPECT_EQ(byteAtColumn(Columns(100), "a\xE3\x81", rules).n, 3);
     EXPECT_EQ(packChar("\xE3\x81"), 0xE381u);
 }
 
 TEST_F(Metrics, NfdClustersAndWidths) {
     const char* ka = "\xE3\x81\x8B\xE3\x82\x99"; // か + ゙
-    settings.NFD = 1;
-    EXPECT_EQ(clusterLength(ka, widthRules()).n, 6);
-    EXPECT_EQ(clusterWidth(ka, Columns(0), widthRules()).n, 2);
+    rules.nfd = 1;
+    EXPECT_EQ(clusterLength(ka, rules).n, 6);
+    EXPECT_EQ(clusterWidth(ka, Columns(0), rules).n, 2);
     // A lone mark shows as its spacing form U+309B, two columns.
-    EXPECT_EQ(clusterWidth("\xE3\x82\x99", Columns(0), widthRules()).n, 2);
+    EXPECT_EQ(clusterWidth("\xE3\x82\x99", Columns(0), rules).n, 2);
     EXPECT_STREQ(clusterStandIn("\xE3\x82\x99"), "\xE3\x82\x9B");
     EXPECT_EQ(clusterStandIn(ka), nullptr);
-    EXPECT_EQ(textWidth(ka, widthRules()).n, 2);
-    settings.NFD = 0;
-    EXPECT_EQ(clusterLength(ka, widthRules()).n, 3);
-    EXPECT_EQ(clusterWidth(ka + 3, Columns(2), widthRules()).n, 2);
-    EXPECT_EQ(textWidth(ka, widthRules()).n, 4);
+    EXPECT_EQ(textWidth(ka, rules).n, 2);
+    rules.nfd = 0;
+    EXPECT_EQ(clusterLength(ka, rules).n, 3);
+    EXPECT_EQ(clusterWidth(ka + 3, Columns(2), rules).n, 2);
+    EXPECT_EQ(textWidth(ka, rules).n, 4);
 }
 
 TEST_F(Metrics, VariationSelectorAfterAsciiIsItsOwnCluster) {
     const char* s = "a\xEF\xB8\x8F";
-    EXPECT_EQ(clusterLength(s, widthRules()).n, 1);
-    EXPECT_EQ(clusterWidth(s, Columns(0), widthRules()).n, 1);
-    EXPECT_EQ(clusterLength(s + 1, widthRules()).n, 3);
-    EXPECT_EQ(clusterWidth(s + 1, Columns(1), widthRules()).n, 1); // shown as a "?" stand-in
+    EXPECT_EQ(clusterLength(s, rules).n, 1);
+    EXPECT_EQ(clusterWidth(s, Columns(0), rules).n, 1);
+    EXPECT_EQ(clusterLength(s + 1, rules).n, 3);
+    EXPECT_EQ(clusterWidth(s + 1, Columns(1), rules).n, 1); // shown as a "?" stand-in
     EXPECT_STREQ(clusterStandIn(s + 1), "?");
     // An absorbed selector adds no width.
-    EXPECT_EQ(clusterWidth("\xC3\xA9\xEF\xB8\x8F", Columns(0), widthRules()).n, 1);
+    EXPECT_EQ(clusterWidth("\xC3\xA9\xEF\xB8\x8F", Columns(0), rules).n, 1);
 }
 
 // ---- Widths
@@ -157,7 +152,7 @@ TEST_F(Metrics, WidthsByAmbiguousMode) {
     for (const Row& r : rows) {
         int expected[3] = {r.mode0, r.mode1, r.mode2};
         for (int mode = 0; mode < 3; mode++) {
-            settings.widthMode = mode;
+            setWidthMode(mode);
             EXPECT_EQ(widthOf(r.c), expected[mode])
                 << std::hex << "U+" << unsigned(r.c) << " mode " << mode;
         }
@@ -165,12 +160,12 @@ TEST_F(Metrics, WidthsByAmbiguousMode) {
 }
 
 TEST_F(Metrics, NarrowBoxDrawing) {
-    settings.widthMode = 1 | 0x100;
+    setWidthMode(1 | 0x100);
     EXPECT_EQ(widthOf(0x2500), 1);
     EXPECT_EQ(widthOf(0x257F), 1);
     EXPECT_EQ(widthOf(0x2580), 2); // ▀ A, outside the box-drawing block
     EXPECT_EQ(widthOf(0x2192), 2);
-    settings.widthMode = 1;
+    setWidthMode(1);
     EXPECT_EQ(widthOf(0x2500), 2);
 }
 
@@ -197,22 +192,7 @@ TEST_F(Metrics, ClusterWidths) {
         {"", 0, 0},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(clusterWidth(r.text, Columns(r.column), widthRules()).n, r.width) << r.text << " at " << r.column;
-}
-
-TEST_F(Metrics, TabStopComesFromTheCurrentSlot) {
-    settings.TabStop = 4;
-    EXPECT_EQ(widthRules().tabStop, 4);
-    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 0; // a free slot does not count
-    EXPECT_EQ(widthRules().tabStop, 4);
-    std::strcpy(slots[0].fileName, "/tmp/a.c");
-    slots[0].tabStop = 8;
-    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 8; // asking for a first file: no slot
-    EXPECT_EQ(widthRules().tabStop, 4);
-    settings.TabStop = 0;
-    EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
+        EXPECT_EQ(clusterWidth(r.text, Columns(r.column), rules).n, r.width) << r.text << " at " << r.column;
 }
 
 // The clusters on which the measures of the editor used to disagree: every one of them must
@@ -244,37 +224,38 @@ TEST_F(Metrics, EveryMeasureAgreesOnTheSameColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.NFD = c.nfd;
-        settings.widthMode = c.widthMode;
+        rules.nfd = c.nfd;
+        setWidthMode(c.widthMode);
         int len = int(strlen(c.text));
         int walked = 0;
-        for (const char* p = c.text; *p; p += clusterLength(p, widthRules()).n)
-            walked += clusterWidth(p, Columns(walked), widthRules()).n;
+        for (const char* p = c.text; *p; p += clusterLength(p, rules).n)
+            walked += clusterWidth(p, Columns(walked), rules).n;
         EXPECT_EQ(walked, c.columns);
-        EXPECT_EQ(textWidth(c.text, widthRules()).n, c.columns);
+        EXPECT_EQ(textWidth(c.text, rules).n, c.columns);
         char dst[64];
-        EXPECT_EQ(copyColumns(dst, c.text, Columns(100), widthRules()).n, c.columns);
+        EXPECT_EQ(copyColumns(dst, c.text, Columns(100), rules).n, c.columns);
         EXPECT_STREQ(dst, c.text);
-        EXPECT_EQ(fitText(dst, c.text, Bytes(60), Columns(100), 0, widthRules()).n, c.columns);
-        EXPECT_EQ(byteAtColumn(Columns(c.columns), c.text, widthRules()).n, len);
-        EXPECT_EQ(snapColumn(Columns(c.columns), c.text, widthRules()).n, c.columns);
+        EXPECT_EQ(fitText(dst, c.text, Bytes(60), Columns(100), 0, rules).n, c.columns);
+        EXPECT_EQ(byteAtColumn(Columns(c.columns), c.text, rules).n, len);
+        EXPECT_EQ(snapColumn(Columns(c.columns), c.text, rules).n, c.columns);
         LineBuffer b{};
         strcpy(b.text, c.text);
         b.bytePos = len;
+        b.rules = rules;
         EXPECT_EQ(bufferColumn(b), c.columns);
     }
 }
 
 TEST_F(Metrics, TextWidth) {
-    EXPECT_EQ(textWidth("", widthRules()).n, 0);
-    EXPECT_EQ(textWidth("ab\tc", widthRules()).n, 5); // TAB counts 2 here, as its "^I"
+    EXPECT_EQ(textWidth("", rules).n, 0);
+    EXPECT_EQ(textWidth("ab\tc", rules).n, 5); // TAB counts 2 here, as its "^I"
     EXPECT_EQ(textWidth("\xE3\x81\x82"
-                        "a", widthRules()).n,
+                        "a", rules).n,
               3);
-    EXPECT_EQ(textWidth("\xEF\xBD\xB1\xEF\xBD\xB2", widthRules()).n, 2);
-    EXPECT_EQ(textWidth("a\xEF\xB8\x8F", widthRules()).n, 2); // a lone selector is a "?"
-    EXPECT_EQ(textWidth("a\xE3", widthRules()).n, 2);         // so is a broken character
-    EXPECT_EQ(textWidth("\xC3\xA9", widthRules()).n, 1);
+    EXPECT_EQ(textWidth("\xEF\xBD\xB1\xEF\xBD\xB2", rules).n, 2);
+    EXPECT_EQ(textWidth("a\xEF\xB8\x8F", rules).n, 2); // a lone selector is a "?"
+    EXPECT_EQ(textWidth("a\xE3", rules).n, 2);         // so is a broken character
+    EXPECT_EQ(textWidth("\xC3\xA9", rules).n, 1);
 }
 
 // ---- Columns and bytes
@@ -289,42 +270,42 @@ TEST_F(Metrics, SnapAndByteAtColumn) {
         {7, 3, 5}, {8, 8, 5}, {9, 9, 6}, {20, 9, 6},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(snapColumn(Columns(r.col), s, widthRules()).n, r.snap) << r.col;
-        EXPECT_EQ(byteAtColumn(Columns(r.col), s, widthRules()).n, r.byte) << r.col;
+        EXPECT_EQ(snapColumn(Columns(r.col), s, rules).n, r.snap) << r.col;
+        EXPECT_EQ(byteAtColumn(Columns(r.col), s, rules).n, r.byte) << r.col;
     }
 }
 
 TEST_F(Metrics, FitText) {
     char dst[32];
     EXPECT_EQ(fitText(dst, "a\xE3\x81\x82"
-                      "b", Bytes(10), Columns(2), 0, widthRules()).n,
+                      "b", Bytes(10), Columns(2), 0, rules).n,
               1); // あ does not fit in one column
     EXPECT_STREQ(dst, "a");
     EXPECT_EQ(fitText(dst, "a\xE3\x81\x82"
-                      "b", Bytes(3), Columns(10), 1, widthRules()).n,
+                      "b", Bytes(3), Columns(10), 1, rules).n,
               3); // nor in two bytes; pad
     EXPECT_STREQ(dst, "a  ");
-    EXPECT_EQ(fitText(dst, "ab", Bytes(10), Columns(5), 1, widthRules()).n, 5);
+    EXPECT_EQ(fitText(dst, "ab", Bytes(10), Columns(5), 1, rules).n, 5);
     EXPECT_STREQ(dst, "ab   ");
-    EXPECT_EQ(fitText(dst, "\xE3\x81\x8B\xE3\x82\x99x", Bytes(6), Columns(6), 0, widthRules()).n, 2); // whole cluster
+    EXPECT_EQ(fitText(dst, "\xE3\x81\x8B\xE3\x82\x99x", Bytes(6), Columns(6), 0, rules).n, 2); // whole cluster
     EXPECT_STREQ(dst, "\xE3\x81\x8B\xE3\x82\x99");
-    EXPECT_EQ(fitText(dst, "\txyz", Bytes(10), Columns(3), 0, widthRules()).n, 3); // TAB counts 2 here
+    EXPECT_EQ(fitText(dst, "\txyz", Bytes(10), Columns(3), 0, rules).n, 3); // TAB counts 2 here
     EXPECT_STREQ(dst, "\tx");
 }
 
 TEST_F(Metrics, CopyColumns) {
     char dst[32];
     EXPECT_EQ(copyColumns(dst, "ab\xE3\x81\x82"
-                          "c", Columns(3), widthRules()).n,
+                          "c", Columns(3), rules).n,
               4); // wide char overshoots by one
     EXPECT_STREQ(dst, "ab\xE3\x81\x82");
-    EXPECT_EQ(copyColumns(dst, "\xE3\x81\x8B\xE3\x82\x99z", Columns(2), widthRules()).n, 2); // trailing mark comes along
+    EXPECT_EQ(copyColumns(dst, "\xE3\x81\x8B\xE3\x82\x99z", Columns(2), rules).n, 2); // trailing mark comes along
     EXPECT_STREQ(dst, "\xE3\x81\x8B\xE3\x82\x99");
-    EXPECT_EQ(copyColumns(dst, "\xEF\xBD\xB1\xEF\xBD\xB2", Columns(1), widthRules()).n, 1);
+    EXPECT_EQ(copyColumns(dst, "\xEF\xBD\xB1\xEF\xBD\xB2", Columns(1), rules).n, 1);
     EXPECT_STREQ(dst, "\xEF\xBD\xB1");
-    EXPECT_EQ(copyColumns(dst, "ab", Columns(0), widthRules()).n, 0);
+    EXPECT_EQ(copyColumns(dst, "ab", Columns(0), rules).n, 0);
     EXPECT_STREQ(dst, "");
-    EXPECT_EQ(copyColumns(dst, "ab", Columns(9), widthRules()).n, 2);
+    EXPECT_EQ(copyColumns(dst, "ab", Columns(9), rules).n, 2);
     EXPECT_STREQ(dst, "ab");
 }
 

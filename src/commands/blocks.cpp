@@ -1,0 +1,112 @@
+// The block commands: marking, the copy to the yank buffer and the clipboard, cutting,
+// pasting, duplicating, emptying the yank buffer and swapping the block's ends. In a read-only
+// slot the commands that change the text are refused with "Cannot change"; copying to the
+// yank buffer stays allowed.
+#include <string>
+
+#include "commands/blocks.h"
+#include "commands/handlers.h"
+#include "config/settings.h"
+#include "display/messages.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/block.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+bool (*clipboardWriter)(const char* utf8, size_t n) = plat::clipboardSetText;
+
+// ---- Helpers ---------------------------------------------------------------------------------
+
+static bool refuseReadOnly() {
+    if (!cur().readOnly) return false;
+    showCannotChange();
+    return true;
+}
+
+// The clipboard copy of block text: the in-memory forms of NUL and of a raw C0 byte are no
+// text, so each becomes U+FFFD. Too big a block skips the clipboard.
+static void toClipboard(const std::string& text) {
+    if (text.size() > ClipboardLimit || !clipboardWriter) return;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\xC0' && i + 1 < text.size() &&
+            (text[i + 1] == '\x80' || text[i + 1] == '\xC0')) {
+            out += "\xEF\xBF\xBD";
+            i++;
+        } else {
+            out += text[i];
+        }
+    }
+    clipboardWriter(out.data(), out.size());
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+// Pushes the range onto the yank buffer and the clipboard; false when the user declined to
+// empty a full yank buffer.
+static bool copyRange(const BlockRange& r) {
+    if (yankCount() >= YankCapacity) {
+        if (!askYesNo(msg(MsgBlockBufferFull))) return false;
+        yankClear();
+    }
+    YankEntry e = blockEntry(r);
+    toClipboard(e.text);
+    yankPush(std::move(e));
+    return true;
+}
+
+void op_block_start() {
+    if (!validSlot(curSlot)) return;
+    storeCurrentLine();
+    EditSlot& s = cur();
+    if (s.blockState != 0) {
+        s.blockState = 0;
+        return;
+    }
+    s.blockState = 1;
+    s.blockAnchorLine = s.blockEndLine = s.curLine;
+    s.blockAnchorByte = s.blockEndByte = s.lineBuf.bytePos;
+}
+
+void op_block_yanc() {
+    if (!validSlot(curSlot)) return;
+    BlockRange r;
+    if (takeBlockRange(r)) copyRange(r);
+}
+
+void op_block_cut() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    BlockRange r;
+    if (takeBlockRange(r) && copyRange(r)) deleteBlockRange(r);
+}
+
+void op_block_copy() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (const YankEntry* e = yankTop()) insertYankEntry(*e, settings.PasteMove);
+}
+
+void op_block_paste() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (const YankEntry* e = yankTop()) {
+        insertYankEntry(*e, settings.PasteMove);
+        yankPop();
+    }
+}
+
+void op_block_dup() {
+    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    BlockRange r;
+    if (!takeBlockRange(r) || !copyRange(r)) return;
+    insertYankEntry(*yankTop(), settings.PasteMove);
+    yankPop();
+}
+
+void op_block_kill() {
+    if (askYesNo(msg(MsgDeleteYank))) yankClear();
+}
+
+void op_block_chlast() {
+    if (validSlot(curSlot)) exchangeBlockEnds();
+}

@@ -1,0 +1,57 @@
+// op_file_undo: the question, the fresh load through the same path as opening, and the slot's
+// release when the file can no longer be read.
+#include "commands/file_reload.h"
+
+#include <string>
+
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "files/duplicate.h"
+#include "files/loader.h"
+#include "files/slots.h"
+#include "commands/handlers.h"
+#include "input/prompts.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+void op_file_undo() {
+    drawAllPanes();
+    storeCurrentLine();
+    EditSlot& s = cur();
+    if (!s.modified) return;
+    ringBell();
+    if (askYesNoCancel(msg(MsgAbandonEdit)) != 1) return;
+
+    std::string name = s.fileName;
+    int line = s.curLine, row = s.cursorRow;
+    int encoding = s.encoding != s.loadedEncoding ? s.encoding : -1;
+    bool duplicate = duplicateView.active && curSlot == duplicateView.duplicate;
+    resetSlot();
+    if (loadFile(name.c_str(), encoding, 1, 0) != OpenOk) {
+        int failed = curSlot;
+        releaseSlot(failed);
+        freeLines();
+        endDuplicateViewFor(failed);
+        if (layout.splitMode != 0) {
+            layout.splitMode = 0;
+            layout.paneSlot[0] = layout.paneSlot[1] = -1;
+        }
+        curSlot =
+            validSlot(prevSlot) && slots[prevSlot].fileName[0] ? prevSlot : nextOpenSlot(failed);
+        prevSlot = validSlot(curSlot) ? nextOpenSlot(curSlot) : NoSlot;
+        if (validSlot(curSlot)) loadLineIntoPane();
+        invalidateActivePane();
+        // Shown until a key: with no other file open the editor ends after this command.
+        ringBell();
+        showMessage(msg(MsgCannotReadAnyMore));
+        waitForKey();
+        return;
+    }
+    // The copy of the duplicate view stays read-only whatever the file allows.
+    if (duplicate) s.readOnly = 1;
+    // The cursor goes back to its line, on the row it stood on.
+    gotoLineKeepRow(line - row + 1);
+    setPaneRow(row);
+}

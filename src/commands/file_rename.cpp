@@ -1,0 +1,72 @@
+// op_file_rename: the name prompt, the questions for a name already open or already on disk,
+// and the exchange of lock-file entries.
+#include "commands/file_rename.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "files/lockfile.h"
+#include "files/slots.h"
+#include "commands/handlers.h"
+#include "config/paths.h"
+#include "input/lineinput.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+
+static bool answeredYes(MsgId question) {
+    int a = askKey(std::string(msg(question)) + " ? (Y/N) ");
+    return a == 'y' || a == 'Y' || a == '\r' || a == '\n';
+}
+
+static void failWith(MsgId id) {
+    ringBell();
+    showMessage(msg(id));
+    waitForKey();
+}
+
+// The status-change time of a file, -1 when it has none.
+static int64_t changeTime(const char* name) {
+    plat::FileStat st;
+    return plat::fsStat(name, st) && st.exists ? st.ctime : -1;
+}
+
+void op_file_rename() {
+    EditSlot& s = cur();
+    storeCurrentLine();
+    drawAllPanes();
+    std::string name = s.fileName;
+    if (lineInput(msg(MsgRenameTitle), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
+    if (name.empty()) return;
+    fullPath(name);
+    if (!fileNameFits(name)) return;
+
+    bool openHere = false;
+    for (const EditSlot& other : slots)
+        if (other.fileName[0] && name == other.fileName) openHere = true;
+    if (openHere && !answeredYes(MsgAlreadyExistOpen)) return;
+    if (plat::fsAccess(name.c_str(), 0) && !answeredYes(MsgFileExists)) return;
+    s.modified = 1;
+
+    std::string old = s.fileName;
+    if (name != old) {
+        // An entry stays while another slot of this editor holds the name; a name one of its
+        // slots holds is registered already.
+        bool oldKept = nameHeldElsewhere(curSlot, old.c_str());
+        if (!oldKept) lockRemove(old.c_str());
+        if (!nameHeldElsewhere(curSlot, name.c_str()) && !lockAdd(name.c_str())) {
+            failWith(MsgAlreadyOpen);
+            if (!oldKept && !lockAdd(old.c_str())) failWith(MsgOriginalAlsoOpen);
+            return;
+        }
+    }
+    snprintf(s.fileName, FileNameSize, "%s", name.c_str());
+    // The next save compares the time of the file it writes, not of the old one.
+    s.fileTime = changeTime(s.fileName);
+    clearMessage();
+}

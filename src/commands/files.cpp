@@ -1,0 +1,265 @@
+// The file commands: the open prompts, closing, switching and choosing among the open files,
+// quitting, the read-only switch, saving, inserting a file and the file menu.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/handlers.h"
+#include "config/history.h"
+#include "config/paths.h"
+#include "config/settings.h"
+#include "console/output.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "filer/filer.h"
+#include "files/duplicate.h"
+#include "files/insert.h"
+#include "files/loader.h"
+#include "files/slots.h"
+#include "files/writer.h"
+#include "input/lineinput.h"
+#include "input/menu.h"
+#include "input/prompts.h"
+#include "platform/platform.h"
+#include "text/lines.h"
+#include "unicode/utf8.h"
+
+void op_file_open() {
+    openPrompt(MsgOpenFile, 0);
+}
+
+void op_file_open_new() {
+    openPrompt(MsgNewFileTitle, 1);
+}
+
+void op_file_open_readonly() {
+    if (openPrompt(MsgOpenFile, 0) && validSlot(curSlot)) cur().readOnly = 1;
+}
+
+void op_file_close() {
+    std::string name = cur().fileName;
+    int closing = curSlot;
+    if (!closeSlot(closing)) return;
+    if (!switchToSlot(prevSlot) && !switchToSlot(nextOpenSlot(curSlot < 0 ? 0 : curSlot))) {
+        touchHistory(name, HistFiles);
+        curSlot = NoSlot;
+        afterLastClose();
+        return;
+    }
+    prevSlot = nextOpenSlot(curSlot);
+}
+
+void op_file_aclose() {
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        curSlot = i;
+        redrawSlots();
+        drawAllPanes();
+        if (!closeSlot(i)) {
+            curSlot = i;
+            return;
+        }
+    }
+    curSlot = NoSlot;
+    afterLastClose();
+}
+
+void op_file_copen() {
+    int old = curSlot;
+    if (!openPrompt(MsgOpenFile, 0)) return;
+    int fresh = curSlot;
+    if (fresh == old) return;
+    curSlot = old;
+    redrawSlots();
+    prevSlot = fresh;
+    op_file_close();
+    if (validSlot(fresh) && slots[fresh].fileName[0] && curSlot != fresh) {
+        switchToSlot(fresh);
+        redrawSlots();
+    }
+}
+
+void op_file_toggle() {
+    int target = (validSlot(prevSlot) && prevSlot != curSlot && slots[prevSlot].fileName[0])
+                     ? prevSlot
+                     : nextOpenSlot(curSlot);
+    if (target >= 0) switchToSlot(target);
+}
+
+// The first bytes of a name, at most maxBytes, never ending inside a character.
+static std::string leadingBytes(const char* name, int maxBytes) {
+    size_t n = strlen(name);
+    if (maxBytes < 0) maxBytes = 0;
+    if (n <= size_t(maxBytes)) return name;
+    n = size_t(charStartAt(name, Bytes(maxBytes)).n);
+    return std::string(name, n);
+}
+
+void op_file_select() {
+    storeCurrentLine(); // a change on the current line marks its entry modified
+    std::vector<std::string> texts;
+    std::vector<int> order;
+    int initial = 0;
+    int p = slotPaneWidth();
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        if (i == curSlot) initial = int(order.size());
+        char head[16];
+        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1, slots[i].modified ? '*' : ' ');
+        texts.push_back(head + leadingBytes(slots[i].fileName, p - 6));
+        order.push_back(i);
+    }
+    int chosen = ShowMenu("", -1, -1, texts, initial);
+    drawAllPanes();
+    if (chosen < 0) return;
+    int slot = order[chosen];
+    if (layout.splitMode != 0 && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
+        storeCurrentLine();
+        int pane = layout.paneSlot[1] == curSlot ? 1 : 0;
+        prevSlot = layout.paneSlot[1 - pane];
+        layout.paneSlot[pane] = slot;
+        curSlot = slot;
+        fitSlotToPane();
+        setPaneRow(cur().cursorRow);
+        invalidateActivePane();
+        return;
+    }
+    switchToSlot(slot);
+}
+
+void op_file_quit() {
+    storeCurrentLine();
+    drawAllPanes();
+    bool asked = false, saveAll = false;
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        SlotScope scope(i);
+        storeCurrentLine();
+        EditSlot& s = cur();
+        if (!s.modified || s.readOnly) continue;
+        if (!asked) {
+            asked = true;
+            int a = askYesNoCancel(msg(MsgSaveModified));
+            if (a < 0) return;
+            saveAll = a == 1;
+        }
+        if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
+    }
+    if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
+    for (int i = 0; i < SlotCount; i++) {
+        if (!slots[i].fileName[0]) continue;
+        setHistoryValue(slots[i].fileName, HistFiles, slots[i].curLine);
+        releaseSlot(i);
+        freeSlotLines(i);
+    }
+    curSlot = NoSlot;
+    prevSlot = NoSlot;
+}
+
+void op_file_readonly() {
+    cur().readOnly = 1 - cur().readOnly;
+}
+
+// Shows the two slots one above the other: the current slot on top, prevSlot below.
+static void splitAboveEachOther() {
+    layout.splitMode = 1;
+    computeSplitLayout();
+    storeCurrentLine();
+    loadLineIntoPane();
+    setPaneRow(cur().cursorRow);
+    invalidateActivePane();
+    clearMessage();
+}
+
+void op_file_duplicate() {
+    if (duplicateView.active) {
+        closeDuplicateView();
+        return;
+    }
+    int source = curSlot;
+    int savedPrev = prevSlot;
+    int free = -1;
+    for (int i = 0; i < SlotCount && free < 0; i++)
+        if (!slots[i].fileName[0]) free = i;
+    if (free < 0) {
+        ringBell();
+        showMessage(msg(MsgNoMoreFiles));
+        waitForKey();
+        return;
+    }
+    storeCurrentLine();
+    int line = cur().curLine;
+    // The source slot has the name registered in the lock file already; the copy shares it.
+    takeSlot(cur().fileName, 0);
+    resetSlot();
+    if (loadFile(cur().fileName, -1, line, 1) != OpenOk) {
+        int failed = curSlot;
+        releaseSlot(failed);
+        freeLinesOf(failed);
+        curSlot = source;
+        prevSlot = savedPrev;
+        loadLineIntoPane();
+        return;
+    }
+    cur().readOnly = 1;
+    duplicateView = DuplicateView{true, free, source, savedPrev};
+    curSlot = source;
+    prevSlot = free;
+    splitAboveEachOther();
+}
+
+void op_file_insert() {
+    EditSlot& s = cur();
+    if (s.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+        return;
+    }
+    storeCurrentLine();
+    drawAllPanes();
+    std::string input;
+    if (lineInput(msg(MsgInsertFile), input, promptWidth(), 2048, InputFileName, -1) < 0) {
+        clearMessage();
+        return;
+    }
+    std::string name = input;
+    if (namesForFiler(input)) {
+        // Masks and directories are for the filer to resolve; without it there is no file.
+        redrawSlots(); // the prompt's box goes before the filer's windows come
+        clearMessage();
+        // Only a file picked in the list is inserted, not a name typed for a new file.
+        bool chosen = false;
+        name = filerAvailable() ? runFilerFor(input, &chosen) : "";
+        if (!chosen) name.clear();
+        redrawSlots();
+    }
+    if (name.empty()) {
+        drawAllPanes();
+        return;
+    }
+    fullPath(name);
+    if (!fileNameFits(name)) return;
+    insertFileAtCursor(name.c_str());
+}
+
+void op_file_save() {
+    EditSlot& s = cur();
+    if (s.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+        return;
+    }
+    drawAllPanes();
+    storeCurrentLine();
+    std::string name = s.fileName;
+    if (settings.AskSave) {
+        if (lineInput(msg(MsgOutputFile), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
+        if (name.empty()) return;
+    }
+    if (!saveFile(name.c_str(), 1)) return;
+    if (name == s.fileName) {
+        plat::FileStat st;
+        s.fileTime = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
+    }
+    showMessage(std::string(msg(MsgSaveSuccess)) + " " + name);
+}

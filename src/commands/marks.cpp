@@ -1,0 +1,74 @@
+// The mark and jump commands. Marks hold line numbers only; a number beyond the file is
+// clamped when jumped to, and 0 means line 1.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "commands/handlers.h"
+#include "config/paths.h"
+#include "config/settings.h"
+#include "display/messages.h"
+#include "files/slots.h"
+#include "input/keymap.h"
+#include "input/lineinput.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+#include "text/marks.h"
+
+// The mark number of the binding's first argument: 0 without one or outside 0..4.
+static int markArg() {
+    int n = boundArgs && boundArgs[0] ? atoi(boundArgs[0]) : 0;
+    return n < 0 || n > 4 ? 0 : n;
+}
+
+void op_jump_mark() {
+    if (!validSlot(curSlot)) return;
+    int n = markArg();
+    jumpMarks[n] = cur().curLine;
+    showMessage(formatMsg(MsgMarked, n));
+}
+
+void op_jump_before() {
+    if (!validSlot(curSlot)) return;
+    int n = markArg();
+    int target = jumpMarks[n];
+    jumpMarks[0] = cur().curLine;
+    gotoLineKeepRow(target);
+    char text[16];
+    snprintf(text, sizeof text, "#%d", n);
+    showMessage(text);
+}
+
+void op_jump_line() {
+    if (!validSlot(curSlot)) return;
+    long long number;
+    if (boundArgs && boundArgs[0]) {
+        number = atoi(boundArgs[0]);
+    } else {
+        std::string input;
+        int width = settings.Ambiguous ? 17 : 16;
+        if (lineInput(msg(MsgLineNumber), input, width, LineLimit, InputPlain, -1) != 1) return;
+        number = atoll(input.c_str());
+    }
+    jumpMarks[0] = cur().curLine;
+    gotoLineKeepRow(clampLineNumber(number));
+}
+
+void op_jump_tag() {
+    if (!validSlot(curSlot)) return;
+    EditSlot& s = cur();
+    s.blockState = 0;
+    TagTarget tag = parseTagLine(s.lineBuf.text);
+    // A line that names nothing (empty, or starting with a separator) would open the
+    // directory of the current file.
+    if (tag.name.empty()) return;
+    showMessage(msg(MsgPleaseWait));
+    // Moving on first lets the same key take the next line of the list after coming back.
+    if (s.curLine < s.lineCount) setRow(s.cursorRow + 1);
+    // The name is taken as the open prompt takes a typed one: against the file's directory.
+    std::string dir = directoryPart(cur().fileName);
+    if (dir.empty()) dir = plat::currentDirectory();
+    std::string path = absoluteName(tag.name, dir);
+    if (openFile(path.c_str(), 0) == OpenOk && validSlot(curSlot)) gotoLineKeepRow(tag.line);
+}

@@ -1,0 +1,271 @@
+// The editing commands at the cursor: typed characters, control-character input, the line
+// breaks and joins, the six deletions, case toggling, undo and full-width/half-width
+// conversion. The edits themselves are the text core's (text/editing.h); here the keys are
+// read, the line-limit refusal is shown and the flush is told of rows that move.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands/handlers.h"
+#include "commands/text_edit.h"
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "display/panes.h"
+#include "text/comments.h"
+#include "text/cursor.h"
+#include "text/editing.h"
+#include "text/lines.h"
+#include "text/metrics.h"
+#include "unicode/utf8.h"
+
+int (*editKeyReader)() = readKeyCode;
+
+static int textLength(const LineBuffer& b) {
+    return int(strnlen(b.text, LineBufferSize - 1));
+}
+
+// Asks the virtual screen to insert (+1) or delete (-1) one row at the cursor's row, so the
+// flush moves the rows below instead of repainting them.
+static void shiftRowAtCursor(int delta) {
+    int row = cur().cursorRow + slotPaneTop() - 1;
+    if (vs.lineShift && row >= 0 && row < vs.rows) vs.lineShift[row] += delta;
+}
+
+void refuseLineOverflow() {
+    ringBell();
+    showMessage(msg(MsgLineOverflow));
+    // The key that ends the wait goes whole: the other bytes of a character with it.
+    int k = editKeyReader();
+    for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
+        editKeyReader();
+}
+
+void typeByte(int byte) {
+    byte &= 0xFF;
+    if (byte == 0) return;
+    int n = utf8LeadLength(uint8_t(byte)).n;
+    uint32_t ch = uint32_t(byte);
+    for (int i = 1; i < n; i++) {
+        int k = editKeyReader();
+        // Something other than a continuation byte: the character is broken, insert nothing.
+        if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
+        ch = ch << 8 | uint32_t(k);
+    }
+    if (!typeCharacter(ch, n, settings.Overwrite)) {
+        ringBell();
+        showMessage(msg(MsgLineOverflow));
+    }
+}
+
+void op_char_input() {
+    char echo[8];
+    snprintf(echo, sizeof echo, "^%c", 'P');
+    showMessage(echo);
+    drawAllPanes();
+    showMessage(msg(MsgInputControl));
+    int k = editKeyReader();
+    if (k > 0 && k < 0x100) {
+        // 'I' gives TAB, '[' gives ESC; bytes from 128 on are taken as they are.
+        if (k < 0x80) k &= 0x1F;
+        if (k) typeByte(k);
+    }
+    flushScreen();
+    clearMessage();
+}
+
+void op_line_cr() {
+    if (!splitLine(1, settings.AutoIndent, cur().isCSource)) refuseLineOverflow();
+}
+
+void op_line_new() {
+    EditSlot& s = cur();
+    storeCurrentLine();
+    Line* line = insertLineAfter(lineAt(s.curLine - 1), "", 0, EndNone);
+    s.curNode = line; // the new line now carries the number curLine
+    loadCurrentLine();
+    placeCursor(s.lineBuf, 0);
+    rememberColumn();
+    trackBlock();
+    s.modified = 1;
+    shiftRowAtCursor(+1);
+    updateCommentFlags(s, s.curLine, 1);
+}
+
+// Deleting forward at the end of a line joins the next line.
+static void joinForward() {
+    EditSlot& s = cur();
+    if (s.curLine >= s.lineCount) return;
+    storeCurrentLine();
+    uint8_t ending = lineAt(s.curLine)->ending;
+    EditOutcome joined = joinNext();
+    if (joined == EditTooLong) refuseLineOverflow();
+    if (joined == EditDone) {
+        shiftRowAtCursor(-1);
+        pushUndo(UndoAfter, "\n", ending);
+    }
+}
+
+// Deleting backward at the start of a line joins it to the previous line.
+static void joinBackward() {
+    if (cur().curLine < 2) return;
+    op_cursor_up();
+    op_cursor_sright();
+    uint8_t ending = lineAt(cur().curLine)->ending;
+    EditOutcome joined = joinNext();
+    if (joined == EditTooLong) refuseLineOverflow();
+    if (joined == EditDone) {
+        shiftRowAtCursor(-1);
+        pushUndo(UndoBefore, "\n", ending);
+    }
+}
+
+void op_del_char() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    if (!b.text[b.bytePos]) {
+        joinForward();
+    } else {
+        std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
+        bufferEdit(b, 0, EditDelete);
+        rememberColumn();
+        pushUndo(UndoAfter, gone);
+    }
+    trackBlock();
+}
+
+void op_del_bs() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    if (b.bytePos == 0) {
+        joinBackward();
+        return;
+    }
+    placeCursor(b, b.bytePos - 1);
+    rememberColumn();
+    trackBlock();
+    std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
+    bufferEdit(b, 0, EditDelete);
+    rememberColumn();
+    pushUndo(UndoBefore, gone);
+}
+
+void op_del_tknext() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    int pos = b.bytePos;
+    if (!b.text[pos]) {
+        joinForward();
+    } else {
+        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, Bytes(pos), 0).n);
+        if (end > pos) {
+            std::string gone(b.text + pos, end - pos);
+            deleteChars(end - pos, 1);
+            pushUndo(UndoAfter, gone);
+        }
+    }
+    trackBlock();
+}
+
+void op_del_tkprev() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    int pos = b.bytePos;
+    if (pos == 0) {
+        joinBackward();
+        return;
+    }
+    // A word start inside a cluster rounds down to the cluster's start.
+    placeCursor(b, prevWordStart(b.text, Bytes(pos), 0).n);
+    int start = b.bytePos;
+    rememberColumn();
+    trackBlock();
+    if (start >= pos) return;
+    std::string gone(b.text + start, pos - start);
+    deleteChars(pos - start, 1);
+    pushUndo(UndoBefore, gone);
+}
+
+void op_del_sright() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    int pos = b.bytePos;
+    int len = textLength(b);
+    if (pos >= len) return;
+    std::string gone(b.text + pos, len - pos);
+    deleteChars(len - pos, 1);
+    pushUndo(UndoAfter, gone);
+    trackBlock();
+}
+
+void op_del_sleft() {
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    int pos = b.bytePos;
+    if (pos == 0) return;
+    std::string gone(b.text, pos);
+    placeCursor(b, 0);
+    rememberColumn();
+    trackBlock();
+    deleteChars(pos, 1);
+    pushUndo(UndoBefore, gone);
+}
+
+static bool asciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void op_char_upperlower() {
+    storeCurrentLine();
+    normaliseCursor();
+    LineBuffer& b = cur().lineBuf;
+    char* p = b.text + b.bytePos;
+    if (!asciiLetter(*p)) return;
+    bool toUpper = *p >= 'a';
+    // Only ASCII letters: a byte of a multi-byte character is never touched.
+    for (; asciiLetter(*p); p++) {
+        if (toUpper && *p >= 'a')
+            *p = char(*p & 0xDF);
+        else if (!toUpper && *p <= 'Z')
+            *p = char(*p | 0x20);
+    }
+}
+
+// ---- Undo ------------------------------------------------------------------------------------
+
+// Character undo reinserts the top entry at the cursor of whatever slot is current; line undo
+// reloads the current line from the line store.
+void op_char_undo() {
+    const UndoEntry* entry = undoEntry(0);
+    if (!entry) return;
+    UndoEntry top = *entry;
+    if (top.tag != UndoBefore && top.tag != UndoAfter) {
+        popUndo();
+        return;
+    }
+    // A removed line break comes back without indentation and with the ending it had (a
+    // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
+    // line, where it stood before the join.
+    bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0, top.ending)
+                                 : insertText(top.text.c_str(), top.tag == UndoAfter);
+    // A line too full to take the text back keeps the entry, so nothing is lost.
+    if (done)
+        popUndo();
+    else
+        refuseLineOverflow();
+}
+
+void op_line_undo() {
+    loadCurrentLine();
+    // The offset stays, but on a boundary of the reloaded text.
+    LineBuffer& b = cur().lineBuf;
+    placeCursor(b, b.bytePos);
+}
+
+// ---- Full-width / half-width -----------------------------------------------------------------
+
+void op_char_zenhan() {
+    if (!convertZenhan()) refuseLineOverflow();
+}

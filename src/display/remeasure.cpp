@@ -1,0 +1,43 @@
+// Taking over a changed window size: the screen is measured again and the panes, the split
+// and the current line's width follow it.
+#include "display/remeasure.h"
+
+#include "config/settings.h"
+#include "console/vscreen.h"
+#include "display/panes.h"
+#include "console/screen_size.h"
+#include "platform/platform.h"
+#include "text/cursor.h"
+#include "text/lines.h"
+
+void remeasureScreen() {
+    int cols = 0, rows = 0;
+    if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows) &&
+        (cols != screenCols || rows != screenRows)) {
+        screenCols = cols;
+        screenRows = rows;
+        allocScreen();
+    }
+    layout.defaultPaneWidth = screenCols - 1;
+    layout.defaultPaneHeight = screenRows;
+    // The cursor may rest on the pane's rows 1 .. screenRows - 2 only: the last screen row is
+    // the message line.
+    if (validSlot(curSlot) && cur().cursorRow > screenRows - 2)
+        cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
+    if (layout.splitMode != 0) {
+        // The divider keeps the user's position as far as the new size has room for it; the
+        // cursor row then stays inside the pane that shows the current file.
+        computeSplitLayout();
+        if (validSlot(curSlot)) setPaneRow(cur().cursorRow);
+        invalidateActivePane();
+    }
+    statusPane.width = screenCols - 1;
+    secondStatusPane.width = screenCols - 1;
+    dividerPane.height = screenRows;
+    if (validSlot(curSlot)) {
+        // The text width of the current line follows the new pane width.
+        int pos = cur().lineBuf.bytePos;
+        fitSlotToPane();
+        placeCursor(cur().lineBuf, pos);
+    }
+}

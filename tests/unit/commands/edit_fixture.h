@@ -1,0 +1,126 @@
+// A slot built through the line store for the editing tests: lines with their endings, the
+// cursor placed on a line and offset, scripted keys for the commands that read more keys, and
+// a count of the bells rung.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "console/vscreen.h"
+#include "display/messages.h"
+#include "console/screen_size.h"
+#include "commands/text_edit.h"
+#include "text/editing.h"
+#include "text/lines.h"
+
+struct FixtureLine {
+    std::string text;
+    uint8_t ending = EndLF;
+};
+
+class EditFixture : public ::testing::Test {
+protected:
+    static inline std::deque<int> keys;  // what the commands read, in order; -1 when empty
+    static inline int bells = 0;
+
+    static int scriptedKey() {
+        if (keys.empty()) return -1;
+        int k = keys.front();
+        keys.pop_front();
+        return k;
+    }
+    static void countBells(const char* bytes, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            if (bytes[i] == '\a') bells++;
+    }
+
+    struct Source {
+        const std::vector<FixtureLine>* lines;
+        size_t next;
+    };
+    static void* deliver(char* buf, void* state, uint8_t* ending) {
+        Source* s = static_cast<Source*>(state);
+        const FixtureLine& l = (*s->lines)[s->next++];
+        memcpy(buf, l.text.c_str(), l.text.size() + 1);
+        *ending = l.ending;
+        return s->next < s->lines->size() ? s : nullptr;
+    }
+
+    void SetUp() override {
+        settings = Settings{};
+        settings.Japanese = 0;
+        screenCols = 80;
+        screenRows = 24;
+        allocScreen();
+        initSlots();
+        clearUndo();
+        keys.clear();
+        bells = 0;
+        editKeyReader = scriptedKey;
+        setOutputSink(countBells);
+    }
+    void TearDown() override {
+        editKeyReader = readKeyCode;
+        setOutputSink(nullptr);
+        initSlots();
+        clearUndo();
+    }
+
+    // Opens slot 0 with these lines and puts the cursor on line `line` at byte `pos`.
+    void open(const std::vector<FixtureLine>& lines, int line = 1, int pos = 0, int cSource = 0) {
+        curSlot = 0;
+        EditSlot& s = cur();
+        strcpy(s.fileName, "/tmp/edit-test.txt");
+        s.isCSource = cSource;
+        s.curLine = 1;
+        s.cursorRow = 1;
+        Source src{&lines, 0};
+        appendLines(deliver, &src);
+        s.curNode = nullptr;  // the cache follows curLine, which changes here
+        s.curLine = line;
+        s.cursorRow = line;
+        s.curNode = lineAt(line);
+        s.lineBuf.rules = widthRules();  // as the display fits them to the settings
+        loadCurrentLine();
+        placeCursor(s.lineBuf, pos);
+    }
+    void open(const std::vector<std::string>& texts, int line = 1, int pos = 0, int cSource = 0) {
+        std::vector<FixtureLine> lines;
+        for (const std::string& t : texts) lines.push_back({t, EndLF});
+        open(lines, line, pos, cSource);
+    }
+
+    // Every line's text, with the current line stored first.
+    std::vector<std::string> texts() {
+        storeCurrentLine();
+        std::vector<std::string> out;
+        for (Line* l = cur().head.next; l; l = l->next) out.emplace_back(l->text, l->length);
+        return out;
+    }
+    std::vector<int> endings() {
+        std::vector<int> out;
+        for (Line* l = cur().head.next; l; l = l->next) out.push_back(l->ending);
+        return out;
+    }
+    std::string bufText() { return cur().lineBuf.text; }
+    int bytePos() { return cur().lineBuf.bytePos; }
+    int curLine() { return cur().curLine; }
+    // Types a UTF-8 string the way key reading delivers it: the first byte through typeByte,
+    // the continuation bytes through the key script.
+    void type(const std::string& s) {
+        for (size_t i = 0; i < s.size();) {
+            unsigned char b = s[i];
+            size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            for (size_t j = 1; j < n && i + j < s.size(); j++) keys.push_back((unsigned char)s[i + j]);
+            typeByte(b);
+            i += n;
+        }
+    }
+};

@@ -1,0 +1,84 @@
+// Reloading: nothing happens to a slot that is not modified; after the question the file is
+// read again, in the encoding chosen since loading, with the line-end change, the read-only
+// toggle and the edits gone.
+#include "commands/file_reload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "../input/input_fixture.h"
+#include "config/options.h"
+#include "files/encoding.h"
+#include "files/lockfile.h"
+#include "files/slots.h"
+#include "frame/commands.h"
+#include "text/editing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Reload : public ScriptedInput {
+  protected:
+    fs::path dir;
+    std::string savedConfig;
+
+    void SetUp() override {
+        ScriptedInput::SetUp();
+        dir = fs::temp_directory_path() / ("zib-reload-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        savedConfig = ConfigDir;
+        ConfigDir = dir.string();
+    }
+    void TearDown() override {
+        for (int i = 0; i < SlotCount; i++)
+            if (slots[i].fileName[0]) releaseSlot(i);
+        removeOwnLockEntries();
+        ConfigDir = savedConfig;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        ScriptedInput::TearDown();
+    }
+    void open(const std::string& bytes) {
+        std::ofstream(dir / "a.txt", std::ios::binary) << bytes;
+        ASSERT_EQ(openFile((dir / "a.txt").string().c_str(), 0), OpenOk);
+    }
+};
+
+} // namespace
+
+TEST_F(Reload, UnmodifiedSlotIsLeftAloneEvenWhenTheFileChanged) {
+    open("one\n");
+    std::ofstream(dir / "a.txt", std::ios::binary) << "changed\n";
+    op_file_undo(); // asks nothing: no key is scripted
+    EXPECT_STREQ(cur().lineBuf.text, "one");
+}
+
+TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
+    open("abc\ncaf\xC3\xA9\n"); // UTF-8 ("café") that EUC reads too
+    ASSERT_EQ(cur().encoding, EncUtf8);
+    insertText("typed", 0);
+    cur().encoding = EncEuc;
+    cur().lineEnd = 1;
+    cur().lineEndChanged = 1;
+    cur().readOnly = 1;
+    key('n'); // declined: everything stays
+    op_file_undo();
+    EXPECT_STREQ(cur().lineBuf.text, "typedabc");
+    EXPECT_EQ(cur().encoding, EncEuc);
+
+    key('y');
+    op_file_undo();
+    const EditSlot& s = cur();
+    EXPECT_STREQ(s.lineBuf.text, "abc");
+    EXPECT_STREQ(s.head.next->next->text, "caf辿");
+    EXPECT_EQ(s.encoding, EncEuc);
+    EXPECT_EQ(s.loadedEncoding, EncEuc); // a later reload detects afresh
+    EXPECT_EQ(s.lineEnd, 0);
+    EXPECT_EQ(s.lineEndChanged, 0);
+    EXPECT_EQ(s.readOnly, 0);
+    EXPECT_EQ(s.modified, 0);
+}

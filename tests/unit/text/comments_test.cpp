@@ -1,0 +1,52 @@
+// The C-comment flags: the incremental update after an edit agrees with a whole-file scan.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/comments.h"
+#include "text/lines.h"
+
+static std::vector<std::string> lineSource;
+static size_t sourcePos;
+
+static void* fromVector(char* buf, void* state, uint8_t* ending) {
+    snprintf(buf, LineSourceBufferSize, "%s", lineSource[sourcePos].c_str());
+    *ending = EndLF;
+    return ++sourcePos < lineSource.size() ? state : nullptr;
+}
+
+// After every single-line edit the incremental update gives the flags a walk over the whole
+// file would give.
+TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
+    initSlots();
+    curSlot = 0;
+    snprintf(cur().fileName, FileNameSize, "/x/a.c");
+    cur().isCSource = 1;
+    const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",
+                            "a /* b */ c", "*/",      "/*",       ""};
+    std::mt19937 rng(7);
+    lineSource.clear();
+    for (int i = 0; i < 300; i++)
+        lineSource.push_back(pieces[rng() % 8]);
+    sourcePos = 0;
+    appendLines(fromVector, &lineSource);
+    computeCommentFlags(cur());
+    for (int step = 0; step < 500; step++) {
+        int n = 1 + int(rng() % cur().lineCount);
+        setLineText(lineAt(n), pieces[rng() % 8]);
+        updateCommentFlags(cur(), n, 1);
+        std::vector<uint8_t> incremental;
+        for (Line* l = cur().head.next; l; l = l->next)
+            incremental.push_back(l->commentFlags);
+        computeCommentFlags(cur());
+        std::vector<uint8_t> whole;
+        for (Line* l = cur().head.next; l; l = l->next)
+            whole.push_back(l->commentFlags);
+        ASSERT_EQ(incremental, whole) << "step " << step << " line " << n;
+    }
+    freeLines();
+    cur().fileName[0] = 0;
+}

@@ -1,0 +1,165 @@
+// The text core with a line limit of 8 bytes, so that short texts cross the boundary of
+// continued lines: loading splits at whole characters, and every edit that inserts, removes,
+// splits or joins Lines keeps the endings right and never loses a byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/block.h"
+#include "text/editing.h"
+#include "text/lines.h"
+
+namespace {
+
+constexpr int Tiny = 8;
+
+using Rows = std::vector<std::pair<std::string, int>>; // each Line's text and ending
+
+struct Source {
+    const std::vector<std::string>* texts;
+    size_t next;
+};
+
+void* deliver(char* buf, void* state, uint8_t* ending) {
+    auto* s = static_cast<Source*>(state);
+    const std::string& t = (*s->texts)[s->next++];
+    memcpy(buf, t.c_str(), t.size() + 1);
+    *ending = EndLF;
+    return s->next < s->texts->size() ? s : nullptr;
+}
+
+class TinyLimit : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { initSlots(); }
+
+    // An empty slot 0 with the tiny limit, current.
+    void reset() {
+        initSlots();
+        curSlot = 0;
+        EditSlot& s = cur();
+        s.lineLimit = Tiny;
+        s.lineBuf.limit = Tiny;
+        s.paneRows = 20;
+    }
+
+    // Loads physical lines (each ending LF) and puts the cursor on Line `line` at `byte`.
+    void load(const std::vector<std::string>& texts, int line = 1, int byte = 0) {
+        EditSlot& s = cur();
+        s.curLine = 1;
+        Source src{&texts, 0};
+        appendLines(deliver, &src);
+        s.curNode = nullptr;
+        s.curLine = s.cursorRow = line;
+        s.curNode = lineAt(line);
+        loadCurrentLine();
+        placeCursor(s.lineBuf, byte);
+    }
+    Rows rows() {
+        storeCurrentLine();
+        Rows out;
+        for (Line* l = cur().head.next; l; l = l->next) {
+            EXPECT_LE(int(l->length), Tiny) << l->text;
+            out.emplace_back(std::string(l->text, l->length), l->ending);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TinyLimit, LoadingSplitsLongLinesAtWholeCharacters) {
+    load({"abcdefghijklmnopqrst", "abcdefg\xE3\x81\x82", "short"});
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndContinued},
+                            {"ijklmnop", EndContinued},
+                            {"qrst", EndLF},
+                            {"abcdefg", EndContinued},
+                            {"\xE3\x81\x82", EndLF},
+                            {"short", EndLF}}));
+}
+
+TEST_F(TinyLimit, AJoinPastTheLimitIsRefusedWithNothingChanged) {
+    load({"abcde", "fghi", "", "xyz"});
+    EXPECT_EQ(joinNext(), EditTooLong);
+    EXPECT_EQ(rows(), (Rows{{"abcde", EndLF}, {"fghi", EndLF}, {"", EndLF}, {"xyz", EndLF}}));
+
+    // An empty next line joins even onto a full line; the last line has nothing to join.
+    reset();
+    load({"abcdefgh", "", "z"});
+    EXPECT_EQ(joinNext(), EditDone);
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndLF}, {"z", EndLF}}));
+    cur().curLine = 2;
+    cur().curNode = lineAt(2);
+    loadCurrentLine();
+    EXPECT_EQ(joinNext(), EditNone);
+}
+
+TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
+    load({"abcdefghijk"}, 1, 4);
+    ASSERT_TRUE(splitLine(1, 0, 0));
+    EXPECT_EQ(rows(), (Rows{{"abcd", EndNone}, {"efgh", EndContinued}, {"ijk", EndLF}}));
+    EXPECT_EQ(cur().curLine, 2);
+
+    // Indentation (and the TAB after a C brace) that would take the new line past the limit
+    // refuses the break.
+    reset();
+    load({"  {abcde"}, 1, 2);
+    EXPECT_FALSE(splitLine(1, 1, 1));
+    EXPECT_EQ(rows(), (Rows{{"  {abcde", EndLF}}));
+}
+
+TEST_F(TinyLimit, PastedTextPastTheLimitIsStoredAsPieces) {
+    load({"ab", "cd"}, 1, 1);
+    YankEntry e;
+    e.kind = YankChars;
+    e.text = "0123456789\nXY";
+    insertYankEntry(e, true);
+    EXPECT_EQ(rows(),
+              (Rows{{"a0123456", EndContinued}, {"789", EndNone}, {"XYb", EndLF}, {"cd", EndLF}}));
+    EXPECT_EQ(cur().curLine, 3);
+    EXPECT_EQ(cur().lineBuf.bytePos, 2);
+}
+
+TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
+    load({"abcdef", "ghijkl", "mnopqr"}, 1, 3);
+    cur().blockState = 1;
+    cur().blockAnchorLine = 1;
+    cur().blockAnchorByte = 3;
+    cur().blockEndLine = 2;
+    cur().blockEndByte = 1;
+    BlockRange r;
+    ASSERT_TRUE(takeBlockRange(r));
+    EXPECT_EQ(blockEntry(r).text, "def\ng");
+    deleteBlockRange(r);
+    EXPECT_EQ(rows(), (Rows{{"abchijkl", EndLF}, {"mnopqr", EndLF}}));
+
+    // A cut inside a piece of a long line: the piece still runs on into the next one.
+    reset();
+    load({"abcdefghijklmnop"}, 1, 0);
+    cur().blockState = 1;
+    cur().blockAnchorLine = 1;
+    cur().blockAnchorByte = 6;
+    cur().blockEndLine = 1;
+    cur().blockEndByte = 7;
+    ASSERT_TRUE(takeBlockRange(r));
+    deleteBlockRange(r);
+    EXPECT_EQ(rows(), (Rows{{"abcdefh", EndContinued}, {"ijklmnop", EndLF}}));
+}
+
+TEST_F(TinyLimit, DeletingTheEndOfAPhysicalLineHandsItsEndingBack) {
+    load({"abcdefghijk", "z"});
+    deleteLines(2, 2);
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndLF}, {"z", EndLF}}));
+}
+
+TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
+    load({"abcdef"}, 1, 6);
+    EXPECT_EQ(lineRoom(), 2);
+    EXPECT_FALSE(insertText("xyz", 0));
+    EXPECT_TRUE(insertText("xy", 0));
+    EXPECT_FALSE(typeCharacter('q', 1, false));
+    EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
+}
