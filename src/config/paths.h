@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 enum class PathFlavour { Posix, Win32 };
 
-#ifdef _WIN32
-constexpr PathFlavour hostPathFlavour = PathFlavour::Win32;
-#else
-constexpr PathFlavour hostPathFlavour = PathFlavour::Posix;
-#endif
+constexpr PathFlavour hostPathFlavour =
+    plat::hostHasDrivePaths ? PathFlavour::Win32 : PathFlavour::Posix;
 
 // Longest path in bytes, not counting the terminating zero.
 constexpr size_t PathLimit = 2048;

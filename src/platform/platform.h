@@ -12,6 +12,13 @@
 
 namespace plat {
 
+// Whether paths here have drive letters and take the backslash as a separator beside "/".
+#ifdef _WIN32
+constexpr bool hostHasDrivePaths = true;
+#else
+constexpr bool hostHasDrivePaths = false;
+#endif
+
 // ---- Console ---------------------------------------------------------------------------------
 
 // Modifier bits of a console event, as the console's control-key state reports them.
