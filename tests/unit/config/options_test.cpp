@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ protected:
         clearSequences();
         maskMenuEntries.clear();
         dir = fs::temp_directory_path() /
-              ("zib_rc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zib_rc_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(std::random_device{}()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         ConfigDir = dir.string();

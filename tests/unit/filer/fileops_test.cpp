@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "filer/listing.h"
@@ -70,7 +71,8 @@ class FileOpsTest : public ::testing::Test {
     void SetUp() override {
         root = fs::temp_directory_path() /
                ("zib-fileops-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(std::random_device{}()));
         fs::remove_all(root);
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");

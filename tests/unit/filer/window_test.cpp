@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "config/settings.h"
 #include "console/screen_size.h"
@@ -25,7 +26,8 @@ class FilerWindowTest : public ::testing::Test {
         screenRows = 24;
         root = fs::temp_directory_path() /
                ("zib-window-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(std::random_device{}()));
         fs::remove_all(root);
         fs::create_directories(root / "work" / "src");
         fs::create_directories(root / "work" / "doc");
