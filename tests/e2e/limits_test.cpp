@@ -139,6 +139,8 @@ TEST(Limits, OverlongNameTypedIntoAPromptIsRefused) {
     box.makeDir(dir);
     box.write("a.txt", "text\n");
     Term t = zib(box, {"-e", "a.txt"});
+    // Two thousand keys through the line input take seconds in a sanitizer build.
+    t.setTimeout(Millis(20000));
     t.expectRow(1, startsWith("^text"));
 
     t.send("\x1bO");

@@ -224,6 +224,8 @@ TEST(OpenPrompt, FullFieldTakesNothingMore) {
     Term t = started(box, {"-e", "-D", "AskSave=on", "a.txt"}, "^aaa");
     t.send("\x1bS");  // the output-file prompt starts with the file's name
     t.expectText("Output");
+    // Two thousand keys through the line input take seconds in a sanitizer build.
+    t.setTimeout(Millis(20000));
     std::string name = box.path("a.txt");
     t.send(std::string(2048 - name.size() - 1, 'p') + "q");
     t.waitFor([&] { return t.snapshot().find("pq^") != std::string::npos; }, "the field full");
