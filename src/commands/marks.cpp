@@ -23,17 +23,17 @@ static int markArg() {
 }
 
 void op_jump_mark() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     int n = markArg();
-    jumpMarks[n] = cur().curLine;
+    editor.jumpMarks[n] = cur().curLine;
     showMessage(formatMsg(MsgMarked, n));
 }
 
 void op_jump_before() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     int n = markArg();
-    int target = jumpMarks[n];
-    jumpMarks[0] = cur().curLine;
+    int target = editor.jumpMarks[n];
+    editor.jumpMarks[0] = cur().curLine;
     gotoLineKeepRow(target);
     char text[16];
     snprintf(text, sizeof text, "#%d", n);
@@ -41,7 +41,7 @@ void op_jump_before() {
 }
 
 void op_jump_line() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     long long number;
     if (boundArgs && boundArgs[0]) {
         number = atoi(boundArgs[0]);
@@ -51,12 +51,12 @@ void op_jump_line() {
         if (lineInput(msg(MsgLineNumber), input, width, LineLimit, InputPlain, -1) != 1) return;
         number = atoll(input.c_str());
     }
-    jumpMarks[0] = cur().curLine;
+    editor.jumpMarks[0] = cur().curLine;
     gotoLineKeepRow(clampLineNumber(number));
 }
 
 void op_jump_tag() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.blockState = 0;
     TagTarget tag = parseTagLine(s.lineBuf.text);
@@ -70,5 +70,5 @@ void op_jump_tag() {
     std::string dir = directoryPart(cur().fileName);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
-    if (openFile(path.c_str(), 0) == OpenOk && validSlot(curSlot)) gotoLineKeepRow(tag.line);
+    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot)) gotoLineKeepRow(tag.line);
 }

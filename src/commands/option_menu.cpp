@@ -80,9 +80,9 @@ static void refitBuffer(LineBuffer& b) {
 }
 
 void refitCursorColumns() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
+        if (!editor.slots[i].fileName[0]) continue;
         SlotScope scope(i);
         fitSlotToPane();
         refitBuffer(cur().lineBuf);
@@ -94,7 +94,7 @@ void refitCursorColumns() {
 
 // Next encoding of the current file; 0 follows the last. Nothing without a file.
 static void nextEncoding() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.encoding = (s.encoding + 1) % EncodingCount;
     s.modified = 1;
@@ -102,7 +102,7 @@ static void nextEncoding() {
 
 // Next line-end mode of the current file; from now on every line is written with it.
 static void nextLineEnd() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.lineEnd = (s.lineEnd + 1) % LineEndModeCount;
     s.lineEndChanged = 1;
@@ -124,7 +124,7 @@ static void toggleTabStop() {
     char text[16];
     snprintf(text, sizeof text, "%d", width);
     storeOption("tabstop", text);
-    for (EditSlot& s : slots)
+    for (EditSlot& s : editor.slots)
         if (!s.isCSource) s.tabStop = width;
     refitCursorColumns();
 }
@@ -157,9 +157,9 @@ static std::string entryValue(int entry) {
     char text[64];
     switch (entry) {
     case EntryKanji:
-        return validSlot(curSlot) ? encodingName(cur().encoding) : "";
+        return validSlot(editor.curSlot) ? encodingName(cur().encoding) : "";
     case EntryLineEnd:
-        return validSlot(curSlot) ? lineEndName(cur().lineEnd) : "";
+        return validSlot(editor.curSlot) ? lineEndName(cur().lineEnd) : "";
     case EntryAmbiguous:
         return ambiguousNames[settings.Ambiguous >= 0 && settings.Ambiguous <= 2
                                   ? settings.Ambiguous
@@ -200,7 +200,7 @@ void op_menu_opt() {
         initial = chosen;
         redrawSlots();
     }
-    if (!validSlot(curSlot)) clearScreen();
+    if (!validSlot(editor.curSlot)) clearScreen();
 }
 
 // ---- The direct commands ---------------------------------------------------------------------

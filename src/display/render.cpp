@@ -314,7 +314,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
 }
 
 void drawSlotText(bool active) {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     RenderContext ctx{};
     ctx.row = slotPaneTop();
@@ -336,7 +336,7 @@ void drawSlotText(bool active) {
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);
         int firstRow =
-            (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) ? layout.lowerTop : 1;
+            (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
     }
 
@@ -352,7 +352,7 @@ void drawSlotText(bool active) {
 }
 
 void redrawSlots() {
-    if (!validSlot(curSlot)) {
+    if (!validSlot(editor.curSlot)) {
         clearScreen();
         return;
     }
@@ -360,7 +360,7 @@ void redrawSlots() {
         drawSlotText(true);
         return;
     }
-    int real = curSlot;
+    int real = editor.curSlot;
     for (int p = 0; p < 2; p++) {
         if (!validSlot(layout.paneSlot[p])) continue;
         SlotScope scope(layout.paneSlot[p]);

@@ -53,7 +53,7 @@ static std::string resolveInWindow(const std::string& text, const FilerWindow& w
 // Width of the filer's input boxes: half the editing width, 40 at least, one less below 62,
 // 60 at most; odd when ambiguous characters are wide.
 static int filerInputWidth() {
-    int p = validSlot(curSlot) ? slotPaneWidth() : screenCols - 1;
+    int p = validSlot(editor.curSlot) ? slotPaneWidth() : screenCols - 1;
     int h = p / 2;
     int w = h <= 40 ? 40 : h < 62 ? h - 1 : 60;
     if (settings.Ambiguous && !(w & 1)) w++;
@@ -62,7 +62,7 @@ static int filerInputWidth() {
 
 // Repaints what an input box covered: the file's text, or the whole screen without a file.
 static void repaintUnderBox() {
-    if (validSlot(curSlot))
+    if (validSlot(editor.curSlot))
         redrawSlots();
     else
         clearScreen();
@@ -123,7 +123,7 @@ static void windowNumChange() {
         filerState.current = 0;
         removePane(&second.list.pane); // its listing stays for when it is shown again
         clearScreen();
-        if (validSlot(curSlot)) redrawSlots();
+        if (validSlot(editor.curSlot)) redrawSlots();
     }
     setActive();
 }
@@ -133,7 +133,7 @@ static void reRead() {
     if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
     reloadCurrent();
     clearScreen();
-    if (validSlot(curSlot)) redrawSlots();
+    if (validSlot(editor.curSlot)) redrawSlots();
 }
 
 static void markChange() {
@@ -261,7 +261,7 @@ static MenuOutcome newFileEntry(std::string& name) {
         changeFilerDirectory(full, true);
         reloadCurrent();
         clearScreen();
-        if (validSlot(curSlot)) redrawSlots();
+        if (validSlot(editor.curSlot)) redrawSlots();
         return MenuOutcome::Stay;
     }
     name = full;
@@ -281,7 +281,7 @@ static void execEntry() {
         return;
     }
     runCommandInTerminal(text, w.path);
-    if (validSlot(curSlot)) redrawSlots();
+    if (validSlot(editor.curSlot)) redrawSlots();
 }
 
 static MenuOutcome fileMenu(std::string& name) {
@@ -311,7 +311,7 @@ static MenuOutcome fileMenu(std::string& name) {
                                    : filerMakeDirectory(filerInputWidth());
         if (changed) {
             clearScreen();
-            if (validSlot(curSlot)) redrawSlots();
+            if (validSlot(editor.curSlot)) redrawSlots();
         } else {
             repaintUnderBox();
         }

@@ -7,7 +7,7 @@ struct DuplicateView {
     bool active = false; // the view is shown
     int duplicate = -1;  // slot holding the read-only copy
     int source = -1;     // slot the copy was made from
-    int savedPrev = -1;  // prevSlot when the view was made, given back when it is closed
+    int savedPrev = -1;  // editor.prevSlot when the view was made, given back when it is closed
 };
 extern DuplicateView duplicateView;
 

@@ -105,12 +105,12 @@ static bool writeWhole(const std::string& path, const std::string& bytes) {
 }
 
 int writeRecoveryFiles() {
-    if (validSlot(curSlot)) storeCurrentLine();
+    if (validSlot(editor.curSlot)) storeCurrentLine();
     std::string dir = recoveryDirectory();
     bool dirReady = false;
     int written = 0;
     for (int i = 0; i < SlotCount; i++) {
-        const EditSlot& s = slots[i];
+        const EditSlot& s = editor.slots[i];
         if (!s.fileName[0] || !s.modified) continue;
         if (!dirReady) {
             plat::fsMakeDir(ConfigDir.c_str());

@@ -41,7 +41,7 @@ void resetMacros() {
 // Puts the virtual screen's write position (where the cursor is shown) on the current slot's
 // cursor.
 static void placeCursorOnSlot() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     int col = s.lineBuf.screenCol + (settings.Number ? 6 : 0) + slotPaneLeft();
     int row = s.cursorRow + slotPaneTop() - 1;

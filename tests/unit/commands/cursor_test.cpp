@@ -17,7 +17,7 @@ protected:
     int row() { return cur().cursorRow; }
     // Opens the slot afresh with other lines.
     void reopen(const std::vector<std::string>& lines, int line, int pos = 0) {
-        curSlot = 0;  // the first reopen of a test comes before any slot is current
+        editor.curSlot = 0;  // the first reopen of a test comes before any slot is current
         freeLines();
         open(lines, line, pos);
     }
@@ -85,11 +85,11 @@ TEST_F(CursorTest, ScreenEdgesAndFileEnds) {
     op_cursor_bottom();
     EXPECT_EQ(curLine(), 100);
     EXPECT_EQ(row(), 22);
-    EXPECT_EQ(jumpMarks[0], 1);
+    EXPECT_EQ(editor.jumpMarks[0], 1);
     op_cursor_top();
     EXPECT_EQ(curLine(), 1);
     EXPECT_EQ(row(), 1);
-    EXPECT_EQ(jumpMarks[0], 100);
+    EXPECT_EQ(editor.jumpMarks[0], 100);
 }
 
 TEST_F(CursorTest, PagesKeepTheRowAndStopAtTheEnds) {

@@ -59,7 +59,7 @@ protected:
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        initSlots();
+        editor.reset();
         clearUndo();
         keys.clear();
         bells = 0;
@@ -69,13 +69,13 @@ protected:
     void TearDown() override {
         editKeyReader = readKeyCode;
         setOutputSink(nullptr);
-        initSlots();
+        editor.reset();
         clearUndo();
     }
 
     // Opens slot 0 with these lines and puts the cursor on line `line` at byte `pos`.
     void open(const std::vector<FixtureLine>& lines, int line = 1, int pos = 0, int cSource = 0) {
-        curSlot = 0;
+        editor.curSlot = 0;
         EditSlot& s = cur();
         strcpy(s.fileName, "/tmp/edit-test.txt");
         s.isCSource = cSource;

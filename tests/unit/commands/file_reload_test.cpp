@@ -35,7 +35,7 @@ class Reload : public ScriptedInput {
     }
     void TearDown() override {
         for (int i = 0; i < SlotCount; i++)
-            if (slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
         ConfigDir = savedConfig;
         std::error_code ec;

@@ -375,21 +375,21 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
 
 TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     Settings saved = settings;
-    int savedSlot = curSlot;
+    int savedSlot = editor.curSlot;
     settings.TabStop = 4;
-    curSlot = -1;
+    editor.curSlot = -1;
     EXPECT_EQ(widthRules().tabStop, 4);
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 0; // a free slot does not count
+    editor.curSlot = 0; // a free slot does not count
     EXPECT_EQ(widthRules().tabStop, 4);
-    std::strcpy(slots[0].fileName, "/tmp/a.c");
-    slots[0].tabStop = 8;
+    std::strcpy(editor.slots[0].fileName, "/tmp/a.c");
+    editor.slots[0].tabStop = 8;
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 8; // asking for a first file: no slot
+    editor.curSlot = 8; // asking for a first file: no slot
     EXPECT_EQ(widthRules().tabStop, 4);
     settings.TabStop = 0;
     EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
     settings = saved;
-    curSlot = savedSlot;
-    slots[0].fileName[0] = 0;
+    editor.curSlot = savedSlot;
+    editor.slots[0].fileName[0] = 0;
 }

@@ -37,7 +37,7 @@ class Insert : public ScriptedInput {
     void TearDown() override {
         plat::setFaultPlan(nullptr);
         for (int i = 0; i < SlotCount; i++)
-            if (slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
         ConfigDir = savedConfig;
         std::error_code ec;
@@ -56,7 +56,7 @@ class Insert : public ScriptedInput {
     // Closes the slot without the save question.
     static void discard() {
         cur().modified = 0;
-        ASSERT_EQ(closeSlot(curSlot), 1);
+        ASSERT_EQ(closeSlot(editor.curSlot), 1);
     }
     // Every Line as text followed by its ending: "|" the slot's line end, "$" LF, "+" a
     // continued piece, "." the end of the file.

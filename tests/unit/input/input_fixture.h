@@ -46,7 +46,7 @@ protected:
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        initSlots();
+        editor.reset();
         initPanes();
         clearHistory();
         clearKeyMaps();
@@ -64,7 +64,7 @@ protected:
         setOutputSink(nullptr);
         clearKeyMaps();
         clearHistory();
-        initSlots();
+        editor.reset();
     }
 
     // Text as typed: every code point one key event (Return for "\n").
