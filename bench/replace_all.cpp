@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         }
         settings.SearchReg = 1;
     }
-    clearKeyMaps();
+    ::keys.reset();
     installKeyMaps();
     clearSequences();
     editor.reset();

@@ -18,7 +18,7 @@
 
 // The mark number of the binding's first argument: 0 without one or outside 0..4.
 static int markArg() {
-    int n = boundArgs && boundArgs[0] ? atoi(boundArgs[0]) : 0;
+    int n = keys.boundArgs && keys.boundArgs[0] ? atoi(keys.boundArgs[0]) : 0;
     return n < 0 || n > 4 ? 0 : n;
 }
 
@@ -43,8 +43,8 @@ void op_jump_before() {
 void op_jump_line() {
     if (!validSlot(editor.curSlot)) return;
     long long number;
-    if (boundArgs && boundArgs[0]) {
-        number = atoi(boundArgs[0]);
+    if (keys.boundArgs && keys.boundArgs[0]) {
+        number = atoi(keys.boundArgs[0]);
     } else {
         std::string input;
         int width = settings.Ambiguous ? 17 : 16;

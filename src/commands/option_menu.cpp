@@ -223,8 +223,8 @@ void op_opt_tab() {
 
 // Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
 void op_opt_set() {
-    if (!boundArgs || !boundArgs[0]) return;
-    SetOption(boundArgs[0], boundArgs[1]);
+    if (!keys.boundArgs || !keys.boundArgs[0]) return;
+    SetOption(keys.boundArgs[0], keys.boundArgs[1]);
     // The option may be one that changes how the text is laid out.
     refitCursorColumns();
 }

@@ -144,7 +144,7 @@ void op_cursor_pdown() {
 // The lines a roll moves: the binding's argument, at least 1 and at most the file's length.
 static int rollCount() {
     int most = cur().lineCount > 1 ? cur().lineCount : 1;
-    return readBoundedNumber(boundArgs ? boundArgs[0] : nullptr, 1, most, 1);
+    return readBoundedNumber(keys.boundArgs ? keys.boundArgs[0] : nullptr, 1, most, 1);
 }
 
 void op_cursor_rup() {

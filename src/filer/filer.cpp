@@ -170,8 +170,8 @@ static void setMask(const std::string& text) {
 
 static void changeDirCommand() {
     FilerWindow& w = current();
-    if (boundArgs && boundArgs[0]) {
-        changeFilerDirectory(boundArgs[0], true);
+    if (keys.boundArgs && keys.boundArgs[0]) {
+        changeFilerDirectory(keys.boundArgs[0], true);
         reloadCurrent();
         return;
     }

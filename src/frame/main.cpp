@@ -86,7 +86,7 @@ static void startUp(int argc, char** argv) {
     clearScreen();
 
     editor.reset();
-    clearKeyMaps();
+    keys.reset();
     initPanes();
 
     useTerminalRcFiles();

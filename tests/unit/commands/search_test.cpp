@@ -133,7 +133,7 @@ class SearchCommands : public ::testing::Test {
         settings.NoCase = 0;
         settings.SearchReg = 0;
         settings.SearchWord = 0;
-        clearKeyMaps();
+        keys.reset();
         installKeyMaps();
         clearSequences(); // no terminal sequences: an Escape key stays a key
         script.clear();
@@ -154,7 +154,7 @@ class SearchCommands : public ::testing::Test {
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         freeLines();
-        clearKeyMaps();
+        keys.reset();
         clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         createOptionStore();
         writeOptionDefaults();
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
         maskMenuEntries.clear();
         dir = fs::temp_directory_path() /
@@ -54,7 +54,7 @@ protected:
         ConfigDir = dir.string();
     }
     void TearDown() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
         fs::remove_all(dir);
     }
@@ -349,7 +349,7 @@ TEST_F(RcTest, KeyBindingCommandNames) {
     ASSERT_NE(bound(MapEditor, "^D"), nullptr);
     EXPECT_EQ(bound(MapEditor, "^D")->command, Cmd::op_cursor_down);
     EXPECT_EQ(bound(MapEditor, "^X"), nullptr);
-    EXPECT_EQ(keyMaps[MapEditor].count, 3);
+    EXPECT_EQ(keys.maps[MapEditor].count, 3);
 }
 
 TEST_F(RcTest, KeyBindingUnknownCommandChangesNothing) {
@@ -358,12 +358,12 @@ TEST_F(RcTest, KeyBindingUnknownCommandChangesNothing) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->command, Cmd::op_opt_set);
     EXPECT_EQ(argsOf(b), (Words{"Number"}));
-    EXPECT_EQ(keyMaps[MapEditor].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 1);
 }
 
 TEST_F(RcTest, KeyBindingSecondWinsWithItsArguments) {
     readText("!r k:\n^V: opt_set a b c d\n^V: opt_set 'Over Write'\n^W: jump_mark\n^W: opt_set x\n");
-    EXPECT_EQ(keyMaps[MapEditor].count, 2);
+    EXPECT_EQ(keys.maps[MapEditor].count, 2);
     KeyBinding* v = bound(MapEditor, "^V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->command, Cmd::op_opt_set);
@@ -379,9 +379,9 @@ TEST_F(RcTest, KeyBindingSecondWinsWithItsArguments) {
 
 TEST_F(RcTest, SingleFilerBindingLeavesOtherMapsEmpty) {
     readText("!r k:eff\n^E: CursorUp\n");
-    EXPECT_EQ(keyMaps[MapFiler].count, 1);
-    EXPECT_EQ(keyMaps[MapEditor].count, 0);  // so the defaults still go there
-    EXPECT_EQ(keyMaps[MapSys].count, 0);
+    EXPECT_EQ(keys.maps[MapFiler].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 0);  // so the defaults still go there
+    EXPECT_EQ(keys.maps[MapSys].count, 0);
 }
 
 TEST_F(RcTest, SequenceAndMaskSections) {

@@ -50,7 +50,7 @@ protected:
         setOutputSink(nullptr);
         termFlags = 0;
         static char* none[1] = {nullptr};
-        boundArgs = none;
+        keys.boundArgs = none;
     }
 };
 
@@ -348,7 +348,7 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
     termFlags = TermScreen | TermColour;
     char key[] = "OverWrite";
     char* args[] = {key, nullptr};
-    boundArgs = args;
+    keys.boundArgs = args;
     op_opt_set();
     EXPECT_EQ(option("Overwrite"), "true");
     EXPECT_EQ(settings.Overwrite, 1);
@@ -360,13 +360,13 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
 
     char tab[] = "TabStop", six[] = "6";
     char* withValue[] = {tab, six, nullptr};
-    boundArgs = withValue;
+    keys.boundArgs = withValue;
     op_opt_set();
     EXPECT_EQ(settings.TabStop, 6);
 
     int count = optionStore.count;
     char* none[] = {nullptr};
-    boundArgs = none;
+    keys.boundArgs = none;
     sent.clear();
     op_opt_set();
     EXPECT_EQ(optionStore.count, count);

@@ -49,7 +49,7 @@ protected:
         editor.reset();
         initPanes();
         clearHistory();
-        clearKeyMaps();
+        keys.reset();
         terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
@@ -62,7 +62,7 @@ protected:
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         setOutputSink(nullptr);
-        clearKeyMaps();
+        keys.reset();
         clearHistory();
         editor.reset();
     }
