@@ -16,6 +16,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
@@ -54,13 +55,11 @@ protected:
     }
 
     void SetUp() override {
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        editor.reset();
-        clearUndo();
         keys.clear();
         bells = 0;
         editKeyReader = scriptedKey;
@@ -69,8 +68,7 @@ protected:
     void TearDown() override {
         editKeyReader = readKeyCode;
         setOutputSink(nullptr);
-        editor.reset();
-        clearUndo();
+        resetEditorState();
     }
 
     // Opens slot 0 with these lines and puts the cursor on line `line` at byte `pos`.

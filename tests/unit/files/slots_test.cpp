@@ -32,14 +32,11 @@ protected:
         fs::create_directories(dir);
         savedConfig = ConfigDir;
         ConfigDir = dir.string();
-        afterCloseAction = 0;
-        layout.reset();
     }
     void TearDown() override {
         for (int i = 0; i < SlotCount; i++)
             if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
-        layout.reset();
         ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -16,6 +16,7 @@
 #include "display/panes.h"
 #include "config/history.h"
 #include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 #include "text/lines.h"
@@ -41,15 +42,13 @@ protected:
     static void discard(const char*, size_t) {}
 
     void SetUp() override {
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        editor.reset();
         initPanes();
         clearHistory();
-        keys.reset();
         terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
@@ -62,9 +61,8 @@ protected:
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         setOutputSink(nullptr);
-        keys.reset();
         clearHistory();
-        editor.reset();
+        resetEditorState();
     }
 
     // Text as typed: every code point one key event (Return for "\n").
