@@ -206,10 +206,10 @@ static void sortMenu() {
 }
 
 static void maskMenu() {
-    if (maskMenuEntries.empty()) return;
-    int choice = ShowMenu(nullptr, 14, 1, maskMenuEntries);
+    if (options.maskMenuEntries.empty()) return;
+    int choice = ShowMenu(nullptr, 14, 1, options.maskMenuEntries);
     if (choice < 0) return;
-    const std::string& entry = maskMenuEntries[size_t(choice)];
+    const std::string& entry = options.maskMenuEntries[size_t(choice)];
     buildMaskList(filerMask, nullptr);
     if (entry.size() > 1) {
         std::string mask = entry.substr(std::min<size_t>(2, entry.size()));

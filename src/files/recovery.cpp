@@ -90,7 +90,7 @@ std::string recoveryInfoPath(const std::string& dir, const std::string& path) {
 }
 
 std::string recoveryDirectory() {
-    return ConfigDir + "/recovery";
+    return options.ConfigDir + "/recovery";
 }
 
 // Replaces the file at path with bytes through the safe writer; false on any failure.
@@ -113,7 +113,7 @@ int writeRecoveryFiles() {
         const EditSlot& s = editor.slots[i];
         if (!s.fileName[0] || !s.modified) continue;
         if (!dirReady) {
-            plat::fsMakeDir(ConfigDir.c_str());
+            plat::fsMakeDir(options.ConfigDir.c_str());
             plat::fsMakeDir(dir.c_str());
             dirReady = true;
         }

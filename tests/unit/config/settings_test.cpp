@@ -60,10 +60,10 @@ TEST_F(SettingsTest, DefaultsInOrder) {
     const char* firstNames[] = {"CrMark", "AutoIndent", "Japanese", "TabStop", "NoCase",
                                 "AnsiColor", "NewFile", "Ambiguous", "AskSave", "AfterClose",
                                 "ExtLength", "CTabStop", "CExt", "TabCode", "Locale"};
-    ASSERT_GE(optionStore.count, 15);
-    for (int i = 0; i < 15; i++) EXPECT_STREQ(optionStore.entries[i].name, firstNames[i]);
-    EXPECT_STREQ(optionStore.entries[optionStore.count - 1].name, "col_ccomment");
-    EXPECT_EQ(optionStore.count, 45);
+    ASSERT_GE(options.store.count, 15);
+    for (int i = 0; i < 15; i++) EXPECT_STREQ(options.store.entries[i].name, firstNames[i]);
+    EXPECT_STREQ(options.store.entries[options.store.count - 1].name, "col_ccomment");
+    EXPECT_EQ(options.store.count, 45);
     EXPECT_EQ(option("FileHistoryCount"), "30");
     EXPECT_EQ(option("ZenSpaceChar"), "\xE3\x83\xAD");
     EXPECT_EQ(option("col_menuc"), "");
@@ -364,12 +364,12 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
     op_opt_set();
     EXPECT_EQ(settings.TabStop, 6);
 
-    int count = optionStore.count;
+    int count = options.store.count;
     char* none[] = {nullptr};
     keys.boundArgs = none;
     sent.clear();
     op_opt_set();
-    EXPECT_EQ(optionStore.count, count);
+    EXPECT_EQ(options.store.count, count);
     EXPECT_EQ(sent, "");
 }
 
