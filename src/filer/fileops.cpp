@@ -243,7 +243,7 @@ std::vector<std::string> listAll(const std::string& dir) {
     std::vector<const FilerEntry*> order;
     for (const FilerEntry& e : entries)
         order.push_back(&e);
-    sortEntries(order, sortOrder);
+    sortEntries(order, filerState.sortOrder);
     std::vector<std::string> out;
     for (const FilerEntry* e : order)
         out.push_back(e->name);

@@ -198,8 +198,8 @@ static void sortMenu() {
     for (MsgId id : items)
         texts.push_back(msg(id));
     int choice = ShowMenu(nullptr, 26, 1, texts);
-    if (choice < 0 || choice == sortOrder) return;
-    sortOrder = choice;
+    if (choice < 0 || choice == filerState.sortOrder) return;
+    filerState.sortOrder = choice;
     FilerWindow& w = current();
     if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
     reloadCurrent();
@@ -481,6 +481,6 @@ std::string runFilerFor(const std::string& input, bool* chosen) {
 void initFiler() {
     setupDrives();
     setupFilerWindows();
-    sortOrder = sortOrderFromText(lookupOption("sort"));
+    filerState.sortOrder = sortOrderFromText(lookupOption("sort"));
     completionFilter = filterEntry;
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "filer/listing.h"
+#include "filer/window.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -75,7 +76,7 @@ class FileOpsTest : public ::testing::Test {
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");
         saved = fileOpPrompts;
-        sortOrder = SortName;
+        filerState.sortOrder = SortName;
         fileOpPrompts = scripted;
         collisionAnswers.clear();
         readOnlyAnswers.clear();
