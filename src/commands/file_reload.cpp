@@ -38,8 +38,9 @@ void op_file_undo() {
             layout.splitMode = 0;
             layout.paneSlot[0] = layout.paneSlot[1] = -1;
         }
-        editor.curSlot =
-            validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].fileName[0] ? editor.prevSlot : nextOpenSlot(failed);
+        editor.curSlot = validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].fileName[0]
+                             ? editor.prevSlot
+                             : nextOpenSlot(failed);
         editor.prevSlot = validSlot(editor.curSlot) ? nextOpenSlot(editor.curSlot) : NoSlot;
         if (validSlot(editor.curSlot)) loadLineIntoPane();
         invalidateActivePane();

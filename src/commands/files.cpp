@@ -42,7 +42,8 @@ void op_file_close() {
     std::string name = cur().fileName;
     int closing = editor.curSlot;
     if (!closeSlot(closing)) return;
-    if (!switchToSlot(editor.prevSlot) && !switchToSlot(nextOpenSlot(editor.curSlot < 0 ? 0 : editor.curSlot))) {
+    if (!switchToSlot(editor.prevSlot) &&
+        !switchToSlot(nextOpenSlot(editor.curSlot < 0 ? 0 : editor.curSlot))) {
         touchHistory(name, HistFiles);
         editor.curSlot = NoSlot;
         afterLastClose();
@@ -82,7 +83,8 @@ void op_file_copen() {
 }
 
 void op_file_toggle() {
-    int target = (validSlot(editor.prevSlot) && editor.prevSlot != editor.curSlot && editor.slots[editor.prevSlot].fileName[0])
+    int target = (validSlot(editor.prevSlot) && editor.prevSlot != editor.curSlot &&
+                  editor.slots[editor.prevSlot].fileName[0])
                      ? editor.prevSlot
                      : nextOpenSlot(editor.curSlot);
     if (target >= 0) switchToSlot(target);
@@ -107,7 +109,8 @@ void op_file_select() {
         if (!editor.slots[i].fileName[0]) continue;
         if (i == editor.curSlot) initial = int(order.size());
         char head[16];
-        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1, editor.slots[i].modified ? '*' : ' ');
+        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1,
+                 editor.slots[i].modified ? '*' : ' ');
         texts.push_back(head + leadingBytes(editor.slots[i].fileName, p - 6));
         order.push_back(i);
     }

@@ -49,7 +49,8 @@ void OptionState::reset() {
 
 void createOptionStore() {
     free(options.store.entries);
-    options.store.entries = static_cast<OptionEntry*>(xmalloc(sizeof(OptionEntry) * OptionStoreStart));
+    options.store.entries =
+        static_cast<OptionEntry*>(xmalloc(sizeof(OptionEntry) * OptionStoreStart));
     options.store.count = 0;
     options.store.capacity = OptionStoreStart;
     options.store.byName.clear();
@@ -76,7 +77,9 @@ const char* findOptionValue(const OptionStore& store, const char* name) {
     return i < 0 ? nullptr : store.entries[i].value;
 }
 
-const char* lookupOption(const char* name) { return findOptionValue(options.store, name); }
+const char* lookupOption(const char* name) {
+    return findOptionValue(options.store, name);
+}
 
 void storeOption(const char* name, const char* value) {
     if (!name) return;
@@ -94,8 +97,8 @@ void storeOption(const char* name, const char* value) {
     copyUtf8Bounded(key, name, OptionNameBytes);
     if (options.store.count == options.store.capacity) {
         int grown = options.store.capacity * 2;
-        options.store.entries = static_cast<OptionEntry*>(
-            xrealloc(options.store.entries, sizeof(OptionEntry) * grown));
+        options.store.entries =
+            static_cast<OptionEntry*>(xrealloc(options.store.entries, sizeof(OptionEntry) * grown));
         options.store.capacity = grown;
     }
     options.store.byName.emplace(indexKey(key), options.store.count);
@@ -116,7 +119,6 @@ static std::string editorPath(std::string path) {
     return path;
 }
 
-
 void configStartup(const RcHandlers& handlers) {
     createOptionStore();
     writeOptionDefaults();
@@ -126,7 +128,7 @@ void configStartup(const RcHandlers& handlers) {
     std::string profile = editorPath(plat::userProfileDirectory());
     if (profile.empty()) profile.assign(1, '.');
     options.ConfigDir = profile + "/.zib";
-    plat::fsMakeDir(options.ConfigDir.c_str());  // it usually exists already
+    plat::fsMakeDir(options.ConfigDir.c_str()); // it usually exists already
 
     std::string shell;
     options.shellPath = plat::envGet("SHELL", shell) ? shell : "/bin/sh";
@@ -436,7 +438,8 @@ static void carryOut(RcFileState& st, const RcLine& line) {
         break;
     case Section::Masks:
         if (sameIgnoringCase(st.sectionName.c_str(), "mask"))
-            for (const std::string& w : line.left) options.maskMenuEntries.push_back(w);
+            for (const std::string& w : line.left)
+                options.maskMenuEntries.push_back(w);
         break;
     case Section::Keys:
         if (st.handlers->keyLine) st.handlers->keyLine(st.sectionName, line);

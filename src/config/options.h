@@ -31,15 +31,15 @@ struct OptionStore {
 // What start-up reads from the environment and the rc file besides the settings: the option
 // store and the places and lists the rc file names.
 struct OptionState {
-    OptionStore store;  // every option as a named text
+    OptionStore store; // every option as a named text
     // The configuration directory: the user profile directory with '/' separators plus
     // "/.zib". Home of "zibrc", "zibfile", "ziblock" and the "term.%s" files.
     std::string ConfigDir;
-    std::string shellPath = "/bin/sh";         // the shell program: $SHELL, or "/bin/sh"
-    std::vector<std::string> maskMenuEntries;  // the filer's mask menu, in the order the rc
-                                               // file lists them under "!r m:mask"
-    bool ambiguousFromRc = false;  // the rc file gave `Ambiguous` a value (configStartup), so
-                                   // the terminal is not asked
+    std::string shellPath = "/bin/sh";        // the shell program: $SHELL, or "/bin/sh"
+    std::vector<std::string> maskMenuEntries; // the filer's mask menu, in the order the rc
+                                              // file lists them under "!r m:mask"
+    bool ambiguousFromRc = false; // the rc file gave `Ambiguous` a value (configStartup), so
+                                  // the terminal is not asked
 
     // An empty store with its start room and the values before start-up.
     void reset();

@@ -229,11 +229,13 @@ static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char*
         } else {
             int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
             int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
+            // The cursor cell stays plain.
             if (isCursorLine && s.lineBuf.bytePos == from && from < to)
-                from += std::max(1, clusterLength(text + from, widthRules()).n);  // the cursor cell stays plain
+                from += std::max(1, clusterLength(text + from, widthRules()).n);
             from = std::clamp(from, 0, textLen);
             to = std::clamp(to, 0, textLen);
-            if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine) from = 0, to = textLen;
+            if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine)
+                from = 0, to = textLen;
             hlFrom = map[from];
             hlTo = map[to];
             if (ctx.line < ctx.blockEndLine) hlTo = map[textLen];

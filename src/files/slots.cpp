@@ -76,7 +76,8 @@ int takeSlot(const char* name, int checkLock) {
 
 bool nameHeldElsewhere(int slot, const char* name) {
     for (int i = 0; i < SlotCount; i++)
-        if (i != slot && editor.slots[i].fileName[0] && strcmp(editor.slots[i].fileName, name) == 0) return true;
+        if (i != slot && editor.slots[i].fileName[0] && strcmp(editor.slots[i].fileName, name) == 0)
+            return true;
     return false;
 }
 

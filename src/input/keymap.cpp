@@ -13,7 +13,6 @@
 #include "input/command_codes.h"
 #include "platform/fatal.h"
 
-
 // The vector boundArgs shows when no binding with arguments produced the command.
 static char* noArgs[BindingArgCount + 1] = {};
 KeyState keys;

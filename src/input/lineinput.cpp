@@ -350,7 +350,9 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         case SysCmd::op_SysCursorup: {
             if (!hasHistory) break;
             int i = histPos < 0 ? int(hist.size()) - 1 : histPos - 1;
-            while (i >= 0 && kind == InputFileName && validSlot(editor.curSlot) && hist[i].text == cur().fileName) i--;
+            while (i >= 0 && kind == InputFileName && validSlot(editor.curSlot) &&
+                   hist[i].text == cur().fileName)
+                i--;
             if (i >= 0) {
                 histPos = i;
                 setField(f, hist[i].text);

@@ -69,7 +69,8 @@ static int macroPath(int map, KeyBinding* found, int32_t k, int32_t k2) {
     if (keys.macroState == MacroRecording) return bindRecording(map, found, k, k2);
     if (!found) return CommandNone;
     if (keys.macroState == MacroPlaying) return macroError("KM_do");
-    if (found->command < 0 || size_t(found->command) >= keys.macros.size()) return macroError("km_seek");
+    if (found->command < 0 || size_t(found->command) >= keys.macros.size())
+        return macroError("km_seek");
     keys.macroBuffer = keys.macros[found->command].codes;
     keys.replayPos = 0;
     keys.macroState = MacroPlaying;
@@ -77,7 +78,8 @@ static int macroPath(int map, KeyBinding* found, int32_t k, int32_t k2) {
 }
 
 static int record(int result) {
-    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity) keys.macroBuffer.push_back(result);
+    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity)
+        keys.macroBuffer.push_back(result);
     return result;
 }
 
@@ -148,15 +150,18 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
 // ---- readCommand ----------------------------------------------------------------------------
 
 int readCommand(int map, bool takesPaste) {
-    if (keys.macroState == MacroRecording) showMessage(msg(MsgMacroRecording));
-    else if (keys.macroState == MacroPlaying) showMessage(msg(MsgMacroRunning));
+    if (keys.macroState == MacroRecording)
+        showMessage(msg(MsgMacroRecording));
+    else if (keys.macroState == MacroPlaying)
+        showMessage(msg(MsgMacroRunning));
     else if (keys.macroState == MacroJustBound) {
         showMessage(keys.macroMessage);
         keys.macroState = MacroIdle;
     }
 
     if (keys.macroState == MacroPlaying) {
-        int32_t code = keys.replayPos < keys.macroBuffer.size() ? keys.macroBuffer[keys.replayPos] : CommandNone;
+        int32_t code = keys.replayPos < keys.macroBuffer.size() ? keys.macroBuffer[keys.replayPos]
+                                                                : CommandNone;
         keys.replayPos++;
         size_t length = keys.macroBuffer.size();
         if (keys.replayPos >= length) keys.macroState = MacroIdle;
@@ -234,7 +239,8 @@ int readCommandByte() {
         else takeResizeKeepingCursor(nullptr);
         k = readKeyCode();
     }
-    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity && k >= 0 && k < 0x100)
+    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity && k >= 0 &&
+        k < 0x100)
         keys.macroBuffer.push_back(CommandText | k);
     return k;
 }

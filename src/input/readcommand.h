@@ -11,7 +11,6 @@
 // dropped and counts as no key. A paste is never bound to a command nor recorded in a macro.
 int readCommand(int map, bool takesPaste = false);
 
-
 // One whole key: a keysym, a control or ASCII code, or a typed character with every byte of its
 // UTF-8 form, never a part of one.
 struct WholeKey {

@@ -214,7 +214,8 @@ void EditorState::reset() {
     }
     curSlot = AskingForFileSlot;
     prevSlot = NoSlot;
-    for (int& mark : jumpMarks) mark = 0;
+    for (int& mark : jumpMarks)
+        mark = 0;
 }
 
 // ---- List operations -------------------------------------------------------------------------

@@ -264,12 +264,12 @@ constexpr int AskingForFileSlot = 8;   // no file open; the open prompt is askin
 
 // The open files: every slot, which one editing works on and the jump marks all slots share.
 struct EditorState {
-    EditSlot slots[SlotCount];         // the eight slots; a free one has an empty fileName
-    int curSlot = AskingForFileSlot;   // slot all editing works on, 0..7; AskingForFileSlot or
-                                       // NoSlot without one
-    int prevSlot = NoSlot;             // slot current before the last switch; NoSlot when none
-    int jumpMarks[5] = {0, 0, 0, 0, 0};  // marks table; 0 is the jump-back mark that top,
-                                         // bottom, go-to-line and search entry fill
+    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty fileName
+    int curSlot = AskingForFileSlot;    // slot all editing works on, 0..7; AskingForFileSlot or
+                                        // NoSlot without one
+    int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
+    int jumpMarks[5] = {0, 0, 0, 0, 0}; // marks table; 0 is the jump-back mark that top,
+                                        // bottom, go-to-line and search entry fill
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
     // curSlot AskingForFileSlot, prevSlot NoSlot, no marks.
     void reset();
@@ -288,10 +288,10 @@ inline EditSlot& cur() {
 // way out of the scope. The only way code outside the slot operations works on another slot.
 class SlotScope {
 public:
-    explicit SlotScope(int slot) : saved(editor.curSlot) { editor.curSlot = slot; }
-    ~SlotScope() { editor.curSlot = saved; }
-    SlotScope(const SlotScope&) = delete;
-    SlotScope& operator=(const SlotScope&) = delete;
+  explicit SlotScope(int slot) : saved(editor.curSlot) { editor.curSlot = slot; }
+  ~SlotScope() { editor.curSlot = saved; }
+  SlotScope(const SlotScope&) = delete;
+  SlotScope& operator=(const SlotScope&) = delete;
 
 private:
     int saved;  // the slot that was current when the scope began
@@ -381,7 +381,9 @@ inline void storeCurrentLine() {
 // back). A slot already marked modified is not compared at all, and texts of different
 // lengths need no byte comparison, so typing on a long line costs a length count.
 bool slotShowsModified(EditSlot& s);
-inline bool slotShowsModified() { return validSlot(editor.curSlot) && slotShowsModified(cur()); }
+inline bool slotShowsModified() {
+    return validSlot(editor.curSlot) && slotShowsModified(cur());
+}
 
 // ---- LineBuffer primitives -------------------------------------------------------------------
 

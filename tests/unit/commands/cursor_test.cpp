@@ -17,7 +17,7 @@ protected:
     int row() { return cur().cursorRow; }
     // Opens the slot afresh with other lines.
     void reopen(const std::vector<std::string>& lines, int line, int pos = 0) {
-        editor.curSlot = 0;  // the first reopen of a test comes before any slot is current
+        editor.curSlot = 0; // the first reopen of a test comes before any slot is current
         freeLines();
         open(lines, line, pos);
     }

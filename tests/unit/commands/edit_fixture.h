@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/text_edit.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "console/screen_size.h"
 #include "frame/editor_state.h"
-#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 

@@ -379,7 +379,7 @@ TEST_F(RcTest, KeyBindingSecondWinsWithItsArguments) {
 TEST_F(RcTest, SingleFilerBindingLeavesOtherMapsEmpty) {
     readText("!r k:eff\n^E: CursorUp\n");
     EXPECT_EQ(keys.maps[MapFiler].count, 1);
-    EXPECT_EQ(keys.maps[MapEditor].count, 0);  // so the defaults still go there
+    EXPECT_EQ(keys.maps[MapEditor].count, 0); // so the defaults still go there
     EXPECT_EQ(keys.maps[MapSys].count, 0);
 }
 

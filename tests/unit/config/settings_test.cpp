@@ -61,7 +61,8 @@ TEST_F(SettingsTest, DefaultsInOrder) {
                                 "AnsiColor", "NewFile", "Ambiguous", "AskSave", "AfterClose",
                                 "ExtLength", "CTabStop", "CExt", "TabCode", "Locale"};
     ASSERT_GE(options.store.count, 15);
-    for (int i = 0; i < 15; i++) EXPECT_STREQ(options.store.entries[i].name, firstNames[i]);
+    for (int i = 0; i < 15; i++)
+        EXPECT_STREQ(options.store.entries[i].name, firstNames[i]);
     EXPECT_STREQ(options.store.entries[options.store.count - 1].name, "col_ccomment");
     EXPECT_EQ(options.store.count, 45);
     EXPECT_EQ(option("FileHistoryCount"), "30");

@@ -54,7 +54,8 @@ protected:
     }
     int usedSlots() {
         int n = 0;
-        for (auto& s : editor.slots) n += s.fileName[0] != 0;
+        for (auto& s : editor.slots)
+            n += s.fileName[0] != 0;
         return n;
     }
     // Opens files in slots 0.. and leaves the last one current.
@@ -79,7 +80,8 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
     };
     for (const auto& c : cases) {
         editor.reset();
-        for (int s : c.used) snprintf(editor.slots[s].fileName, FileNameSize, "/f%d", s);
+        for (int s : c.used)
+            snprintf(editor.slots[s].fileName, FileNameSize, "/f%d", s);
         editor.curSlot = c.current;
         EXPECT_EQ(nextOpenSlot(c.start), c.want) << c.current << " from " << c.start;
     }
@@ -108,7 +110,8 @@ TEST_F(Slots, TakeSlotRefusals) {
     EXPECT_EQ(usedSlots(), 0);
     EXPECT_EQ(editor.curSlot, 8);
 
-    for (int i = 0; i < SlotCount; i++) snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
+    for (int i = 0; i < SlotCount; i++)
+        snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
     key(' ');
     EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");

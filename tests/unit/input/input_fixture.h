@@ -7,15 +7,15 @@
 #include <deque>
 #include <string>
 
+#include "config/history.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
-#include "config/history.h"
-#include "console/screen_size.h"
 #include "frame/editor_state.h"
 #include "input/keymap.h"
 #include "platform/platform.h"

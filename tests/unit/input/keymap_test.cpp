@@ -244,7 +244,8 @@ TEST_F(KeyMapTest, ClearingTheMapsResetsBoundArgs) {
     keys.reset();
     ASSERT_NE(keys.boundArgs, nullptr);
     EXPECT_EQ(keys.boundArgs[0], nullptr);
-    for (const KeyMap& m : keys.maps) EXPECT_EQ(m.count, 0);
+    for (const KeyMap& m : keys.maps)
+        EXPECT_EQ(m.count, 0);
 }
 
 }  // namespace

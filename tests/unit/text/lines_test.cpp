@@ -76,7 +76,7 @@ protected:
         editor.curSlot = 0;
     }
     void TearDown() override {
-        editor.reset();  // frees every slot's lines
+        editor.reset(); // frees every slot's lines
     }
 };
 
