@@ -75,8 +75,8 @@ int main() {
     }
     double plain = seconds(t0);
 
-    initSlots();
-    curSlot = 0;
+    editor.reset();
+    editor.curSlot = 0;
     t0 = std::chrono::steady_clock::now();
     Gen g;
     appendLines(genSource, &g);

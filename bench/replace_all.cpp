@@ -262,11 +262,11 @@ int main(int argc, char** argv) {
         }
         settings.SearchReg = 1;
     }
-    clearKeyMaps();
+    ::keys.reset();
     installKeyMaps();
     clearSequences();
-    initSlots();
-    curSlot = 0;
+    editor.reset();
+    editor.curSlot = 0;
     initPanes();
     createStandingPanes();
     installSearchCommands();
@@ -289,8 +289,8 @@ int main(int argc, char** argv) {
     screenRows = rows;
     allocScreen();
     freeLines();
-    initSlots();
-    curSlot = 0;
+    editor.reset();
+    editor.curSlot = 0;
     initPanes();
     createStandingPanes();
     KeyFigure k = timePromptKeys(keys);

@@ -58,7 +58,7 @@ static bool copyRange(const BlockRange& r) {
 }
 
 void op_block_start() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     storeCurrentLine();
     EditSlot& s = cur();
     if (s.blockState != 0) {
@@ -71,24 +71,24 @@ void op_block_start() {
 }
 
 void op_block_yanc() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     BlockRange r;
     if (takeBlockRange(r)) copyRange(r);
 }
 
 void op_block_cut() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     BlockRange r;
     if (takeBlockRange(r) && copyRange(r)) deleteBlockRange(r);
 }
 
 void op_block_copy() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     if (const YankEntry* e = yankTop()) insertYankEntry(*e, settings.PasteMove);
 }
 
 void op_block_paste() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     if (const YankEntry* e = yankTop()) {
         insertYankEntry(*e, settings.PasteMove);
         yankPop();
@@ -96,7 +96,7 @@ void op_block_paste() {
 }
 
 void op_block_dup() {
-    if (!validSlot(curSlot) || refuseReadOnly()) return;
+    if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     BlockRange r;
     if (!takeBlockRange(r) || !copyRange(r)) return;
     insertYankEntry(*yankTop(), settings.PasteMove);
@@ -108,5 +108,5 @@ void op_block_kill() {
 }
 
 void op_block_chlast() {
-    if (validSlot(curSlot)) exchangeBlockEnds();
+    if (validSlot(editor.curSlot)) exchangeBlockEnds();
 }

@@ -51,7 +51,7 @@ void op_menu_file() {
     for (const FileMenuEntry& e : entries)
         texts.push_back(e.text);
     int chosen = ShowMenu(msg(MsgFileMenu), -1, -1, texts);
-    if (chosen < 0 || !validSlot(curSlot)) return;
+    if (chosen < 0 || !validSlot(editor.curSlot)) return;
     // The menu's area is blank now; the command may ask before the main loop draws again.
     redrawSlots();
     drawAllPanes();

@@ -27,10 +27,10 @@ void op_file_undo() {
     std::string name = s.fileName;
     int line = s.curLine, row = s.cursorRow;
     int encoding = s.encoding != s.loadedEncoding ? s.encoding : -1;
-    bool duplicate = duplicateView.active && curSlot == duplicateView.duplicate;
+    bool duplicate = duplicateView.active && editor.curSlot == duplicateView.duplicate;
     resetSlot();
     if (loadFile(name.c_str(), encoding, 1, 0) != OpenOk) {
-        int failed = curSlot;
+        int failed = editor.curSlot;
         releaseSlot(failed);
         freeLines();
         endDuplicateViewFor(failed);
@@ -38,10 +38,11 @@ void op_file_undo() {
             layout.splitMode = 0;
             layout.paneSlot[0] = layout.paneSlot[1] = -1;
         }
-        curSlot =
-            validSlot(prevSlot) && slots[prevSlot].fileName[0] ? prevSlot : nextOpenSlot(failed);
-        prevSlot = validSlot(curSlot) ? nextOpenSlot(curSlot) : NoSlot;
-        if (validSlot(curSlot)) loadLineIntoPane();
+        editor.curSlot = validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].fileName[0]
+                             ? editor.prevSlot
+                             : nextOpenSlot(failed);
+        editor.prevSlot = validSlot(editor.curSlot) ? nextOpenSlot(editor.curSlot) : NoSlot;
+        if (validSlot(editor.curSlot)) loadLineIntoPane();
         invalidateActivePane();
         // Shown until a key: with no other file open the editor ends after this command.
         ringBell();

@@ -47,7 +47,7 @@ void op_file_rename() {
     if (!fileNameFits(name)) return;
 
     bool openHere = false;
-    for (const EditSlot& other : slots)
+    for (const EditSlot& other : editor.slots)
         if (other.fileName[0] && name == other.fileName) openHere = true;
     if (openHere && !answeredYes(MsgAlreadyExistOpen)) return;
     if (plat::fsAccess(name.c_str(), 0) && !answeredYes(MsgFileExists)) return;
@@ -57,9 +57,9 @@ void op_file_rename() {
     if (name != old) {
         // An entry stays while another slot of this editor holds the name; a name one of its
         // slots holds is registered already.
-        bool oldKept = nameHeldElsewhere(curSlot, old.c_str());
+        bool oldKept = nameHeldElsewhere(editor.curSlot, old.c_str());
         if (!oldKept) lockRemove(old.c_str());
-        if (!nameHeldElsewhere(curSlot, name.c_str()) && !lockAdd(name.c_str())) {
+        if (!nameHeldElsewhere(editor.curSlot, name.c_str()) && !lockAdd(name.c_str())) {
             failWith(MsgAlreadyOpen);
             if (!oldKept && !lockAdd(old.c_str())) failWith(MsgOriginalAlsoOpen);
             return;

@@ -35,56 +35,58 @@ void op_file_open_new() {
 }
 
 void op_file_open_readonly() {
-    if (openPrompt(MsgOpenFile, 0) && validSlot(curSlot)) cur().readOnly = 1;
+    if (openPrompt(MsgOpenFile, 0) && validSlot(editor.curSlot)) cur().readOnly = 1;
 }
 
 void op_file_close() {
     std::string name = cur().fileName;
-    int closing = curSlot;
+    int closing = editor.curSlot;
     if (!closeSlot(closing)) return;
-    if (!switchToSlot(prevSlot) && !switchToSlot(nextOpenSlot(curSlot < 0 ? 0 : curSlot))) {
+    if (!switchToSlot(editor.prevSlot) &&
+        !switchToSlot(nextOpenSlot(editor.curSlot < 0 ? 0 : editor.curSlot))) {
         touchHistory(name, HistFiles);
-        curSlot = NoSlot;
+        editor.curSlot = NoSlot;
         afterLastClose();
         return;
     }
-    prevSlot = nextOpenSlot(curSlot);
+    editor.prevSlot = nextOpenSlot(editor.curSlot);
 }
 
 void op_file_aclose() {
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        curSlot = i;
+        if (!editor.slots[i].fileName[0]) continue;
+        editor.curSlot = i;
         redrawSlots();
         drawAllPanes();
         if (!closeSlot(i)) {
-            curSlot = i;
+            editor.curSlot = i;
             return;
         }
     }
-    curSlot = NoSlot;
+    editor.curSlot = NoSlot;
     afterLastClose();
 }
 
 void op_file_copen() {
-    int old = curSlot;
+    int old = editor.curSlot;
     if (!openPrompt(MsgOpenFile, 0)) return;
-    int fresh = curSlot;
+    int fresh = editor.curSlot;
     if (fresh == old) return;
-    curSlot = old;
+    editor.curSlot = old;
     redrawSlots();
-    prevSlot = fresh;
+    editor.prevSlot = fresh;
     op_file_close();
-    if (validSlot(fresh) && slots[fresh].fileName[0] && curSlot != fresh) {
+    if (validSlot(fresh) && editor.slots[fresh].fileName[0] && editor.curSlot != fresh) {
         switchToSlot(fresh);
         redrawSlots();
     }
 }
 
 void op_file_toggle() {
-    int target = (validSlot(prevSlot) && prevSlot != curSlot && slots[prevSlot].fileName[0])
-                     ? prevSlot
-                     : nextOpenSlot(curSlot);
+    int target = (validSlot(editor.prevSlot) && editor.prevSlot != editor.curSlot &&
+                  editor.slots[editor.prevSlot].fileName[0])
+                     ? editor.prevSlot
+                     : nextOpenSlot(editor.curSlot);
     if (target >= 0) switchToSlot(target);
 }
 
@@ -104,11 +106,12 @@ void op_file_select() {
     int initial = 0;
     int p = slotPaneWidth();
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        if (i == curSlot) initial = int(order.size());
+        if (!editor.slots[i].fileName[0]) continue;
+        if (i == editor.curSlot) initial = int(order.size());
         char head[16];
-        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1, slots[i].modified ? '*' : ' ');
-        texts.push_back(head + leadingBytes(slots[i].fileName, p - 6));
+        snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1,
+                 editor.slots[i].modified ? '*' : ' ');
+        texts.push_back(head + leadingBytes(editor.slots[i].fileName, p - 6));
         order.push_back(i);
     }
     int chosen = ShowMenu("", -1, -1, texts, initial);
@@ -117,10 +120,10 @@ void op_file_select() {
     int slot = order[chosen];
     if (layout.splitMode != 0 && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
         storeCurrentLine();
-        int pane = layout.paneSlot[1] == curSlot ? 1 : 0;
-        prevSlot = layout.paneSlot[1 - pane];
+        int pane = layout.paneSlot[1] == editor.curSlot ? 1 : 0;
+        editor.prevSlot = layout.paneSlot[1 - pane];
         layout.paneSlot[pane] = slot;
-        curSlot = slot;
+        editor.curSlot = slot;
         fitSlotToPane();
         setPaneRow(cur().cursorRow);
         invalidateActivePane();
@@ -134,7 +137,7 @@ void op_file_quit() {
     drawAllPanes();
     bool asked = false, saveAll = false;
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
+        if (!editor.slots[i].fileName[0]) continue;
         SlotScope scope(i);
         storeCurrentLine();
         EditSlot& s = cur();
@@ -149,13 +152,13 @@ void op_file_quit() {
     }
     if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
-        setHistoryValue(slots[i].fileName, HistFiles, slots[i].curLine);
+        if (!editor.slots[i].fileName[0]) continue;
+        setHistoryValue(editor.slots[i].fileName, HistFiles, editor.slots[i].curLine);
         releaseSlot(i);
         freeSlotLines(i);
     }
-    curSlot = NoSlot;
-    prevSlot = NoSlot;
+    editor.curSlot = NoSlot;
+    editor.prevSlot = NoSlot;
 }
 
 void op_file_readonly() {
@@ -178,11 +181,11 @@ void op_file_duplicate() {
         closeDuplicateView();
         return;
     }
-    int source = curSlot;
-    int savedPrev = prevSlot;
+    int source = editor.curSlot;
+    int savedPrev = editor.prevSlot;
     int free = -1;
     for (int i = 0; i < SlotCount && free < 0; i++)
-        if (!slots[i].fileName[0]) free = i;
+        if (!editor.slots[i].fileName[0]) free = i;
     if (free < 0) {
         ringBell();
         showMessage(msg(MsgNoMoreFiles));
@@ -195,18 +198,18 @@ void op_file_duplicate() {
     takeSlot(cur().fileName, 0);
     resetSlot();
     if (loadFile(cur().fileName, -1, line, 1) != OpenOk) {
-        int failed = curSlot;
+        int failed = editor.curSlot;
         releaseSlot(failed);
         freeLinesOf(failed);
-        curSlot = source;
-        prevSlot = savedPrev;
+        editor.curSlot = source;
+        editor.prevSlot = savedPrev;
         loadLineIntoPane();
         return;
     }
     cur().readOnly = 1;
     duplicateView = DuplicateView{true, free, source, savedPrev};
-    curSlot = source;
-    prevSlot = free;
+    editor.curSlot = source;
+    editor.prevSlot = free;
     splitAboveEachOther();
 }
 

@@ -18,22 +18,22 @@
 
 // The mark number of the binding's first argument: 0 without one or outside 0..4.
 static int markArg() {
-    int n = boundArgs && boundArgs[0] ? atoi(boundArgs[0]) : 0;
+    int n = keys.boundArgs && keys.boundArgs[0] ? atoi(keys.boundArgs[0]) : 0;
     return n < 0 || n > 4 ? 0 : n;
 }
 
 void op_jump_mark() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     int n = markArg();
-    jumpMarks[n] = cur().curLine;
+    editor.jumpMarks[n] = cur().curLine;
     showMessage(formatMsg(MsgMarked, n));
 }
 
 void op_jump_before() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     int n = markArg();
-    int target = jumpMarks[n];
-    jumpMarks[0] = cur().curLine;
+    int target = editor.jumpMarks[n];
+    editor.jumpMarks[0] = cur().curLine;
     gotoLineKeepRow(target);
     char text[16];
     snprintf(text, sizeof text, "#%d", n);
@@ -41,22 +41,22 @@ void op_jump_before() {
 }
 
 void op_jump_line() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     long long number;
-    if (boundArgs && boundArgs[0]) {
-        number = atoi(boundArgs[0]);
+    if (keys.boundArgs && keys.boundArgs[0]) {
+        number = atoi(keys.boundArgs[0]);
     } else {
         std::string input;
         int width = settings.Ambiguous ? 17 : 16;
         if (lineInput(msg(MsgLineNumber), input, width, LineLimit, InputPlain, -1) != 1) return;
         number = atoll(input.c_str());
     }
-    jumpMarks[0] = cur().curLine;
+    editor.jumpMarks[0] = cur().curLine;
     gotoLineKeepRow(clampLineNumber(number));
 }
 
 void op_jump_tag() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.blockState = 0;
     TagTarget tag = parseTagLine(s.lineBuf.text);
@@ -70,5 +70,5 @@ void op_jump_tag() {
     std::string dir = directoryPart(cur().fileName);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
-    if (openFile(path.c_str(), 0) == OpenOk && validSlot(curSlot)) gotoLineKeepRow(tag.line);
+    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot)) gotoLineKeepRow(tag.line);
 }

@@ -80,9 +80,9 @@ static void refitBuffer(LineBuffer& b) {
 }
 
 void refitCursorColumns() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     for (int i = 0; i < SlotCount; i++) {
-        if (!slots[i].fileName[0]) continue;
+        if (!editor.slots[i].fileName[0]) continue;
         SlotScope scope(i);
         fitSlotToPane();
         refitBuffer(cur().lineBuf);
@@ -94,7 +94,7 @@ void refitCursorColumns() {
 
 // Next encoding of the current file; 0 follows the last. Nothing without a file.
 static void nextEncoding() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.encoding = (s.encoding + 1) % EncodingCount;
     s.modified = 1;
@@ -102,7 +102,7 @@ static void nextEncoding() {
 
 // Next line-end mode of the current file; from now on every line is written with it.
 static void nextLineEnd() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.lineEnd = (s.lineEnd + 1) % LineEndModeCount;
     s.lineEndChanged = 1;
@@ -124,7 +124,7 @@ static void toggleTabStop() {
     char text[16];
     snprintf(text, sizeof text, "%d", width);
     storeOption("tabstop", text);
-    for (EditSlot& s : slots)
+    for (EditSlot& s : editor.slots)
         if (!s.isCSource) s.tabStop = width;
     refitCursorColumns();
 }
@@ -157,9 +157,9 @@ static std::string entryValue(int entry) {
     char text[64];
     switch (entry) {
     case EntryKanji:
-        return validSlot(curSlot) ? encodingName(cur().encoding) : "";
+        return validSlot(editor.curSlot) ? encodingName(cur().encoding) : "";
     case EntryLineEnd:
-        return validSlot(curSlot) ? lineEndName(cur().lineEnd) : "";
+        return validSlot(editor.curSlot) ? lineEndName(cur().lineEnd) : "";
     case EntryAmbiguous:
         return ambiguousNames[settings.Ambiguous >= 0 && settings.Ambiguous <= 2
                                   ? settings.Ambiguous
@@ -200,7 +200,7 @@ void op_menu_opt() {
         initial = chosen;
         redrawSlots();
     }
-    if (!validSlot(curSlot)) clearScreen();
+    if (!validSlot(editor.curSlot)) clearScreen();
 }
 
 // ---- The direct commands ---------------------------------------------------------------------
@@ -223,8 +223,8 @@ void op_opt_tab() {
 
 // Sets (key and value) or toggles (key alone) the option named by the binding's arguments.
 void op_opt_set() {
-    if (!boundArgs || !boundArgs[0]) return;
-    SetOption(boundArgs[0], boundArgs[1]);
+    if (!keys.boundArgs || !keys.boundArgs[0]) return;
+    SetOption(keys.boundArgs[0], keys.boundArgs[1]);
     // The option may be one that changes how the text is laid out.
     refitCursorColumns();
 }

@@ -10,7 +10,7 @@
 #include "text/lines.h"
 
 void op_file_split() {
-    if (!validSlot(prevSlot)) return;
+    if (!validSlot(editor.prevSlot)) return;
     layout.splitMode = (layout.splitMode + 1) % 3;
     if (layout.splitMode == 0)
         layout.paneSlot[0] = layout.paneSlot[1] = -1;

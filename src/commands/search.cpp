@@ -98,7 +98,7 @@ static bool promptSearch() {
     EditSlot& s = cur();
     std::string input;
     if (askSearchKind(MsgSearchPrompt, input) && !input.empty()) {
-        jumpMarks[0] = s.curLine;
+        editor.jumpMarks[0] = s.curLine;
         s.searchMark = 1;
         copyUtf8Bounded(searchText, input.c_str(), LineLimit);
         return true;
@@ -118,7 +118,7 @@ static void moveToMatch(int line, int start) {
 
 // Finds the next (direction > 0) or previous match from the cursor and moves onto it.
 static void searchStep(int direction) {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     if (!searchText[0] && !promptSearch()) return;
     storeCurrentLine();
     showMessage(msg(MsgSearching));
@@ -140,7 +140,7 @@ static void searchStep(int direction) {
 // ---- Search commands -------------------------------------------------------------------------
 
 void op_search_in() {
-    if (validSlot(curSlot)) promptSearch();
+    if (validSlot(editor.curSlot)) promptSearch();
 }
 
 void op_search_next() {
@@ -154,11 +154,11 @@ void searchPage(int direction) {
 }
 
 void op_search_paging() {
-    if (validSlot(curSlot)) cur().searchMark = 1 - cur().searchMark;
+    if (validSlot(editor.curSlot)) cur().searchMark = 1 - cur().searchMark;
 }
 
 void op_search_getword() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     const char* text = s.lineBuf.text;
     int at = s.lineBuf.bytePos;
@@ -511,7 +511,7 @@ static void runReplace() {
 // ---- Replace commands ------------------------------------------------------------------------
 
 void op_search_repl() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     redrawSlots();
     searchText[0] = 0;
     std::string input;
@@ -537,7 +537,7 @@ void op_search_repl() {
 }
 
 void op_search_repl_redo() {
-    if (!validSlot(curSlot) || !searchText[0] || !replaceText[0]) return;
+    if (!validSlot(editor.curSlot) || !searchText[0] || !replaceText[0]) return;
     cur().replaceScope = 1;
     runReplace();
 }
@@ -563,7 +563,7 @@ static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
 // once, as the last steps would have put it (so the row follows the lines crossed as it would
 // have, and the column memory and the block end follow too).
 void op_match_bracket() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     storeCurrentLine();
     static const char opens[] = "(<[{", closes[] = ")>]}";
     EditSlot& s = cur();

@@ -106,7 +106,7 @@ void op_cursor_sdown() {
 
 void op_cursor_top() {
     EditSlot& s = cur();
-    jumpMarks[0] = s.curLine;
+    editor.jumpMarks[0] = s.curLine;
     int target = s.lineCount < 2 ? s.lineCount : 1;
     if (target == s.curLine) return;
     if (target < s.cursorRow) {
@@ -118,7 +118,7 @@ void op_cursor_top() {
 
 void op_cursor_bottom() {
     EditSlot& s = cur();
-    jumpMarks[0] = s.curLine;
+    editor.jumpMarks[0] = s.curLine;
     gotoLineKeepRow(s.lineCount);
     setRow(slotPaneRows() - 1);
 }
@@ -144,7 +144,7 @@ void op_cursor_pdown() {
 // The lines a roll moves: the binding's argument, at least 1 and at most the file's length.
 static int rollCount() {
     int most = cur().lineCount > 1 ? cur().lineCount : 1;
-    return readBoundedNumber(boundArgs ? boundArgs[0] : nullptr, 1, most, 1);
+    return readBoundedNumber(keys.boundArgs ? keys.boundArgs[0] : nullptr, 1, most, 1);
 }
 
 void op_cursor_rup() {

@@ -61,7 +61,9 @@ void clearHistory() {
     keepHistoryFile = false;
 }
 
-static std::string historyPath() { return ConfigDir + "/zibfile"; }
+static std::string historyPath() {
+    return options.ConfigDir + "/zibfile";
+}
 
 // Reads one line without its line end (LF or CR LF); false at the end of the file.
 static bool readLine(FILE* f, std::string& line) {

@@ -15,10 +15,7 @@
 #include "platform/platform.h"
 #include "unicode/utf8.h"
 
-OptionStore optionStore;
-std::string ConfigDir;
-std::string shellPath = "/bin/sh";
-std::vector<std::string> maskMenuEntries;
+OptionState options;
 
 constexpr size_t ConfigDirBytes = 2048;
 
@@ -42,12 +39,21 @@ size_t copyUtf8Bounded(char* dst, const char* src, size_t n) {
 
 // ---- The option store ------------------------------------------------------------------------
 
+void OptionState::reset() {
+    createOptionStore();
+    ConfigDir.clear();
+    shellPath = "/bin/sh";
+    maskMenuEntries.clear();
+    ambiguousFromRc = false;
+}
+
 void createOptionStore() {
-    free(optionStore.entries);
-    optionStore.entries = static_cast<OptionEntry*>(xmalloc(sizeof(OptionEntry) * OptionStoreStart));
-    optionStore.count = 0;
-    optionStore.capacity = OptionStoreStart;
-    optionStore.byName.clear();
+    free(options.store.entries);
+    options.store.entries =
+        static_cast<OptionEntry*>(xmalloc(sizeof(OptionEntry) * OptionStoreStart));
+    options.store.count = 0;
+    options.store.capacity = OptionStoreStart;
+    options.store.byName.clear();
 }
 
 // The index key of a name: cut to 32 bytes as names are kept, ASCII letters lower-cased.
@@ -71,30 +77,32 @@ const char* findOptionValue(const OptionStore& store, const char* name) {
     return i < 0 ? nullptr : store.entries[i].value;
 }
 
-const char* lookupOption(const char* name) { return findOptionValue(optionStore, name); }
+const char* lookupOption(const char* name) {
+    return findOptionValue(options.store, name);
+}
 
 void storeOption(const char* name, const char* value) {
     if (!name) return;
     if (!value) value = "";
-    if (!optionStore.entries) createOptionStore();
-    int found = findEntry(optionStore, name);
+    if (!options.store.entries) createOptionStore();
+    int found = findEntry(options.store, name);
     if (found >= 0) {
         // The value may be this entry's own text (a reference to itself): copy through a buffer.
         char buf[OptionValueBytes + 1];
         copyUtf8Bounded(buf, value, OptionValueBytes);
-        memcpy(optionStore.entries[found].value, buf, sizeof buf);
+        memcpy(options.store.entries[found].value, buf, sizeof buf);
         return;
     }
     char key[OptionNameBytes + 1];
     copyUtf8Bounded(key, name, OptionNameBytes);
-    if (optionStore.count == optionStore.capacity) {
-        int grown = optionStore.capacity * 2;
-        optionStore.entries = static_cast<OptionEntry*>(
-            xrealloc(optionStore.entries, sizeof(OptionEntry) * grown));
-        optionStore.capacity = grown;
+    if (options.store.count == options.store.capacity) {
+        int grown = options.store.capacity * 2;
+        options.store.entries =
+            static_cast<OptionEntry*>(xrealloc(options.store.entries, sizeof(OptionEntry) * grown));
+        options.store.capacity = grown;
     }
-    optionStore.byName.emplace(indexKey(key), optionStore.count);
-    OptionEntry& e = optionStore.entries[optionStore.count++];
+    options.store.byName.emplace(indexKey(key), options.store.count);
+    OptionEntry& e = options.store.entries[options.store.count++];
     memcpy(e.name, key, sizeof key);
     copyUtf8Bounded(e.value, value, OptionValueBytes);
 }
@@ -111,8 +119,6 @@ static std::string editorPath(std::string path) {
     return path;
 }
 
-bool ambiguousFromRc = false;
-
 void configStartup(const RcHandlers& handlers) {
     createOptionStore();
     writeOptionDefaults();
@@ -121,11 +127,11 @@ void configStartup(const RcHandlers& handlers) {
     // than in "/.zib" at the file-system root.
     std::string profile = editorPath(plat::userProfileDirectory());
     if (profile.empty()) profile.assign(1, '.');
-    ConfigDir = profile + "/.zib";
-    plat::fsMakeDir(ConfigDir.c_str());  // it usually exists already
+    options.ConfigDir = profile + "/.zib";
+    plat::fsMakeDir(options.ConfigDir.c_str()); // it usually exists already
 
     std::string shell;
-    shellPath = plat::envGet("SHELL", shell) ? shell : "/bin/sh";
+    options.shellPath = plat::envGet("SHELL", shell) ? shell : "/bin/sh";
 
     // The default of Ambiguous steps aside while the rc file is read, to learn whether the
     // file sets it; the terminal can only be asked when it does not.
@@ -134,8 +140,8 @@ void configStartup(const RcHandlers& handlers) {
     storeOption("Ambiguous", "");
     ReadRcFile("zibrc", handlers);
     const char* fromRc = lookupOption("Ambiguous");
-    ambiguousFromRc = fromRc && fromRc[0] != '\0';
-    if (!ambiguousFromRc) storeOption("Ambiguous", ambiguousDefault.c_str());
+    options.ambiguousFromRc = fromRc && fromRc[0] != '\0';
+    if (!options.ambiguousFromRc) storeOption("Ambiguous", ambiguousDefault.c_str());
 
     const char* locale = lookupOption("Locale");
     if (locale && isLetter(static_cast<unsigned char>(locale[0]))) {
@@ -432,7 +438,8 @@ static void carryOut(RcFileState& st, const RcLine& line) {
         break;
     case Section::Masks:
         if (sameIgnoringCase(st.sectionName.c_str(), "mask"))
-            for (const std::string& w : line.left) maskMenuEntries.push_back(w);
+            for (const std::string& w : line.left)
+                options.maskMenuEntries.push_back(w);
         break;
     case Section::Keys:
         if (st.handlers->keyLine) st.handlers->keyLine(st.sectionName, line);
@@ -470,7 +477,7 @@ void ReadRcFile(const char* name, const RcHandlers& handlers) {
     if (strchr(name, '/')) {
         f = openRegular(name);
     } else {
-        if (!ConfigDir.empty()) f = openRegular(ConfigDir + "/" + name);
+        if (!options.ConfigDir.empty()) f = openRegular(options.ConfigDir + "/" + name);
         if (!f) {
             std::string dir = editorPath(plat::programDirectory());
             if (!dir.empty()) f = openRegular(dir + "/" + name);

@@ -28,15 +28,23 @@ struct OptionStore {
     std::unordered_map<std::string, int> byName;
 };
 
-extern OptionStore optionStore;
+// What start-up reads from the environment and the rc file besides the settings: the option
+// store and the places and lists the rc file names.
+struct OptionState {
+    OptionStore store; // every option as a named text
+    // The configuration directory: the user profile directory with '/' separators plus
+    // "/.zib". Home of "zibrc", "zibfile", "ziblock" and the "term.%s" files.
+    std::string ConfigDir;
+    std::string shellPath = "/bin/sh";        // the shell program: $SHELL, or "/bin/sh"
+    std::vector<std::string> maskMenuEntries; // the filer's mask menu, in the order the rc
+                                              // file lists them under "!r m:mask"
+    bool ambiguousFromRc = false; // the rc file gave `Ambiguous` a value (configStartup), so
+                                  // the terminal is not asked
 
-// The configuration directory: the user profile directory with '/' separators plus "/.zib".
-// Home of "zibrc", "zibfile", "ziblock" and the "term.%s" files.
-extern std::string ConfigDir;
-// The shell program: $SHELL, or "/bin/sh" when it is not set.
-extern std::string shellPath;
-// Entries of the filer's mask menu, in the order the rc file lists them under "!r m:mask".
-extern std::vector<std::string> maskMenuEntries;
+    // An empty store with its start room and the values before start-up.
+    void reset();
+};
+extern OptionState options;
 
 // Empties the store and gives it room for 64 entries.
 void createOptionStore();
@@ -59,8 +67,6 @@ struct RcHandlers;
 // Start-up of the configuration: option store with its defaults, ConfigDir (created), the
 // shell path, the rc file "zibrc", then the Locale option as the character-class locale.
 void configStartup(const RcHandlers& handlers);
-// True when the rc file gave `Ambiguous` a value (configStartup), so the terminal is not asked.
-extern bool ambiguousFromRc;
 
 // ---- The rc reader -------------------------------------------------------------------------
 

@@ -222,8 +222,9 @@ void storeOrToggleOption(const char* key, const char* value) {
 WidthRules widthRules() {
     WidthRules r;
     int ts = settings.TabStop;
-    if (curSlot >= 0 && curSlot < SlotCount && slots[curSlot].fileName[0])
-        ts = slots[curSlot].tabStop;
+    if (editor.curSlot >= 0 && editor.curSlot < SlotCount &&
+        editor.slots[editor.curSlot].fileName[0])
+        ts = editor.slots[editor.curSlot].tabStop;
     // A tab stop below 1 would divide by zero; treat it as the usual 8.
     r.tabStop = ts >= 1 ? ts : 8;
     r.ambiguous = settings.widthMode & 0xFF;

@@ -73,6 +73,9 @@ struct Settings {
     int col_eff_normc = 0;
     int col_eff_normn = 0;
     int col_ccomment = -1;       // -1 turns C comment colouring off
+
+    // Back to the built-in values, as before the rc file was read.
+    void reset() { *this = Settings{}; }
 };
 
 extern Settings settings;

@@ -16,7 +16,7 @@ const char* ambiguousFromColumns(int ambiguousCols, int emojiCols) {
 
 void probeAmbiguousWidth() {
     std::string term;
-    if (ambiguousFromRc || plat::envGet("ZIB_TERM", term)) return;
+    if (options.ambiguousFromRc || plat::envGet("ZIB_TERM", term)) return;
     int ambiguous = plat::consoleMeasureText("\xE2\x97\x8B", WidthProbeTimeoutMs); // ○ U+25CB
     // Emoji are only counted wide together with the ambiguous characters; a terminal that did
     // not answer the first question is not asked the second.

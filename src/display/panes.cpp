@@ -147,8 +147,8 @@ static int clampShift(int shift, int natural, int least) {
 }
 
 void computeSplitLayout() {
-    layout.paneSlot[0] = curSlot;
-    layout.paneSlot[1] = prevSlot;
+    layout.paneSlot[0] = editor.curSlot;
+    layout.paneSlot[1] = editor.prevSlot;
     if (layout.splitMode == 1) {
         layout.rowShift = clampShift(layout.rowShift, screenRows / 2 - 1, MinSplitRows);
         layout.lowerTop = screenRows / 2 + layout.rowShift;
@@ -162,13 +162,13 @@ void computeSplitLayout() {
         dividerPane.x = layout.rightLeft - 1;
     }
     // The other pane's slot keeps its cursor row within its pane.
-    if (validSlot(prevSlot) && prevSlot != layout.paneSlot[0]) {
-        SlotScope scope(prevSlot);
+    if (validSlot(editor.prevSlot) && editor.prevSlot != layout.paneSlot[0]) {
+        SlotScope scope(editor.prevSlot);
         if (layout.splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
             cur().cursorRow = screenRows / 4;
         setPaneRow(cur().cursorRow);
     }
-    if (layout.splitMode == 1 && validSlot(curSlot) && cur().cursorRow > screenRows / 2 - 1)
+    if (layout.splitMode == 1 && validSlot(editor.curSlot) && cur().cursorRow > screenRows / 2 - 1)
         cur().cursorRow = screenRows / 4;
 }
 
@@ -181,7 +181,7 @@ void invalidateActivePane() {
         v.regionMode = 1;
         v.regionLeft = 0;
         v.regionCols = screenCols;
-        if (layout.paneSlot[0] == curSlot) {
+        if (layout.paneSlot[0] == editor.curSlot) {
             v.regionTop = 1;
             v.regionRows = layout.upperRows;
         } else {
@@ -192,7 +192,7 @@ void invalidateActivePane() {
         v.regionMode = 2;
         v.regionTop = 1;
         v.regionRows = screenRows;
-        if (layout.paneSlot[0] == curSlot) {
+        if (layout.paneSlot[0] == editor.curSlot) {
             v.regionLeft = 0;
             v.regionCols = layout.leftWidth;
         } else {
@@ -204,23 +204,23 @@ void invalidateActivePane() {
 
 int slotPaneRows() {
     if (layout.splitMode == 1)
-        return layout.paneSlot[1] == curSlot ? layout.lowerRows : layout.upperRows;
+        return layout.paneSlot[1] == editor.curSlot ? layout.lowerRows : layout.upperRows;
     return screenRows - 1;
 }
 
 int slotPaneTop() {
-    if (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) return layout.lowerTop + 1;
+    if (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) return layout.lowerTop + 1;
     return 1;
 }
 
 int slotPaneLeft() {
-    if (layout.splitMode == 2 && layout.paneSlot[1] == curSlot) return layout.rightLeft;
+    if (layout.splitMode == 2 && layout.paneSlot[1] == editor.curSlot) return layout.rightLeft;
     return 0;
 }
 
 int slotPaneWidth() {
     if (layout.splitMode == 2)
-        return layout.paneSlot[1] == curSlot ? layout.rightWidth : layout.leftWidth;
+        return layout.paneSlot[1] == editor.curSlot ? layout.rightWidth : layout.leftWidth;
     return screenCols - 1;
 }
 
@@ -231,14 +231,14 @@ int slotTextWidth() {
 }
 
 void fitSlotToPane() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     cur().lineBuf.width = slotTextWidth();
     cur().lineBuf.rules = widthRules();
     cur().paneRows = slotPaneRows();
 }
 
 void fitPaneRows() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     cur().lineBuf.rules = widthRules();
     cur().paneRows = slotPaneRows();
 }
@@ -254,7 +254,7 @@ void loadLineIntoPane() {
 }
 
 void afterLayoutChange() {
-    if (validSlot(curSlot)) {
+    if (validSlot(editor.curSlot)) {
         storeCurrentLine();  // the text typed on the line so far
         loadLineIntoPane();
         setPaneRow(cur().cursorRow);

@@ -22,19 +22,19 @@ void remeasureScreen() {
     layout.defaultPaneHeight = screenRows;
     // The cursor may rest on the pane's rows 1 .. screenRows - 2 only: the last screen row is
     // the message line.
-    if (validSlot(curSlot) && cur().cursorRow > screenRows - 2)
+    if (validSlot(editor.curSlot) && cur().cursorRow > screenRows - 2)
         cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
     if (layout.splitMode != 0) {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();
-        if (validSlot(curSlot)) setPaneRow(cur().cursorRow);
+        if (validSlot(editor.curSlot)) setPaneRow(cur().cursorRow);
         invalidateActivePane();
     }
     statusPane.width = screenCols - 1;
     secondStatusPane.width = screenCols - 1;
     dividerPane.height = screenRows;
-    if (validSlot(curSlot)) {
+    if (validSlot(editor.curSlot)) {
         // The text width of the current line follows the new pane width.
         int pos = cur().lineBuf.bytePos;
         fitSlotToPane();

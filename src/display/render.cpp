@@ -216,6 +216,33 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     return cut || i < shown.size();
 }
 
+// The block on the line ctx.line, as a range [hlFrom, hlTo) of shown bytes (map takes text
+// bytes to shown bytes), or wholeLine when the block takes whole lines; hlFrom stays -1 when
+// the line has no part of a block within lines.
+static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char* text,
+                        bool isCursorLine, const std::vector<int>& map, int& hlFrom, int& hlTo,
+                        bool& wholeLine) {
+    int textLen = int(strlen(text));
+    if (ctx.blockState && ctx.line >= ctx.blockStartLine && ctx.line <= ctx.blockEndLine) {
+        if (ctx.blockState == 2) {
+            if (ctx.line != ctx.blockEndLine) wholeLine = true;
+        } else {
+            int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
+            int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
+            // The cursor cell stays plain.
+            if (isCursorLine && s.lineBuf.bytePos == from && from < to)
+                from += std::max(1, clusterLength(text + from, widthRules()).n);
+            from = std::clamp(from, 0, textLen);
+            to = std::clamp(to, 0, textLen);
+            if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine)
+                from = 0, to = textLen;
+            hlFrom = map[from];
+            hlTo = map[to];
+            if (ctx.line < ctx.blockEndLine) hlTo = map[textLen];
+        }
+    }
+}
+
 static void renderLine(const Line* line, RenderContext& ctx) {
     EditSlot& s = cur();
     bool underline = settings.Underline && ctx.active && ctx.row == s.cursorRow + slotPaneTop() - 1;
@@ -252,26 +279,9 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     std::vector<int> map;
     expandLine(source.c_str(), s.tabStop, shown, attrs, map);
 
-    // The block on this line, as a range of shown bytes.
     int hlFrom = -1, hlTo = -1;
     bool wholeLine = false;
-    int textLen = int(strlen(text));
-    if (ctx.blockState && ctx.line >= ctx.blockStartLine && ctx.line <= ctx.blockEndLine) {
-        if (ctx.blockState == 2) {
-            if (ctx.line != ctx.blockEndLine) wholeLine = true;
-        } else {
-            int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
-            int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
-            if (isCursorLine && s.lineBuf.bytePos == from && from < to)
-                from += std::max(1, clusterLength(text + from, widthRules()).n);  // the cursor cell stays plain
-            from = std::clamp(from, 0, textLen);
-            to = std::clamp(to, 0, textLen);
-            if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine) from = 0, to = textLen;
-            hlFrom = map[from];
-            hlTo = map[to];
-            if (ctx.line < ctx.blockEndLine) hlTo = map[textLen];
-        }
-    }
+    blockOnLine(ctx, s, text, isCursorLine, map, hlFrom, hlTo, wholeLine);
     bool inBlock = wholeLine || hlFrom >= 0;
     if (wholeLine) {
         colourRange(attrs, 0, int(shown.size()), settings.col_block);
@@ -314,7 +324,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
 }
 
 void drawSlotText(bool active) {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     RenderContext ctx{};
     ctx.row = slotPaneTop();
@@ -336,7 +346,7 @@ void drawSlotText(bool active) {
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);
         int firstRow =
-            (layout.splitMode == 1 && layout.paneSlot[1] == curSlot) ? layout.lowerTop : 1;
+            (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
     }
 
@@ -352,7 +362,7 @@ void drawSlotText(bool active) {
 }
 
 void redrawSlots() {
-    if (!validSlot(curSlot)) {
+    if (!validSlot(editor.curSlot)) {
         clearScreen();
         return;
     }
@@ -360,7 +370,7 @@ void redrawSlots() {
         drawSlotText(true);
         return;
     }
-    int real = curSlot;
+    int real = editor.curSlot;
     for (int p = 0; p < 2; p++) {
         if (!validSlot(layout.paneSlot[p])) continue;
         SlotScope scope(layout.paneSlot[p]);

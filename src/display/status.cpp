@@ -25,7 +25,7 @@ static uint32_t charAtCursor(const LineBuffer& buf) {
 }
 
 void buildStatusLine(int width, SpanList& spans) {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     uint16_t bar = uint16_t(settings.col_statusbar);
     if (width <= 34) {
         spans.push_back({bar, ""});
@@ -83,7 +83,7 @@ void buildStatusLine(int width, SpanList& spans) {
     char state = s.readOnly ? 'R' : slotShowsModified() ? '*' : ' ';
     int enc = (s.encoding >= 0 && s.encoding <= 6) ? s.encoding : 3;
     int le = (s.lineEnd >= 0 && s.lineEnd <= 2) ? s.lineEnd : 0;
-    snprintf(buf, sizeof buf, "%2d%c%c%c %s", curSlot + 1, EncodingLetters[enc], LineEndLetters[le],
-             state, shown.c_str());
+    snprintf(buf, sizeof buf, "%2d%c%c%c %s", editor.curSlot + 1, EncodingLetters[enc],
+             LineEndLetters[le], state, shown.c_str());
     spans.push_back({E, buf});
 }

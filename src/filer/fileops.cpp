@@ -72,7 +72,7 @@ std::vector<Identity> ancestry(const std::string& dir) {
 
 // True when a file open in the editor lies somewhere inside the directory.
 bool holdsOpenFile(const plat::FsNode& dir) {
-    for (const EditSlot& s : slots) {
+    for (const EditSlot& s : editor.slots) {
         if (!s.fileName[0]) continue;
         std::string name = s.fileName;
         size_t slash = name.rfind('/');
@@ -243,7 +243,7 @@ std::vector<std::string> listAll(const std::string& dir) {
     std::vector<const FilerEntry*> order;
     for (const FilerEntry& e : entries)
         order.push_back(&e);
-    sortEntries(order, sortOrder);
+    sortEntries(order, filerState.sortOrder);
     std::vector<std::string> out;
     for (const FilerEntry* e : order)
         out.push_back(e->name);
@@ -344,7 +344,7 @@ int directoryStep(FileOperation& op, const std::string& src, const plat::FsNode&
 FileOperation beginFileOperation(FileOpKind kind) {
     FileOperation op;
     op.kind = kind;
-    for (const EditSlot& s : slots) {
+    for (const EditSlot& s : editor.slots) {
         plat::FsNode n;
         if (s.fileName[0] && plat::fsNodeStat(s.fileName, n, true) && n.isRegular)
             op.openFiles.push_back(identityOf(n));
@@ -426,7 +426,7 @@ namespace {
 // the panes, so that questions asked next stand on a clean screen.
 void repaintAll() {
     clearScreen();
-    if (validSlot(curSlot)) redrawSlots();
+    if (validSlot(editor.curSlot)) redrawSlots();
     drawAllPanes();
 }
 

@@ -53,7 +53,7 @@ static std::string resolveInWindow(const std::string& text, const FilerWindow& w
 // Width of the filer's input boxes: half the editing width, 40 at least, one less below 62,
 // 60 at most; odd when ambiguous characters are wide.
 static int filerInputWidth() {
-    int p = validSlot(curSlot) ? slotPaneWidth() : screenCols - 1;
+    int p = validSlot(editor.curSlot) ? slotPaneWidth() : screenCols - 1;
     int h = p / 2;
     int w = h <= 40 ? 40 : h < 62 ? h - 1 : 60;
     if (settings.Ambiguous && !(w & 1)) w++;
@@ -62,7 +62,7 @@ static int filerInputWidth() {
 
 // Repaints what an input box covered: the file's text, or the whole screen without a file.
 static void repaintUnderBox() {
-    if (validSlot(curSlot))
+    if (validSlot(editor.curSlot))
         redrawSlots();
     else
         clearScreen();
@@ -123,7 +123,7 @@ static void windowNumChange() {
         filerState.current = 0;
         removePane(&second.list.pane); // its listing stays for when it is shown again
         clearScreen();
-        if (validSlot(curSlot)) redrawSlots();
+        if (validSlot(editor.curSlot)) redrawSlots();
     }
     setActive();
 }
@@ -133,7 +133,7 @@ static void reRead() {
     if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
     reloadCurrent();
     clearScreen();
-    if (validSlot(curSlot)) redrawSlots();
+    if (validSlot(editor.curSlot)) redrawSlots();
 }
 
 static void markChange() {
@@ -170,8 +170,8 @@ static void setMask(const std::string& text) {
 
 static void changeDirCommand() {
     FilerWindow& w = current();
-    if (boundArgs && boundArgs[0]) {
-        changeFilerDirectory(boundArgs[0], true);
+    if (keys.boundArgs && keys.boundArgs[0]) {
+        changeFilerDirectory(keys.boundArgs[0], true);
         reloadCurrent();
         return;
     }
@@ -198,18 +198,18 @@ static void sortMenu() {
     for (MsgId id : items)
         texts.push_back(msg(id));
     int choice = ShowMenu(nullptr, 26, 1, texts);
-    if (choice < 0 || choice == sortOrder) return;
-    sortOrder = choice;
+    if (choice < 0 || choice == filerState.sortOrder) return;
+    filerState.sortOrder = choice;
     FilerWindow& w = current();
     if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
     reloadCurrent();
 }
 
 static void maskMenu() {
-    if (maskMenuEntries.empty()) return;
-    int choice = ShowMenu(nullptr, 14, 1, maskMenuEntries);
+    if (options.maskMenuEntries.empty()) return;
+    int choice = ShowMenu(nullptr, 14, 1, options.maskMenuEntries);
     if (choice < 0) return;
-    const std::string& entry = maskMenuEntries[size_t(choice)];
+    const std::string& entry = options.maskMenuEntries[size_t(choice)];
     buildMaskList(filerMask, nullptr);
     if (entry.size() > 1) {
         std::string mask = entry.substr(std::min<size_t>(2, entry.size()));
@@ -261,7 +261,7 @@ static MenuOutcome newFileEntry(std::string& name) {
         changeFilerDirectory(full, true);
         reloadCurrent();
         clearScreen();
-        if (validSlot(curSlot)) redrawSlots();
+        if (validSlot(editor.curSlot)) redrawSlots();
         return MenuOutcome::Stay;
     }
     name = full;
@@ -281,7 +281,7 @@ static void execEntry() {
         return;
     }
     runCommandInTerminal(text, w.path);
-    if (validSlot(curSlot)) redrawSlots();
+    if (validSlot(editor.curSlot)) redrawSlots();
 }
 
 static MenuOutcome fileMenu(std::string& name) {
@@ -311,7 +311,7 @@ static MenuOutcome fileMenu(std::string& name) {
                                    : filerMakeDirectory(filerInputWidth());
         if (changed) {
             clearScreen();
-            if (validSlot(curSlot)) redrawSlots();
+            if (validSlot(editor.curSlot)) redrawSlots();
         } else {
             repaintUnderBox();
         }
@@ -481,6 +481,6 @@ std::string runFilerFor(const std::string& input, bool* chosen) {
 void initFiler() {
     setupDrives();
     setupFilerWindows();
-    sortOrder = sortOrderFromText(lookupOption("sort"));
+    filerState.sortOrder = sortOrderFromText(lookupOption("sort"));
     completionFilter = filterEntry;
 }

@@ -10,8 +10,6 @@
 #include "config/paths.h"
 #include "platform/platform.h"
 
-int sortOrder = SortNone;
-
 static int asciiLower(int c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }

@@ -27,7 +27,6 @@ enum SortOrderValue : int {
     SortSmall = 5,
     SortNone = 6,
 };
-extern int sortOrder;
 
 // The sort order an option text names ("file"/"filename", "ext", "new", "old", "large",
 // "small"; anything else is no order), ASCII case ignored.

@@ -72,9 +72,11 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     printLine(interactive ? std::string(msg(MsgTypeExit)) : command);
 
     plat::ChildResult r = plat::runInTerminal(interactive ? nullptr : command.c_str(),
-                                              shellPath.c_str(), dir.c_str());
+                                              options.shellPath.c_str(), dir.c_str());
     if (!r.started) {
-        const std::string& what = r.failedStep == 2 ? dir : interactive ? shellPath : command;
+        const std::string& what = r.failedStep == 2 ? dir
+                                  : interactive     ? options.shellPath
+                                                    : command;
         printLine(formatMsg(r.failedStep == 2 ? MsgCannotEnterDir : MsgCannotRun, what.c_str(),
                             r.error.c_str()));
     }

@@ -177,7 +177,7 @@ void loadWindow(FilerWindow& w) {
     w.sorted.clear();
     for (const FilerEntry& e : w.entries)
         w.sorted.push_back(&e);
-    sortEntries(w.sorted, sortOrder);
+    sortEntries(w.sorted, filerState.sortOrder);
     w.marks.assign(w.sorted.size(), 0);
     w.markSequence = w.markedCount = 0;
     w.list.top = w.list.cursor = 0;

@@ -30,6 +30,7 @@ struct FilerState {
     int windowCount = 1;             // windows shown: 1 or 2
     int current = 0;                 // index of the current window
     std::vector<std::string> drives; // places offered by the directory menu before the history
+    int sortOrder = SortNone; // a SortOrderValue: the order both windows list their entries in
 
     // Back to the state before the filer first ran (tests start from here).
     void reset() { *this = FilerState{}; }

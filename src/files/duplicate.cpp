@@ -26,13 +26,13 @@ void freeLinesOf(int slot) {
 void closeDuplicateView() {
     DuplicateView v = duplicateView;
     duplicateView = DuplicateView{};
-    if (validSlot(curSlot)) storeCurrentLine();
-    if (validSlot(v.duplicate) && slots[v.duplicate].fileName[0]) {
+    if (validSlot(editor.curSlot)) storeCurrentLine();
+    if (validSlot(v.duplicate) && editor.slots[v.duplicate].fileName[0]) {
         releaseSlot(v.duplicate);
         freeLinesOf(v.duplicate);
     }
-    curSlot = v.source;
-    prevSlot = v.savedPrev;
+    editor.curSlot = v.source;
+    editor.prevSlot = v.savedPrev;
     layout.splitMode = 0;
     layout.paneSlot[0] = layout.paneSlot[1] = -1;
     fitSlotToPane();

@@ -7,7 +7,10 @@ struct DuplicateView {
     bool active = false; // the view is shown
     int duplicate = -1;  // slot holding the read-only copy
     int source = -1;     // slot the copy was made from
-    int savedPrev = -1;  // prevSlot when the view was made, given back when it is closed
+    int savedPrev = -1;  // editor.prevSlot when the view was made, given back when it is closed
+
+    // No view shown (the slots themselves are the editor's to free).
+    void reset() { *this = DuplicateView{}; }
 };
 extern DuplicateView duplicateView;
 

@@ -26,7 +26,7 @@ static bool ownStale[OwnCapacity];  // its file was closed, but the entry could 
 static volatile int ownCount = 0;
 
 const char* lockFilePath() {
-    snprintf(lockPath, sizeof lockPath, "%s/ziblock", ConfigDir.c_str());
+    snprintf(lockPath, sizeof lockPath, "%s/ziblock", options.ConfigDir.c_str());
     return lockPath;
 }
 

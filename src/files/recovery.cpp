@@ -90,7 +90,7 @@ std::string recoveryInfoPath(const std::string& dir, const std::string& path) {
 }
 
 std::string recoveryDirectory() {
-    return ConfigDir + "/recovery";
+    return options.ConfigDir + "/recovery";
 }
 
 // Replaces the file at path with bytes through the safe writer; false on any failure.
@@ -105,15 +105,15 @@ static bool writeWhole(const std::string& path, const std::string& bytes) {
 }
 
 int writeRecoveryFiles() {
-    if (validSlot(curSlot)) storeCurrentLine();
+    if (validSlot(editor.curSlot)) storeCurrentLine();
     std::string dir = recoveryDirectory();
     bool dirReady = false;
     int written = 0;
     for (int i = 0; i < SlotCount; i++) {
-        const EditSlot& s = slots[i];
+        const EditSlot& s = editor.slots[i];
         if (!s.fileName[0] || !s.modified) continue;
         if (!dirReady) {
-            plat::fsMakeDir(ConfigDir.c_str());
+            plat::fsMakeDir(options.ConfigDir.c_str());
             plat::fsMakeDir(dir.c_str());
             dirReady = true;
         }

@@ -56,7 +56,7 @@ static bool isRooted(const std::string& name) {
 int takeSlot(const char* name, int checkLock) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
-        if (!slots[i].fileName[0]) {
+        if (!editor.slots[i].fileName[0]) {
             slot = i;
             break;
         }
@@ -68,15 +68,16 @@ int takeSlot(const char* name, int checkLock) {
         failWith(msg(MsgAlreadyOpen));
         return 0;
     }
-    snprintf(slots[slot].fileName, FileNameSize, "%s", name);
-    prevSlot = curSlot;
-    curSlot = slot;
+    snprintf(editor.slots[slot].fileName, FileNameSize, "%s", name);
+    editor.prevSlot = editor.curSlot;
+    editor.curSlot = slot;
     return 1;
 }
 
 bool nameHeldElsewhere(int slot, const char* name) {
     for (int i = 0; i < SlotCount; i++)
-        if (i != slot && slots[i].fileName[0] && strcmp(slots[i].fileName, name) == 0) return true;
+        if (i != slot && editor.slots[i].fileName[0] && strcmp(editor.slots[i].fileName, name) == 0)
+            return true;
     return false;
 }
 
@@ -85,9 +86,9 @@ void releaseSlot(int slot) {
     // The entry stays while another slot (the duplicate view) still holds the name. lockRemove
     // deletes the lock file itself when this was its last entry, while it still holds the
     // lock, so that no other editor's new entry is lost with it.
-    if (slots[slot].fileName[0] && !nameHeldElsewhere(slot, slots[slot].fileName))
-        lockRemove(slots[slot].fileName);
-    slots[slot].fileName[0] = 0;
+    if (editor.slots[slot].fileName[0] && !nameHeldElsewhere(slot, editor.slots[slot].fileName))
+        lockRemove(editor.slots[slot].fileName);
+    editor.slots[slot].fileName[0] = 0;
 }
 
 // Frees a slot's lines and keyword references (the slot is made current for the list call).
@@ -98,10 +99,10 @@ void freeSlotLines(int slot) {
 }
 
 int switchToSlot(int slot) {
-    if (!validSlot(slot) || !slots[slot].fileName[0]) return 0;
-    if (validSlot(curSlot) && slots[curSlot].fileName[0]) storeCurrentLine();
-    prevSlot = curSlot;
-    curSlot = slot;
+    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 0;
+    if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]) storeCurrentLine();
+    editor.prevSlot = editor.curSlot;
+    editor.curSlot = slot;
     EditSlot& s = cur();
     if (s.fileTime != -1) {
         plat::FileStat st;
@@ -121,7 +122,7 @@ int nextOpenSlot(int start) {
     if (start < 0 || start >= SlotCount) start = 0;
     for (int k = 0; k < SlotCount; k++) {
         int i = (start + k) % SlotCount;
-        if (i != curSlot && slots[i].fileName[0]) return i;
+        if (i != editor.curSlot && editor.slots[i].fileName[0]) return i;
     }
     return -1;
 }
@@ -150,26 +151,26 @@ int openFile(const char* rawName, int noAsk) {
     if (!isRooted(name)) name = currentDirectory() + "/" + name;
     if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
-        if (slots[i].fileName[0] && name == slots[i].fileName)
+        if (editor.slots[i].fileName[0] && name == editor.slots[i].fileName)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == curSlot;
-    int savedPrev = prevSlot;
+    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
+    int savedPrev = editor.prevSlot;
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
     int r = loadFile(name.c_str(), -1, -1, noAsk, true);
     if (r != OpenOk) {
-        int failed = curSlot;
+        int failed = editor.curSlot;
         releaseSlot(failed);
         freeSlotLines(failed);
-        curSlot = prevSlot;
-        prevSlot = savedPrev;
+        editor.curSlot = editor.prevSlot;
+        editor.prevSlot = savedPrev;
         return r;
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
     if (layout.splitMode != 0) {
-        layout.paneSlot[inLowerPane ? 1 : 0] = curSlot;
-        prevSlot = savedPrev;
+        layout.paneSlot[inLowerPane ? 1 : 0] = editor.curSlot;
+        editor.prevSlot = savedPrev;
         fitSlotToPane(); // the width of the pane it went into
     }
     switch (settings.AfterClose) {
@@ -194,7 +195,7 @@ int openPrompt(MsgId title, int noAsk) {
     for (;;) {
         drawAllPanes();
         std::string input;
-        int row = validSlot(curSlot) ? -1 : startCursorRow;
+        int row = validSlot(editor.curSlot) ? -1 : startCursorRow;
         if (lineInput(msg(title), input, promptWidth(), 2048, InputFileName, row) < 0) {
             clearMessage();
             return 0;
@@ -225,8 +226,8 @@ int openPrompt(MsgId title, int noAsk) {
 // ---- Closing ---------------------------------------------------------------------------------
 
 int closeSlot(int slot) {
-    if (!validSlot(slot) || !slots[slot].fileName[0]) return 1;
-    if (validSlot(curSlot)) storeCurrentLine();
+    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 1;
+    if (validSlot(editor.curSlot)) storeCurrentLine();
     {
         // The slot that was current before is current again however this ends, also when the
         // save question is cancelled.
@@ -250,12 +251,12 @@ int closeSlot(int slot) {
 
 // The open prompt with no file open; leaves curSlot NoSlot when it opened nothing.
 static void askForFirstFile() {
-    curSlot = AskingForFileSlot;
-    if (!openPrompt(MsgOpenFile, 0) || !validSlot(curSlot)) curSlot = NoSlot;
+    editor.curSlot = AskingForFileSlot;
+    if (!openPrompt(MsgOpenFile, 0) || !validSlot(editor.curSlot)) editor.curSlot = NoSlot;
 }
 
 void afterLastClose() {
-    prevSlot = NoSlot;
+    editor.prevSlot = NoSlot;
     switch (afterCloseAction) {
     case 0:
         clearScreen();
@@ -267,24 +268,24 @@ void afterLastClose() {
             askForFirstFile();
             break;
         }
-        curSlot = NoSlot;
+        editor.curSlot = NoSlot;
         clearScreen();
         std::string chosen = runFilerFor(lastClosedDir.empty() ? "" : lastClosedDir + "/");
         if (!chosen.empty() && openFile(chosen.c_str(), 0) == OpenOk) break;
-        curSlot = NoSlot;
+        editor.curSlot = NoSlot;
         break;
     }
     default:
-        curSlot = NoSlot;
+        editor.curSlot = NoSlot;
         break;
     }
-    if (!validSlot(curSlot)) curSlot = NoSlot;
+    if (!validSlot(editor.curSlot)) editor.curSlot = NoSlot;
     // Opening from the "no file" state leaves AskingForFileSlot there; no slot was current.
-    prevSlot = NoSlot;
+    editor.prevSlot = NoSlot;
 }
 
 void openFilePromptAtStart() {
     askForFirstFile();
-    prevSlot = NoSlot;
+    editor.prevSlot = NoSlot;
 }
 

@@ -84,7 +84,7 @@ void runCommandCode(int code) {
     if (code == CommandPaste) {
         std::string text;
         takePastedText(text);
-        if (!validSlot(curSlot) || text.empty()) return;
+        if (!validSlot(editor.curSlot) || text.empty()) return;
         if (cur().readOnly) {
             showCannotChange();
             return;
@@ -94,7 +94,7 @@ void runCommandCode(int code) {
     }
     // Every editor command and every typed byte works on the current file; with none open
     // (the open prompt is asking for one, or the editor is ending) a code does nothing.
-    if (code == CommandNone || !validSlot(curSlot)) return;
+    if (code == CommandNone || !validSlot(editor.curSlot)) return;
     // A read-only file refuses every change: its changes would be dropped without a question
     // when it is closed.
     if (cur().readOnly && (isTextCode(code) || commandChangesText(code))) {

@@ -58,7 +58,7 @@ static void startWithoutFile() {
     std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
     if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
         if (picked && settings.AfterClose == 0) afterCloseAction = 1;
-        prevSlot = NoSlot;
+        editor.prevSlot = NoSlot;
         return;
     }
     if (!startDirectory.empty()) plat::changeDirectory(startDirectory.c_str());
@@ -85,8 +85,8 @@ static void startUp(int argc, char** argv) {
     setScreenMode(TermKeypad | TermScreen | TermEnterExit | TermColour);
     clearScreen();
 
-    initSlots();
-    clearKeyMaps();
+    editor.reset();
+    keys.reset();
     initPanes();
 
     useTerminalRcFiles();
@@ -104,7 +104,7 @@ static void startUp(int argc, char** argv) {
 // key map (which flushes the screen), clear the message, then insert a text byte or call the
 // command's handler. The loop ends when a command closed the last file and opened no other.
 static void mainLoop() {
-    while (validSlot(curSlot)) {
+    while (validSlot(editor.curSlot)) {
         redrawSlots();
         drawAllPanes();
         vs.cursorRequest = 1;

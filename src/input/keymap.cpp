@@ -13,11 +13,11 @@
 #include "input/command_codes.h"
 #include "platform/fatal.h"
 
-KeyMap keyMaps[3];
-
 // The vector boundArgs shows when no binding with arguments produced the command.
 static char* noArgs[BindingArgCount + 1] = {};
-char** boundArgs = noArgs;
+KeyState keys;
+
+KeyState::KeyState() : boundArgs(noArgs) {}
 
 // ---- Default bindings ------------------------------------------------------------------------
 
@@ -169,7 +169,7 @@ static void freeArgs(KeyBinding& b) {
 
 KeyBinding* bindKey(int map, int isMacro, int command, int32_t key, int32_t key2) {
     if (map < 0 || map > 2) return nullptr;
-    KeyMap& m = keyMaps[map];
+    KeyMap& m = keys.maps[map];
     if (m.count >= KeyMapCapacity) return nullptr;
     KeyBinding& b = m.bindings[m.count++];
     b.key = key;
@@ -186,7 +186,7 @@ KeyBinding* findBinding(int map, int32_t key, int32_t key2, int* status) {
     *status = 0;
     if (map < 0 || map > 2) return nullptr;
     key2 = foldSecondKey(key2);
-    KeyMap& m = keyMaps[map];
+    KeyMap& m = keys.maps[map];
     for (int i = 0; i < m.count; i++) {
         KeyBinding& b = m.bindings[i];
         if (b.key != key) continue;
@@ -248,9 +248,9 @@ static void bindDefaults(int map, const DefaultBinding (&table)[N]) {
 
 void installKeyMaps() {
     loadTerminalSequences();
-    if (keyMaps[MapEditor].count == 0) bindDefaults(MapEditor, editorDefaults);
-    if (keyMaps[MapSys].count == 0) bindDefaults(MapSys, sysDefaults);
-    if (keyMaps[MapFiler].count == 0) bindDefaults(MapFiler, filerDefaults);
+    if (keys.maps[MapEditor].count == 0) bindDefaults(MapEditor, editorDefaults);
+    if (keys.maps[MapSys].count == 0) bindDefaults(MapSys, sysDefaults);
+    if (keys.maps[MapFiler].count == 0) bindDefaults(MapFiler, filerDefaults);
 }
 
 template <size_t N>
@@ -276,12 +276,17 @@ std::vector<DefaultBinding> defaultBindings(int map) {
     return effective(editorDefaults);
 }
 
-void clearKeyMaps() {
-    for (KeyMap& m : keyMaps) {
+void KeyState::reset() {
+    for (KeyMap& m : maps) {
         for (int i = 0; i < m.count; i++) freeArgs(m.bindings[i]);
         m.count = 0;
     }
     boundArgs = noArgs;
+    macroState = MacroIdle;
+    macros.clear();
+    macroBuffer.clear();
+    replayPos = 0;
+    macroMessage.clear();
 }
 
 // ---- Bindings from the rc file ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "console/keynames.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int KeyMapCapacity = 200;
@@ -25,11 +26,30 @@ struct KeyMap {
 };
 
 enum : int { MapEditor = 0, MapSys = 1, MapFiler = 2 };
-extern KeyMap keyMaps[3];
 
-// Arguments of the binding that produced the last command (null-terminated vector, never null).
-extern char** boundArgs;
+enum MacroState : int { MacroIdle = 0, MacroRecording = 1, MacroPlaying = 2, MacroJustBound = 3 };
 
+struct KeyMacro {
+    std::vector<int32_t> codes;
+};
+
+// What turns keys into commands: the three key maps, the arguments of the last binding and the
+// key-macro machine.
+struct KeyState {
+    KeyMap maps[3];                   // indexed by MapEditor, MapSys, MapFiler
+    char** boundArgs;                 // arguments of the binding that produced the last command
+                                      // (null-terminated vector, never null)
+    int macroState = MacroIdle;       // a MacroState
+    std::vector<KeyMacro> macros;     // bound macros, indexed by macro number
+    std::vector<int32_t> macroBuffer; // the recording, or the macro being replayed
+    size_t replayPos = 0;             // next code of macroBuffer to replay
+    std::string macroMessage;         // shown at the next read after a macro was bound
+
+    KeyState();
+    // Empties all three maps and forgets every macro (start-up and tests).
+    void reset();
+};
+extern KeyState keys;
 
 KeyBinding* bindKey(int map, int isMacro, int command, int32_t key, int32_t key2);
 // The binding of (key, key2); key2 -1 for a single key (a letter key2 is folded as in bindKey).
@@ -39,8 +59,6 @@ KeyBinding* findBinding(int map, int32_t key, int32_t key2, int* status);
 void setBindingArgs(KeyBinding* b, const char* argText);
 void bindDefault(int map, const char* keyName, const char* commandText);
 void installKeyMaps();
-// Empties all three maps (start-up and tests).
-void clearKeyMaps();
 
 // One default binding as written in the built-in table.
 struct DefaultBinding {

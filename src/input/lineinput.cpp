@@ -126,7 +126,7 @@ static bool bottomRow(void* d, int, int w, int, SpanList& spans) {
 }
 
 static std::string currentDir() {
-    if (validSlot(curSlot) && cur().fileName[0]) {
+    if (validSlot(editor.curSlot) && cur().fileName[0]) {
         std::string dir = directoryPart(cur().fileName);
         if (!dir.empty()) return dir;
     }
@@ -186,7 +186,7 @@ static std::string titleWithDirectory(const std::string& title, const std::strin
 static void placeInputBox(InputBox& box, int kind, int row) {
     int width = box.width;
     int x, y;
-    if (validSlot(curSlot)) {
+    if (validSlot(editor.curSlot)) {
         x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), screenCols - 3 - width);
         y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, screenRows - 4);
     } else {
@@ -350,7 +350,9 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         case SysCmd::op_SysCursorup: {
             if (!hasHistory) break;
             int i = histPos < 0 ? int(hist.size()) - 1 : histPos - 1;
-            while (i >= 0 && kind == InputFileName && validSlot(curSlot) && hist[i].text == cur().fileName) i--;
+            while (i >= 0 && kind == InputFileName && validSlot(editor.curSlot) &&
+                   hist[i].text == cur().fileName)
+                i--;
             if (i >= 0) {
                 histPos = i;
                 setField(f, hist[i].text);

@@ -21,27 +21,14 @@
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
-int macroState = MacroIdle;
-std::vector<KeyMacro> keyMacros;
 void (*onResize)() = nullptr;
 
 constexpr size_t MacroCapacity = 4096;
-static std::vector<int32_t> macroBuffer;  // the recording, or the macro being replayed
-static size_t replayPos = 0;
-static std::string macroMessage;         // shown at the next read after a macro was bound
-
-void resetMacros() {
-    macroState = MacroIdle;
-    keyMacros.clear();
-    macroBuffer.clear();
-    replayPos = 0;
-    macroMessage.clear();
-}
 
 // Puts the virtual screen's write position (where the cursor is shown) on the current slot's
 // cursor.
 static void placeCursorOnSlot() {
-    if (!validSlot(curSlot)) return;
+    if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     int col = s.lineBuf.screenCol + (settings.Number ? 6 : 0) + slotPaneLeft();
     int row = s.cursorRow + slotPaneTop() - 1;
@@ -56,41 +43,43 @@ static int macroError(const char* name) {
     flushScreen();
     showMessage(message);
     readWholeKey();
-    macroState = MacroIdle;
+    keys.macroState = MacroIdle;
     return CommandNone;
 }
 
 static int bindRecording(int map, KeyBinding* found, int32_t k, int32_t k2) {
-    macroState = MacroIdle;
+    keys.macroState = MacroIdle;
     if (found) {
         if (!found->isMacro) return macroError("km_set");
-        if (found->command < 0 || size_t(found->command) >= keyMacros.size())
+        if (found->command < 0 || size_t(found->command) >= keys.macros.size())
             return macroError("km_set NULL");
-        keyMacros[found->command].codes = macroBuffer;
+        keys.macros[found->command].codes = keys.macroBuffer;
         return CommandNone;
     }
-    keyMacros.push_back(KeyMacro{macroBuffer});
-    bindKey(map, 1, int(keyMacros.size() - 1), k, k2);
+    keys.macros.push_back(KeyMacro{keys.macroBuffer});
+    bindKey(map, 1, int(keys.macros.size() - 1), k, k2);
     std::string name = keySequenceName(k, k2);
-    macroMessage = formatMsg(MsgMacroSet, name.c_str());
-    macroState = MacroJustBound;
+    keys.macroMessage = formatMsg(MsgMacroSet, name.c_str());
+    keys.macroState = MacroJustBound;
     return CommandNone;
 }
 
 // The key path for unbound keys and macro bindings.
 static int macroPath(int map, KeyBinding* found, int32_t k, int32_t k2) {
-    if (macroState == MacroRecording) return bindRecording(map, found, k, k2);
+    if (keys.macroState == MacroRecording) return bindRecording(map, found, k, k2);
     if (!found) return CommandNone;
-    if (macroState == MacroPlaying) return macroError("KM_do");
-    if (found->command < 0 || size_t(found->command) >= keyMacros.size()) return macroError("km_seek");
-    macroBuffer = keyMacros[found->command].codes;
-    replayPos = 0;
-    macroState = MacroPlaying;
+    if (keys.macroState == MacroPlaying) return macroError("KM_do");
+    if (found->command < 0 || size_t(found->command) >= keys.macros.size())
+        return macroError("km_seek");
+    keys.macroBuffer = keys.macros[found->command].codes;
+    keys.replayPos = 0;
+    keys.macroState = MacroPlaying;
     return CommandNone;
 }
 
 static int record(int result) {
-    if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity) macroBuffer.push_back(result);
+    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity)
+        keys.macroBuffer.push_back(result);
     return result;
 }
 
@@ -161,18 +150,21 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
 // ---- readCommand ----------------------------------------------------------------------------
 
 int readCommand(int map, bool takesPaste) {
-    if (macroState == MacroRecording) showMessage(msg(MsgMacroRecording));
-    else if (macroState == MacroPlaying) showMessage(msg(MsgMacroRunning));
-    else if (macroState == MacroJustBound) {
-        showMessage(macroMessage);
-        macroState = MacroIdle;
+    if (keys.macroState == MacroRecording)
+        showMessage(msg(MsgMacroRecording));
+    else if (keys.macroState == MacroPlaying)
+        showMessage(msg(MsgMacroRunning));
+    else if (keys.macroState == MacroJustBound) {
+        showMessage(keys.macroMessage);
+        keys.macroState = MacroIdle;
     }
 
-    if (macroState == MacroPlaying) {
-        int32_t code = replayPos < macroBuffer.size() ? macroBuffer[replayPos] : CommandNone;
-        replayPos++;
-        size_t length = macroBuffer.size();
-        if (replayPos >= length) macroState = MacroIdle;
+    if (keys.macroState == MacroPlaying) {
+        int32_t code = keys.replayPos < keys.macroBuffer.size() ? keys.macroBuffer[keys.replayPos]
+                                                                : CommandNone;
+        keys.replayPos++;
+        size_t length = keys.macroBuffer.size();
+        if (keys.replayPos >= length) keys.macroState = MacroIdle;
         if (length != 0 && code != CommandNone) {
             flushScreen();
             return code;
@@ -211,12 +203,12 @@ int readCommand(int map, bool takesPaste) {
         if (k2 == 127) k2 = 8;
         KeyBinding* pair = findBinding(map, k, k2, &status);
         if (!pair || pair->isMacro) return macroPath(map, pair, k, k2);
-        boundArgs = pair->args;
+        keys.boundArgs = pair->args;
         return record(pair->command);
     }
     if (b) {
         if (b->isMacro) return macroPath(map, b, k, -1);
-        boundArgs = b->args;
+        keys.boundArgs = b->args;
         return record(b->command);
     }
     // A size change that nothing is bound to has been handled above: it is no key, so it
@@ -227,18 +219,18 @@ int readCommand(int map, bool takesPaste) {
 }
 
 void toggleMacroRecording() {
-    if (macroState == MacroRecording) {
-        macroState = MacroIdle;
+    if (keys.macroState == MacroRecording) {
+        keys.macroState = MacroIdle;
     } else {
-        macroState = MacroRecording;
-        macroBuffer.clear();
+        keys.macroState = MacroRecording;
+        keys.macroBuffer.clear();
     }
 }
 
 int readCommandByte() {
-    if (macroState == MacroPlaying && replayPos < macroBuffer.size()) {
-        int32_t code = macroBuffer[replayPos++];
-        if (replayPos >= macroBuffer.size()) macroState = MacroIdle;
+    if (keys.macroState == MacroPlaying && keys.replayPos < keys.macroBuffer.size()) {
+        int32_t code = keys.macroBuffer[keys.replayPos++];
+        if (keys.replayPos >= keys.macroBuffer.size()) keys.macroState = MacroIdle;
         return code >= 0 && (code & CommandText) ? code & 0xFF : code;
     }
     int k = readKeyCode();
@@ -247,7 +239,8 @@ int readCommandByte() {
         else takeResizeKeepingCursor(nullptr);
         k = readKeyCode();
     }
-    if (macroState == MacroRecording && macroBuffer.size() < MacroCapacity && k >= 0 && k < 0x100)
-        macroBuffer.push_back(CommandText | k);
+    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity && k >= 0 &&
+        k < 0x100)
+        keys.macroBuffer.push_back(CommandText | k);
     return k;
 }

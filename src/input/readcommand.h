@@ -11,14 +11,6 @@
 // dropped and counts as no key. A paste is never bound to a command nor recorded in a macro.
 int readCommand(int map, bool takesPaste = false);
 
-enum MacroState : int { MacroIdle = 0, MacroRecording = 1, MacroPlaying = 2, MacroJustBound = 3 };
-extern int macroState;
-
-struct KeyMacro {
-    std::vector<int32_t> codes;
-};
-extern std::vector<KeyMacro> keyMacros;
-
 // One whole key: a keysym, a control or ASCII code, or a typed character with every byte of its
 // UTF-8 form, never a part of one.
 struct WholeKey {
@@ -40,8 +32,6 @@ WholeKey readWholeKey(void (*afterRepaint)() = nullptr);
 int readCommandByte();
 // Starts recording a key macro, or ends the recording under way.
 void toggleMacroRecording();
-// Resets the macro machine and forgets every macro (tests).
-void resetMacros();
 // Takes over a new window size (re-measures the screen and blanks it); key reading follows it
 // with a repaint of the text and every pane.
 extern void (*onResize)();

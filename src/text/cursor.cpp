@@ -6,7 +6,6 @@
 #include "text/metrics.h"
 
 void (*onCursorMoved)() = nullptr;
-int jumpMarks[5] = {0, 0, 0, 0, 0};
 
 // The lowest row the cursor may take: the pane's last row is left free.
 static int maxRow(const EditSlot& s) {

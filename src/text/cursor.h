@@ -12,5 +12,3 @@ void rememberColumn();
 void trackBlock();
 // Cleared by trackBlock: the word collected by the pick-up command.
 extern void (*onCursorMoved)();
-// The jump-back mark that top, bottom, go-to-line and search entry fill (marks table entry 0).
-extern int jumpMarks[5];

@@ -21,9 +21,7 @@
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
-EditSlot slots[SlotCount];
-int curSlot = AskingForFileSlot;
-int prevSlot = NoSlot;
+EditorState editor;
 long lineAtSteps = 0;
 
 // ---- The arena -------------------------------------------------------------------------------
@@ -207,7 +205,7 @@ static void dropLines(EditSlot& s) {
     s.curNode = nullptr;
 }
 
-void initSlots() {
+void EditorState::reset() {
     for (EditSlot& s : slots) {
         arenaRelease(s);
         s = EditSlot{};
@@ -216,6 +214,8 @@ void initSlots() {
     }
     curSlot = AskingForFileSlot;
     prevSlot = NoSlot;
+    for (int& mark : jumpMarks)
+        mark = 0;
 }
 
 // ---- List operations -------------------------------------------------------------------------

@@ -262,34 +262,40 @@ struct EditSlot {
 constexpr int NoSlot = -1;             // no file and nothing asked for: the editor ends
 constexpr int AskingForFileSlot = 8;   // no file open; the open prompt is asking for one
 
-extern EditSlot slots[SlotCount];
-extern int curSlot;   // slot all editing works on, 0..7; AskingForFileSlot or NoSlot without one
-extern int prevSlot;  // slot current before the last switch; NoSlot when none
+// The open files: every slot, which one editing works on and the jump marks all slots share.
+struct EditorState {
+    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty fileName
+    int curSlot = AskingForFileSlot;    // slot all editing works on, 0..7; AskingForFileSlot or
+                                        // NoSlot without one
+    int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
+    int jumpMarks[5] = {0, 0, 0, 0, 0}; // marks table; 0 is the jump-back mark that top,
+                                        // bottom, go-to-line and search entry fill
+    // Frees every slot's lines and puts every slot into its start state: empty list, free,
+    // curSlot AskingForFileSlot, prevSlot NoSlot, no marks.
+    void reset();
+};
+extern EditorState editor;
 
 inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
 // The current slot. Callers make sure there is one: the test build stops here when curSlot is
 // one of the values that name no slot.
 inline EditSlot& cur() {
-    assert(validSlot(curSlot) && "cur() without a current slot");
-    return slots[curSlot];
+    assert(validSlot(editor.curSlot) && "cur() without a current slot");
+    return editor.slots[editor.curSlot];
 }
 
 // Makes another slot current for as long as it lives and gives the previous one back on every
 // way out of the scope. The only way code outside the slot operations works on another slot.
 class SlotScope {
 public:
-    explicit SlotScope(int slot) : saved(curSlot) { curSlot = slot; }
-    ~SlotScope() { curSlot = saved; }
-    SlotScope(const SlotScope&) = delete;
-    SlotScope& operator=(const SlotScope&) = delete;
+  explicit SlotScope(int slot) : saved(editor.curSlot) { editor.curSlot = slot; }
+  ~SlotScope() { editor.curSlot = saved; }
+  SlotScope(const SlotScope&) = delete;
+  SlotScope& operator=(const SlotScope&) = delete;
 
 private:
     int saved;  // the slot that was current when the scope began
 };
-
-// Puts every slot into its start state: empty list, free, curSlot AskingForFileSlot, prevSlot
-// NoSlot.
-void initSlots();
 
 // ---- List operations -------------------------------------------------------------------------
 
@@ -365,17 +371,19 @@ void loadCurrentLine(EditSlot& s);
 void storeCurrentLine(EditSlot& s);
 // The same on the current slot; nothing without one.
 inline void loadCurrentLine() {
-    if (validSlot(curSlot)) loadCurrentLine(cur());
+    if (validSlot(editor.curSlot)) loadCurrentLine(cur());
 }
 inline void storeCurrentLine() {
-    if (validSlot(curSlot)) storeCurrentLine(cur());
+    if (validSlot(editor.curSlot)) storeCurrentLine(cur());
 }
 // True when the current slot counts as modified for the user: its modified flag, or a line
 // buffer whose text differs from the stored text of line curLine (an edit not yet written
 // back). A slot already marked modified is not compared at all, and texts of different
 // lengths need no byte comparison, so typing on a long line costs a length count.
 bool slotShowsModified(EditSlot& s);
-inline bool slotShowsModified() { return validSlot(curSlot) && slotShowsModified(cur()); }
+inline bool slotShowsModified() {
+    return validSlot(editor.curSlot) && slotShowsModified(cur());
+}
 
 // ---- LineBuffer primitives -------------------------------------------------------------------
 

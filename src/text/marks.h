@@ -1,6 +1,6 @@
 // The tag line that the tag jump reads: the file named at the start of a line of compiler or
 // grep output and the line number that follows the name. (The marks themselves are the table
-// jumpMarks of text/cursor.h, shared by all slots.)
+// jumpMarks of EditorState in text/lines.h, shared by all slots.)
 #pragma once
 
 #include <string>

@@ -17,7 +17,7 @@ protected:
     int row() { return cur().cursorRow; }
     // Opens the slot afresh with other lines.
     void reopen(const std::vector<std::string>& lines, int line, int pos = 0) {
-        curSlot = 0;  // the first reopen of a test comes before any slot is current
+        editor.curSlot = 0; // the first reopen of a test comes before any slot is current
         freeLines();
         open(lines, line, pos);
     }
@@ -85,11 +85,11 @@ TEST_F(CursorTest, ScreenEdgesAndFileEnds) {
     op_cursor_bottom();
     EXPECT_EQ(curLine(), 100);
     EXPECT_EQ(row(), 22);
-    EXPECT_EQ(jumpMarks[0], 1);
+    EXPECT_EQ(editor.jumpMarks[0], 1);
     op_cursor_top();
     EXPECT_EQ(curLine(), 1);
     EXPECT_EQ(row(), 1);
-    EXPECT_EQ(jumpMarks[0], 100);
+    EXPECT_EQ(editor.jumpMarks[0], 100);
 }
 
 TEST_F(CursorTest, PagesKeepTheRowAndStopAtTheEnds) {
@@ -118,7 +118,7 @@ TEST_F(CursorTest, RollByTheBindingsArgument) {
         char argText[8] = {};
         char* args[2] = {argText, nullptr};
         if (r.arg) snprintf(argText, sizeof argText, "%s", r.arg);
-        boundArgs = r.arg ? args : args + 1;
+        ::keys.boundArgs = r.arg ? args : args + 1;
         op_cursor_rdown();
         EXPECT_EQ(curLine(), 50 + r.moved) << (r.arg ? r.arg : "none");
         EXPECT_EQ(row(), 10);
@@ -126,7 +126,7 @@ TEST_F(CursorTest, RollByTheBindingsArgument) {
         EXPECT_EQ(curLine(), 50) << (r.arg ? r.arg : "none");
     }
     static char* none[1] = {nullptr};
-    boundArgs = none;
+    ::keys.boundArgs = none;
 }
 
 TEST_F(CursorTest, WordsStepOverSeparators) {
@@ -160,12 +160,12 @@ TEST_F(CursorTest, HugeRollCountsStopAtTheEnds) {
         char argText[32] = {};
         snprintf(argText, sizeof argText, "%s", arg);
         char* args[2] = {argText, nullptr};
-        boundArgs = args;
+        ::keys.boundArgs = args;
         op_cursor_rdown();
         EXPECT_EQ(curLine(), 100) << arg;
         op_cursor_rup();
         EXPECT_EQ(curLine(), 1) << arg;
     }
     static char* none[1] = {nullptr};
-    boundArgs = none;
+    ::keys.boundArgs = none;
 }

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/text_edit.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "console/screen_size.h"
-#include "commands/text_edit.h"
+#include "frame/editor_state.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -54,13 +55,11 @@ protected:
     }
 
     void SetUp() override {
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        initSlots();
-        clearUndo();
         keys.clear();
         bells = 0;
         editKeyReader = scriptedKey;
@@ -69,13 +68,12 @@ protected:
     void TearDown() override {
         editKeyReader = readKeyCode;
         setOutputSink(nullptr);
-        initSlots();
-        clearUndo();
+        resetEditorState();
     }
 
     // Opens slot 0 with these lines and puts the cursor on line `line` at byte `pos`.
     void open(const std::vector<FixtureLine>& lines, int line = 1, int pos = 0, int cSource = 0) {
-        curSlot = 0;
+        editor.curSlot = 0;
         EditSlot& s = cur();
         strcpy(s.fileName, "/tmp/edit-test.txt");
         s.isCSource = cSource;

@@ -30,14 +30,14 @@ class Reload : public ScriptedInput {
         ScriptedInput::SetUp();
         dir = fs::temp_directory_path() / ("zib-reload-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        savedConfig = ConfigDir;
-        ConfigDir = dir.string();
+        savedConfig = options.ConfigDir;
+        options.ConfigDir = dir.string();
     }
     void TearDown() override {
         for (int i = 0; i < SlotCount; i++)
-            if (slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
-        ConfigDir = savedConfig;
+        options.ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);
         ScriptedInput::TearDown();

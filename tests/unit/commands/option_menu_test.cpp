@@ -124,7 +124,7 @@ TEST_F(OptionMenu, EncodingAndLineEndCycleAndMarkTheFileModified) {
 }
 
 TEST_F(OptionMenu, FileEntriesDoNothingWithoutAFile) {
-    curSlot = AskingForFileSlot;
+    editor.curSlot = AskingForFileSlot;
     chooseOptionEntry(11);
     chooseOptionEntry(12);
     op_opt_kanji();
@@ -132,7 +132,7 @@ TEST_F(OptionMenu, FileEntriesDoNothingWithoutAFile) {
     std::vector<std::string> texts = optionMenuTexts();
     EXPECT_EQ(texts[11], "K 漢字コード                      ");
     EXPECT_EQ(texts[12], "R CR/LF                           ");
-    for (const EditSlot& s : slots)
+    for (const EditSlot& s : editor.slots)
         EXPECT_EQ(s.modified, 0);
 }
 
@@ -153,20 +153,20 @@ TEST_F(OptionMenu, TabToggleSetsEveryPlainFileAndLeavesCSources) {
     storeOption("TabStop", "6");
     ApplyOptions();
     open({"x"});
-    slots[1].isCSource = 1;
-    slots[1].tabStop = 4;
-    slots[2].tabStop = 6;
+    editor.slots[1].isCSource = 1;
+    editor.slots[1].tabStop = 4;
+    editor.slots[2].tabStop = 6;
     op_opt_tab();
     EXPECT_EQ(settings.TabStop, 8);
     EXPECT_EQ(option("TabStop"), "8");
     EXPECT_EQ(cur().tabStop, 8);
-    EXPECT_EQ(slots[2].tabStop, 8);
-    EXPECT_EQ(slots[1].tabStop, 4);
+    EXPECT_EQ(editor.slots[2].tabStop, 8);
+    EXPECT_EQ(editor.slots[1].tabStop, 4);
     chooseOptionEntry(14);
     EXPECT_EQ(settings.TabStop, 4);
     EXPECT_EQ(option("TabStop"), "4");
     EXPECT_EQ(cur().tabStop, 4);
-    EXPECT_EQ(slots[1].tabStop, 4);
+    EXPECT_EQ(editor.slots[1].tabStop, 4);
 }
 
 // The cursor's screen column follows every change of how the line is laid out.
@@ -178,14 +178,14 @@ TEST_F(OptionMenu, CursorColumnIsRecomputedAfterLayoutChanges) {
     EXPECT_EQ(cur().wantCol, 4);
 
     // U+25CB is an ambiguous character: two columns once the option says so.
-    initSlots();
+    editor.reset();
     open({"\xE2\x97\x8Bx"}, 1, 3);
     ASSERT_EQ(cur().lineBuf.screenCol, 1);
     chooseOptionEntry(13);
     EXPECT_EQ(cur().lineBuf.screenCol, 2);
 
     // Line numbers take six columns: a cursor near the right edge scrolls into view.
-    initSlots();
+    editor.reset();
     open({std::string(100, 'a')}, 1, 76);
     ASSERT_EQ(cur().lineBuf.scroll, 0);
     ASSERT_EQ(cur().lineBuf.screenCol, 76);

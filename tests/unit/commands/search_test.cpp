@@ -133,7 +133,7 @@ class SearchCommands : public ::testing::Test {
         settings.NoCase = 0;
         settings.SearchReg = 0;
         settings.SearchWord = 0;
-        clearKeyMaps();
+        keys.reset();
         installKeyMaps();
         clearSequences(); // no terminal sequences: an Escape key stays a key
         script.clear();
@@ -141,11 +141,11 @@ class SearchCommands : public ::testing::Test {
         beforeKey = nullptr;
         resetKeyInput();
         setConsoleEventSource(scriptRead, scriptPending);
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         installSearchCommands();
         searchText[0] = replaceText[0] = pickedWord[0] = 0;
-        jumpMarks[0] = 0;
+        editor.jumpMarks[0] = 0;
     }
     void TearDown() override {
         progressIntervalMs = 200;
@@ -154,7 +154,7 @@ class SearchCommands : public ::testing::Test {
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         freeLines();
-        clearKeyMaps();
+        keys.reset();
         clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;
@@ -213,10 +213,10 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
     op_search_in();
     EXPECT_STREQ(searchText, "tw");
     EXPECT_EQ(cur().searchMark, 1);
-    EXPECT_EQ(jumpMarks[0], 3);
+    EXPECT_EQ(editor.jumpMarks[0], 3);
     expectCursor(3, 2, "the entry does not move the cursor");
 
-    jumpMarks[0] = 0;
+    editor.jumpMarks[0] = 0;
     for (const char* keys : {"x\x1b", "\r"}) { // cancelled, then accepted empty
         set(searchText, "tw");
         cur().searchMark = 1;
@@ -224,7 +224,7 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
         op_search_in();
         EXPECT_STREQ(searchText, "");
         EXPECT_EQ(cur().searchMark, 0);
-        EXPECT_EQ(jumpMarks[0], 0);
+        EXPECT_EQ(editor.jumpMarks[0], 0);
     }
 }
 

@@ -28,16 +28,16 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zib-history-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        savedConfigDir = ConfigDir;
+        savedConfigDir = options.ConfigDir;
         savedSettings = settings;
-        ConfigDir = dir.string();
+        options.ConfigDir = dir.string();
         settings.FileHistoryCount = 30;
         settings.DirHistoryCount = 10;
         clearHistory();
     }
     void TearDown() override {
         clearHistory();
-        ConfigDir = savedConfigDir;
+        options.ConfigDir = savedConfigDir;
         settings = savedSettings;
         fs::remove_all(dir);
     }

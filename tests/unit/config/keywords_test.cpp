@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         settings.MaskReg = 0;
         createOptionStore();
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
     }
     void TearDown() override {
         freeKeywordRefs(cur().keywordSets);

@@ -43,21 +43,20 @@ class RcTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        createOptionStore();
+        options.reset();
         writeOptionDefaults();
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
-        maskMenuEntries.clear();
         dir = fs::temp_directory_path() /
               ("zib_rc_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(std::random_device{}()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ConfigDir = dir.string();
+        options.ConfigDir = dir.string();
     }
     void TearDown() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
         fs::remove_all(dir);
     }
@@ -95,18 +94,18 @@ TEST_F(RcTest, StoreLooksUpWithoutCaseAndKeepsOrder) {
     EXPECT_EQ(option("mykey"), "one");
     storeOption("MYKEY", "two");  // overwrites, keeps the first spelling
     EXPECT_EQ(option("MyKey"), "two");
-    int before = optionStore.count;
-    EXPECT_STREQ(optionStore.entries[before - 1].name, "MyKey");
+    int before = options.store.count;
+    EXPECT_STREQ(options.store.entries[before - 1].name, "MyKey");
     EXPECT_EQ(option("nokey"), "<none>");
 }
 
 TEST_F(RcTest, StoreCutsNameAndValueAndGrows) {
     std::string longName(40, 'n');
     storeOption(longName.c_str(), "v");
-    EXPECT_EQ(strlen(optionStore.entries[optionStore.count - 1].name), 32u);
-    int count = optionStore.count;
+    EXPECT_EQ(strlen(options.store.entries[options.store.count - 1].name), 32u);
+    int count = options.store.count;
     storeOption(longName.c_str(), "w");  // the same cut name, not a second entry
-    EXPECT_EQ(optionStore.count, count);
+    EXPECT_EQ(options.store.count, count);
     EXPECT_EQ(option(longName.c_str()), "w");
 
     std::string kana;
@@ -115,11 +114,11 @@ TEST_F(RcTest, StoreCutsNameAndValueAndGrows) {
     EXPECT_EQ(option("Long"), kana.substr(0, 255));  // 85 whole characters
 
     for (int i = 0; i < 200; i++) storeOption(("k" + std::to_string(i)).c_str(), std::to_string(i).c_str());
-    EXPECT_GE(optionStore.capacity, optionStore.count);
-    EXPECT_EQ(optionStore.capacity % 64, 0);
+    EXPECT_GE(options.store.capacity, options.store.count);
+    EXPECT_EQ(options.store.capacity % 64, 0);
     EXPECT_EQ(option("k0"), "0");
     EXPECT_EQ(option("K199"), "199");
-    EXPECT_EQ(findOptionValue(optionStore, "CrMark"), std::string("on"));
+    EXPECT_EQ(findOptionValue(options.store, "CrMark"), std::string("on"));
 }
 
 // ---- Splitting lines -------------------------------------------------------------------------
@@ -269,7 +268,7 @@ TEST_F(RcTest, IncludedFileKeepsItsSectionToItself) {
     writeFile("keys.rc", "!r m:mask\n*.inc\n");
     readText("!i keys.rc\nAfter=1\n!r m:mask\n!i keys.rc\n*.top\n");
     EXPECT_EQ(option("After"), "1");
-    EXPECT_EQ(maskMenuEntries, (Words{"*.inc", "*.inc", "*.top"}));
+    EXPECT_EQ(options.maskMenuEntries, (Words{"*.inc", "*.inc", "*.top"}));
 }
 
 TEST_F(RcTest, IncludeCyclesEnd) {
@@ -302,8 +301,8 @@ TEST_F(RcTest, ConfigStartupBuildsDirectoryReadsRcAndSetsLocale) {
     fs::create_directories(dir / ".zib");
     std::ofstream(dir / ".zib" / "zibrc") << "Locale=xx_NOWHERE.UTF-8\nStartup=1\n";
     configStartup(editorRcHandlers());
-    EXPECT_EQ(ConfigDir, dir.string() + "/.zib");
-    EXPECT_EQ(shellPath, "/bin/zsh-test");
+    EXPECT_EQ(options.ConfigDir, dir.string() + "/.zib");
+    EXPECT_EQ(options.shellPath, "/bin/zsh-test");
     EXPECT_EQ(option("Startup"), "1");
     EXPECT_EQ(option("CrMark"), "on");  // defaults came first
     // The locale does not exist: character classes fall back to UTF-8.
@@ -314,7 +313,7 @@ TEST_F(RcTest, ConfigStartupBuildsDirectoryReadsRcAndSetsLocale) {
     unsetenv("SHELL");
     fs::remove(dir / ".zib" / "zibrc");
     configStartup(editorRcHandlers());
-    EXPECT_EQ(shellPath, "/bin/sh");
+    EXPECT_EQ(options.shellPath, "/bin/sh");
     if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }
 
@@ -352,7 +351,7 @@ TEST_F(RcTest, KeyBindingCommandNames) {
     ASSERT_NE(bound(MapEditor, "^D"), nullptr);
     EXPECT_EQ(bound(MapEditor, "^D")->command, Cmd::op_cursor_down);
     EXPECT_EQ(bound(MapEditor, "^X"), nullptr);
-    EXPECT_EQ(keyMaps[MapEditor].count, 3);
+    EXPECT_EQ(keys.maps[MapEditor].count, 3);
 }
 
 TEST_F(RcTest, KeyBindingUnknownCommandChangesNothing) {
@@ -361,12 +360,12 @@ TEST_F(RcTest, KeyBindingUnknownCommandChangesNothing) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->command, Cmd::op_opt_set);
     EXPECT_EQ(argsOf(b), (Words{"Number"}));
-    EXPECT_EQ(keyMaps[MapEditor].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 1);
 }
 
 TEST_F(RcTest, KeyBindingSecondWinsWithItsArguments) {
     readText("!r k:\n^V: opt_set a b c d\n^V: opt_set 'Over Write'\n^W: jump_mark\n^W: opt_set x\n");
-    EXPECT_EQ(keyMaps[MapEditor].count, 2);
+    EXPECT_EQ(keys.maps[MapEditor].count, 2);
     KeyBinding* v = bound(MapEditor, "^V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->command, Cmd::op_opt_set);
@@ -382,9 +381,9 @@ TEST_F(RcTest, KeyBindingSecondWinsWithItsArguments) {
 
 TEST_F(RcTest, SingleFilerBindingLeavesOtherMapsEmpty) {
     readText("!r k:eff\n^E: CursorUp\n");
-    EXPECT_EQ(keyMaps[MapFiler].count, 1);
-    EXPECT_EQ(keyMaps[MapEditor].count, 0);  // so the defaults still go there
-    EXPECT_EQ(keyMaps[MapSys].count, 0);
+    EXPECT_EQ(keys.maps[MapFiler].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 0); // so the defaults still go there
+    EXPECT_EQ(keys.maps[MapSys].count, 0);
 }
 
 TEST_F(RcTest, SequenceAndMaskSections) {
@@ -395,7 +394,7 @@ TEST_F(RcTest, SequenceAndMaskSections) {
     ASSERT_EQ(sequenceTable.count, 1);
     EXPECT_STREQ(sequenceTable.entries[0].bytes, "\x1b[A");
     EXPECT_EQ(sequenceTable.entries[0].code, 0xFF52);
-    EXPECT_EQ(maskMenuEntries, (Words{"*.c", "*.h", "*.txt"}));
+    EXPECT_EQ(options.maskMenuEntries, (Words{"*.c", "*.h", "*.txt"}));
 }
 
 TEST_F(RcTest, OtherDirectivesDoNothing) {

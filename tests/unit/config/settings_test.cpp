@@ -50,7 +50,7 @@ protected:
         setOutputSink(nullptr);
         termFlags = 0;
         static char* none[1] = {nullptr};
-        boundArgs = none;
+        keys.boundArgs = none;
     }
 };
 
@@ -60,10 +60,11 @@ TEST_F(SettingsTest, DefaultsInOrder) {
     const char* firstNames[] = {"CrMark", "AutoIndent", "Japanese", "TabStop", "NoCase",
                                 "AnsiColor", "NewFile", "Ambiguous", "AskSave", "AfterClose",
                                 "ExtLength", "CTabStop", "CExt", "TabCode", "Locale"};
-    ASSERT_GE(optionStore.count, 15);
-    for (int i = 0; i < 15; i++) EXPECT_STREQ(optionStore.entries[i].name, firstNames[i]);
-    EXPECT_STREQ(optionStore.entries[optionStore.count - 1].name, "col_ccomment");
-    EXPECT_EQ(optionStore.count, 45);
+    ASSERT_GE(options.store.count, 15);
+    for (int i = 0; i < 15; i++)
+        EXPECT_STREQ(options.store.entries[i].name, firstNames[i]);
+    EXPECT_STREQ(options.store.entries[options.store.count - 1].name, "col_ccomment");
+    EXPECT_EQ(options.store.count, 45);
     EXPECT_EQ(option("FileHistoryCount"), "30");
     EXPECT_EQ(option("ZenSpaceChar"), "\xE3\x83\xAD");
     EXPECT_EQ(option("col_menuc"), "");
@@ -348,7 +349,7 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
     termFlags = TermScreen | TermColour;
     char key[] = "OverWrite";
     char* args[] = {key, nullptr};
-    boundArgs = args;
+    keys.boundArgs = args;
     op_opt_set();
     EXPECT_EQ(option("Overwrite"), "true");
     EXPECT_EQ(settings.Overwrite, 1);
@@ -360,36 +361,36 @@ TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
 
     char tab[] = "TabStop", six[] = "6";
     char* withValue[] = {tab, six, nullptr};
-    boundArgs = withValue;
+    keys.boundArgs = withValue;
     op_opt_set();
     EXPECT_EQ(settings.TabStop, 6);
 
-    int count = optionStore.count;
+    int count = options.store.count;
     char* none[] = {nullptr};
-    boundArgs = none;
+    keys.boundArgs = none;
     sent.clear();
     op_opt_set();
-    EXPECT_EQ(optionStore.count, count);
+    EXPECT_EQ(options.store.count, count);
     EXPECT_EQ(sent, "");
 }
 
 TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     Settings saved = settings;
-    int savedSlot = curSlot;
+    int savedSlot = editor.curSlot;
     settings.TabStop = 4;
-    curSlot = -1;
+    editor.curSlot = -1;
     EXPECT_EQ(widthRules().tabStop, 4);
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 0; // a free slot does not count
+    editor.curSlot = 0; // a free slot does not count
     EXPECT_EQ(widthRules().tabStop, 4);
-    std::strcpy(slots[0].fileName, "/tmp/a.c");
-    slots[0].tabStop = 8;
+    std::strcpy(editor.slots[0].fileName, "/tmp/a.c");
+    editor.slots[0].tabStop = 8;
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
-    curSlot = 8; // asking for a first file: no slot
+    editor.curSlot = 8; // asking for a first file: no slot
     EXPECT_EQ(widthRules().tabStop, 4);
     settings.TabStop = 0;
     EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
     settings = saved;
-    curSlot = savedSlot;
-    slots[0].fileName[0] = 0;
+    editor.curSlot = savedSlot;
+    editor.slots[0].fileName[0] = 0;
 }

@@ -16,14 +16,14 @@ class SplitLayout : public ::testing::Test {
     void SetUp() override {
         savedCols = screenCols;
         savedRows = screenRows;
-        initSlots();
-        curSlot = prevSlot = NoSlot; // the layout alone, no slot to re-place
+        editor.reset();
+        editor.curSlot = editor.prevSlot = NoSlot; // the layout alone, no slot to re-place
     }
     void TearDown() override {
         layout.reset();
         screenCols = savedCols;
         screenRows = savedRows;
-        initSlots();
+        editor.reset();
     }
 };
 

@@ -68,8 +68,8 @@ class DrawnRows : public ::testing::Test {
         settings.col_block = Block;
         settings.col_crmark = CrMark;
         settings.col_ccomment = -1;
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         snprintf(cur().fileName, FileNameSize, "/x/a.txt");
     }
     void TearDown() override {

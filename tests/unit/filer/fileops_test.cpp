@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "filer/listing.h"
+#include "filer/window.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -77,7 +78,7 @@ class FileOpsTest : public ::testing::Test {
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");
         saved = fileOpPrompts;
-        sortOrder = SortName;
+        filerState.sortOrder = SortName;
         fileOpPrompts = scripted;
         collisionAnswers.clear();
         readOnlyAnswers.clear();
@@ -85,13 +86,13 @@ class FileOpsTest : public ::testing::Test {
         nameAnswers.clear();
         notices.clear();
         collisionAsked = errorAsked = readOnlyAsked = 0;
-        for (EditSlot& s : slots)
+        for (EditSlot& s : editor.slots)
             s.fileName[0] = 0;
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);
         fileOpPrompts = saved;
-        for (EditSlot& s : slots)
+        for (EditSlot& s : editor.slots)
             s.fileName[0] = 0;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root);
@@ -434,8 +435,8 @@ TEST_F(FileOpsTest, FilesOpenInTheEditorAreNotMovedDeletedOrRenamed) {
     writeFile(root / "src/open.txt", "edited");
     writeFile(root / "src/tree/inner.txt", "edited too");
     writeFile(root / "src/tree/other.txt", "free");
-    std::strcpy(slots[0].fileName, (root / "src/open.txt").c_str());
-    std::strcpy(slots[1].fileName, (root / "src/tree/inner.txt").c_str());
+    std::strcpy(editor.slots[0].fileName, (root / "src/open.txt").c_str());
+    std::strcpy(editor.slots[1].fileName, (root / "src/tree/inner.txt").c_str());
     for (FileOpKind kind : {FileOpKind::Move, FileOpKind::Delete}) {
         notices.clear();
         errorAnswers = {2};

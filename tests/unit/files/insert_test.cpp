@@ -31,15 +31,15 @@ class Insert : public ScriptedInput {
         ScriptedInput::SetUp();
         dir = fs::temp_directory_path() / ("zib-insert-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        savedConfig = ConfigDir;
-        ConfigDir = dir.string();
+        savedConfig = options.ConfigDir;
+        options.ConfigDir = dir.string();
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);
         for (int i = 0; i < SlotCount; i++)
-            if (slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
-        ConfigDir = savedConfig;
+        options.ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);
         ScriptedInput::TearDown();
@@ -56,7 +56,7 @@ class Insert : public ScriptedInput {
     // Closes the slot without the save question.
     static void discard() {
         cur().modified = 0;
-        ASSERT_EQ(closeSlot(curSlot), 1);
+        ASSERT_EQ(closeSlot(editor.curSlot), 1);
     }
     // Every Line as text followed by its ending: "|" the slot's line end, "$" LF, "+" a
     // continued piece, "." the end of the file.

@@ -52,8 +52,8 @@ protected:
         allocScreen();
         dir = fs::temp_directory_path() / ("zib-lock-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        savedConfig = ConfigDir;
-        ConfigDir = dir.string();
+        savedConfig = options.ConfigDir;
+        options.ConfigDir = dir.string();
         keysRead = 0;
         output.clear();
         resetKeyInput();
@@ -66,7 +66,7 @@ protected:
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         setOutputSink(nullptr);
-        ConfigDir = savedConfig;
+        options.ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -188,7 +188,7 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
 }
 
 TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
-    ConfigDir = (dir / "missing" / "deeper").string();
+    options.ConfigDir = (dir / "missing" / "deeper").string();
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
     EXPECT_EQ(keysRead, 1);
     EXPECT_EQ(currentMessage(), "Unable to open lock file");

@@ -30,17 +30,14 @@ protected:
         ScriptedInput::SetUp();
         dir = fs::temp_directory_path() / ("zib-slots-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        savedConfig = ConfigDir;
-        ConfigDir = dir.string();
-        afterCloseAction = 0;
-        layout.reset();
+        savedConfig = options.ConfigDir;
+        options.ConfigDir = dir.string();
     }
     void TearDown() override {
         for (int i = 0; i < SlotCount; i++)
-            if (slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].fileName[0]) releaseSlot(i);
         removeOwnLockEntries();
-        layout.reset();
-        ConfigDir = savedConfig;
+        options.ConfigDir = savedConfig;
         std::error_code ec;
         fs::remove_all(dir, ec);
         ScriptedInput::TearDown();
@@ -57,7 +54,8 @@ protected:
     }
     int usedSlots() {
         int n = 0;
-        for (auto& s : slots) n += s.fileName[0] != 0;
+        for (auto& s : editor.slots)
+            n += s.fileName[0] != 0;
         return n;
     }
     // Opens files in slots 0.. and leaves the last one current.
@@ -81,50 +79,52 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
         {{}, -1, 0, -1},
     };
     for (const auto& c : cases) {
-        initSlots();
-        for (int s : c.used) snprintf(slots[s].fileName, FileNameSize, "/f%d", s);
-        curSlot = c.current;
+        editor.reset();
+        for (int s : c.used)
+            snprintf(editor.slots[s].fileName, FileNameSize, "/f%d", s);
+        editor.curSlot = c.current;
         EXPECT_EQ(nextOpenSlot(c.start), c.want) << c.current << " from " << c.start;
     }
-    initSlots();
+    editor.reset();
 }
 
 TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
-    strcpy(slots[0].fileName, "/x/zero");
-    curSlot = 0;
+    strcpy(editor.slots[0].fileName, "/x/zero");
+    editor.curSlot = 0;
     ASSERT_EQ(takeSlot("/x/one", 1), 1);
-    EXPECT_EQ(curSlot, 1);
-    EXPECT_EQ(prevSlot, 0);
-    EXPECT_STREQ(slots[1].fileName, "/x/one");
+    EXPECT_EQ(editor.curSlot, 1);
+    EXPECT_EQ(editor.prevSlot, 0);
+    EXPECT_STREQ(editor.slots[1].fileName, "/x/one");
     EXPECT_EQ(lockContents(), "/x/one\n");
     ASSERT_EQ(takeSlot("/x/two", 0), 1);  // without the lock file
     EXPECT_EQ(lockContents(), "/x/one\n");
-    slots[0].fileName[0] = 0;
+    editor.slots[0].fileName[0] = 0;
 }
 
 TEST_F(Slots, TakeSlotRefusals) {
     std::ofstream(dir / "ziblock") << "/x/theirs\n";
-    curSlot = 8;
+    editor.curSlot = 8;
     key(' ');
     EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
     EXPECT_EQ(currentMessage(), "It is already open");
     EXPECT_EQ(usedSlots(), 0);
-    EXPECT_EQ(curSlot, 8);
+    EXPECT_EQ(editor.curSlot, 8);
 
-    for (int i = 0; i < SlotCount; i++) snprintf(slots[i].fileName, FileNameSize, "/x/%d", i);
+    for (int i = 0; i < SlotCount; i++)
+        snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
     key(' ');
     EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
-    initSlots();
+    editor.reset();
 }
 
 TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
     openAll({"a.txt", "b.txt"});
-    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(editor.curSlot, 1);
     ASSERT_EQ(openFile(file("a.txt").c_str(), 0), OpenOk);
-    EXPECT_EQ(curSlot, 0);
-    EXPECT_EQ(prevSlot, 1);
+    EXPECT_EQ(editor.curSlot, 0);
+    EXPECT_EQ(editor.prevSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
     EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n" + (dir / "b.txt").string() + "\n");
 }
@@ -135,7 +135,7 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
     key(' ');
     EXPECT_EQ(openFile(file("9").c_str(), 0), OpenFailed);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
-    EXPECT_EQ(curSlot, 7);
+    EXPECT_EQ(editor.curSlot, 7);
     EXPECT_EQ(lockContents(), before);
 }
 
@@ -143,7 +143,7 @@ TEST_F(Slots, FailedLoadGivesTheSlotBack) {
     openAll({"a.txt"});
     fs::create_directory(dir / "sub");
     EXPECT_EQ(openFile((dir / "sub").string().c_str(), 0), OpenFailed);
-    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
 }
@@ -151,28 +151,28 @@ TEST_F(Slots, FailedLoadGivesTheSlotBack) {
 TEST_F(Slots, ToggleGoesBackAndForthAndDoesNothingWithOneFile) {
     openAll({"a.txt"});
     op_file_toggle();
-    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(editor.curSlot, 0);
     openAll({"b.txt", "c.txt"});
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
     op_file_toggle();
-    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(editor.curSlot, 1);
     op_file_toggle();
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
 }
 
 TEST_F(Slots, SelectNumbersTheUsedSlotsFromOne) {
     openAll({"a.txt", "b.txt", "c.txt"});
     closeSlot(1);  // slots 0 and 2 remain
-    curSlot = 2;
+    editor.curSlot = 2;
     key('1');  // the first entry: slot 0
     op_file_select();
-    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(editor.curSlot, 0);
     key('2');
     op_file_select();
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
     enter();  // the current file is preselected
     op_file_select();
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
 }
 
 TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
@@ -183,8 +183,8 @@ TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
     EXPECT_EQ(layout.splitMode, 0);
     EXPECT_EQ(layout.paneSlot[0], -1);
     EXPECT_EQ(layout.paneSlot[1], -1);
-    EXPECT_EQ(curSlot, 0);
-    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(editor.curSlot, 0);
+    EXPECT_EQ(editor.prevSlot, -1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
 }
 
@@ -193,8 +193,8 @@ TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
     openAll({"a.txt"});
     EXPECT_EQ(afterCloseAction, 2);
     op_file_close();
-    EXPECT_EQ(curSlot, -1);
-    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(editor.curSlot, -1);
+    EXPECT_EQ(editor.prevSlot, -1);
     EXPECT_FALSE(fs::exists(dir / "ziblock"));
     ASSERT_FALSE(historyList(HistFiles).empty());
     EXPECT_EQ(historyList(HistFiles).back().text, (dir / "a.txt").string());
@@ -205,38 +205,38 @@ TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
     EXPECT_EQ(afterCloseAction, 0);
     type(file("b.txt") + "\n");  // the open prompt comes
     op_file_close();
-    ASSERT_EQ(curSlot, 0);
+    ASSERT_EQ(editor.curSlot, 0);
     EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
-    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(editor.prevSlot, -1);
     escape();
     op_file_close();
-    EXPECT_EQ(curSlot, -1);
-    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(editor.curSlot, -1);
+    EXPECT_EQ(editor.prevSlot, -1);
 }
 
 TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
     openAll({"a.txt", "b.txt"});
-    slots[0].modified = 1;
-    slots[0].readOnly = 1;
+    editor.slots[0].modified = 1;
+    editor.slots[0].readOnly = 1;
     key('y');  // only the quit question
     op_file_quit();
-    EXPECT_EQ(curSlot, -1);
-    EXPECT_EQ(prevSlot, -1);
+    EXPECT_EQ(editor.curSlot, -1);
+    EXPECT_EQ(editor.prevSlot, -1);
     EXPECT_EQ(usedSlots(), 0);
     EXPECT_FALSE(fs::exists(dir / "ziblock"));
 }
 
 TEST_F(Slots, QuitCancelledKeepsEverything) {
     openAll({"a.txt", "b.txt"});
-    slots[0].modified = 1;
+    editor.slots[0].modified = 1;
     escape();  // cancel at the save question
     op_file_quit();
-    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
     key('n');  // do not save
     key('n');  // do not quit
     op_file_quit();
-    EXPECT_EQ(curSlot, 1);
+    EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
 }
 
@@ -245,24 +245,24 @@ TEST_F(Slots, QuitCancelledKeepsEverything) {
 // a failed save of a name too long to carry does the same.
 TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
     openAll({"a.txt", "b.txt", "c.txt"});
-    ASSERT_EQ(curSlot, 2);
-    slots[0].modified = 1;
+    ASSERT_EQ(editor.curSlot, 2);
+    editor.slots[0].modified = 1;
     escape();  // cancel at the save question
     EXPECT_EQ(closeSlot(0), 0);
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 3);
 
-    slots[0].modified = 0;
+    editor.slots[0].modified = 0;
     EXPECT_EQ(closeSlot(0), 1);  // unmodified: closed without a question
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 2);
 
     {
         SlotScope scope(1);
-        EXPECT_EQ(curSlot, 1);
+        EXPECT_EQ(editor.curSlot, 1);
         EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
     }
-    EXPECT_EQ(curSlot, 2);
+    EXPECT_EQ(editor.curSlot, 2);
 }
 
 // A name longer than the editor carries is refused with a message; nothing is taken, locked
@@ -275,7 +275,7 @@ TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     key(' ');
     EXPECT_EQ(openFile(longName.c_str(), 0), OpenFailed);
     EXPECT_EQ(currentMessage(), "File name too long");
-    EXPECT_EQ(curSlot, 0);
+    EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
     EXPECT_EQ(lockContents(), lockBefore);
 
@@ -296,11 +296,11 @@ TEST(SlotsDeathTest, CurWithoutACurrentSlotStops) {
     for (int value : {NoSlot, AskingForFileSlot}) {
         EXPECT_DEATH(
             {
-                curSlot = value;
+                editor.curSlot = value;
                 cur();
             },
             "without a current slot");
     }
-    curSlot = AskingForFileSlot;
+    editor.curSlot = AskingForFileSlot;
 }
 #endif

@@ -109,8 +109,8 @@ class WriterTest : public ::testing::Test {
         settings = Settings{};
         settings.Japanese = 0;
         settings.AskSave = 0;
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         keyQueue.clear();
         unexpectedKeyReads = 0;
         sentBytes.clear();
@@ -125,7 +125,7 @@ class WriterTest : public ::testing::Test {
         EXPECT_TRUE(keyQueue.empty()) << "a question that should have been asked was not";
         EXPECT_EQ(unexpectedKeyReads, 0) << "a key was read where no question should be";
         freeLines();
-        initSlots();
+        editor.reset();
         setConsoleEventSource(nullptr, nullptr);
         setOutputSink(nullptr);
         std::error_code ec;
@@ -607,8 +607,8 @@ TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
         SCOPED_TRACE(plan);
         writeFile(target, original);
         freeLines();
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         makeSlot({{"new text", EndNone}}, EncUtf8, LineEndLf, target);
         sentBytes.clear();
         ASSERT_TRUE(plat::setFaultPlan(plan));

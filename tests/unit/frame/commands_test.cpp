@@ -49,17 +49,17 @@ TEST(Commands, FindIgnoresCaseAndThePrefix) {
 // With no file open (the open prompt asking for one, or the editor ending) a typed byte or an
 // editing command does nothing: no slot is touched and the no-slot value stays.
 TEST(Commands, NothingRunsWithoutACurrentSlot) {
-    initSlots();
+    editor.reset();
     for (int value : {AskingForFileSlot, NoSlot}) {
-        curSlot = value;
+        editor.curSlot = value;
         for (int code : {int(CommandText | 'a'), int(Cmd::op_cursor_up), int(Cmd::op_file_close),
                          int(CommandNone)})
             runCommandCode(code);
-        EXPECT_EQ(curSlot, value);
-        for (const EditSlot& s : slots) {
+        EXPECT_EQ(editor.curSlot, value);
+        for (const EditSlot& s : editor.slots) {
             EXPECT_STREQ(s.lineBuf.text, "");
             EXPECT_EQ(s.modified, 0);
         }
     }
-    initSlots();
+    editor.reset();
 }

@@ -7,15 +7,16 @@
 #include <deque>
 #include <string>
 
+#include "config/history.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
-#include "config/history.h"
-#include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
 #include "text/lines.h"
@@ -41,15 +42,13 @@ protected:
     static void discard(const char*, size_t) {}
 
     void SetUp() override {
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         screenCols = 80;
         screenRows = 24;
         allocScreen();
-        initSlots();
         initPanes();
         clearHistory();
-        clearKeyMaps();
         terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
@@ -62,9 +61,8 @@ protected:
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         setOutputSink(nullptr);
-        clearKeyMaps();
         clearHistory();
-        initSlots();
+        resetEditorState();
     }
 
     // Text as typed: every code point one key event (Return for "\n").

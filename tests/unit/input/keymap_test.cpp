@@ -14,12 +14,12 @@ namespace {
 class KeyMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
         terminalFileReader = nullptr;  // no terminal file from the test machine's environment
     }
     void TearDown() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
     }
 
@@ -39,15 +39,15 @@ protected:
 };
 
 TEST_F(KeyMapTest, BoundArgsIsNeverNull) {
-    ASSERT_NE(boundArgs, nullptr);
-    EXPECT_EQ(boundArgs[0], nullptr);
+    ASSERT_NE(keys.boundArgs, nullptr);
+    EXPECT_EQ(keys.boundArgs[0], nullptr);
 }
 
 TEST_F(KeyMapTest, LetterSecondKeysNameOneBinding) {
     bindDefault(MapEditor, "^KW", "file_toggle");
-    ASSERT_EQ(keyMaps[MapEditor].count, 1);
-    EXPECT_EQ(keyMaps[MapEditor].bindings[0].key, 11);
-    EXPECT_EQ(keyMaps[MapEditor].bindings[0].key2, 23);
+    ASSERT_EQ(keys.maps[MapEditor].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].bindings[0].key, 11);
+    EXPECT_EQ(keys.maps[MapEditor].bindings[0].key2, 23);
     for (const char* name : {"^KW", "^Kw", "^K^W"}) {
         KeyBinding* b = bindingFor(MapEditor, name);
         ASSERT_NE(b, nullptr) << name;
@@ -55,7 +55,7 @@ TEST_F(KeyMapTest, LetterSecondKeysNameOneBinding) {
     }
     // Binding the same pair under another spelling reuses it.
     bindDefault(MapEditor, "^K^W", "file_quit");
-    EXPECT_EQ(keyMaps[MapEditor].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 1);
     EXPECT_EQ(bindingFor(MapEditor, "^Kw")->command, Cmd::op_file_toggle);
 }
 
@@ -68,7 +68,7 @@ TEST_F(KeyMapTest, EscapePairMatchesLetterInAnyForm) {
     }
     // Non-letters are not folded: '[' (91) and '_' (95) stay themselves.
     bindKey(MapEditor, 0, Cmd::op_file_quit, 27, '[');
-    EXPECT_EQ(keyMaps[MapEditor].bindings[1].key2, '[');
+    EXPECT_EQ(keys.maps[MapEditor].bindings[1].key2, '[');
     EXPECT_EQ(findBinding(MapEditor, 27, 27, nullptr), nullptr);
 }
 
@@ -97,10 +97,10 @@ TEST_F(KeyMapTest, MapHoldsTwoHundredBindings) {
     for (int i = 0; i < KeyMapCapacity; i++)
         ASSERT_NE(bindKey(MapFiler, 0, 0, 0x100 + i, -1), nullptr) << i;
     EXPECT_EQ(bindKey(MapFiler, 0, 0, 0x1000, -1), nullptr);
-    EXPECT_EQ(keyMaps[MapFiler].count, KeyMapCapacity);
+    EXPECT_EQ(keys.maps[MapFiler].count, KeyMapCapacity);
     EXPECT_EQ(findBinding(MapFiler, 0x1000, -1, nullptr), nullptr);
     bindDefault(MapFiler, "q", "effEscape");
-    EXPECT_EQ(keyMaps[MapFiler].count, KeyMapCapacity);
+    EXPECT_EQ(keys.maps[MapFiler].count, KeyMapCapacity);
     EXPECT_EQ(bindKey(-1, 0, 0, 1, -1), nullptr);
     EXPECT_EQ(bindKey(3, 0, 0, 1, -1), nullptr);
 }
@@ -129,7 +129,7 @@ TEST_F(KeyMapTest, NothingIsBoundFromUnknownNames) {
     bindDefault(MapEditor, "", "cursor_up");
     bindDefault(MapEditor, "^E", "effEscape");  // a filer name is not an editor command
     bindDefault(MapEditor, "^E", "cursor");     // op names are matched whole
-    EXPECT_EQ(keyMaps[MapEditor].count, 0);
+    EXPECT_EQ(keys.maps[MapEditor].count, 0);
 }
 
 TEST_F(KeyMapTest, FirstBindingOfAPairWins) {
@@ -137,7 +137,7 @@ TEST_F(KeyMapTest, FirstBindingOfAPairWins) {
     bindDefault(MapEditor, "\\[UP]", "cursor_sup");
     bindDefault(MapEditor, "^K1", "jump_Mark 1");
     bindDefault(MapEditor, "^K1", "jump_before 2");
-    ASSERT_EQ(keyMaps[MapEditor].count, 2);
+    ASSERT_EQ(keys.maps[MapEditor].count, 2);
     EXPECT_EQ(bindingFor(MapEditor, "\\[UP]")->command, Cmd::op_cursor_pup);
     KeyBinding* mark = bindingFor(MapEditor, "^K1");
     EXPECT_EQ(mark->command, Cmd::op_jump_mark);
@@ -172,9 +172,9 @@ TEST_F(KeyMapTest, ArgumentParsing) {
 TEST_F(KeyMapTest, DefaultsOfAllThreeMaps) {
     installKeyMaps();
     // Every listed key, less the two repeated ones of the editor map.
-    EXPECT_EQ(keyMaps[MapEditor].count, 117);
-    EXPECT_EQ(keyMaps[MapSys].count, 33);
-    EXPECT_EQ(keyMaps[MapFiler].count, 35);
+    EXPECT_EQ(keys.maps[MapEditor].count, 117);
+    EXPECT_EQ(keys.maps[MapSys].count, 33);
+    EXPECT_EQ(keys.maps[MapFiler].count, 35);
     EXPECT_EQ(sequenceTable.count, 96);  // the terminal sequences come first
 
     const struct {
@@ -232,19 +232,20 @@ TEST_F(KeyMapTest, MapWithBindingsGetsNoDefaults) {
     // As if the rc file had bound one editor key.
     ASSERT_NE(bindKey(MapEditor, 0, Cmd::op_file_quit, 'q', -1), nullptr);
     installKeyMaps();
-    EXPECT_EQ(keyMaps[MapEditor].count, 1);
+    EXPECT_EQ(keys.maps[MapEditor].count, 1);
     EXPECT_EQ(bindingFor(MapEditor, "^E"), nullptr);
-    EXPECT_EQ(keyMaps[MapSys].count, 33);
-    EXPECT_EQ(keyMaps[MapFiler].count, 35);
+    EXPECT_EQ(keys.maps[MapSys].count, 33);
+    EXPECT_EQ(keys.maps[MapFiler].count, 35);
 }
 
 TEST_F(KeyMapTest, ClearingTheMapsResetsBoundArgs) {
     installKeyMaps();
-    boundArgs = bindingFor(MapEditor, "^V")->args;
-    clearKeyMaps();
-    ASSERT_NE(boundArgs, nullptr);
-    EXPECT_EQ(boundArgs[0], nullptr);
-    for (const KeyMap& m : keyMaps) EXPECT_EQ(m.count, 0);
+    keys.boundArgs = bindingFor(MapEditor, "^V")->args;
+    keys.reset();
+    ASSERT_NE(keys.boundArgs, nullptr);
+    EXPECT_EQ(keys.boundArgs[0], nullptr);
+    for (const KeyMap& m : keys.maps)
+        EXPECT_EQ(m.count, 0);
 }
 
 }  // namespace

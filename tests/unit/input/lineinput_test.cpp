@@ -95,7 +95,7 @@ protected:
 
     // Makes slot 0 current with one empty line, as a file in the temporary directory.
     void openSlot(const std::string& name) {
-        curSlot = 0;
+        editor.curSlot = 0;
         snprintf(cur().fileName, FileNameSize, "%s/%s", dir.str().c_str(), name.c_str());
         appendLines(emptyLineSource, &cur());
         cur().curNode = nullptr;
@@ -325,7 +325,7 @@ protected:
     void SetUp() override {
         LineInputTest::SetUp();
         setConsoleEventSource(checkedRead, scriptPending);
-        curSlot = 0;
+        editor.curSlot = 0;
         TextLines t;
         appendLines(numberedLines, &t);
         cur().curNode = nullptr;

@@ -59,12 +59,12 @@ std::string renderedTable() {
 class ManPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
         terminalFileReader = nullptr;
     }
     void TearDown() override {
-        clearKeyMaps();
+        keys.reset();
         clearSequences();
     }
 };
@@ -98,7 +98,7 @@ TEST_F(ManPageTest, DefaultBindingsAreWhatInstallingBinds) {
     installKeyMaps();
     for (int map : {MapEditor, MapSys, MapFiler}) {
         std::vector<DefaultBinding> listed = defaultBindings(map);
-        EXPECT_EQ(int(listed.size()), keyMaps[map].count) << map;
+        EXPECT_EQ(int(listed.size()), keys.maps[map].count) << map;
         for (const DefaultBinding& b : listed) {
             int32_t keys[2];
             ASSERT_NE(parseKeyName(b.keys, 2, keys), 0) << b.keys;

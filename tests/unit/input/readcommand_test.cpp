@@ -17,13 +17,11 @@ class ReadCommandTest : public ScriptedInput {
     static inline int resizes = 0; // size changes taken over
     void SetUp() override {
         ScriptedInput::SetUp();
-        resetMacros();
         resizes = 0;
         onResize = [] { resizes++; };
     }
     void TearDown() override {
         onResize = nullptr;
-        resetMacros();
         ScriptedInput::TearDown();
     }
     static void resize() {
@@ -109,8 +107,8 @@ TEST_F(ReadCommandTest, AMultiByteSecondKeyBindsNoMacro) {
     ctrl('K');
     type("あ");
     EXPECT_EQ(readCommand(MapEditor), CommandNone);
-    EXPECT_EQ(macroState, MacroRecording);
-    EXPECT_TRUE(keyMacros.empty());
+    EXPECT_EQ(keys.macroState, MacroRecording);
+    EXPECT_TRUE(keys.macros.empty());
 }
 
 // The message names the key as a binding would be written: the wheel and function keys by
@@ -144,7 +142,7 @@ TEST_F(ReadCommandTest, TheBoundMacroIsAnnouncedUnderItsKeyName) {
         EXPECT_EQ(readCommand(MapEditor), CommandText | 'a');
         c.press();
         EXPECT_EQ(readCommand(MapEditor), CommandNone) << c.message;
-        EXPECT_EQ(macroState, MacroJustBound) << c.message;
+        EXPECT_EQ(keys.macroState, MacroJustBound) << c.message;
         type("b");
         EXPECT_EQ(readCommand(MapEditor), CommandText | 'b');
         EXPECT_EQ(currentMessage(), c.message);

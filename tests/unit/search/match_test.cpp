@@ -54,8 +54,8 @@ protected:
         if (!useLibrary(GetParam())) GTEST_SKIP() << "regular-expression library not loaded";
         settings = Settings{};
         settings.NoCase = 0;
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         loaded = true;
     }
     void TearDown() override {

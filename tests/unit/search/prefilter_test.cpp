@@ -109,8 +109,8 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
         }
         for (int text = 0; text < 40; text++) {
             settings = Settings{};
-            initSlots();
-            curSlot = 0;
+            editor.reset();
+            editor.curSlot = 0;
             std::vector<std::string> lines;
             int count = 20 + int(rng() % 40);
             for (int i = 0; i < count; i++) {

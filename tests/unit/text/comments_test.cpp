@@ -21,8 +21,8 @@ static void* fromVector(char* buf, void* state, uint8_t* ending) {
 // After every single-line edit the incremental update gives the flags a walk over the whole
 // file would give.
 TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
-    initSlots();
-    curSlot = 0;
+    editor.reset();
+    editor.curSlot = 0;
     snprintf(cur().fileName, FileNameSize, "/x/a.c");
     cur().isCSource = 1;
     const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",

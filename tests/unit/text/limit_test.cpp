@@ -34,12 +34,12 @@ void* deliver(char* buf, void* state, uint8_t* ending) {
 class TinyLimit : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
-    void TearDown() override { initSlots(); }
+    void TearDown() override { editor.reset(); }
 
     // An empty slot 0 with the tiny limit, current.
     void reset() {
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         EditSlot& s = cur();
         s.lineLimit = Tiny;
         s.lineBuf.limit = Tiny;

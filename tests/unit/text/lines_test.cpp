@@ -72,22 +72,22 @@ void moveTo(int n) {
 class LinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
     }
     void TearDown() override {
-        initSlots();  // frees every slot's lines
+        editor.reset(); // frees every slot's lines
     }
 };
 
 TEST_F(LinesTest, InitSlotsGivesEmptyFreeSlots) {
     append({"a", "b"});
-    curSlot = 3;
-    prevSlot = 2;
-    initSlots();
-    EXPECT_EQ(curSlot, 8);
-    EXPECT_EQ(prevSlot, -1);
-    for (const EditSlot& s : slots) {
+    editor.curSlot = 3;
+    editor.prevSlot = 2;
+    editor.reset();
+    EXPECT_EQ(editor.curSlot, 8);
+    EXPECT_EQ(editor.prevSlot, -1);
+    for (const EditSlot& s : editor.slots) {
         EXPECT_EQ(s.fileName[0], 0);
         EXPECT_EQ(s.tail, &s.head);
         EXPECT_EQ(s.lineCount, 0);
@@ -233,8 +233,8 @@ TEST_F(LinesTest, OverlongSourceTextIsSplitAtClusterBoundaries) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         append({r.text, "next"}, {EndCRLF, EndEOF});
         std::vector<std::string> got = contents();
         ASSERT_EQ(got.size(), r.pieces.size() + 1);
@@ -341,8 +341,8 @@ TEST_F(LinesTest, DeleteLinesMovesCurNodeWithItsNumber) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         append(numbered(8));
         moveTo(r.curLine);
         deleteLines(r.first, r.last);
@@ -393,8 +393,8 @@ TEST_F(LinesTest, DeleteLinesKeepsThePiecesInFrontEndingRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        initSlots();
-        curSlot = 0;
+        editor.reset();
+        editor.curSlot = 0;
         append({"l1", "l2", "l3", "l4", "l5"}, c.endings);
         deleteLines(c.first, c.last);
         std::vector<int> got;
@@ -467,10 +467,10 @@ TEST_F(LinesTest, FreeLinesEmptiesTheSlot) {
 
 TEST_F(LinesTest, SlotsAreSeparate) {
     append({"zero"});
-    curSlot = 7;
+    editor.curSlot = 7;
     append({"seven", "more"});
     EXPECT_EQ(contents(), (std::vector<std::string>{"seven", "more"}));
-    curSlot = 0;
+    editor.curSlot = 0;
     EXPECT_EQ(contents(), std::vector<std::string>{"zero"});
 }
 

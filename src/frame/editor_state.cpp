@@ -1,0 +1,23 @@
+// resetEditorState: the one place that knows every record of process state.
+#include "frame/editor_state.h"
+
+#include "config/settings.h"
+#include "display/panes.h"
+#include "filer/window.h"
+#include "files/duplicate.h"
+#include "files/slots.h"
+#include "input/keymap.h"
+#include "text/editing.h"
+#include "text/lines.h"
+
+void resetEditorState() {
+    editor.reset();
+    clearUndo();
+    duplicateView.reset();
+    layout.reset();
+    keys.reset();
+    settings.reset();
+    filerState.reset();
+    afterCloseAction = 0;
+    lastClosedDir.clear();
+}
