@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) {
         // Includes of bare names look in an empty configuration directory of their own.
         char dir[] = "/tmp/zib_rc_fuzz_XXXXXX";
-        ConfigDir = mkdtemp(dir) ? dir : "/nonexistent";
+        options.ConfigDir = mkdtemp(dir) ? dir : "/nonexistent";
         setOutputSink(discard);
         ready = true;
     }
     createOptionStore();
     writeOptionDefaults();
-    clearKeyMaps();
+    keys.reset();
     clearSequences();
-    maskMenuEntries.clear();
+    options.maskMenuEntries.clear();
 
     ReadRcText(reinterpret_cast<const char*>(data), size, editorRcHandlers());
     ApplyOptions();

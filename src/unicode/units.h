@@ -5,6 +5,8 @@
 // int is needed (an index into an array, printing it).
 #pragma once
 
+#include <compare>
+
 // A count of bytes of UTF-8 text, or a byte offset into it.
 struct Bytes {
     int n = 0; // the number of bytes
