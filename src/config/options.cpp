@@ -21,13 +21,6 @@ constexpr size_t ConfigDirBytes = 2048;
 
 // ---- Small text helpers ----------------------------------------------------------------------
 
-static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
-    return lowerAscii(*a) == lowerAscii(*b);
-}
-
 static bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 size_t copyUtf8Bounded(char* dst, const char* src, size_t n) {
@@ -61,7 +54,7 @@ static std::string indexKey(const char* name) {
     char key[OptionNameBytes + 1];
     copyUtf8Bounded(key, name, OptionNameBytes);
     std::string k = key;
-    for (char& c : k) c = lowerAscii(c);
+    for (char& c : k) c = asciiLower(c);
     return k;
 }
 
@@ -306,7 +299,7 @@ struct Splitter {
             switch (quote) {
             case Quote::None:
                 if (c == '!' && wasOnlyBlanks && isLetter(in.peek())) {
-                    line.directive = lowerAscii(char(in.get()));
+                    line.directive = asciiLower(char(in.get()));
                 } else if (c == '!' && in.peek() == '(') {
                     in.get();
                     quote = Quote::Paren;
@@ -414,7 +407,7 @@ static void includeFile(const std::string& name, const RcHandlers& handlers) {
 
 static void carryOut(RcFileState& st, const RcLine& line) {
     if (line.directive == 'r') {
-        char kind = lowerAscii(word1(line.left).empty() ? 0 : word1(line.left)[0]);
+        char kind = asciiLower(word1(line.left).empty() ? char(0) : word1(line.left)[0]);
         st.section = kind == 'd'   ? Section::Sequences
                      : kind == 'k' ? Section::Keys
                      : kind == 'm' ? Section::Masks

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "unicode/ascii.h"
+
 constexpr int OptionNameBytes = 32;    // longest option name kept, without its NUL
 constexpr int OptionValueBytes = 256;  // longest option value kept, without its NUL
 constexpr int OptionStoreStart = 64;   // entries the store has room for when created
@@ -58,9 +60,6 @@ void storeOption(const char* name, const char* value);
 
 // Copies whole UTF-8 characters of src into dst while they fit into n bytes and terminates
 // the copy; dst must hold n + 1 bytes. Returns the bytes copied.
-// Compares two texts ignoring the case of ASCII letters only.
-bool sameIgnoringCase(const char* a, const char* b);
-
 size_t copyUtf8Bounded(char* dst, const char* src, size_t n);
 
 struct RcHandlers;

@@ -5,17 +5,7 @@
 #include <cstring>
 
 #include "console/keyinput.h"
-
-// The first n bytes of a and b equal without ASCII case (a NUL in either ends the text).
-static bool samePrefixIgnoringCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-        if (x != y) return false;
-        if (!x) return true;
-    }
-    return true;
-}
+#include "unicode/ascii.h"
 
 // Finds the first table entry whose name begins with the len bytes at name, ignoring ASCII
 // case, so that an abbreviation ("[E]", "[PGU]") resolves in table order.

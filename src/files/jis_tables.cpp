@@ -8,7 +8,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/codepage_bytes.h"
 #include "unicode/utf8.h"
+
+using plat::BadInput;
+using plat::badEuc;
+using plat::badSjis;
+using plat::extraEncoding;
+using plat::plausibleUtf8;
 
 namespace jis_data {
 // Decoding (indexed by byte, or by row * 256 + byte): the character's UTF-8 bytes, first byte
@@ -89,67 +96,8 @@ bool bitAt(const uint8_t* bits, size_t i) {
     return bits[i >> 3] >> (i & 7) & 1;
 }
 
-bool inRange(unsigned b, unsigned lo, unsigned hi) {
-    return b >= lo && b <= hi;
-}
-
 char* putUtf8(char* d, uint32_t cp) {
     return d + encodeUtf8(char32_t(cp), d).n;
-}
-
-// An undecodable spot: how many bytes make up the bad character (a whole plausible pair or
-// triple, else one byte), and the code point the code page's own table has for it when iconv
-// lacks one (0 = the replacement).
-struct BadInput {
-    size_t bytes;
-    uint32_t codePoint;
-};
-
-BadInput badSjis(const unsigned char* p, size_t n) {
-    unsigned char b = p[0];
-    if (b == 0x80) return {1, 0x80};
-    if (b == 0xA0) return {1, 0xF8F0};
-    if (b >= 0xFD) return {1, 0xF8F1 + (b - 0xFDu)};
-    bool lead = inRange(b, 0x81, 0x9F) || inRange(b, 0xE0, 0xFC);
-    if (lead && n >= 2 && (inRange(p[1], 0x40, 0x7E) || inRange(p[1], 0x80, 0xFC))) return {2, 0};
-    return {1, 0};
-}
-
-BadInput badEuc(const unsigned char* p, size_t n) {
-    unsigned char b = p[0];
-    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE)) // user-defined rows
-        return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
-    if (b == 0x8F && n >= 3 && inRange(p[1], 0xA1, 0xFE) && inRange(p[2], 0xA1, 0xFE))
-        return {3, 0};
-    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE)) return {2, 0};
-    return {1, 0};
-}
-
-// Bytes the code page has for a code point its iconv converter cannot write (the Microsoft
-// singles of 932, the user-defined rows of 20932); returns the count written to d (0: none).
-size_t extraEncoding(JisTable t, uint32_t c, char* d) {
-    if (t == JisTable::ShiftJis) {
-        if (c == 0x80) return *d = '\x80', 1;
-        if (c == 0xF8F0) return *d = '\xA0', 1;
-        if (c >= 0xF8F1 && c <= 0xF8F3) return *d = char(0xFD + (c - 0xF8F1)), 1;
-        return 0;
-    }
-    if (c < 0xE000 || c > 0xE3AB) return 0;
-    d[0] = char(0xF5 + (c - 0xE000) / 94);
-    d[1] = char(0xA1 + (c - 0xE000) % 94);
-    return 2;
-}
-
-// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte C2-F4 followed by
-// all its continuation bytes), else 1; *cp receives its code point (0 when implausible).
-size_t plausibleUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-    *cp = 0;
-    unsigned char b = p[0];
-    if (b < 0xC2 || b > 0xF4) return 1;
-    Utf8Char c = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(std::min<size_t>(n, 4))));
-    if (c.length != utf8LeadLength(b)) return 1;
-    *cp = uint32_t(c.code);
-    return size_t(c.length.n);
 }
 
 // Reads one strict UTF-8 character (no overlong forms, surrogates or values past U+10FFFF).
@@ -169,7 +117,7 @@ bool writtenAs(JisTable table, const Tables& t, uint32_t cp, const unsigned char
     uint32_t v = t.encode[size_t(t.encodePage[cp >> 8]) * 256 + (cp & 0xFF)];
     if (!v) {
         char extra[2];
-        size_t k = extraEncoding(table, cp, extra);
+        size_t k = extraEncoding(table == JisTable::ShiftJis, cp, extra);
         return k == len && memcmp(extra, p, len) == 0;
     }
     if ((v >> 24 & 0x7F) != len) return false;
@@ -265,7 +213,7 @@ int jisTableEncode(JisTable table, const char* in, size_t n, std::string& out) {
             continue;
         }
         len = plausibleUtf8(p + i, n - i, &cp);
-        size_t extra = cp ? extraEncoding(table, cp, d) : 0;
+        size_t extra = cp ? extraEncoding(table == JisTable::ShiftJis, cp, d) : 0;
         if (extra) {
             d += extra;
         } else {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "unicode/ascii.h"
+
 // Slots past a map's last command stay null, which ends the map.
 static const char* const commandNames[CommandMapCount][CommandMapSize] = {
     {
@@ -23,17 +25,6 @@ static const char* const commandNames[CommandMapCount][CommandMapSize] = {
     },
 };
 
-static char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
-
-// Equality of two names without ASCII case.
-static bool sameName(const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-        if (asciiLower(*a) != asciiLower(*b)) return false;
-    return *a == *b;
-}
-
 int commandCount(int map) {
     if (map < 0 || map >= CommandMapCount) return 0;
     int n = 0;
@@ -52,7 +43,7 @@ int findCommand(int map, const char* name) {
     int n = commandCount(map);
     for (int i = 0; i < n; i++) {
         const char* table = commandNames[map][i];
-        if (sameName(bare ? table + 3 : table, name)) return i;
+        if (sameIgnoringCase(bare ? table + 3 : table, name)) return i;
     }
     return -1;
 }

@@ -21,22 +21,12 @@
 #include "input/readcommand.h"
 #include "platform/platform.h"
 #include "text/metrics.h"
+#include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
 bool (*completionFilter)(const char*, const char*) = nullptr;
-
-// The first n bytes of a and b equal without ASCII case (a NUL in either ends the text).
-static bool samePrefixIgnoringCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-        if (x != y) return false;
-        if (!x) return true;
-    }
-    return true;
-}
 
 std::string absoluteName(const std::string& name, const std::string& dir) {
     std::string n = name;

@@ -78,24 +78,14 @@ int regexFind(const char* text, int offset, const char* pattern, MatchRange& res
     return 1;
 }
 
-static unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // First occurrence of pat (patLen bytes) in text at or after `from`; -1 when none. With icase
 // only ASCII letters are compared without case, so multibyte characters compare exactly.
 static int findSubstring(const char* text, int len, int from, const char* pat, int patLen,
                          bool icase) {
-    const auto* t = reinterpret_cast<const unsigned char*>(text);
-    const auto* p = reinterpret_cast<const unsigned char*>(pat);
-    for (int i = from; i + patLen <= len; i++) {
-        int k = 0;
-        if (icase) {
-            while (k < patLen && foldAscii(t[i + k]) == foldAscii(p[k])) k++;
-        } else {
-            while (k < patLen && t[i + k] == p[k]) k++;
-        }
-        if (k == patLen) return i;
-    }
-    return -1;
+    if (from > len) return -1;
+    size_t at = findLiteral(text + from, size_t(len - from),
+                            std::string_view(pat, size_t(patLen)), icase);
+    return at == std::string_view::npos ? -1 : from + int(at);
 }
 
 int findInLine(const char* text, const char* pattern, int offset, MatchRange& result, int regex,

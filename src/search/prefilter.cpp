@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 bool linePrefilterEnabled = true;
@@ -25,10 +26,6 @@ size_t charLength(unsigned char c) {
 // st, the dotted capital I, n with apostrophe, j, h, t, w, y and a with marks).
 bool foldedToFromElsewhere(unsigned char c) {
     return strchr("afhijklnstwy", c | 0x20) != nullptr;
-}
-
-unsigned char foldAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
 }
 
 // Keeps the longest of the runs seen. When caseless, a regular expression keeps only the parts
@@ -141,20 +138,23 @@ LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
     return f;
 }
 
-bool prefilterFind(const char* text, size_t n, const std::string& needle, bool caseless) {
+size_t findLiteral(const char* text, size_t n, std::string_view needle, bool caseless) {
+    constexpr size_t none = std::string_view::npos;
     size_t m = needle.size();
-    if (m > n) return false;
+    if (m > n) return none;
+    if (m == 0) return 0;
     unsigned char first = static_cast<unsigned char>(needle[0]);
-    if (!caseless || !isAsciiLetter(first)) {
-        if (!caseless) {
-            if (m == 1) return memchr(text, first, n) != nullptr;
-            return std::string_view(text, n).find(needle) != std::string_view::npos;
+    if (!caseless) {
+        if (m == 1) {
+            const void* at = memchr(text, first, n);
+            return at ? size_t(static_cast<const char*>(at) - text) : none;
         }
+        return std::string_view(text, n).find(needle);
     }
     // Caseless: candidates are the places of the first byte in either case, nearest first.
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     const auto* p = reinterpret_cast<const unsigned char*>(needle.data());
-    unsigned char lower = foldAscii(first), upper = isAsciiLetter(first) ? lower - 32 : first;
+    unsigned char lower = asciiLower(first), upper = isAsciiLetter(first) ? lower - 32 : first;
     size_t last = n - m; // the last place a match can start
     const unsigned char* nextLower = static_cast<const unsigned char*>(memchr(t, lower, last + 1));
     const unsigned char* nextUpper =
@@ -163,14 +163,14 @@ bool prefilterFind(const char* text, size_t n, const std::string& needle, bool c
         bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
         const unsigned char* at = takeLower ? nextLower : nextUpper;
         size_t k = 1;
-        while (k < m && foldAscii(at[k]) == foldAscii(p[k]))
+        while (k < m && asciiLower(at[k]) == asciiLower(p[k]))
             k++;
-        if (k == m) return true;
+        if (k == m) return size_t(at - t);
         size_t from = size_t(at - t) + 1;
         const unsigned char* next =
             from > last ? nullptr
                         : static_cast<const unsigned char*>(memchr(t + from, *at, last + 1 - from));
         (takeLower ? nextLower : nextUpper) = next;
     }
-    return false;
+    return none;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 struct LinePrefilter {
     std::string needle;    // bytes every match contains; empty: every line may match
@@ -24,13 +25,15 @@ LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase);
 // False when the n bytes of text cannot hold a match.
 inline bool mayMatch(const LinePrefilter& f, const char* text, size_t n);
 
+// Where needle first occurs in the n bytes at text (A-Z matching a-z when caseless), or
+// std::string_view::npos; memchr finds the candidates for its first byte.
+size_t findLiteral(const char* text, size_t n, std::string_view needle, bool caseless);
+
 // Switches the prefilter off (every line goes to the matcher), for tests that compare the two.
 extern bool linePrefilterEnabled;
 
 // ---- inline ----------------------------------------------------------------------------------
 
-bool prefilterFind(const char* text, size_t n, const std::string& needle, bool caseless);
-
 inline bool mayMatch(const LinePrefilter& f, const char* text, size_t n) {
-    return f.needle.empty() || prefilterFind(text, n, f.needle, f.caseless);
+    return f.needle.empty() || findLiteral(text, n, f.needle, f.caseless) != std::string_view::npos;
 }

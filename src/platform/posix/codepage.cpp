@@ -10,6 +10,7 @@
 #include "unicode/utf8.h"
 
 #include "platform/platform.h"
+#include "platform/codepage_bytes.h"
 
 namespace plat {
 
@@ -37,61 +38,6 @@ void openConverters() {
 }
 
 bool inRange(unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
-
-// What to do with an undecodable spot of a code-page line: how many bytes make up the bad
-// character (a whole plausible pair or triple, else one byte), and the code point it stands
-// for when the code page's own table has one that iconv lacks (0 = use the replacement).
-struct BadInput {
-    size_t bytes;
-    uint32_t codePoint;
-};
-
-BadInput badSjis(const unsigned char* p, size_t n) {
-    unsigned char b = p[0];
-    // Single bytes the Microsoft table maps although iconv rejects them.
-    if (b == 0x80) return {1, 0x80};
-    if (b == 0xA0) return {1, 0xF8F0};
-    if (b >= 0xFD) return {1, 0xF8F1 + (b - 0xFDu)};
-    bool lead = inRange(b, 0x81, 0x9F) || inRange(b, 0xE0, 0xFC);
-    if (lead && n >= 2 && (inRange(p[1], 0x40, 0x7E) || inRange(p[1], 0x80, 0xFC))) return {2, 0};
-    return {1, 0};
-}
-
-BadInput badEuc(const unsigned char* p, size_t n) {
-    unsigned char b = p[0];
-    if (n >= 2 && inRange(b, 0xF5, 0xFE) && inRange(p[1], 0xA1, 0xFE))  // user-defined rows
-        return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
-    if (b == 0x8F && n >= 3 && inRange(p[1], 0xA1, 0xFE) && inRange(p[2], 0xA1, 0xFE))
-        return {3, 0};
-    if ((b == 0x8E || inRange(b, 0xA1, 0xFE)) && n >= 2 && inRange(p[1], 0xA1, 0xFE))
-        return {2, 0};
-    return {1, 0};
-}
-
-// Length of the UTF-8 sequence at p when it is a plausible one (a lead byte followed by its
-// continuation bytes), else 1; *cp receives its code point (0 when implausible).
-size_t utf8Sequence(const unsigned char* p, size_t n, uint32_t* cp) {
-    *cp = 0;
-    Utf8Char ch = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(n < 4 ? n : 4)));
-    if (p[0] < 0xC2 || p[0] > 0xF4 || ch.length != utf8LeadLength(p[0])) return 1;
-    *cp = ch.code;
-    return size_t(ch.length.n);
-}
-
-// Bytes a code page has for a code point that iconv cannot write (the Microsoft singles of 932,
-// the user-defined rows of 20932); empty when there are none.
-std::string extraEncoding(CodePage cp, uint32_t c) {
-    std::string s;
-    if (cp == CodePage::ShiftJis) {
-        if (c == 0x80) s += '\x80';
-        else if (c == 0xF8F0) s += '\xA0';
-        else if (c >= 0xF8F1 && c <= 0xF8F3) s += char(0xFD + (c - 0xF8F1));
-    } else if (c >= 0xE000 && c <= 0xE3AB) {
-        s += char(0xF5 + (c - 0xE000) / 94);
-        s += char(0xA1 + (c - 0xE000) % 94);
-    }
-    return s;
-}
 
 // Runs one line through cd, which is reset first. Invalid input is handled by onBad, which
 // appends what stands for the bad spot to out and returns how many input bytes it covers;
@@ -280,14 +226,15 @@ int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
 // Encodes UTF-8 into Shift_JIS or EUC-JP (appending); returns the replaced count.
 int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     iconv_t cd = cp == CodePage::ShiftJis ? utf8ToSjis : utf8ToEuc;
-    CodePage table = cp == CodePage::ShiftJis ? CodePage::ShiftJis : CodePage::EucJp;
+    bool shiftJis = cp == CodePage::ShiftJis;
     int replaced = 0;
     auto onBad = [&](const unsigned char* p, size_t left, std::string& o) {
         uint32_t c = 0;
-        size_t len = utf8Sequence(p, left, &c);
-        std::string extra = c ? extraEncoding(table, c) : std::string();
-        if (!extra.empty()) {
-            o += extra;
+        size_t len = plausibleUtf8(p, left, &c);
+        char extra[2];
+        size_t k = c ? extraEncoding(shiftJis, c, extra) : 0;
+        if (k) {
+            o.append(extra, k);
         } else {
             o += '?';
             replaced++;
