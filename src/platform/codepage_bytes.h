@@ -42,10 +42,8 @@ inline BadInput badEuc(const unsigned char* p, size_t n) {
     unsigned char b = p[0];
     if (n >= 2 && byteIn(b, 0xF5, 0xFE) && byteIn(p[1], 0xA1, 0xFE)) // user-defined rows
         return {2, 0xE000 + (b - 0xF5u) * 94 + (p[1] - 0xA1u)};
-    if (b == 0x8F && n >= 3 && byteIn(p[1], 0xA1, 0xFE) && byteIn(p[2], 0xA1, 0xFE))
-        return {3, 0};
-    if ((b == 0x8E || byteIn(b, 0xA1, 0xFE)) && n >= 2 && byteIn(p[1], 0xA1, 0xFE))
-        return {2, 0};
+    if (b == 0x8F && n >= 3 && byteIn(p[1], 0xA1, 0xFE) && byteIn(p[2], 0xA1, 0xFE)) return {3, 0};
+    if ((b == 0x8E || byteIn(b, 0xA1, 0xFE)) && n >= 2 && byteIn(p[1], 0xA1, 0xFE)) return {2, 0};
     return {1, 0};
 }
 
