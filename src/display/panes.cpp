@@ -16,7 +16,6 @@
 #include "text/metrics.h"
 
 ScreenLayout layout;
-bool filerRunning = false;
 
 Pane statusPane, secondStatusPane, dividerPane;
 
@@ -75,7 +74,7 @@ void drawAllPanes() {
 // ---- Standing panes --------------------------------------------------------------------------
 
 static bool statusRow(void*, int, int width, int, SpanList& spans) {
-    if (filerRunning) {
+    if (layout.filerRunning) {
         static const struct {
             const char* text;
             uint16_t attr;
@@ -96,7 +95,8 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
 }
 
 static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode == 0 || filerRunning || !validSlot(layout.paneSlot[1])) return false;
+    if (layout.splitMode == 0 || layout.filerRunning || !validSlot(layout.paneSlot[1]))
+        return false;
     if (layout.splitMode == 2) {
         secondStatusPane.x = layout.rightLeft;
         secondStatusPane.y = 0;
@@ -113,7 +113,7 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
 }
 
 static bool dividerRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode != 2 || filerRunning) return false;
+    if (layout.splitMode != 2 || layout.filerRunning) return false;
     spans.push_back({0, "|"});
     return true;
 }

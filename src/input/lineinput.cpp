@@ -1,4 +1,4 @@
-// lineInput, completion and absoluteName.
+// lineInput and completion.
 #include "input/lineinput.h"
 
 #include <algorithm>
@@ -24,29 +24,7 @@
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
-LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
-bool (*completionFilter)(const char*, const char*) = nullptr;
-
-std::string absoluteName(const std::string& name, const std::string& dir) {
-    std::string n = name;
-    std::replace(n.begin(), n.end(), '\\', '/');
-    if (n.size() >= 2 && n[1] == ':') {
-        n[0] = char(toupper(static_cast<unsigned char>(n[0])));
-        return n;
-    }
-    if (n.compare(0, 2, "//") == 0) return n;
-    // A directory that already ends in "/" (the root, a bare drive "C:/") takes no second
-    // one, which would turn "/" + "x" into the network form "//x".
-    std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
-    if (n.compare(0, 2, "./") == 0) return base + n.substr(2);
-    if (!n.empty() && n[0] == '/') {
-        // A drive path takes its drive; a POSIX path is already absolute.
-        if (dir.size() >= 2 && dir[1] == ':') return dir.substr(0, 2) + n;
-        return n;
-    }
-    return base + n;
-}
 
 int promptWidth() {
     int p = slotPaneWidth();
@@ -65,7 +43,7 @@ std::vector<std::string> buildCompletions(const std::string& dir, const std::str
         plat::FileStat st;
         if (plat::fsStat((base + name).c_str(), st) && st.isDir) continue;
         if (!samePrefixIgnoringCase(name.c_str(), prefix.c_str(), prefix.size())) continue;
-        if (completionFilter && !completionFilter(name.c_str(), base.c_str())) continue;
+        if (!filterEntry(name.c_str(), base.c_str())) continue;
         out.push_back(name);
     }
     return out;
@@ -209,8 +187,8 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     f.width = width - 2;
     f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
     setField(f, buffer, kind != InputShell);
-    LineBuffer* savedActive = activeInputBuffer;
-    activeInputBuffer = &f;
+    LineBuffer* savedActive = keys.activeInput;
+    keys.activeInput = &f;
 
     std::string dir, prefix;
     std::vector<std::string> candidates;
@@ -370,7 +348,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     removePane(&box.fieldPane);
     removePane(&box.sidePane);
     removePane(&box.bottomPane);
-    activeInputBuffer = savedActive;
+    keys.activeInput = savedActive;
     clearMessage();
     return result;
 }

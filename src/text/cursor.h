@@ -10,5 +10,6 @@ void setRow(int r);
 void restoreColumn();
 void rememberColumn();
 void trackBlock();
-// Cleared by trackBlock: the word collected by the pick-up command.
+// Called by trackBlock after every move: the search commands empty the word collected by the
+// pick-up command. A hook because that word is search state, above the text core.
 extern void (*onCursorMoved)();
