@@ -101,7 +101,7 @@ void loadText(const std::vector<std::string>& lines) {
     s.curNode = lineAt(1);
     s.cursorRow = 1;
     loadCurrentLine();
-    placeCursor(s.lineBuf, 0);
+    placeCursor(s.lineBuf, Bytes(0));
     s.modified = 0;
 }
 

@@ -105,10 +105,10 @@ static bool promptSearch() {
 
 // Puts the cursor on a match: its line (keeping the cursor's row when it can) and its start.
 static void moveToMatch(int line, int start) {
-    gotoLineKeepRow(line);
-    placeCursor(cur().lineBuf, start);
-    rememberColumn();
-    trackBlock();
+    gotoLineKeepRow(cur(), line);
+    placeCursor(cur().lineBuf, Bytes(start));
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 // Finds the next (direction > 0) or previous match from the cursor and moves onto it.
@@ -405,8 +405,8 @@ static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
     s.lineBuf.scroll = saved.scroll;
     s.lineBuf.screenCol = saved.screenCol;
     s.lineBuf.bytePos = saved.bytePos;
-    placeCursor(s.lineBuf, saved.bytePos);
-    rememberColumn();
+    placeCursor(s.lineBuf, Bytes(saved.bytePos));
+    rememberColumn(cur());
     s.blockEndLine = saved.blockEndLine;
     s.blockEndByte = saved.blockEndByte;
     s.blockState = saved.blockState;
@@ -628,21 +628,22 @@ void op_match_bracket() {
         if (!forward) s.wantCol = s.wantScroll = 0;
         setPaneRow(s.cursorRow + (line - s.curLine));
         LineBuffer& b = cur().lineBuf;
-        placeCursor(b, forward ? 0 : int(strlen(b.text)));
-        rememberColumn();
-        trackBlock();
+        placeCursor(b, Bytes(forward ? 0 : int(strlen(b.text))));
+        rememberColumn(cur());
+        trackBlock(cur());
     }
     // The steps on the last line are taken as the cursor keys take them, so the horizontal
     // scroll and the block's end come out as they would.
     LineBuffer& b = cur().lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
-        placeCursor(b, forward ? was + clusterLength(b.text + was, widthRules()).n : was - 1);
+        Bytes step = forward ? clusterLength(b.text + was, widthRules()) : Bytes(-1);
+        placeCursor(b, Bytes(was) + step);
         if (b.bytePos == was) break;
-        if (steps == 1 && !crossed) trackBlock();
+        if (steps == 1 && !crossed) trackBlock(cur());
     }
-    rememberColumn();
-    trackBlock();
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 // ---- Installation ----------------------------------------------------------------------------

@@ -54,14 +54,14 @@ void drawPane(Pane* pane) {
             if (w < 0) w = 0;
             setAttribute(span.attr);
             setWritePos(pane->x + used, pane->y + row);
-            putColumns(shown.c_str(), w);
+            putColumns(shown.c_str(), Columns(w));
             used += w;
             lastAttr = span.attr;
         }
         if (used < pane->width) {
             setAttribute(lastAttr);
             setWritePos(pane->x + used, pane->y + row);
-            putColumns("", pane->width - used);
+            putColumns("", Columns(pane->width - used));
         }
         setAttribute(0);
     }
@@ -245,7 +245,7 @@ void fitPaneRows() {
 
 void setPaneRow(int r) {
     fitPaneRows();
-    setRow(r);
+    setRow(cur(), r);
 }
 
 void loadLineIntoPane() {

@@ -101,7 +101,7 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
                     if (!hit) break;
                     st = int(hit - t);
                     en = st + int(word.size());
-                    if (!set->isRegex && !isWholeWord(t, st, en)) {
+                    if (!set->isRegex && !isWholeWord(t, Bytes(st), Bytes(en))) {
                         from = en;
                         continue;
                     }
@@ -123,7 +123,7 @@ static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs)
     while (from <= n && findHighlight(t, from, r)) {
         int st = r.start, en = r.end;
         if (en <= st) break;
-        if (settings.SearchWord && !isWholeWord(t, st, en)) {
+        if (settings.SearchWord && !isWholeWord(t, Bytes(st), Bytes(en))) {
             // Inside a longer word: later matches on the line may still be whole words.
             from = st + std::max(1, clusterLength(t + st, widthRules()).n);
             continue;
@@ -315,7 +315,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     }
     if (wholeLine && used < ctx.width) {
         setAttribute(uint16_t(settings.col_block));
-        putColumns("", ctx.width - used);
+        putColumns("", Columns(ctx.width - used));
     }
     setAttribute(rowAttr);
     clearToEnd(rowAttr);

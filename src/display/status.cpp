@@ -43,7 +43,7 @@ void buildStatusLine(int width, SpanList& spans) {
         spans.push_back({E, " "});
         spans.push_back({s.blockState ? H : E, "[]"});
     }
-    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf) + 1);
+    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf).n + 1);
     spans.push_back({E, buf});
 
     int percent = (s.curLine <= 1 || s.lineCount == 0) ? 0 : int(int64_t(s.curLine) * 100 / s.lineCount);

@@ -115,7 +115,7 @@ static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) 
     f.text[n] = 0;
     f.scroll = f.screenCol = 0;
     f.bytePos = 0;
-    placeCursor(f, atEnd ? int(n) : 0);
+    placeCursor(f, Bytes(atEnd ? int(n) : 0));
 }
 
 // Puts pasted text into the field at the cursor, as far as the field takes it: the paste's
@@ -134,7 +134,7 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
         for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
         int start = f.bytePos;
         bufferEdit(f, ch, EditInsert);
-        placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
+        placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
         i += size_t(len);
     }
 }
@@ -251,7 +251,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
                 uint32_t ch = 0;
                 for (int k = 0; k < n; k++) ch = ch << 8 | bytes[k];
                 bufferEdit(f, ch, EditInsert);
-                if (f.text[f.bytePos] == 0) placeCursor(f, f.bytePos);
+                if (f.text[f.bytePos] == 0) placeCursor(f, Bytes(f.bytePos));
             }
             if (kind == InputFileName) {
                 setField(f, prefix);
@@ -268,13 +268,14 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             break;
         case SysCmd::op_SysEscape: result = -1; break;
         case SysCmd::op_SysCursorleft:
-            if (f.bytePos > 0) placeCursor(f, f.bytePos - 1);
+            if (f.bytePos > 0) placeCursor(f, Bytes(f.bytePos - 1));
             break;
         case SysCmd::op_SysCursorright:
-            if (f.text[f.bytePos]) placeCursor(f, f.bytePos + clusterLength(f.text + f.bytePos, widthRules()).n);
+            if (f.text[f.bytePos])
+                placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, widthRules()));
             break;
-        case SysCmd::op_SysCursorleftside: placeCursor(f, 0); break;
-        case SysCmd::op_SysCursorrightside: placeCursor(f, int(strlen(f.text))); break;
+        case SysCmd::op_SysCursorleftside: placeCursor(f, Bytes(0)); break;
+        case SysCmd::op_SysCursorrightside: placeCursor(f, Bytes(int(strlen(f.text)))); break;
         case SysCmd::op_SysBackspace:
             if (kind == InputFileName && !prefix.empty()) {
                 size_t cut = size_t(prevCharStart(prefix.c_str(), Bytes(int(prefix.size()))).n);
@@ -311,7 +312,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);
-                placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
+                placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
             }
             break;
         }

@@ -155,7 +155,7 @@ static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
 
 // Whether a found match counts: any match, or with SearchWord only a whole word.
 static bool acceptable(const char* text, const MatchRange& m) {
-    return !settings.SearchWord || isWholeWord(text, m.start, m.end);
+    return !settings.SearchWord || isWholeWord(text, Bytes(m.start), Bytes(m.end));
 }
 
 // The first acceptable match in text at or after `from`. A match that is not a whole word

@@ -217,7 +217,6 @@ void EditorState::reset() {
         mark = 0;
     afterCloseAction = 0;
     lastClosedDir.clear();
-    lineAtSteps = 0;
 }
 
 // ---- List operations -------------------------------------------------------------------------
@@ -259,7 +258,7 @@ Line* lineAt(EditSlot& s, int n) {
         }
         if (i == s.curLine) seen = p;
     }
-    editor.lineAtSteps += steps;
+    s.lineAtSteps += steps;
     if (!s.curNode && seen && s.curLine >= 1 && s.curLine <= s.lineCount) s.curNode = seen;
     return p;
 }

@@ -257,6 +257,7 @@ struct EditSlot {
     Line* tail = nullptr;         // last line; &head when the list is empty
     int lineCount = 0;
     LineArena* arena = nullptr;
+    long lineAtSteps = 0;         // nodes lineAt walked here (tests check where it started)
 };
 
 // The values of curSlot (and prevSlot) that name no slot.
@@ -274,8 +275,6 @@ struct EditorState {
     int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
                                         // 2 end the editor
     std::string lastClosedDir;          // directory of the file closed most recently
-    long lineAtSteps = 0;               // nodes lineAt walked since the reset (lets tests see
-                                        // which start point it took)
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
     // curSlot AskingForFileSlot, prevSlot NoSlot, no marks, nothing left by a close.
     void reset();
@@ -393,8 +392,11 @@ inline bool slotShowsModified() {
 
 // ---- LineBuffer primitives -------------------------------------------------------------------
 
-int bufferColumn(const LineBuffer& buf);
-void placeCursor(LineBuffer& buf, int n);
+// The display column of the cursor in the buffer's text (scroll not taken off).
+Columns bufferColumn(const LineBuffer& buf);
+// Puts the cursor on the start of the cluster that byte `at` falls into (the end of the text
+// at most) and scrolls the buffer in steps of 8 columns so that the cursor shows.
+void placeCursor(LineBuffer& buf, Bytes at);
 enum BufferEditMode { EditInsert = 0, EditDelete = 1, EditBackspace = 2 };
 void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
 

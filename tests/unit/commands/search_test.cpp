@@ -171,8 +171,8 @@ class SearchCommands : public ::testing::Test {
         s.curNode = l;
         s.cursorRow = line < 5 ? line : 5;
         loadCurrentLine();
-        placeCursor(s.lineBuf, byte);
-        rememberColumn();
+        placeCursor(s.lineBuf, Bytes(byte));
+        rememberColumn(cur());
     }
     std::vector<std::string> lines() {
         storeCurrentLine();

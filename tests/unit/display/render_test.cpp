@@ -87,7 +87,7 @@ class DrawnRows : public ::testing::Test {
         s.curLine = s.cursorRow = line;
         s.curNode = lineAt(line);
         loadCurrentLine();
-        placeCursor(s.lineBuf, byte);
+        placeCursor(s.lineBuf, Bytes(byte));
     }
     static std::string rowText(int row) {
         std::string out;
