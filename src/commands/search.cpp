@@ -284,7 +284,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
-    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules()).n;
+    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
     int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
