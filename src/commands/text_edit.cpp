@@ -54,7 +54,7 @@ void typeByte(int byte) {
         if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
         ch = ch << 8 | uint32_t(k);
     }
-    if (!typeCharacter(cur(), ch, n, settings.Overwrite)) {
+    if (!typeCharacter(cur(), ch, Bytes(n), settings.Overwrite)) {
         ringBell();
         showMessage(msg(MsgLineOverflow));
     }

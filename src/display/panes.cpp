@@ -87,10 +87,10 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
     }
     if (layout.splitMode != 0 && validSlot(layout.paneSlot[0])) {
         SlotScope scope(layout.paneSlot[0]);
-        buildStatusLine(width, spans);
+        buildStatusLine(Columns(width), spans);
         return !spans.empty();
     }
-    buildStatusLine(width, spans);
+    buildStatusLine(Columns(width), spans);
     return !spans.empty();
 }
 
@@ -108,7 +108,7 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
     }
     SlotScope scope(layout.paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
-    buildStatusLine(secondStatusPane.width, spans);
+    buildStatusLine(Columns(secondStatusPane.width), spans);
     return !spans.empty();
 }
 

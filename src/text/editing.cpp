@@ -75,7 +75,7 @@ int lineRoom(const EditSlot& s) {
 
 // ---- Typing ----------------------------------------------------------------------------------
 
-bool typeCharacter(EditSlot& s, uint32_t ch, int bytes, bool overwrite) {
+bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
     LineBuffer& b = s.lineBuf;
     normaliseCursor(s);
 
@@ -88,7 +88,7 @@ bool typeCharacter(EditSlot& s, uint32_t ch, int bytes, bool overwrite) {
         rememberColumn(s);
     }
     // A closing brace typed after a TAB takes one level of indentation back.
-    if (bytes == 1 && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
+    if (bytes == Bytes(1) && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
         b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);
