@@ -101,7 +101,7 @@ void loadText(const std::vector<std::string>& lines) {
     s.curNode = lineAt(1);
     s.cursorRow = 1;
     loadCurrentLine();
-    placeCursor(s.lineBuf, 0);
+    placeCursor(s.lineBuf, Bytes(0));
     s.modified = 0;
 }
 
@@ -150,16 +150,16 @@ ReplaceFigure timeReplaceAll(const std::vector<std::string>& text, const char* f
     ReplaceFigure f;
     f.lines = cur().lineCount;
     f.bytes = size_t(cur().byteTotal);
-    snprintf(searchText, SearchTextSize, "%s", from);
-    snprintf(replaceText, ReplaceTextSize, "%s", to);
+    snprintf(search.text, SearchTextSize, "%s", from);
+    snprintf(search.replaceText, ReplaceTextSize, "%s", to);
     type("y");
     outputBytes = 0;
     auto t0 = Clock::now();
     op_search_repl_redo();
     f.sec = seconds(t0, Clock::now());
     f.output = outputBytes;
-    f.replaced = lastReplaceCounts.replaced;
-    f.skipped = lastReplaceCounts.skipped;
+    f.replaced = search.lastReplaceCounts.replaced;
+    f.skipped = search.lastReplaceCounts.skipped;
     return f;
 }
 
@@ -181,7 +181,7 @@ KeyFigure timePromptKeys(int keys) {
     s.curLine = screenRows / 3;
     s.curNode = lineAt(s.curLine);
     loadCurrentLine();
-    snprintf(searchText, SearchTextSize, "%s", "q(a");
+    snprintf(search.text, SearchTextSize, "%s", "q(a");
     s.searchMark = 1;
     redrawSlots();
     drawAllPanes();

@@ -51,7 +51,7 @@ static bool copyRange(const BlockRange& r) {
         if (!askYesNo(msg(MsgBlockBufferFull))) return false;
         yankClear();
     }
-    YankEntry e = blockEntry(r);
+    YankEntry e = blockEntry(cur(), r);
     toClipboard(e.text);
     yankPush(std::move(e));
     return true;
@@ -73,24 +73,24 @@ void op_block_start() {
 void op_block_yanc() {
     if (!validSlot(editor.curSlot)) return;
     BlockRange r;
-    if (takeBlockRange(r)) copyRange(r);
+    if (takeBlockRange(cur(), r)) copyRange(r);
 }
 
 void op_block_cut() {
     if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     BlockRange r;
-    if (takeBlockRange(r) && copyRange(r)) deleteBlockRange(r);
+    if (takeBlockRange(cur(), r) && copyRange(r)) deleteBlockRange(cur(), r);
 }
 
 void op_block_copy() {
     if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
-    if (const YankEntry* e = yankTop()) insertYankEntry(*e, settings.PasteMove);
+    if (const YankEntry* e = yankTop()) insertYankEntry(cur(), *e, settings.PasteMove);
 }
 
 void op_block_paste() {
     if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     if (const YankEntry* e = yankTop()) {
-        insertYankEntry(*e, settings.PasteMove);
+        insertYankEntry(cur(), *e, settings.PasteMove);
         yankPop();
     }
 }
@@ -98,8 +98,8 @@ void op_block_paste() {
 void op_block_dup() {
     if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     BlockRange r;
-    if (!takeBlockRange(r) || !copyRange(r)) return;
-    insertYankEntry(*yankTop(), settings.PasteMove);
+    if (!takeBlockRange(cur(), r) || !copyRange(r)) return;
+    insertYankEntry(cur(), *yankTop(), settings.PasteMove);
     yankPop();
 }
 
@@ -108,5 +108,5 @@ void op_block_kill() {
 }
 
 void op_block_chlast() {
-    if (validSlot(editor.curSlot)) exchangeBlockEnds();
+    if (validSlot(editor.curSlot)) exchangeBlockEnds(cur());
 }

@@ -53,6 +53,6 @@ void op_file_undo() {
     // The copy of the duplicate view stays read-only whatever the file allows.
     if (duplicate) s.readOnly = 1;
     // The cursor goes back to its line, on the row it stood on.
-    gotoLineKeepRow(line - row + 1);
+    gotoLineKeepRow(cur(), line - row + 1);
     setPaneRow(row);
 }

@@ -34,7 +34,7 @@ void op_jump_before() {
     int n = markArg();
     int target = editor.jumpMarks[n];
     editor.jumpMarks[0] = cur().curLine;
-    gotoLineKeepRow(target);
+    gotoLineKeepRow(cur(), target);
     char text[16];
     snprintf(text, sizeof text, "#%d", n);
     showMessage(text);
@@ -52,7 +52,7 @@ void op_jump_line() {
         number = atoll(input.c_str());
     }
     editor.jumpMarks[0] = cur().curLine;
-    gotoLineKeepRow(clampLineNumber(number));
+    gotoLineKeepRow(cur(), clampLineNumber(number));
 }
 
 void op_jump_tag() {
@@ -65,10 +65,11 @@ void op_jump_tag() {
     if (tag.name.empty()) return;
     showMessage(msg(MsgPleaseWait));
     // Moving on first lets the same key take the next line of the list after coming back.
-    if (s.curLine < s.lineCount) setRow(s.cursorRow + 1);
+    if (s.curLine < s.lineCount) setRow(cur(), s.cursorRow + 1);
     // The name is taken as the open prompt takes a typed one: against the file's directory.
     std::string dir = directoryPart(cur().fileName);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
-    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot)) gotoLineKeepRow(tag.line);
+    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot))
+        gotoLineKeepRow(cur(), tag.line);
 }

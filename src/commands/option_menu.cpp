@@ -69,14 +69,14 @@ constexpr int LabelColumns = 25;
 // Recomputes the cursor's screen column from its byte offset; the scroll stays unless the
 // cursor would leave the visible columns.
 static void refitBuffer(LineBuffer& b) {
-    int c = bufferColumn(b);
+    int c = bufferColumn(b).n;
     if ((c == 0 && b.scroll == 0) || (c > b.scroll && c < b.scroll + b.width - 1)) {
         b.screenCol = c - b.scroll;
         return;
     }
     b.scroll = 0;
     b.screenCol = 0;
-    placeCursor(b, b.bytePos);
+    placeCursor(b, Bytes(b.bytePos));
 }
 
 void refitCursorColumns() {
@@ -87,7 +87,7 @@ void refitCursorColumns() {
         fitSlotToPane();
         refitBuffer(cur().lineBuf);
     }
-    rememberColumn();
+    rememberColumn(cur());
 }
 
 // ---- The entries -----------------------------------------------------------------------------

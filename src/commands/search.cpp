@@ -32,11 +32,6 @@
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
-char replaceText[ReplaceTextSize] = {};
-char pickedWord[ReplaceTextSize] = {};
-ReplaceCounts lastReplaceCounts;
-int progressIntervalMs = 200;
-
 // ---- Progress --------------------------------------------------------------------------------
 
 using ProgressClock = std::chrono::steady_clock;
@@ -59,14 +54,14 @@ static void progressStart() {
 // interval, then once per interval, so quick commands show nothing extra.
 static bool progressClockDue() {
     ProgressClock::time_point now = ProgressClock::now();
-    if (now - progressLast < std::chrono::milliseconds(progressIntervalMs)) return false;
+    if (now - progressLast < std::chrono::milliseconds(search.progressIntervalMs)) return false;
     progressLast = now;
     return true;
 }
 
 // The same for a caller that asks at every small step: the clock is read every 64 calls.
 static bool progressDue() {
-    if (progressIntervalMs > 0 && ++progressTicks < 64) return false;
+    if (search.progressIntervalMs > 0 && ++progressTicks < 64) return false;
     progressTicks = 0;
     return progressClockDue();
 }
@@ -92,7 +87,7 @@ static bool askSearchKind(MsgId title, std::string& input) {
     return lineInput(msg(title), input, promptWidth(), LineLimit, InputSearch, -1) == 1;
 }
 
-// Asks for the search string. Accepted and not empty: it becomes searchText, the jump-back
+// Asks for the search string. Accepted and not empty: it becomes search.text, the jump-back
 // line is recorded and matches are highlighted. Otherwise the search string is emptied.
 static bool promptSearch() {
     EditSlot& s = cur();
@@ -100,26 +95,26 @@ static bool promptSearch() {
     if (askSearchKind(MsgSearchPrompt, input) && !input.empty()) {
         editor.jumpMarks[0] = s.curLine;
         s.searchMark = 1;
-        copyUtf8Bounded(searchText, input.c_str(), LineLimit);
+        copyUtf8Bounded(search.text, input.c_str(), LineLimit);
         return true;
     }
-    searchText[0] = 0;
+    search.text[0] = 0;
     s.searchMark = 0;
     return false;
 }
 
 // Puts the cursor on a match: its line (keeping the cursor's row when it can) and its start.
 static void moveToMatch(int line, int start) {
-    gotoLineKeepRow(line);
-    placeCursor(cur().lineBuf, start);
-    rememberColumn();
-    trackBlock();
+    gotoLineKeepRow(cur(), line);
+    placeCursor(cur().lineBuf, Bytes(start));
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 // Finds the next (direction > 0) or previous match from the cursor and moves onto it.
 static void searchStep(int direction) {
     if (!validSlot(editor.curSlot)) return;
-    if (!searchText[0] && !promptSearch()) return;
+    if (!search.text[0] && !promptSearch()) return;
     storeCurrentLine();
     showMessage(msg(MsgSearching));
     progressStart();
@@ -134,7 +129,7 @@ static void searchStep(int direction) {
         return;
     }
     clearMessage();
-    moveToMatch(line, searchMatch.start);
+    moveToMatch(line, search.match.start);
 }
 
 // ---- Search commands -------------------------------------------------------------------------
@@ -163,15 +158,15 @@ void op_search_getword() {
     const char* text = s.lineBuf.text;
     int at = s.lineBuf.bytePos;
     int len = int(strlen(text));
-    int start = at + int(strlen(pickedWord));
+    int start = at + int(strlen(search.pickedWord));
     if (start > len) start = len;
     int end = nextWordStart(text, Bytes(start), 0).n;
     if (end <= at) return;
     std::string word(text + at, size_t(end - at));
-    copyUtf8Bounded(pickedWord, word.c_str(), LineLimit);
-    showMessage(pickedWord);
+    copyUtf8Bounded(search.pickedWord, word.c_str(), LineLimit);
+    showMessage(search.pickedWord);
     s.searchMark = 1;
-    memcpy(searchText, pickedWord, strlen(pickedWord) + 1);
+    memcpy(search.text, search.pickedWord, strlen(search.pickedWord) + 1);
 }
 
 // ---- Search-option menu ----------------------------------------------------------------------
@@ -289,7 +284,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
-    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules()).n;
+    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
     int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
@@ -315,7 +310,7 @@ static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
 // whole-word test). The cursor stays where it is; the progress shows on the message line.
 static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) {
     EditSlot& s = cur();
-    const int replLen = int(strlen(replaceText));
+    const int replLen = int(strlen(search.replaceText));
     const int savedLine = s.curLine;
     Line* const savedNode = s.curNode;
     int lineNo = range.startLine < 1 ? 1 : range.startLine;
@@ -357,7 +352,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
                 continue;
             }
             out.append(text + copied, size_t(m.start - copied));
-            out.append(replaceText, size_t(replLen));
+            out.append(search.replaceText, size_t(replLen));
             copied = m.end;
             newLength += replLen - (m.end - m.start);
             changed = true;
@@ -410,8 +405,8 @@ static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
     s.lineBuf.scroll = saved.scroll;
     s.lineBuf.screenCol = saved.screenCol;
     s.lineBuf.bytePos = saved.bytePos;
-    placeCursor(s.lineBuf, saved.bytePos);
-    rememberColumn();
+    placeCursor(s.lineBuf, Bytes(saved.bytePos));
+    rememberColumn(cur());
     s.blockEndLine = saved.blockEndLine;
     s.blockEndByte = saved.blockEndByte;
     s.blockState = saved.blockState;
@@ -421,9 +416,9 @@ static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
 // each the user accepts; a match whose line would outgrow the limit is skipped and counted.
 static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool all,
                                 ReplaceCounts& counts) {
-    int replLen = int(strlen(replaceText));
+    int replLen = int(strlen(search.replaceText));
     while (line >= 0) {
-        MatchRange m = searchMatch;
+        MatchRange m = search.match;
         if (beyondRange(range, line, m)) break;
         clearMessage();
         moveToMatch(line, m.start);
@@ -444,7 +439,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
             counts.skipped++;
             next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
         } else {
-            spliceLine(b, m.start, m.end, replaceText);
+            spliceLine(b, m.start, m.end, search.replaceText);
             storeCurrentLine();
             counts.replaced++;
             next = m.start + replLen;
@@ -467,8 +462,8 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
 // "[ from -> to ] n replaced", with the count of skipped matches when there were any.
 static void showReplaceSummary(const ReplaceCounts& counts) {
     char from[40], to[40];
-    copyUtf8Bounded(from, searchText, 30);
-    copyUtf8Bounded(to, replaceText, 30);
+    copyUtf8Bounded(from, search.text, 30);
+    copyUtf8Bounded(to, search.replaceText, 30);
     char summary[160];
     snprintf(summary, sizeof summary, "[ %s -> %s ] %d %s", from, to, counts.replaced,
              msg(MsgReplaced));
@@ -477,9 +472,9 @@ static void showReplaceSummary(const ReplaceCounts& counts) {
     showMessage(text);
 }
 
-// Runs a replacement of searchText by replaceText over the range of the slot's replaceScope,
-// asking first whether to replace all at once or match by match; then puts the cursor back
-// and shows the summary.
+// Runs a replacement of search.text by search.replaceText over the range of the slot's
+// replaceScope, asking first whether to replace all at once or match by match; then puts the cursor
+// back and shows the summary.
 static void runReplace() {
     EditSlot& s = cur();
     storeCurrentLine();
@@ -504,7 +499,7 @@ static void runReplace() {
     replaceMatchByMatch(s, range, line, all != 0, counts);
     restoreCursor(s, saved);
     showReplaceSummary(counts);
-    lastReplaceCounts = counts;
+    search.lastReplaceCounts = counts;
     s.replaceScope = 0;
 }
 
@@ -513,14 +508,14 @@ static void runReplace() {
 void op_search_repl() {
     if (!validSlot(editor.curSlot)) return;
     redrawSlots();
-    searchText[0] = 0;
+    search.text[0] = 0;
     std::string input;
     if (!askSearchKind(MsgSearchPrompt, input)) return;
-    copyUtf8Bounded(searchText, input.c_str(), LineLimit);
-    if (!searchText[0]) return;
-    replaceText[0] = 0;
+    copyUtf8Bounded(search.text, input.c_str(), LineLimit);
+    if (!search.text[0]) return;
+    search.replaceText[0] = 0;
     if (!askSearchKind(MsgReplacePrompt, input)) return;
-    copyUtf8Bounded(replaceText, input.c_str(), LineLimit);
+    copyUtf8Bounded(search.replaceText, input.c_str(), LineLimit);
     clearMessage();
     storeCurrentLine();
 
@@ -537,7 +532,7 @@ void op_search_repl() {
 }
 
 void op_search_repl_redo() {
-    if (!validSlot(editor.curSlot) || !searchText[0] || !replaceText[0]) return;
+    if (!validSlot(editor.curSlot) || !search.text[0] || !search.replaceText[0]) return;
     cur().replaceScope = 1;
     runReplace();
 }
@@ -633,32 +628,32 @@ void op_match_bracket() {
         if (!forward) s.wantCol = s.wantScroll = 0;
         setPaneRow(s.cursorRow + (line - s.curLine));
         LineBuffer& b = cur().lineBuf;
-        placeCursor(b, forward ? 0 : int(strlen(b.text)));
-        rememberColumn();
-        trackBlock();
+        placeCursor(b, Bytes(forward ? 0 : int(strlen(b.text))));
+        rememberColumn(cur());
+        trackBlock(cur());
     }
     // The steps on the last line are taken as the cursor keys take them, so the horizontal
     // scroll and the block's end come out as they would.
     LineBuffer& b = cur().lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
-        placeCursor(b, forward ? was + clusterLength(b.text + was, widthRules()).n : was - 1);
+        Bytes step = forward ? clusterLength(b.text + was, widthRules()) : Bytes(-1);
+        placeCursor(b, Bytes(was) + step);
         if (b.bytePos == was) break;
-        if (steps == 1 && !crossed) trackBlock();
+        if (steps == 1 && !crossed) trackBlock(cur());
     }
-    rememberColumn();
-    trackBlock();
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 // ---- Installation ----------------------------------------------------------------------------
 
 static void forgetPickedWord() {
-    pickedWord[0] = 0;
+    search.pickedWord[0] = 0;
 }
 
 void installSearchCommands() {
     onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
     searchProgress = showSearchProgress;
-    installSearchHooks();
 }

@@ -14,9 +14,9 @@
 #include "text/metrics.h"
 
 static void cursorTo(int pos) {
-    placeCursor(cur().lineBuf, pos);
-    rememberColumn();
-    trackBlock();
+    placeCursor(cur().lineBuf, Bytes(pos));
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 static int textLength() {
@@ -32,38 +32,38 @@ static void underlineRepaint() {
 }
 
 void op_cursor_up() {
-    setRow(cur().cursorRow - 1);
+    setRow(cur(), cur().cursorRow - 1);
     underlineRepaint();
 }
 
 void op_cursor_down() {
     EditSlot& s = cur();
-    if (s.curLine < s.lineCount) setRow(s.cursorRow + 1);
+    if (s.curLine < s.lineCount) setRow(cur(), s.cursorRow + 1);
 }
 
 void op_cursor_left() {
     EditSlot& s = cur();
     if (s.lineBuf.bytePos > 0) {
-        placeCursor(s.lineBuf, s.lineBuf.bytePos - 1);
+        placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos - 1));
     } else if (s.curLine >= 2) {
         op_cursor_up();
-        placeCursor(cur().lineBuf, textLength());
+        placeCursor(cur().lineBuf, Bytes(textLength()));
     }
-    rememberColumn();
-    trackBlock();
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 void op_cursor_right() {
     EditSlot& s = cur();
     int pos = s.lineBuf.bytePos;
     if (s.lineBuf.text[pos]) {
-        placeCursor(s.lineBuf, pos + clusterLength(s.lineBuf.text + pos, s.lineBuf.rules).n);
+        placeCursor(s.lineBuf, Bytes(pos + clusterLength(s.lineBuf.text + pos, s.lineBuf.rules).n));
     } else if (s.curLine < s.lineCount) {
-        setRow(s.cursorRow + 1);
-        placeCursor(cur().lineBuf, 0);
+        setRow(cur(), s.cursorRow + 1);
+        placeCursor(cur().lineBuf, Bytes(0));
     }
-    rememberColumn();
-    trackBlock();
+    rememberColumn(cur());
+    trackBlock(cur());
 }
 
 void op_cursor_tkprev() {
@@ -92,7 +92,7 @@ void op_cursor_sright() {
 void op_cursor_sup() {
     EditSlot& s = cur();
     int k = s.lineCount >= 2 ? 1 : s.lineCount;
-    gotoLine(s.curLine + k - s.cursorRow);
+    gotoLine(cur(), s.curLine + k - s.cursorRow);
     int h = slotPaneRows() - 1;
     s.cursorRow = h > 1 ? 1 : h;
 }
@@ -101,7 +101,7 @@ void op_cursor_sdown() {
     EditSlot& s = cur();
     int last = s.lineCount + s.cursorRow - s.curLine;
     int h = slotPaneRows() - 1;
-    setRow(h >= last ? last : h);
+    setRow(cur(), h >= last ? last : h);
 }
 
 void op_cursor_top() {
@@ -113,14 +113,14 @@ void op_cursor_top() {
         int h = slotPaneRows() - 1;
         s.cursorRow = h > 1 ? 1 : h;
     }
-    gotoLine(target);
+    gotoLine(cur(), target);
 }
 
 void op_cursor_bottom() {
     EditSlot& s = cur();
     editor.jumpMarks[0] = s.curLine;
-    gotoLineKeepRow(s.lineCount);
-    setRow(slotPaneRows() - 1);
+    gotoLineKeepRow(cur(), s.lineCount);
+    setRow(cur(), slotPaneRows() - 1);
 }
 
 void op_cursor_pup() {
@@ -129,7 +129,7 @@ void op_cursor_pup() {
         searchPage(-1);
         return;
     }
-    gotoLineKeepRow(s.curLine - (slotPaneRows() - 1));
+    gotoLineKeepRow(cur(), s.curLine - (slotPaneRows() - 1));
 }
 
 void op_cursor_pdown() {
@@ -138,7 +138,7 @@ void op_cursor_pdown() {
         searchPage(1);
         return;
     }
-    gotoLineKeepRow(s.curLine + (slotPaneRows() - 1));
+    gotoLineKeepRow(cur(), s.curLine + (slotPaneRows() - 1));
 }
 
 // The lines a roll moves: the binding's argument, at least 1 and at most the file's length.
@@ -148,10 +148,10 @@ static int rollCount() {
 }
 
 void op_cursor_rup() {
-    gotoLineKeepRow(cur().curLine - rollCount());
+    gotoLineKeepRow(cur(), cur().curLine - rollCount());
     underlineRepaint();
 }
 
 void op_cursor_rdown() {
-    gotoLineKeepRow(cur().curLine + rollCount());
+    gotoLineKeepRow(cur(), cur().curLine + rollCount());
 }

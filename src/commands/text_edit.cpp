@@ -54,7 +54,7 @@ void typeByte(int byte) {
         if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
         ch = ch << 8 | uint32_t(k);
     }
-    if (!typeCharacter(ch, n, settings.Overwrite)) {
+    if (!typeCharacter(cur(), ch, Bytes(n), settings.Overwrite)) {
         ringBell();
         showMessage(msg(MsgLineOverflow));
     }
@@ -77,7 +77,7 @@ void op_char_input() {
 }
 
 void op_line_cr() {
-    if (!splitLine(1, settings.AutoIndent, cur().isCSource)) refuseLineOverflow();
+    if (!splitLine(cur(), 1, settings.AutoIndent, cur().isCSource)) refuseLineOverflow();
 }
 
 void op_line_new() {
@@ -86,9 +86,9 @@ void op_line_new() {
     Line* line = insertLineAfter(lineAt(s.curLine - 1), "", 0, EndNone);
     s.curNode = line; // the new line now carries the number curLine
     loadCurrentLine();
-    placeCursor(s.lineBuf, 0);
-    rememberColumn();
-    trackBlock();
+    placeCursor(s.lineBuf, Bytes(0));
+    rememberColumn(cur());
+    trackBlock(cur());
     s.modified = 1;
     shiftRowAtCursor(+1);
     updateCommentFlags(s, s.curLine, 1);
@@ -100,7 +100,7 @@ static void joinForward() {
     if (s.curLine >= s.lineCount) return;
     storeCurrentLine();
     uint8_t ending = lineAt(s.curLine)->ending;
-    EditOutcome joined = joinNext();
+    EditOutcome joined = joinNext(cur());
     if (joined == EditTooLong) refuseLineOverflow();
     if (joined == EditDone) {
         shiftRowAtCursor(-1);
@@ -114,7 +114,7 @@ static void joinBackward() {
     op_cursor_up();
     op_cursor_sright();
     uint8_t ending = lineAt(cur().curLine)->ending;
-    EditOutcome joined = joinNext();
+    EditOutcome joined = joinNext(cur());
     if (joined == EditTooLong) refuseLineOverflow();
     if (joined == EditDone) {
         shiftRowAtCursor(-1);
@@ -123,54 +123,55 @@ static void joinBackward() {
 }
 
 void op_del_char() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     if (!b.text[b.bytePos]) {
         joinForward();
     } else {
         std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
         bufferEdit(b, 0, EditDelete);
-        rememberColumn();
+        rememberColumn(cur());
         pushUndo(UndoAfter, gone);
     }
-    trackBlock();
+    trackBlock(cur());
 }
 
 void op_del_bs() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     if (b.bytePos == 0) {
         joinBackward();
         return;
     }
-    placeCursor(b, b.bytePos - 1);
-    rememberColumn();
-    trackBlock();
+    placeCursor(b, Bytes(b.bytePos - 1));
+    rememberColumn(cur());
+    trackBlock(cur());
     std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
     bufferEdit(b, 0, EditDelete);
-    rememberColumn();
+    rememberColumn(cur());
     pushUndo(UndoBefore, gone);
 }
 
 void op_del_tknext() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     int pos = b.bytePos;
     if (!b.text[pos]) {
         joinForward();
     } else {
-        int end = clusterEndFrom(b.text, pos, nextWordStart(b.text, Bytes(pos), 0).n);
+        int end =
+            clusterEndFrom(b.text, Bytes(pos), nextWordStart(b.text, Bytes(pos), 0), b.rules).n;
         if (end > pos) {
             std::string gone(b.text + pos, end - pos);
-            deleteChars(end - pos, 1);
+            deleteChars(cur(), end - pos, 1);
             pushUndo(UndoAfter, gone);
         }
     }
-    trackBlock();
+    trackBlock(cur());
 }
 
 void op_del_tkprev() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     int pos = b.bytePos;
     if (pos == 0) {
@@ -178,38 +179,38 @@ void op_del_tkprev() {
         return;
     }
     // A word start inside a cluster rounds down to the cluster's start.
-    placeCursor(b, prevWordStart(b.text, Bytes(pos), 0).n);
+    placeCursor(b, prevWordStart(b.text, Bytes(pos), 0));
     int start = b.bytePos;
-    rememberColumn();
-    trackBlock();
+    rememberColumn(cur());
+    trackBlock(cur());
     if (start >= pos) return;
     std::string gone(b.text + start, pos - start);
-    deleteChars(pos - start, 1);
+    deleteChars(cur(), pos - start, 1);
     pushUndo(UndoBefore, gone);
 }
 
 void op_del_sright() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     int pos = b.bytePos;
     int len = textLength(b);
     if (pos >= len) return;
     std::string gone(b.text + pos, len - pos);
-    deleteChars(len - pos, 1);
+    deleteChars(cur(), len - pos, 1);
     pushUndo(UndoAfter, gone);
-    trackBlock();
+    trackBlock(cur());
 }
 
 void op_del_sleft() {
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     int pos = b.bytePos;
     if (pos == 0) return;
     std::string gone(b.text, pos);
-    placeCursor(b, 0);
-    rememberColumn();
-    trackBlock();
-    deleteChars(pos, 1);
+    placeCursor(b, Bytes(0));
+    rememberColumn(cur());
+    trackBlock(cur());
+    deleteChars(cur(), pos, 1);
     pushUndo(UndoBefore, gone);
 }
 
@@ -219,7 +220,7 @@ static bool asciiLetter(char c) {
 
 void op_char_upperlower() {
     storeCurrentLine();
-    normaliseCursor();
+    normaliseCursor(cur());
     LineBuffer& b = cur().lineBuf;
     char* p = b.text + b.bytePos;
     if (!asciiLetter(*p)) return;
@@ -248,8 +249,8 @@ void op_char_undo() {
     // A removed line break comes back without indentation and with the ending it had (a
     // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
     // line, where it stood before the join.
-    bool done = top.text == "\n" ? splitLine(top.tag == UndoBefore, 0, 0, top.ending)
-                                 : insertText(top.text.c_str(), top.tag == UndoAfter);
+    bool done = top.text == "\n" ? splitLine(cur(), top.tag == UndoBefore, 0, 0, top.ending)
+                                 : insertText(cur(), top.text.c_str(), top.tag == UndoAfter);
     // A line too full to take the text back keeps the entry, so nothing is lost.
     if (done)
         popUndo();
@@ -261,11 +262,11 @@ void op_line_undo() {
     loadCurrentLine();
     // The offset stays, but on a boundary of the reloaded text.
     LineBuffer& b = cur().lineBuf;
-    placeCursor(b, b.bytePos);
+    placeCursor(b, Bytes(b.bytePos));
 }
 
 // ---- Full-width / half-width -----------------------------------------------------------------
 
 void op_char_zenhan() {
-    if (!convertZenhan()) refuseLineOverflow();
+    if (!convertZenhan(cur())) refuseLineOverflow();
 }

@@ -8,10 +8,8 @@
 #include "config/options.h"
 #include "text/lines.h"
 
-std::vector<KeywordSet> keywordSets;
-
 void buildKeywordSets(int (*parseColour)(const char* text)) {
-    keywordSets.clear();
+    options.keywordSets.clear();
     for (int n = 1;; n++) {
         char key[32];
         snprintf(key, sizeof key, "keyext%d", n);
@@ -41,7 +39,7 @@ void buildKeywordSets(int (*parseColour)(const char* text)) {
                 }
             }
         }
-        keywordSets.push_back(std::move(set));
+        options.keywordSets.push_back(std::move(set));
     }
 }
 
@@ -57,7 +55,7 @@ void attachKeywordSets(const char* path) {
     EditSlot& s = cur();
     freeKeywordRefs(s.keywordSets);
     KeywordRef** tail = &s.keywordSets;
-    for (const KeywordSet& set : keywordSets) {
+    for (const KeywordSet& set : options.keywordSets) {
         if (!nameMatchesList(path, set.extensions)) continue;
         *tail = new KeywordRef{&set, nullptr};
         tail = &(*tail)->next;

@@ -21,10 +21,8 @@ struct KeywordRef {
     KeywordRef* next;
 };
 
-extern std::vector<KeywordSet> keywordSets;
-
-// Builds keywordSets from the keyext/keyword/col_key/keyreg options; parseColour reads a set's
-// colour (the console's parser, which follows the colour mode).
+// Builds options.keywordSets from the keyext/keyword/col_key/keyreg options; parseColour reads a
+// set's colour (the console's parser, which follows the colour mode).
 void buildKeywordSets(int (*parseColour)(const char* text));
 // Replaces the current slot's references with the sets whose extensions match the path.
 void attachKeywordSets(const char* path);

@@ -80,8 +80,6 @@ bool nameMatchesList(const char* path, const MaskList& list) {
 
 // ---- The filer's filter ----------------------------------------------------------------------
 
-MaskList filerMask;
-
 // The compiled forms of the hidden-file list and the filer mask, valid while a FilterScope
 // lives and MaskReg is on.
 static RegexHandle hiddenRegex, maskRegex;
@@ -94,8 +92,8 @@ FilterScope::FilterScope() {
     if (!settings.MaskReg) return;
     if (!settings.HideExt.patterns.empty())
         hiddenValid = regexCompile(settings.HideExt.patterns[0].c_str(), RegexMaskFlags, hiddenRegex);
-    if (!filerMask.patterns.empty())
-        maskValid = regexCompile(filerMask.patterns[0].c_str(), RegexMaskFlags, maskRegex);
+    if (!settings.filerMask.patterns.empty())
+        maskValid = regexCompile(settings.filerMask.patterns[0].c_str(), RegexMaskFlags, maskRegex);
 }
 
 FilterScope::~FilterScope() {
@@ -122,7 +120,7 @@ bool filterEntry(const char* name, const char* dir) {
             return false;
         }
     }
-    if (filerMask.patterns.empty()) return true;
+    if (settings.filerMask.patterns.empty()) return true;
     if (settings.MaskReg) return maskValid && regexExec(maskRegex, name, 0, nullptr);
-    return matchesAnyWildcard(name, filerMask);
+    return matchesAnyWildcard(name, settings.filerMask);
 }

@@ -16,10 +16,6 @@ bool wildcardMatch(const char* name, const char* pattern);
 // or an empty list matches nothing.
 bool nameMatchesList(const char* path, const MaskList& list);
 
-// The filer's mask: one list for both filer windows, set from the path/mask prompt and the
-// mask menu; empty when no mask is set.
-extern MaskList filerMask;
-
 // Keeps the hidden-file list and the filer mask compiled while it lives (with MaskReg on), so
 // that a directory read or a completion compiles each expression once instead of per name.
 // Scopes may nest; the outermost one compiles and releases.

@@ -38,6 +38,7 @@ void OptionState::reset() {
     shellPath = "/bin/sh";
     maskMenuEntries.clear();
     ambiguousFromRc = false;
+    keywordSets.clear();
 }
 
 void createOptionStore() {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/keywords.h"
 #include "unicode/ascii.h"
 
 constexpr int OptionNameBytes = 32;    // longest option name kept, without its NUL
@@ -42,6 +43,8 @@ struct OptionState {
                                               // file lists them under "!r m:mask"
     bool ambiguousFromRc = false; // the rc file gave `Ambiguous` a value (configStartup), so
                                   // the terminal is not asked
+    std::vector<KeywordSet> keywordSets; // built from the keyext/keyword/col_key/keyreg options;
+                                         // slots point into it
 
     // An empty store with its start room and the values before start-up.
     void reset();

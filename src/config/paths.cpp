@@ -7,6 +7,8 @@
 #include "text/metrics.h"
 #include "config/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -20,15 +22,25 @@ static bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// A drive prefix: "C:" at the start (any letter, any case).
+static bool hasDrivePrefix(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':';
+}
+
+// A network prefix: "//" at the start (//server/share/...).
+static bool hasNetworkPrefix(std::string_view path) {
+    return startsWith(path, "//");
+}
+
 static bool isAbsolute(std::string_view path, PathFlavour flavour) {
     if (flavour == PathFlavour::Posix) return startsWith(path, "/");
-    return startsWith(path, "//") || (path.size() >= 2 && path[1] == ':');
+    return hasNetworkPrefix(path) || hasDrivePrefix(path);
 }
 
 // True for //server and //server/share (a trailing "/" allowed): the top of a network path,
 // which has no parent to go up to.
 static bool isNetworkRoot(std::string_view path) {
-    if (!startsWith(path, "//")) return false;
+    if (!hasNetworkPrefix(path)) return false;
     std::string_view rest = path.substr(2);
     while (!rest.empty() && rest.back() == '/')
         rest.remove_suffix(1);
@@ -46,7 +58,7 @@ void normalisePath(const char* base, std::string& path, PathFlavour flavour) {
         // Too long to join: the path stays relative rather than being cut.
         if (dir.size() + 1 + path.size() <= PathLimit) path = dir + "/" + path;
     }
-    bool network = flavour == PathFlavour::Win32 && startsWith(path, "//");
+    bool network = flavour == PathFlavour::Win32 && hasNetworkPrefix(path);
     bool rooted = flavour == PathFlavour::Posix && startsWith(path, "/");
 
     std::vector<std::string_view> parts;
@@ -69,10 +81,29 @@ void normalisePath(const char* base, std::string& path, PathFlavour flavour) {
         out += part;
         out += '/';
     }
-    if (flavour == PathFlavour::Win32 && out.size() >= 2 && out[1] == ':' && out[0] >= 'a' &&
-        out[0] <= 'z')
+    if (flavour == PathFlavour::Win32 && hasDrivePrefix(out) && out[0] >= 'a' && out[0] <= 'z')
         out[0] = char(out[0] - 'a' + 'A');
     path = std::move(out);
+}
+
+std::string absoluteName(const std::string& name, const std::string& dir) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    if (hasDrivePrefix(n)) {
+        n[0] = char(toupper(static_cast<unsigned char>(n[0])));
+        return n;
+    }
+    if (hasNetworkPrefix(n)) return n;
+    // A directory that already ends in "/" (the root, a bare drive "C:/") takes no second
+    // one, which would turn "/" + "x" into the network form "//x".
+    std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+    if (startsWith(n, "./")) return base + n.substr(2);
+    if (startsWith(n, "/")) {
+        // A drive path takes its drive; a POSIX path is already absolute.
+        if (hasDrivePrefix(dir)) return dir.substr(0, 2) + n;
+        return n;
+    }
+    return base + n;
 }
 
 // Copies a string result back into a caller's buffer when it fits with its terminator.

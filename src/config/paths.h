@@ -42,6 +42,17 @@ void normalisePath(const char* base, std::string& path, PathFlavour flavour = ho
 bool normalisePath(const char* base, char* path, size_t capacity,
                    PathFlavour flavour = hostPathFlavour);
 
+// Makes a typed name absolute against a directory, keeping it as typed otherwise: a drive
+// letter is upper-cased and "\" becomes "/"; names with a drive or beginning with "//" stay;
+// "./x" becomes dir/x; a name beginning with "/" is absolute, or takes the directory's drive
+// when it has one; any other name becomes dir/name. ".." and "." stay where they were typed.
+//
+// Two rules on purpose: the line input (and the command line, the tag jump and the filer's
+// path prompt) show and open the name the user typed, made absolute, so absoluteName keeps
+// its components; the filer's windows and the file list need one name per directory, so
+// normalisePath and fullPath resolve "." and "..".
+std::string absoluteName(const std::string& name, const std::string& dir);
+
 // Makes a file name full in place: its directory part normalised, the file part after the
 // last "/" kept as it is. A name without "/" gets the current directory in front. base, when
 // given, stands in for the current directory (a relative directory part is joined to it).

@@ -52,6 +52,8 @@ struct Settings {
     int ExtLength = 4;
     int MaskReg = 0;             // forced to 0 without the regular-expression library
     MaskList HideExt;            // files the filer does not list
+    MaskList filerMask;          // the filer's mask, one for both windows, from the path/mask
+                                 // prompt and the mask menu; empty when none is set
     MaskList CExt;               // C sources
 
     // Colour attributes (Part of the attribute word: colour byte plus reverse/underline/bold).

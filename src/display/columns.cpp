@@ -9,7 +9,8 @@
 #include "console/screen_size.h"
 #include "text/metrics.h"
 
-void putColumns(const char* text, int cols) {
+void putColumns(const char* text, Columns width) {
+    const int cols = width.n;
     char buf[2048 + 8];
     int bytes = 0, used = 0;
     const WidthRules rules = widthRules();

@@ -5,9 +5,11 @@
 
 #include <string>
 
-// Writes exactly cols columns at the write position: whole clusters while they fit (a wide
+#include "unicode/units.h"
+
+// Writes exactly `width` columns at the write position: whole clusters while they fit (a wide
 // character that does not fit becomes a blank), then blanks.
-void putColumns(const char* text, int cols);
+void putColumns(const char* text, Columns width);
 // The text with control characters made visible: C0 controls and DEL as "^A" .. "^_", "^?",
 // the NUL mark as "^@", C1 controls (U+0080..U+009F) as "?". Its width (textWidth) is the
 // width of the text itself: the metrics count every control as what it is shown as.

@@ -16,7 +16,6 @@
 #include "text/metrics.h"
 
 ScreenLayout layout;
-bool filerRunning = false;
 
 Pane statusPane, secondStatusPane, dividerPane;
 
@@ -55,14 +54,14 @@ void drawPane(Pane* pane) {
             if (w < 0) w = 0;
             setAttribute(span.attr);
             setWritePos(pane->x + used, pane->y + row);
-            putColumns(shown.c_str(), w);
+            putColumns(shown.c_str(), Columns(w));
             used += w;
             lastAttr = span.attr;
         }
         if (used < pane->width) {
             setAttribute(lastAttr);
             setWritePos(pane->x + used, pane->y + row);
-            putColumns("", pane->width - used);
+            putColumns("", Columns(pane->width - used));
         }
         setAttribute(0);
     }
@@ -75,7 +74,7 @@ void drawAllPanes() {
 // ---- Standing panes --------------------------------------------------------------------------
 
 static bool statusRow(void*, int, int width, int, SpanList& spans) {
-    if (filerRunning) {
+    if (layout.filerRunning) {
         static const struct {
             const char* text;
             uint16_t attr;
@@ -88,15 +87,16 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
     }
     if (layout.splitMode != 0 && validSlot(layout.paneSlot[0])) {
         SlotScope scope(layout.paneSlot[0]);
-        buildStatusLine(width, spans);
+        buildStatusLine(Columns(width), spans);
         return !spans.empty();
     }
-    buildStatusLine(width, spans);
+    buildStatusLine(Columns(width), spans);
     return !spans.empty();
 }
 
 static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode == 0 || filerRunning || !validSlot(layout.paneSlot[1])) return false;
+    if (layout.splitMode == 0 || layout.filerRunning || !validSlot(layout.paneSlot[1]))
+        return false;
     if (layout.splitMode == 2) {
         secondStatusPane.x = layout.rightLeft;
         secondStatusPane.y = 0;
@@ -108,12 +108,12 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
     }
     SlotScope scope(layout.paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
-    buildStatusLine(secondStatusPane.width, spans);
+    buildStatusLine(Columns(secondStatusPane.width), spans);
     return !spans.empty();
 }
 
 static bool dividerRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode != 2 || filerRunning) return false;
+    if (layout.splitMode != 2 || layout.filerRunning) return false;
     spans.push_back({0, "|"});
     return true;
 }
@@ -245,7 +245,7 @@ void fitPaneRows() {
 
 void setPaneRow(int r) {
     fitPaneRows();
-    setRow(r);
+    setRow(cur(), r);
 }
 
 void loadLineIntoPane() {

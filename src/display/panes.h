@@ -49,6 +49,7 @@ struct ScreenLayout {
     int rightWidth = 0;         // text columns of the right pane
     int defaultPaneWidth = 79;  // width of the standing panes: the screen's columns - 1
     int defaultPaneHeight = 25; // height of the divider: the screen's rows
+    bool filerRunning = false;  // the filer runs: the status pane shows the filer's key line
 
     // Back to one unsplit pane with no divider shift (tests start from here).
     void reset() { *this = ScreenLayout{}; }
@@ -57,8 +58,6 @@ extern ScreenLayout layout;
 
 // The standing panes: status, second status, divider.
 extern Pane statusPane, secondStatusPane, dividerPane;
-// Set while the filer runs: the status pane shows the filer's key line.
-extern bool filerRunning;
 
 void initPanes();
 void createStandingPanes();

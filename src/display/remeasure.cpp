@@ -38,6 +38,6 @@ void remeasureScreen() {
         // The text width of the current line follows the new pane width.
         int pos = cur().lineBuf.bytePos;
         fitSlotToPane();
-        placeCursor(cur().lineBuf, pos);
+        placeCursor(cur().lineBuf, Bytes(pos));
     }
 }

@@ -8,17 +8,14 @@
 
 #include "config/keywords.h"
 #include "config/settings.h"
+#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/panes.h"
-#include "console/screen_size.h"
+#include "search/match.h"
 #include "text/lines.h"
-#include "text/words.h"
 #include "text/metrics.h"
-
-bool (*findSearchMatch)(const char*, int, int*, int*) = nullptr;
-bool (*searchTextSet)() = nullptr;
-bool (*findRegexKeyword)(const char*, int, const char*, int*, int*) = nullptr;
+#include "text/words.h"
 
 constexpr int ShownLimit = 2048;
 
@@ -94,14 +91,17 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
             if (word.empty()) continue;
             int from = 0, st = 0, en = 0;
             while (from <= n) {
-                if (set->isRegex && findRegexKeyword) {
-                    if (!findRegexKeyword(t, from, word.c_str(), &st, &en) || en <= st) break;
+                if (set->isRegex) {
+                    MatchRange r{-1, -1};
+                    if (!findKeywordExpression(t, from, word.c_str(), r) || r.end <= r.start) break;
+                    st = r.start;
+                    en = r.end;
                 } else {
                     const char* hit = strstr(t + from, word.c_str());
                     if (!hit) break;
                     st = int(hit - t);
                     en = st + int(word.size());
-                    if (!set->isRegex && !isWholeWord(t, st, en)) {
+                    if (!set->isRegex && !isWholeWord(t, Bytes(st), Bytes(en))) {
                         from = en;
                         continue;
                     }
@@ -115,14 +115,15 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
 
 static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs) {
     const EditSlot& s = cur();
-    if (!s.searchMark || s.replaceScope != 0 || !findSearchMatch || !searchTextSet || !searchTextSet())
-        return;
+    if (!s.searchMark || s.replaceScope != 0 || !search.text[0]) return;
     const char* t = shown.c_str();
     int n = int(shown.size());
-    int from = 0, st = 0, en = 0;
-    while (from <= n && findSearchMatch(t, from, &st, &en)) {
+    int from = 0;
+    MatchRange r{-1, -1};
+    while (from <= n && findHighlight(t, from, r)) {
+        int st = r.start, en = r.end;
         if (en <= st) break;
-        if (settings.SearchWord && !isWholeWord(t, st, en)) {
+        if (settings.SearchWord && !isWholeWord(t, Bytes(st), Bytes(en))) {
             // Inside a longer word: later matches on the line may still be whole words.
             from = st + std::max(1, clusterLength(t + st, widthRules()).n);
             continue;
@@ -314,7 +315,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     }
     if (wholeLine && used < ctx.width) {
         setAttribute(uint16_t(settings.col_block));
-        putColumns("", ctx.width - used);
+        putColumns("", Columns(ctx.width - used));
     }
     setAttribute(rowAttr);
     clearToEnd(rowAttr);

@@ -21,12 +21,3 @@ void redrawSlots();
 // offset (and the end) to its offset in the shown text. Stops at 2048 bytes.
 void expandLine(const char* text, int tabStop, std::string& shown, std::vector<uint16_t>& attrs,
                 std::vector<int>& srcToShown);
-
-// The search highlight: finds the next match of the current search text in a shown text from
-// an offset; installed by the search commands (null while they are not built).
-extern bool (*findSearchMatch)(const char* text, int from, int* start, int* end);
-// Whether the search text is non-empty (highlighting only runs then).
-extern bool (*searchTextSet)();
-// The regular-expression keyword search, installed by the matching engine; without it a
-// regular-expression keyword is searched as plain text.
-extern bool (*findRegexKeyword)(const char* text, int from, const char* pattern, int* start, int* end);

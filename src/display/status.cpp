@@ -24,10 +24,10 @@ static uint32_t charAtCursor(const LineBuffer& buf) {
     return v;
 }
 
-void buildStatusLine(int width, SpanList& spans) {
+void buildStatusLine(Columns width, SpanList& spans) {
     if (!validSlot(editor.curSlot)) return;
     uint16_t bar = uint16_t(settings.col_statusbar);
-    if (width <= 34) {
+    if (width <= Columns(34)) {
         spans.push_back({bar, ""});
         return;
     }
@@ -43,7 +43,7 @@ void buildStatusLine(int width, SpanList& spans) {
         spans.push_back({E, " "});
         spans.push_back({s.blockState ? H : E, "[]"});
     }
-    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf) + 1);
+    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf).n + 1);
     spans.push_back({E, buf});
 
     int percent = (s.curLine <= 1 || s.lineCount == 0) ? 0 : int(int64_t(s.curLine) * 100 / s.lineCount);
@@ -72,7 +72,8 @@ void buildStatusLine(int width, SpanList& spans) {
         shown = slash ? slash + 1 : name;
     } else {
         shown = name;
-        size_t keep = width > 34 ? size_t(width - 34) : 0;
+        // As many bytes as there are columns left: no UTF-8 character is wider than its bytes.
+        size_t keep = width > Columns(34) ? size_t((width - Columns(34)).n) : 0;
         if (shown.size() > keep) {
             size_t from = shown.size() - keep;
             // A cut inside a UTF-8 character moves on to the next character's start.

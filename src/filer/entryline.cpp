@@ -23,7 +23,7 @@ constexpr int MinNameCols = 6;
 static std::string fit(const std::string& text, int cols, bool pad) {
     if (cols <= 0) return "";
     std::vector<char> buf(text.size() + size_t(cols) + 1);
-    fitText(buf.data(), text.c_str(), Bytes(int(buf.size() - 1)), Columns(cols), pad ? 1 : 0, widthRules()).n;
+    fitText(buf.data(), text.c_str(), Bytes(int(buf.size() - 1)), Columns(cols), pad ? 1 : 0, widthRules());
     return buf.data();
 }
 

@@ -84,14 +84,14 @@ bool holdsOpenFile(const plat::FsNode& dir) {
 }
 
 void notice(const std::string& text, bool wait) {
-    if (fileOpPrompts.notice) fileOpPrompts.notice(text, wait);
+    if (filerState.opPrompts.notice) filerState.opPrompts.notice(text, wait);
 }
 
 // After a failed action: the message of what failed, then the error question.
 // 0 abort, 1 retry, 2 continue.
 int askAfterFailure(MsgId what, const std::string& path) {
     notice(formatMsg(what, path.c_str(), lastErrorText().c_str()), false);
-    int a = fileOpPrompts.error ? fileOpPrompts.error() : 0;
+    int a = filerState.opPrompts.error ? filerState.opPrompts.error() : 0;
     return a < 0 || a > 2 ? 0 : a;
 }
 
@@ -99,7 +99,7 @@ int askAfterFailure(MsgId what, const std::string& path) {
 bool processReadOnly(FileOperation& op) {
     if (op.readOnlyChoice == 2) return true;
     if (op.readOnlyChoice == 1) return false;
-    int a = fileOpPrompts.readOnly ? fileOpPrompts.readOnly() : 1;
+    int a = filerState.opPrompts.readOnly ? filerState.opPrompts.readOnly() : 1;
     if (a == 2) op.readOnlyChoice = 2;
     if (a == 3) op.readOnlyChoice = 1;
     return a == 0 || a == 2;
@@ -183,7 +183,7 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
             }
             if (known) {
                 if (op.collisionChoice == 0) {
-                    int c = fileOpPrompts.collision ? fileOpPrompts.collision() : -1;
+                    int c = filerState.opPrompts.collision ? filerState.opPrompts.collision() : -1;
                     if (c < 1 || c > 4) return 1;
                     op.collisionChoice = c;
                 }
@@ -192,8 +192,8 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
                 if (op.collisionChoice == 4) {
                     op.collisionChoice = 0;
                     std::string other = baseName(dest);
-                    if (!fileOpPrompts.newName || !fileOpPrompts.newName(other) || other.empty() ||
-                        other.find('/') != std::string::npos)
+                    if (!filerState.opPrompts.newName || !filerState.opPrompts.newName(other) ||
+                        other.empty() || other.find('/') != std::string::npos)
                         return 0;
                     dest = destDir + other;
                     continue;
@@ -310,7 +310,7 @@ int directoryPost(FileOperation& op, const std::string& src, const plat::FsNode&
 
 int directoryStep(FileOperation& op, const std::string& src, const plat::FsNode& node,
                   const std::string& dest) {
-    if (fileOpPrompts.progress) fileOpPrompts.progress(src);
+    if (filerState.opPrompts.progress) filerState.opPrompts.progress(src);
     bool made = false;
     if (!dest.empty()) {
         plat::FsNode d;
@@ -595,8 +595,8 @@ void runCommand(FileOpKind kind, int width) {
 
 } // namespace
 
-FileOpPrompts fileOpPrompts = {askCollision, askReadOnly, askError,
-                               askNewName,   showNotice,  showProgress};
+const FileOpPrompts filerFileOpPrompts = {askCollision, askReadOnly, askError,
+                                          askNewName,   showNotice,  showProgress};
 
 void filerCopy(int width) {
     runCommand(FileOpKind::Copy, width);

@@ -24,7 +24,7 @@ struct FileOpPrompts {
     void (*progress)(const std::string& path);          // the directory being processed
 };
 // The filer's own questions (menus in the middle of the screen, the message line).
-extern FileOpPrompts fileOpPrompts;
+extern const FileOpPrompts filerFileOpPrompts;
 
 enum class FileOpKind { Copy, Move, Delete };
 

@@ -81,7 +81,7 @@ static void showWindowPanes() {
 
 void filerScreenResized() {
     layoutFilerWindows();
-    if (!filerRunning) return;
+    if (!layout.filerRunning) return;
     for (FilerWindow& w : filerState.windows) {
         if (const FilerEntry* e = cursorEntry(w)) rememberCursor(w.path, e->name);
         loadWindow(w);
@@ -160,10 +160,10 @@ static void markChangeAll() {
 static void setMask(const std::string& text) {
     FilerWindow& w = current();
     if (text.empty()) {
-        buildMaskList(filerMask, nullptr);
+        buildMaskList(settings.filerMask, nullptr);
         w.mask.clear();
     } else {
-        buildMaskList(filerMask, text.c_str());
+        buildMaskList(settings.filerMask, text.c_str());
         w.mask = text;
     }
 }
@@ -210,7 +210,7 @@ static void maskMenu() {
     int choice = ShowMenu(nullptr, 14, 1, options.maskMenuEntries);
     if (choice < 0) return;
     const std::string& entry = options.maskMenuEntries[size_t(choice)];
-    buildMaskList(filerMask, nullptr);
+    buildMaskList(settings.filerMask, nullptr);
     if (entry.size() > 1) {
         std::string mask = entry.substr(std::min<size_t>(2, entry.size()));
         setMask(mask == "*.*" ? "" : mask);
@@ -331,7 +331,7 @@ static MenuOutcome fileMenu(std::string& name) {
 // ---- The loop --------------------------------------------------------------------------------
 
 static void enterFiler() {
-    filerRunning = true;
+    layout.filerRunning = true;
     layoutFilerWindows();
     for (FilerWindow& w : filerState.windows)
         loadWindow(w);
@@ -345,7 +345,7 @@ static void leaveFiler() {
     clearMessage();
     for (FilerWindow& w : filerState.windows)
         unloadWindow(w);
-    filerRunning = false;
+    layout.filerRunning = false;
 }
 
 bool runFiler(std::string& name) {
@@ -482,5 +482,4 @@ void initFiler() {
     setupDrives();
     setupFilerWindows();
     filerState.sortOrder = sortOrderFromText(lookupOption("sort"));
-    completionFilter = filterEntry;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "filer/fileops.h"
 #include "filer/listing.h"
 #include "input/menu.h"
 
@@ -31,6 +32,8 @@ struct FilerState {
     int current = 0;                 // index of the current window
     std::vector<std::string> drives; // places offered by the directory menu before the history
     int sortOrder = SortNone; // a SortOrderValue: the order both windows list their entries in
+    FileOpPrompts opPrompts = filerFileOpPrompts; // the file operations' questions (tests
+                                                  // answer them through their own)
 
     // Back to the state before the filer first ran (tests start from here).
     void reset() { *this = FilerState{}; }

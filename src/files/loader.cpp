@@ -38,7 +38,7 @@ static void placeOnLine(int line) {
     int h = slotPaneRows();
     int r = std::min(line, h / 2 + 1);
     if (r < 1) r = 1;
-    gotoLineKeepRow(line - r + 1);
+    gotoLineKeepRow(cur(), line - r + 1);
     setPaneRow(r);
 }
 

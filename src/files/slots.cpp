@@ -30,9 +30,6 @@
 #include "text/cursor.h"
 #include "text/lines.h"
 
-int afterCloseAction = 0;
-std::string lastClosedDir;
-
 // Rings the bell, shows a message and waits for one key.
 static void failWith(const std::string& text) {
     ringBell();
@@ -175,13 +172,13 @@ int openFile(const char* rawName, int noAsk) {
     }
     switch (settings.AfterClose) {
     case 1:
-        afterCloseAction = 0;
+        editor.afterCloseAction = 0;
         break;
     case 2:
-        afterCloseAction = 1;
+        editor.afterCloseAction = 1;
         break;
     case 3:
-        afterCloseAction = 2;
+        editor.afterCloseAction = 2;
         break;
     default:
         break;
@@ -210,13 +207,13 @@ int openPrompt(MsgId title, int noAsk) {
             bool chosen = false;
             name = runFilerFor(input, &chosen);
             typed = false;
-            if (chosen) afterCloseAction = 1;
+            if (chosen) editor.afterCloseAction = 1;
         }
         if (name.empty()) {
             drawAllPanes();
             return 0;
         }
-        if (typed) afterCloseAction = 0;
+        if (typed) editor.afterCloseAction = 0;
         int r = openFile(name.c_str(), noAsk);
         if (r == OpenDeclined) continue;
         return r == OpenOk ? 1 : 0;
@@ -238,7 +235,7 @@ int closeSlot(int slot) {
             if (!saveFile(s.fileName, 0)) return 0;
         }
         setHistoryValue(s.fileName, HistFiles, s.curLine);
-        lastClosedDir = directoryPart(s.fileName);
+        editor.lastClosedDir = directoryPart(s.fileName);
         releaseSlot(slot);
         freeSlotLines(slot);
     }
@@ -257,7 +254,7 @@ static void askForFirstFile() {
 
 void afterLastClose() {
     editor.prevSlot = NoSlot;
-    switch (afterCloseAction) {
+    switch (editor.afterCloseAction) {
     case 0:
         clearScreen();
         askForFirstFile();
@@ -270,7 +267,8 @@ void afterLastClose() {
         }
         editor.curSlot = NoSlot;
         clearScreen();
-        std::string chosen = runFilerFor(lastClosedDir.empty() ? "" : lastClosedDir + "/");
+        std::string chosen =
+            runFilerFor(editor.lastClosedDir.empty() ? "" : editor.lastClosedDir + "/");
         if (!chosen.empty() && openFile(chosen.c_str(), 0) == OpenOk) break;
         editor.curSlot = NoSlot;
         break;

@@ -41,10 +41,5 @@ void afterLastClose();
 // was opened.
 void openFilePromptAtStart();
 
-// What happens after the last close: 0 ask for a file, 1 the filer, 2 end the editor.
-extern int afterCloseAction;
-// Directory of the file closed most recently.
-extern std::string lastClosedDir;
-
 // Resets a slot's edit state before a file is loaded into it (the current slot).
 void resetSlot();

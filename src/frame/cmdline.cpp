@@ -24,8 +24,6 @@
 #include "text/cursor.h"
 #include "text/lines.h"
 
-std::string startDirectory;
-
 #ifndef ZIB_VERSION
 #define ZIB_VERSION "unknown"
 #endif
@@ -107,7 +105,7 @@ int runInfoSwitch(int argc, char** argv) {
     return -1;
 }
 
-bool processCommandLine(int argc, char** argv) {
+bool processCommandLine(int argc, char** argv, std::string& startDirectory) {
     // Switches first, so that "-e", "-j" and "-D key=value" take effect before any file opens
     // and its messages are shown.
     std::vector<std::string> names;
@@ -167,9 +165,9 @@ bool processCommandLine(int argc, char** argv) {
         int r = slotPaneRows();
         int h = std::min(lineNumber, r / 2 + 1);
         // From line 1 on the top row, whatever row the history put the cursor on.
-        gotoLine(1);
+        gotoLine(cur(), 1);
         cur().cursorRow = 1;
-        gotoLine(lineNumber - h + 1);
+        gotoLine(cur(), lineNumber - h + 1);
         setPaneRow(h);
     }
     return true;

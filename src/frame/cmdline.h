@@ -12,8 +12,6 @@ int runInfoSwitch(int argc, char** argv);
 std::string usageText();
 
 // Returns true when at least one file was opened. "--" ends the switches: every argument
-// after it is a file name, even one starting with "-" or "+".
-bool processCommandLine(int argc, char** argv);
-
-// The directory named on the command line (the filer starts there), or empty.
-extern std::string startDirectory;
+// after it is a file name, even one starting with "-" or "+". startDirectory receives the
+// directory named on the command line (the filer starts there), or stays empty.
+bool processCommandLine(int argc, char** argv, std::string& startDirectory);

@@ -89,7 +89,7 @@ void runCommandCode(int code) {
             showCannotChange();
             return;
         }
-        insertPastedText(text);
+        insertPastedText(cur(), text);
         return;
     }
     // Every editor command and every typed byte works on the current file; with none open

@@ -7,6 +7,7 @@
 #include "files/duplicate.h"
 #include "files/slots.h"
 #include "input/keymap.h"
+#include "search/state.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -18,6 +19,5 @@ void resetEditorState() {
     keys.reset();
     settings.reset();
     filerState.reset();
-    afterCloseAction = 0;
-    lastClosedDir.clear();
+    search.reset();
 }

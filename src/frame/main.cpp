@@ -52,12 +52,12 @@ static void connectHooks() {
 
 // Start-up without a file: the filer (in the command line's directory, if one was named), then
 // the open prompt when nothing was chosen.
-static void startWithoutFile() {
+static void startWithoutFile(const std::string& startDirectory) {
     clearScreen();
     bool picked = false;
     std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
     if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
-        if (picked && settings.AfterClose == 0) afterCloseAction = 1;
+        if (picked && settings.AfterClose == 0) editor.afterCloseAction = 1;
         editor.prevSlot = NoSlot;
         return;
     }
@@ -93,11 +93,12 @@ static void startUp(int argc, char** argv) {
     configStartup(editorRcHandlers());
     probeAmbiguousWidth();  // before anything is drawn: the terminal is asked on its first row
     readHistory();
-    bool opened = processCommandLine(argc, argv);
+    std::string startDirectory;
+    bool opened = processCommandLine(argc, argv, startDirectory);
     installKeyMaps();
     initFiler();
     createStandingPanes();
-    if (!opened) startWithoutFile();
+    if (!opened) startWithoutFile(startDirectory);
 }
 
 // One iteration per command: draw the text and the panes, read one command with the editor

@@ -287,6 +287,7 @@ void KeyState::reset() {
     macroBuffer.clear();
     replayPos = 0;
     macroMessage.clear();
+    activeInput = nullptr;
 }
 
 // ---- Bindings from the rc file ---------------------------------------------------------------

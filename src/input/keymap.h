@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct LineBuffer;
+
 constexpr int KeyMapCapacity = 200;
 constexpr int BindingArgCount = 3;
 
@@ -44,6 +46,7 @@ struct KeyState {
     std::vector<int32_t> macroBuffer; // the recording, or the macro being replayed
     size_t replayPos = 0;             // next code of macroBuffer to replay
     std::string macroMessage;         // shown at the next read after a macro was bound
+    LineBuffer* activeInput = nullptr; // the line-input field being edited; null outside one
 
     KeyState();
     // Empties all three maps and forgets every macro (start-up and tests).

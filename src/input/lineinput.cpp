@@ -1,4 +1,4 @@
-// lineInput, completion and absoluteName.
+// lineInput and completion.
 #include "input/lineinput.h"
 
 #include <algorithm>
@@ -24,29 +24,7 @@
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
-LineBuffer* activeInputBuffer = nullptr;
 void (*searchOptionMenu)(int, int) = nullptr;
-bool (*completionFilter)(const char*, const char*) = nullptr;
-
-std::string absoluteName(const std::string& name, const std::string& dir) {
-    std::string n = name;
-    std::replace(n.begin(), n.end(), '\\', '/');
-    if (n.size() >= 2 && n[1] == ':') {
-        n[0] = char(toupper(static_cast<unsigned char>(n[0])));
-        return n;
-    }
-    if (n.compare(0, 2, "//") == 0) return n;
-    // A directory that already ends in "/" (the root, a bare drive "C:/") takes no second
-    // one, which would turn "/" + "x" into the network form "//x".
-    std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
-    if (n.compare(0, 2, "./") == 0) return base + n.substr(2);
-    if (!n.empty() && n[0] == '/') {
-        // A drive path takes its drive; a POSIX path is already absolute.
-        if (dir.size() >= 2 && dir[1] == ':') return dir.substr(0, 2) + n;
-        return n;
-    }
-    return base + n;
-}
 
 int promptWidth() {
     int p = slotPaneWidth();
@@ -65,7 +43,7 @@ std::vector<std::string> buildCompletions(const std::string& dir, const std::str
         plat::FileStat st;
         if (plat::fsStat((base + name).c_str(), st) && st.isDir) continue;
         if (!samePrefixIgnoringCase(name.c_str(), prefix.c_str(), prefix.size())) continue;
-        if (completionFilter && !completionFilter(name.c_str(), base.c_str())) continue;
+        if (!filterEntry(name.c_str(), base.c_str())) continue;
         out.push_back(name);
     }
     return out;
@@ -137,7 +115,7 @@ static void setField(LineBuffer& f, const std::string& text, bool atEnd = true) 
     f.text[n] = 0;
     f.scroll = f.screenCol = 0;
     f.bytePos = 0;
-    placeCursor(f, atEnd ? int(n) : 0);
+    placeCursor(f, Bytes(atEnd ? int(n) : 0));
 }
 
 // Puts pasted text into the field at the cursor, as far as the field takes it: the paste's
@@ -156,7 +134,7 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
         for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
         int start = f.bytePos;
         bufferEdit(f, ch, EditInsert);
-        placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
+        placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
         i += size_t(len);
     }
 }
@@ -209,8 +187,8 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     f.width = width - 2;
     f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
     setField(f, buffer, kind != InputShell);
-    LineBuffer* savedActive = activeInputBuffer;
-    activeInputBuffer = &f;
+    LineBuffer* savedActive = keys.activeInput;
+    keys.activeInput = &f;
 
     std::string dir, prefix;
     std::vector<std::string> candidates;
@@ -273,7 +251,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
                 uint32_t ch = 0;
                 for (int k = 0; k < n; k++) ch = ch << 8 | bytes[k];
                 bufferEdit(f, ch, EditInsert);
-                if (f.text[f.bytePos] == 0) placeCursor(f, f.bytePos);
+                if (f.text[f.bytePos] == 0) placeCursor(f, Bytes(f.bytePos));
             }
             if (kind == InputFileName) {
                 setField(f, prefix);
@@ -290,13 +268,14 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             break;
         case SysCmd::op_SysEscape: result = -1; break;
         case SysCmd::op_SysCursorleft:
-            if (f.bytePos > 0) placeCursor(f, f.bytePos - 1);
+            if (f.bytePos > 0) placeCursor(f, Bytes(f.bytePos - 1));
             break;
         case SysCmd::op_SysCursorright:
-            if (f.text[f.bytePos]) placeCursor(f, f.bytePos + clusterLength(f.text + f.bytePos, widthRules()).n);
+            if (f.text[f.bytePos])
+                placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, widthRules()));
             break;
-        case SysCmd::op_SysCursorleftside: placeCursor(f, 0); break;
-        case SysCmd::op_SysCursorrightside: placeCursor(f, int(strlen(f.text))); break;
+        case SysCmd::op_SysCursorleftside: placeCursor(f, Bytes(0)); break;
+        case SysCmd::op_SysCursorrightside: placeCursor(f, Bytes(int(strlen(f.text)))); break;
         case SysCmd::op_SysBackspace:
             if (kind == InputFileName && !prefix.empty()) {
                 size_t cut = size_t(prevCharStart(prefix.c_str(), Bytes(int(prefix.size()))).n);
@@ -333,7 +312,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);
-                placeCursor(f, start + clusterLength(f.text + start, widthRules()).n);
+                placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
             }
             break;
         }
@@ -370,7 +349,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     removePane(&box.fieldPane);
     removePane(&box.sidePane);
     removePane(&box.bottomPane);
-    activeInputBuffer = savedActive;
+    keys.activeInput = savedActive;
     clearMessage();
     return result;
 }

@@ -24,19 +24,10 @@ int lineInput(const char* title, std::string& buffer, int width, int maxLength, 
 // and that the filer's masks let through, in listing order.
 std::vector<std::string> buildCompletions(const std::string& dir, const std::string& prefix);
 
-// Makes a typed name absolute against a directory: a drive letter is upper-cased and "\"
-// becomes "/"; names with a drive or beginning with "//" stay; "./x" becomes dir/x; on POSIX a
-// name beginning with "/" is absolute, elsewhere it takes the directory's drive; any other
-// name becomes dir/name.
-std::string absoluteName(const std::string& name, const std::string& dir);
-
 // The input-box width most prompts use: half the pane width minus one, limited to 40..60,
 // one more when even and ambiguous characters are wide.
 int promptWidth();
 
-// The line-input field the row producer draws (published while a box is open).
-extern LineBuffer* activeInputBuffer;
-// The search-option menu, opened from a kind-1 box (installed by the search commands).
+// The search-option menu, opened from a kind-1 box; installed by the search commands, which
+// sit above the line input.
 extern void (*searchOptionMenu)(int column, int row);
-// Keeps or drops a directory entry for completion (installed by the masks).
-extern bool (*completionFilter)(const char* name, const char* dir);

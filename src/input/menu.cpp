@@ -27,7 +27,7 @@ const char* frameSide() {
 // Cuts a text to whole characters within cols columns.
 static std::string cutColumns(const std::string& text, int cols) {
     char cut[LineBufferSize];
-    fitText(cut, text.c_str(), Bytes(LineLimit), Columns(std::max(cols, 0)), 0, widthRules()).n;
+    fitText(cut, text.c_str(), Bytes(LineLimit), Columns(std::max(cols, 0)), 0, widthRules());
     return cut;
 }
 

@@ -33,5 +33,6 @@ int readCommandByte();
 // Starts recording a key macro, or ends the recording under way.
 void toggleMacroRecording();
 // Takes over a new window size (re-measures the screen and blanks it); key reading follows it
-// with a repaint of the text and every pane.
+// with a repaint of the text and every pane. A hook because the repaint is the redraw
+// command, which sits above the key reader.
 extern void (*onResize)();

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "config/settings.h"
-#include "display/render.h"
 #include "search/prefilter.h"
 #include "text/lines.h"
 #include "text/words.h"
 #include "unicode/utf8.h"
-
-char searchText[SearchTextSize] = {};
-MatchRange searchMatch = {-1, -1};
 
 // ---- Compiled-expression cache ---------------------------------------------------------------
 
@@ -107,7 +103,7 @@ int findInLine(const char* text, const char* pattern, int offset, MatchRange& re
 
 // The regular expression from `offset`, with '^' allowed at the offset only when atStart.
 static int regexFindAt(const char* text, int offset, bool atStart, MatchRange& result) {
-    const RegexHandle* re = cachedRegex(searchText, settings.NoCase ? 1 : 0);
+    const RegexHandle* re = cachedRegex(search.text, settings.NoCase ? 1 : 0);
     if (!re) return 0;
     RegexSpan span{-1, -1};
     if (!regexExec(*re, text + offset, atStart ? 0 : RegNotBol, &span)) return 0;
@@ -118,16 +114,16 @@ static int regexFindAt(const char* text, int offset, bool atStart, MatchRange& r
 }
 
 bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange& r) {
-    if (!searchText[0] || from < 0) return false;
+    if (!search.text[0] || from < 0) return false;
     bool regex = settings.SearchReg && regexAvailable;
-    int patLen = int(strlen(searchText));
+    int patLen = int(strlen(search.text));
     int start = from;
     while (from <= len) {
         MatchRange m{-1, -1};
         if (regex) {
             if (!regexFindAt(text, from, from == start && before < 0, m)) return false;
         } else {
-            m.start = findSubstring(text, len, from, searchText, patLen, settings.NoCase != 0);
+            m.start = findSubstring(text, len, from, search.text, patLen, settings.NoCase != 0);
             if (m.start < 0) return false;
             m.end = m.start + patLen;
         }
@@ -159,7 +155,7 @@ static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
 
 // Whether a found match counts: any match, or with SearchWord only a whole word.
 static bool acceptable(const char* text, const MatchRange& m) {
-    return !settings.SearchWord || isWholeWord(text, m.start, m.end);
+    return !settings.SearchWord || isWholeWord(text, Bytes(m.start), Bytes(m.end));
 }
 
 // The first acceptable match in text at or after `from`. A match that is not a whole word
@@ -167,7 +163,7 @@ static bool acceptable(const char* text, const MatchRange& m) {
 static bool firstMatchFrom(const char* text, int len, int from, MatchRange& r) {
     bool regex = searchAsRegex();
     MatchRange m{-1, -1};
-    while (from <= len && findInLine(text, searchText, from, m, regex, settings.NoCase)) {
+    while (from <= len && findInLine(text, search.text, from, m, regex, settings.NoCase)) {
         if (acceptable(text, m)) {
             r = m;
             return true;
@@ -183,7 +179,7 @@ static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
     bool found = false;
     MatchRange m{-1, -1};
     int from = 0;
-    while (from <= len && findInLine(text, searchText, from, m, regex, settings.NoCase)) {
+    while (from <= len && findInLine(text, search.text, from, m, regex, settings.NoCase)) {
         if (m.start > a) break;
         if (acceptable(text, m)) {
             r = m;
@@ -197,7 +193,7 @@ static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
 
 int searchForward(int n, int line) {
     int count = cur().lineCount;
-    if (!searchText[0] || count <= 0 || line > count) return -1;
+    if (!search.text[0] || count <= 0 || line > count) return -1;
     if (line < 1) {
         line = 1;
         n = 0;
@@ -210,13 +206,13 @@ int searchForward(int n, int line) {
         n = 0;
     }
     // Lines without the text every match needs are passed over without asking the matcher.
-    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
+    LinePrefilter filter = makeLinePrefilter(search.text, searchAsRegex(), settings.NoCase != 0);
     for (int walked = 1; l && line <= count; l = l->next, line++, n = 0, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
         if (!mayMatch(filter, l->text, l->length)) continue;
         MatchRange r{-1, -1};
         if (firstMatchFrom(l->text, int(l->length), n, r)) {
-            searchMatch = r;
+            search.match = r;
             return line;
         }
     }
@@ -225,14 +221,14 @@ int searchForward(int n, int line) {
 
 int searchBackward(int a, int line) {
     int count = cur().lineCount;
-    if (!searchText[0] || count <= 0) return -1;
+    if (!search.text[0] || count <= 0) return -1;
     if (line > count) {
         line = count + 1;
         a = -1;
     }
     if (a < 0) line--;  // from the end of the previous line
     if (line < 1) return -1;
-    LinePrefilter filter = makeLinePrefilter(searchText, searchAsRegex(), settings.NoCase != 0);
+    LinePrefilter filter = makeLinePrefilter(search.text, searchAsRegex(), settings.NoCase != 0);
     int walked = 1;
     for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1, walked++) {
         if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
@@ -241,37 +237,19 @@ int searchBackward(int a, int line) {
         if (a < 0 || a > len) a = len;
         MatchRange r{-1, -1};
         if (lastMatchUpTo(l->text, len, a, r)) {
-            searchMatch = r;
+            search.match = r;
             return line;
         }
     }
     return -1;
 }
 
-// ---- Hooks for the renderer ------------------------------------------------------------------
+// ---- For the renderer ------------------------------------------------------------------------
 
-static bool hookFindSearchMatch(const char* text, int from, int* start, int* end) {
-    MatchRange r{-1, -1};
-    if (!findInLine(text, searchText, from, r, searchAsRegex(), settings.NoCase)) return false;
-    *start = r.start;
-    *end = r.end;
-    return true;
+bool findHighlight(const char* text, int from, MatchRange& r) {
+    return findInLine(text, search.text, from, r, searchAsRegex(), settings.NoCase) != 0;
 }
 
-static bool hookSearchTextSet() { return searchText[0] != 0; }
-
-// A keyword expression is matched with case; without the library it is searched as text.
-static bool hookFindRegexKeyword(const char* text, int from, const char* pattern, int* start,
-                                 int* end) {
-    MatchRange r{-1, -1};
-    if (!findInLine(text, pattern, from, r, 1, 0)) return false;
-    *start = r.start;
-    *end = r.end;
-    return true;
-}
-
-void installSearchHooks() {
-    findSearchMatch = hookFindSearchMatch;
-    searchTextSet = hookSearchTextSet;
-    findRegexKeyword = hookFindRegexKeyword;
+bool findKeywordExpression(const char* text, int from, const char* pattern, MatchRange& r) {
+    return findInLine(text, pattern, from, r, 1, 0) != 0;
 }

@@ -7,16 +7,7 @@
 #include <cstdint>
 
 #include "platform/regex.h"
-
-// Size of the search-string buffer; inputs are limited to 2048 bytes by the line-input field.
-constexpr int SearchTextSize = 2080;
-// The current search string, zero-terminated UTF-8; empty finds nothing. Program-wide.
-extern char searchText[SearchTextSize];
-
-// A match in one line: byte offsets, start inclusive, end exclusive.
-using MatchRange = RegexSpan;
-// Where searchForward and searchBackward leave the offsets of the match they report.
-extern MatchRange searchMatch;
+#include "search/state.h"
 
 // Number of compiled expressions kept; the least recently used one is replaced.
 constexpr int RegexCacheSize = 8;
@@ -31,9 +22,9 @@ int regexFind(const char* text, int offset, const char* pattern, MatchRange& res
 int findInLine(const char* text, const char* pattern, int offset, MatchRange& result, int regex,
                int icase);
 
-// Searches searchText with the options SearchReg (only with the library), NoCase and
+// Searches search.text with the options SearchReg (only with the library), NoCase and
 // SearchWord, from byte n of line `line` of the current slot towards the end. Returns the
-// number of the line with the match (offsets in searchMatch) or -1. A start at or past the
+// number of the line with the match (offsets in search.match) or -1. A start at or past the
 // end of the line continues at offset 0 of the next line. Lines are read from their Line
 // texts: callers store the current line first.
 int searchForward(int n, int line);
@@ -41,7 +32,7 @@ int searchForward(int n, int line);
 // starts at the end of the previous line.
 int searchBackward(int a, int line);
 
-// The first match of searchText at or after byte `from` of a line under the search options,
+// The first match of search.text at or after byte `from` of a line under the search options,
 // the way searchForward takes it, for a caller that rewrites the line as it goes and searches
 // the rest of its old text: `before` is the byte that now stands in front of `from` (for the
 // whole-word test), or -1 when `from` is where the rewritten line begins ('^' may match there).
@@ -49,11 +40,15 @@ int searchBackward(int a, int line);
 bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange& r);
 
 // Called by searchForward and searchBackward every so many lines with the line reached, so that
-// a long search can show how far it got. Null: nothing is shown.
+// a long search can show how far it got. Null: nothing is shown. A hook because the message
+// line it writes to is drawn by the layers above the matching engine.
 extern void (*searchProgress)(int line);
 
-// Installs the renderer's hooks (search highlight, search text set, regular-expression
-// keywords).
-void installSearchHooks();
+// The search highlight: the first match of search.text at or after byte `from` of a shown
+// text under the search options (the whole-word test is the caller's). True with r set.
+bool findHighlight(const char* text, int from, MatchRange& r);
+// A keyword's regular expression, matched with case; without the library it is searched as
+// text. True with r set.
+bool findKeywordExpression(const char* text, int from, const char* pattern, MatchRange& r);
 // Releases every cached compiled expression (tests; the cache otherwise lives for the run).
 void clearRegexCache();

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "search/state.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
-
-bool linePrefilterEnabled = true;
 
 namespace {
 
@@ -126,7 +125,7 @@ std::string requiredRun(const char* pattern, bool icase) {
 
 LinePrefilter makeLinePrefilter(const char* pattern, bool regex, bool icase) {
     LinePrefilter f;
-    if (!linePrefilterEnabled || !pattern || !pattern[0]) return f;
+    if (!search.linePrefilterEnabled || !pattern || !pattern[0]) return f;
     f.caseless = icase;
     if (regex) {
         f.needle = requiredRun(pattern, icase);

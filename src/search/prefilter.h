@@ -29,9 +29,6 @@ inline bool mayMatch(const LinePrefilter& f, const char* text, size_t n);
 // std::string_view::npos; memchr finds the candidates for its first byte.
 size_t findLiteral(const char* text, size_t n, std::string_view needle, bool caseless);
 
-// Switches the prefilter off (every line goes to the matcher), for tests that compare the two.
-extern bool linePrefilterEnabled;
-
 // ---- inline ----------------------------------------------------------------------------------
 
 inline bool mayMatch(const LinePrefilter& f, const char* text, size_t n) {

@@ -21,23 +21,23 @@
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-static int clampLine(int n) {
-    int count = cur().lineCount;
+static int clampLine(const EditSlot& s, int n) {
+    int count = s.lineCount;
     return n < 1 ? 1 : n > count ? count : n;
 }
 
 // A byte offset on line n brought inside its text and back onto a character start: an anchor
 // left behind by later edits may point past the end or into a character.
-static int clampByte(int n, int byte) {
-    const Line* line = lineAt(n);
-    if (byte <= 0 || line == &cur().head) return 0;
+static int clampByte(EditSlot& s, int n, int byte) {
+    const Line* line = lineAt(s, n);
+    if (byte <= 0 || line == &s.head) return 0;
     if (byte > int(line->length)) return line->length;
     return charStartAt(line->text, Bytes(byte)).n;
 }
 
 // The first and the last Line of the physical line that holds line n.
-static int physicalStart(int n) {
-    const Line* line = lineAt(n);
+static int physicalStart(EditSlot& s, int n) {
+    const Line* line = lineAt(s, n);
     while (n > 1 && line->prev->ending == EndContinued) {
         line = line->prev;
         n--;
@@ -45,8 +45,8 @@ static int physicalStart(int n) {
     return n;
 }
 
-static int physicalEnd(int n) {
-    const Line* line = lineAt(n);
+static int physicalEnd(EditSlot& s, int n) {
+    const Line* line = lineAt(s, n);
     while (line->ending == EndContinued && line->next) {
         line = line->next;
         n++;
@@ -57,19 +57,19 @@ static int physicalEnd(int n) {
 // Writes text[0..n) as one physical line: into `reuse` when given (its first piece), else as a
 // new Line after `after`; the pieces beyond the line limit follow as new Lines, all but the last
 // ending EndContinued. Returns the last Line written; *lines counts the Lines it made or used.
-static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t n, uint8_t ending,
-                             uint8_t flags, int* lines) {
+static Line* putPhysicalLine(EditSlot& s, Line* reuse, Line* after, const char* text, size_t n,
+                             uint8_t ending, uint8_t flags, int* lines) {
     size_t pos = 0;
     Line* line = nullptr;
     do {
-        uint32_t piece = linePieceLength(text + pos, uint32_t(n - pos), cur().lineLimit,
-                                         cur().lineBuf.rules);
+        uint32_t piece =
+            linePieceLength(text + pos, uint32_t(n - pos), s.lineLimit, s.lineBuf.rules);
         uint8_t end = pos + piece >= n ? ending : uint8_t(EndContinued);
         if (!line && reuse) {
             line = reuse;
-            setLineTextN(line, text + pos, piece);
+            setLineTextN(s, line, text + pos, piece);
         } else {
-            line = insertLineAfter(line ? line : after, text + pos, piece, end);
+            line = insertLineAfter(s, line ? line : after, text + pos, piece, end);
         }
         line->ending = end;
         line->flags = flags;
@@ -81,47 +81,43 @@ static Line* putPhysicalLine(Line* reuse, Line* after, const char* text, size_t 
 
 // Makes line n (whose node is known) current with the cursor on pane row `row`, loading it
 // into the line buffer. Used after the list changed under the cursor.
-static void landOn(int n, Line* node, int row) {
-    EditSlot& s = cur();
+static void landOn(EditSlot& s, int n, Line* node, int row) {
     s.curLine = n;
     s.curNode = node;
     int h = s.paneRows - 1;
     if (row > h) row = h;
     if (row > n) row = n;
     s.cursorRow = row < 1 ? 1 : row;
-    loadCurrentLine();
+    loadCurrentLine(s);
 }
 
 // Puts the cursor at byte `offset` of the physical text that starts at Line n; an offset
 // beyond that Line runs on into its continued pieces.
-static void cursorToOffset(int n, int offset) {
-    EditSlot& s = cur();
-    const Line* line = lineAt(n);
+static void cursorToOffset(EditSlot& s, int n, int offset) {
+    const Line* line = lineAt(s, n);
     while (offset > int(line->length) && line->ending == EndContinued && line->next) {
         offset -= line->length;
         line = line->next;
         n++;
     }
-    if (n != s.curLine) setRow(s.cursorRow + n - s.curLine);
-    placeCursor(cur().lineBuf, offset);
-    rememberColumn();
-    trackBlock();
+    if (n != s.curLine) setRow(s, s.cursorRow + n - s.curLine);
+    placeCursor(s.lineBuf, Bytes(offset));
+    rememberColumn(s);
+    trackBlock(s);
 }
 
-static void textChanged(int from, int count) {
-    EditSlot& s = cur();
+static void textChanged(EditSlot& s, int from, int count) {
     s.modified = 1;
     updateCommentFlags(s, from, count < 1 ? 1 : count);
 }
 
 // ---- Ranges ----------------------------------------------------------------------------------
 
-bool takeBlockRange(BlockRange& r) {
-    storeCurrentLine();
-    EditSlot& s = cur();
+bool takeBlockRange(EditSlot& s, BlockRange& r) {
+    storeCurrentLine(s);
     if (s.blockState != 0) {
-        int al = clampLine(s.blockAnchorLine), ab = clampByte(al, s.blockAnchorByte);
-        int el = clampLine(s.blockEndLine), eb = clampByte(el, s.blockEndByte);
+        int al = clampLine(s, s.blockAnchorLine), ab = clampByte(s, al, s.blockAnchorByte);
+        int el = clampLine(s, s.blockEndLine), eb = clampByte(s, el, s.blockEndByte);
         bool anchorFirst = al < el || (al == el && ab <= eb);
         r.kind = s.blockState == 2 ? YankLines : YankChars;
         r.startLine = anchorFirst ? al : el;
@@ -132,14 +128,14 @@ bool takeBlockRange(BlockRange& r) {
             r.startByte = r.endByte = 0;
             // Whole physical lines: a long line is never cut between its pieces.
             if (r.endLine > r.startLine) {
-                r.startLine = physicalStart(r.startLine);
-                r.endLine = physicalEnd(r.endLine - 1) + 1;
+                r.startLine = physicalStart(s, r.startLine);
+                r.endLine = physicalEnd(s, r.endLine - 1) + 1;
             }
         }
     } else {
         r.kind = YankLines;
-        r.startLine = physicalStart(s.curLine);
-        r.endLine = physicalEnd(s.curLine) + 1;
+        r.startLine = physicalStart(s, s.curLine);
+        r.endLine = physicalEnd(s, s.curLine) + 1;
         r.startByte = r.endByte = 0;
     }
     // Lines up to the end of the text: the last line has no line feed to take, so its text is
@@ -155,15 +151,14 @@ bool takeBlockRange(BlockRange& r) {
     return r.endByte > r.startByte;
 }
 
-YankEntry blockEntry(const BlockRange& r) {
-    EditSlot& s = cur();
+YankEntry blockEntry(EditSlot& s, const BlockRange& r) {
     YankEntry e;
     e.kind = r.kind;
     e.source = s.fileName;
     bool lines = r.kind == YankLines;
     int last = lines ? r.endLine - 1 : r.endLine;
     uint8_t lossy = 0;
-    const Line* line = lineAt(r.startLine);
+    const Line* line = lineAt(s, r.startLine);
     for (int n = r.startLine; n <= last && line; n++, line = line->next) {
         int from = !lines && n == r.startLine ? r.startByte : 0;
         int to = !lines && n == last ? r.endByte : int(line->length);
@@ -183,40 +178,38 @@ YankEntry blockEntry(const BlockRange& r) {
     return e;
 }
 
-void deleteBlockRange(const BlockRange& r) {
-    EditSlot& s = cur();
+void deleteBlockRange(EditSlot& s, const BlockRange& r) {
     int row = s.cursorRow + r.startLine - s.curLine;
-    Line* start = lineAt(r.startLine);
+    Line* start = lineAt(s, r.startLine);
     // The numbering now counts from the start line, which every case keeps or replaces.
     s.curLine = r.startLine;
     s.curNode = start;
     if (r.kind == YankLines) {
-        deleteLines(r.startLine, r.endLine - 1);
-        landOn(r.startLine, s.curNode, row);
-        restoreColumn();
-        trackBlock();
-        textChanged(r.startLine, 1);
+        deleteLines(s, r.startLine, r.endLine - 1);
+        landOn(s, r.startLine, s.curNode, row);
+        restoreColumn(s);
+        trackBlock(s);
+        textChanged(s, r.startLine, 1);
         return;
     }
-    const Line* end = lineAt(r.endLine);
+    const Line* end = lineAt(s, r.endLine);
     std::string joined(start->text, size_t(r.startByte));
     joined.append(end->text + r.endByte, end->length - size_t(r.endByte));
     uint8_t ending = end->ending;
     uint8_t flags = (start->flags | end->flags) & LineLossy;
-    if (r.endLine > r.startLine) deleteLines(r.startLine + 1, r.endLine);
+    if (r.endLine > r.startLine) deleteLines(s, r.startLine + 1, r.endLine);
     int pieces = 0;
     s.curNode = nullptr; // the pieces go in behind the current line; no need to track them
-    putPhysicalLine(start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
-    landOn(r.startLine, start, row);
-    cursorToOffset(r.startLine, r.startByte);
-    textChanged(r.startLine, pieces);
+    putPhysicalLine(s, start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
+    landOn(s, r.startLine, start, row);
+    cursorToOffset(s, r.startLine, r.startByte);
+    textChanged(s, r.startLine, pieces);
 }
 
 // ---- Inserting -------------------------------------------------------------------------------
 
-void insertYankEntry(const YankEntry& e, bool toEnd) {
-    storeCurrentLine();
-    EditSlot& s = cur();
+void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
+    storeCurrentLine(s);
     // Line ends come back as they were only in the file they were taken from; elsewhere a new
     // line takes the slot's own.
     bool sameFile = e.source == s.fileName;
@@ -237,25 +230,25 @@ void insertYankEntry(const YankEntry& e, bool toEnd) {
         // Whole lines go in front of the physical line that holds the cursor; a text without a
         // final line feed still makes its last line.
         if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-        int first = physicalStart(s.curLine);
+        int first = physicalStart(s, s.curLine);
         int row = s.cursorRow - (s.curLine - first);
-        Line* anchor = lineAt(first - 1);
+        Line* anchor = lineAt(s, first - 1);
         s.curNode = nullptr;
         Line* after = anchor;
         int count = 0;
         for (size_t i = 0; i < parts.size(); i++)
-            after = putPhysicalLine(nullptr, after, parts[i].data(), parts[i].size(), endAt(i),
+            after = putPhysicalLine(s, nullptr, after, parts[i].data(), parts[i].size(), endAt(i),
                                     lossyAt(i), &count);
-        landOn(first, anchor->next, row);
-        restoreColumn();
-        trackBlock();
-        textChanged(first, count);
-        if (toEnd) setRow(cur().cursorRow + count);
+        landOn(s, first, anchor->next, row);
+        restoreColumn(s);
+        trackBlock(s);
+        textChanged(s, first, count);
+        if (toEnd) setRow(s, s.cursorRow + count);
         return;
     }
 
-    Line* line = lineAt(s.curLine);
-    int pos = clampByte(s.curLine, s.lineBuf.bytePos);
+    Line* line = lineAt(s, s.curLine);
+    int pos = clampByte(s, s.curLine, s.lineBuf.bytePos);
     std::string head(line->text, size_t(pos));
     std::string tail(line->text + pos, line->length - size_t(pos));
     uint8_t ending = line->ending;
@@ -275,40 +268,39 @@ void insertYankEntry(const YankEntry& e, bool toEnd) {
             piece.append(tail);
         }
         uint8_t f = lossyAt(i) | ((first || last) ? flags : 0);
-        after = putPhysicalLine(first ? line : nullptr, after, piece.data(), piece.size(),
+        after = putPhysicalLine(s, first ? line : nullptr, after, piece.data(), piece.size(),
                                 last ? ending : endAt(i), f, &count);
     }
-    landOn(lineNo, line, row);
-    textChanged(lineNo, count);
+    landOn(s, lineNo, line, row);
+    textChanged(s, lineNo, count);
     if (toEnd) {
         int end = int(parts.back().size()) + (parts.size() == 1 ? pos : 0);
-        cursorToOffset(lastStart, end);
+        cursorToOffset(s, lastStart, end);
     } else {
-        cursorToOffset(lineNo, pos);
+        cursorToOffset(s, lineNo, pos);
     }
 }
 
-void insertPastedText(const std::string& text) {
+void insertPastedText(EditSlot& s, const std::string& text) {
     YankEntry e;
     e.kind = YankChars;
     e.text = text;
-    insertYankEntry(e, true);
+    insertYankEntry(s, e, true);
 }
 
 // ---- The block's ends ------------------------------------------------------------------------
 
-void exchangeBlockEnds() {
-    EditSlot& s = cur();
+void exchangeBlockEnds(EditSlot& s) {
     if (s.blockState == 0) return;
-    storeCurrentLine();
+    storeCurrentLine(s);
     int state = s.blockState;
-    int line = clampLine(s.blockAnchorLine);
-    int byte = clampByte(line, s.blockAnchorByte);
+    int line = clampLine(s, s.blockAnchorLine);
+    int byte = clampByte(s, line, s.blockAnchorByte);
     s.blockAnchorLine = s.curLine;
     s.blockAnchorByte = s.lineBuf.bytePos;
-    gotoLineKeepRow(line);
-    placeCursor(cur().lineBuf, byte);
-    rememberColumn();
-    trackBlock();
-    cur().blockState = state;
+    gotoLineKeepRow(s, line);
+    placeCursor(s.lineBuf, Bytes(byte));
+    rememberColumn(s);
+    trackBlock(s);
+    s.blockState = state;
 }

@@ -13,6 +13,8 @@
 
 #include "text/yank.h"
 
+struct EditSlot;
+
 // A block range: (startLine, startByte) comes first. Characters run up to, not including,
 // (endLine, endByte) with the line breaks in between; lines cover startLine up to, not
 // including, endLine.
@@ -26,18 +28,18 @@ struct BlockRange {
 
 // Takes the range of the marked block (ends clamped to the text), or of the cursor's line when
 // none is marked, and ends the marking. False when the range holds no text.
-bool takeBlockRange(BlockRange& range);
-// The yank entry of a range of the current slot.
-YankEntry blockEntry(const BlockRange& range);
-// Removes a range from the current slot and puts the cursor where it began.
-void deleteBlockRange(const BlockRange& range);
+bool takeBlockRange(EditSlot& s, BlockRange& range);
+// The yank entry of a range of the slot.
+YankEntry blockEntry(EditSlot& s, const BlockRange& range);
+// Removes a range from the slot and puts the cursor where it began.
+void deleteBlockRange(EditSlot& s, const BlockRange& range);
 // Inserts an entry at the cursor: lines before the cursor's line, characters at the cursor;
 // toEnd puts the cursor after the inserted text, else it stays.
-void insertYankEntry(const YankEntry& entry, bool toEnd);
+void insertYankEntry(EditSlot& s, const YankEntry& entry, bool toEnd);
 // Inserts text pasted at the terminal (UTF-8, lines separated by '\n') at the cursor, the new
 // lines taking the slot's line end, and puts the cursor after it. Every byte goes in as it is:
 // no indent is added and no byte acts as a key.
-void insertPastedText(const std::string& text);
+void insertPastedText(EditSlot& s, const std::string& text);
 // Makes the block's anchor the cursor's place and moves the cursor to where the anchor was;
 // the marking goes on. Nothing without a marked block.
-void exchangeBlockEnds();
+void exchangeBlockEnds(EditSlot& s);

@@ -13,14 +13,12 @@ static int maxRow(const EditSlot& s) {
     return h < 1 ? 1 : h;
 }
 
-void rememberColumn() {
-    EditSlot& s = cur();
+void rememberColumn(EditSlot& s) {
     s.wantCol = s.lineBuf.screenCol;
     s.wantScroll = s.lineBuf.scroll;
 }
 
-void restoreColumn() {
-    EditSlot& s = cur();
+void restoreColumn(EditSlot& s) {
     LineBuffer& b = s.lineBuf;
     int target = s.wantCol + s.wantScroll;
     int col = 0, pos = 0;
@@ -33,11 +31,10 @@ void restoreColumn() {
         pos += len;
     }
     b.scroll = s.wantScroll;
-    placeCursor(b, pos);
+    placeCursor(b, Bytes(pos));
 }
 
-void trackBlock() {
-    EditSlot& s = cur();
+void trackBlock(EditSlot& s) {
     if (s.blockState != 0) {
         if (s.curLine != s.blockEndLine)
             s.blockState = 2;
@@ -49,31 +46,28 @@ void trackBlock() {
     if (onCursorMoved) onCursorMoved();
 }
 
-void gotoLine(int n) {
-    storeCurrentLine();
-    EditSlot& s = cur();
+void gotoLine(EditSlot& s, int n) {
+    storeCurrentLine(s);
     if (n > s.lineCount) n = s.lineCount;
     if (n < 1) n = 1;
-    s.curNode = lineAt(n);
+    s.curNode = lineAt(s, n);
     s.curLine = n;
-    loadCurrentLine();
-    restoreColumn();
-    trackBlock();
+    loadCurrentLine(s);
+    restoreColumn(s);
+    trackBlock(s);
 }
 
-void gotoLineKeepRow(int n) {
-    EditSlot& s = cur();
+void gotoLineKeepRow(EditSlot& s, int n) {
     if (n > s.lineCount) n = s.lineCount;
     if (n < 1) n = 1;
     if (n == s.curLine) return;
     if (n < s.cursorRow) s.cursorRow = n;
-    gotoLine(n);
+    gotoLine(s, n);
 }
 
-void setRow(int r) {
-    EditSlot& s = cur();
+void setRow(EditSlot& s, int r) {
     if (r > s.lineCount) r = s.lineCount;
-    gotoLine(s.curLine + r - s.cursorRow);
+    gotoLine(s, s.curLine + r - s.cursorRow);
     int h = maxRow(s);
     s.cursorRow = r < 1 ? 1 : r > h ? h : r;
 }

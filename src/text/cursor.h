@@ -1,14 +1,25 @@
 // Cursor movement and scrolling: the three primitives that change the current line (go to a
 // line, go to a line keeping the cursor's row, go to a row of the pane), the column memory
-// for vertical moves and the tracking of a block's moving end. They work on the current slot
-// and its pane's rows (EditSlot::paneRows).
+// for vertical moves and the tracking of a block's moving end. They work on the slot they are
+// given and its pane's rows (EditSlot::paneRows).
 #pragma once
 
-void gotoLine(int n);
-void gotoLineKeepRow(int n);
-void setRow(int r);
-void restoreColumn();
-void rememberColumn();
-void trackBlock();
-// Cleared by trackBlock: the word collected by the pick-up command.
+struct EditSlot;
+
+// Makes line n (clamped to 1..lineCount) the current line, its column the remembered one.
+void gotoLine(EditSlot& s, int n);
+// The same with the cursor keeping its pane row (line n takes row n when it is nearer the top);
+// nothing when n is the current line.
+void gotoLineKeepRow(EditSlot& s, int n);
+// Moves to the line on pane row r (clamped to the text and the pane) and puts the cursor there.
+void setRow(EditSlot& s, int r);
+// Puts the cursor on the remembered column, or on the last column before it that a character
+// starts on.
+void restoreColumn(EditSlot& s);
+// Remembers the cursor's column (and the line's scroll) for vertical moves.
+void rememberColumn(EditSlot& s);
+// Moves the marked block's moving end to the cursor.
+void trackBlock(EditSlot& s);
+// Called by trackBlock after every move: the search commands empty the word collected by the
+// pick-up command. A hook because that word is search state, above the text core.
 extern void (*onCursorMoved)();

@@ -26,20 +26,20 @@
 
 static int textLength(const LineBuffer& b) { return int(strnlen(b.text, LineBufferSize - 1)); }
 
-void normaliseCursor() {
-    LineBuffer& b = cur().lineBuf;
+void normaliseCursor(EditSlot& s) {
+    LineBuffer& b = s.lineBuf;
     int len = textLength(b);
     if (b.bytePos > len) b.bytePos = len;
     if (b.bytePos < 0) b.bytePos = 0;
-    placeCursor(b, b.bytePos);
-    rememberColumn();
+    placeCursor(b, Bytes(b.bytePos));
+    rememberColumn(s);
 }
 
-int clusterEndFrom(const char* text, int from, int to) {
-    int p = from;
+Bytes clusterEndFrom(const char* text, Bytes from, Bytes to, const WidthRules& rules) {
+    Bytes p = from;
     while (p < to) {
-        int cl = clusterLength(text + p, cur().lineBuf.rules).n;
-        if (cl <= 0) break;
+        Bytes cl = clusterLength(text + p.n, rules);
+        if (cl.n <= 0) break;
         p += cl;
     }
     return p;
@@ -69,14 +69,15 @@ static bool scanComments(const char* t, bool* firstBrace) {
     return inside;
 }
 
-int lineRoom() { return cur().lineLimit - textLength(cur().lineBuf); }
+int lineRoom(const EditSlot& s) {
+    return s.lineLimit - textLength(s.lineBuf);
+}
 
 // ---- Typing ----------------------------------------------------------------------------------
 
-bool typeCharacter(uint32_t ch, int bytes, bool overwrite) {
-    EditSlot& s = cur();
+bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
     LineBuffer& b = s.lineBuf;
-    normaliseCursor();
+    normaliseCursor(s);
 
     // Decide before changing anything, so an overwrite never deletes a character it cannot
     // replace. The buffer takes a character while it holds fewer than `limit` bytes.
@@ -84,27 +85,26 @@ bool typeCharacter(uint32_t ch, int bytes, bool overwrite) {
     if (textLength(b) - replaced >= b.limit) return false;
     if (replaced) {
         bufferEdit(b, 0, EditDelete);
-        rememberColumn();
+        rememberColumn(s);
     }
     // A closing brace typed after a TAB takes one level of indentation back.
-    if (bytes == 1 && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
+    if (bytes == Bytes(1) && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
         b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
-        placeCursor(b, b.bytePos - 1);
+        placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);
-        rememberColumn();
+        rememberColumn(s);
     }
     bufferEdit(b, ch, EditInsert);
-    rememberColumn();
-    trackBlock();
+    rememberColumn(s);
+    trackBlock(s);
     return true;
 }
 
 // ---- Line breaks and joins -------------------------------------------------------------------
 
-bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding) {
-    EditSlot& s = cur();
+bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding) {
     LineBuffer& b = s.lineBuf;
-    normaliseCursor();
+    normaliseCursor(s);
     const char* t = b.text;
     int len = textLength(b);
     int pos = b.bytePos;
@@ -115,7 +115,7 @@ bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding) {
         // blanks its first piece starts with (those at the start of this piece are just text).
         const char* from = t;
         bool laterPiece = false;
-        Line* first = lineAt(s.curLine);
+        Line* first = lineAt(s, s.curLine);
         while (first->prev != &s.head && first->prev->ending == EndContinued) {
             first = first->prev;
             laterPiece = true;
@@ -135,74 +135,74 @@ bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding) {
     std::string text = lead;
     text.append(t + pos, len - pos);
 
-    Line* line = lineAt(s.curLine);
+    Line* line = lineAt(s, s.curLine);
     uint8_t ending = line->ending;
     b.text[pos] = 0;
-    storeCurrentLine();
-    line = lineAt(s.curLine);
+    storeCurrentLine(s);
+    line = lineAt(s, s.curLine);
     line->ending = firstEnding;
-    settleEmptyLine(line);
-    insertLineAfter(line, text.data(), uint32_t(text.size()), ending);
+    settleEmptyLine(s, line);
+    insertLineAfter(s, line, text.data(), uint32_t(text.size()), ending);
     s.modified = 1;
     updateCommentFlags(s, s.curLine, 2);
 
     if (moveCursor) {
-        setRow(s.cursorRow + 1);
-        placeCursor(cur().lineBuf, int(lead.size()));
+        setRow(s, s.cursorRow + 1);
+        placeCursor(s.lineBuf, Bytes(int(lead.size())));
     }
-    rememberColumn();
-    trackBlock();
+    rememberColumn(s);
+    trackBlock(s);
     return true;
 }
 
-EditOutcome joinNext() {
-    EditSlot& s = cur();
+EditOutcome joinNext(EditSlot& s) {
     LineBuffer& b = s.lineBuf;
     if (s.curLine >= s.lineCount) return EditNone;
-    Line* next = lineAt(s.curLine + 1);
+    Line* next = lineAt(s, s.curLine + 1);
     int len = textLength(b);
     // An empty next line joins even onto a line that typing took past the limit.
     if (next->length > 0 && size_t(len) + next->length > size_t(s.lineLimit)) return EditTooLong;
     std::string joined(b.text, len);
     joined.append(next->text, next->length);
     uint8_t ending = next->ending;
-    deleteLines(s.curLine + 1, s.curLine + 1);
-    Line* line = lineAt(s.curLine);
-    setLineTextN(line, joined.data(), uint32_t(joined.size()));
+    deleteLines(s, s.curLine + 1, s.curLine + 1);
+    Line* line = lineAt(s, s.curLine);
+    setLineTextN(s, line, joined.data(), uint32_t(joined.size()));
     line->ending = ending;
-    settleEmptyLine(line);
+    settleEmptyLine(s, line);
     s.modified = 1;
-    loadCurrentLine();
+    loadCurrentLine(s);
     updateCommentFlags(s, s.curLine, 1);
     return EditDone;
 }
 
 // ---- Deletions and insertion -----------------------------------------------------------------
 
-void deleteChars(int n, int countBytes) {
-    LineBuffer& b = cur().lineBuf;
+void deleteChars(EditSlot& s, int n, int countBytes) {
+    LineBuffer& b = s.lineBuf;
     while (n > 0) {
-        int cl = clusterLength(b.text + b.bytePos, cur().lineBuf.rules).n;
+        int cl = clusterLength(b.text + b.bytePos, b.rules).n;
         if (cl <= 0) break;
         bufferEdit(b, 0, EditDelete);
-        rememberColumn();
+        rememberColumn(s);
         n -= countBytes ? cl : 1;
     }
 }
 
-bool insertText(const char* s, int keepCursor) {
-    normaliseCursor();
-    LineBuffer& b = cur().lineBuf;
-    int n = int(strlen(s));
+bool insertText(EditSlot& s, const char* text, int keepCursor) {
+    normaliseCursor(s);
+    LineBuffer& b = s.lineBuf;
+    int n = int(strlen(text));
     if (n == 0) return true;
     int len = textLength(b);
-    if (len + n > cur().lineLimit) return false;
+    if (len + n > s.lineLimit) return false;
     int start = b.bytePos;
     memmove(b.text + start + n, b.text + start, size_t(len - start + 1));
-    memcpy(b.text + start, s, size_t(n));
+    memcpy(b.text + start, text, size_t(n));
     // Behind the cluster holding the last inserted byte, marks that follow it included.
-    placeCursor(b, keepCursor ? start : clusterEndFrom(b.text, start, start + n));
-    rememberColumn();
-    trackBlock();
+    placeCursor(b, keepCursor ? Bytes(start)
+                              : clusterEndFrom(b.text, Bytes(start), Bytes(start + n), b.rules));
+    rememberColumn(s);
+    trackBlock(s);
     return true;
 }

@@ -1,7 +1,7 @@
 // The edits at the cursor: a typed character (insert and overwrite, the C closing-brace rule),
 // line breaks with auto-indent, joins, deletion and insertion, full-width/half-width
-// conversion, and the undo stack of deleted text. Everything works on the current slot's
-// lineBuf; only line breaks and joins change the line list.
+// conversion, and the undo stack of deleted text. Everything works on the lineBuf of the slot
+// it is given; only line breaks and joins change the line list.
 //
 // No edit loses text at the line limit: a change that would make a line longer than the
 // slot's lineLimit is not made and the edit says so (the command that asked refuses it to
@@ -22,36 +22,36 @@ enum EditOutcome { EditDone, EditNone, EditTooLong };
 // Inserts (or, with overwrite, replaces the cluster at the cursor with) one character: ch holds
 // its `bytes` UTF-8 bytes, the first in the highest place. In a C source a '}' typed after a
 // TAB removes that TAB first. False, with nothing changed, when the line buffer is full.
-bool typeCharacter(uint32_t ch, int bytes, bool overwrite);
+bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite);
 
 // ---- Internal operations (also used by search and replace) -----------------------------------
 
 // Puts the cursor on a cluster boundary within the text (an earlier line undo may have left it
 // beyond the end) and remembers the column.
-void normaliseCursor();
-// The end of the cluster that covers byte `to`, walking clusters from the boundary `from`:
-// a range ending inside a cluster grows to take the whole cluster.
-int clusterEndFrom(const char* text, int from, int to);
+void normaliseCursor(EditSlot& s);
+// The end of the cluster that covers byte `to`, walking clusters (under rules) from the
+// boundary `from`: a range ending inside a cluster grows to take the whole cluster.
+Bytes clusterEndFrom(const char* text, Bytes from, Bytes to, const WidthRules& rules);
 
-// Breaks the current line at the cursor. The text after the cursor goes to a new line after
+// Breaks the slot's current line at the cursor. The text after the cursor goes to a new line after
 // the current one, behind the indentation copied from the current line (indent or cSource
 // set) and one more TAB when a C source line opens a '{'. With moveCursor the cursor goes to
 // the new line behind its indentation; otherwise it stays at the end of the shortened line.
 // Refused (false, nothing changed) when the indentation would take the new line past the
 // limit. The first half ends with firstEnding (EndNone: the slot's line end; undo passes the
 // ending a join removed), the second half keeps the ending the line had.
-bool splitLine(int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
+bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
 // Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
 // changed) when the joined line would be longer than the limit.
-EditOutcome joinNext();
+EditOutcome joinNext(EditSlot& s);
 // Deletes n clusters at the cursor, or with countBytes clusters until at least n bytes are
 // gone (whole clusters: a mark or selector never stays behind without its base).
-void deleteChars(int n, int countBytes);
-// Inserts s at the cursor; the cursor ends behind it, or with keepCursor where it began.
+void deleteChars(EditSlot& s, int n, int countBytes);
+// Inserts text at the cursor; the cursor ends behind it, or with keepCursor where it began.
 // Refused (false, nothing inserted) when the line would be longer than the limit.
-bool insertText(const char* s, int keepCursor);
-// Bytes that can still be added to the current line before it reaches the limit.
-int lineRoom();
+bool insertText(EditSlot& s, const char* text, int keepCursor);
+// Bytes that can still be added to the slot's current line before it reaches the limit.
+int lineRoom(const EditSlot& s);
 
 // ---- Undo stack ------------------------------------------------------------------------------
 
@@ -88,4 +88,4 @@ int zenhanStep(const char* p, bool halfToFull, std::string& out);
 int zenhanDirection(const char* p);
 // Converts the run of characters at the cursor in the direction its first one starts and puts
 // the cursor behind it; false when it stopped at the line limit rather than lose text.
-bool convertZenhan();
+bool convertZenhan(EditSlot& s);

@@ -6,7 +6,7 @@
 #include "text/lines.h"
 #include "text/metrics.h"
 
-int bufferColumn(const LineBuffer& buf) {
+Columns bufferColumn(const LineBuffer& buf) {
     int col = 0;
     int off = 0;
     const WidthRules rules = buf.rules;
@@ -17,10 +17,11 @@ int bufferColumn(const LineBuffer& buf) {
         off += cl;
     }
     // Equal to col whenever bytePos lies on a cluster boundary.
-    return col + (buf.bytePos - off);
+    return Columns(col + (buf.bytePos - off));
 }
 
-void placeCursor(LineBuffer& buf, int n) {
+void placeCursor(LineBuffer& buf, Bytes at) {
+    int n = at.n;
     int len = static_cast<int>(strnlen(buf.text, LineBufferSize - 1));
     if (n > len) n = len;
     // Round down to the start of the cluster n falls into.
@@ -33,7 +34,7 @@ void placeCursor(LineBuffer& buf, int n) {
     }
     buf.bytePos = pos;
 
-    int c = bufferColumn(buf);
+    int c = bufferColumn(buf).n;
     if (c == buf.scroll + buf.screenCol) return;
     if (c <= buf.scroll) {
         // Reaching the left edge of a scrolled view scrolls it back; C division truncates
@@ -75,12 +76,12 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode) {
         memmove(buf.text + buf.bytePos + k, buf.text + buf.bytePos, len - buf.bytePos + 1);
         memcpy(buf.text + buf.bytePos, bytes, k);
         // Step behind the whole cluster that now starts here, marks that follow included.
-        placeCursor(buf, buf.bytePos + clusterLength(buf.text + buf.bytePos, buf.rules).n);
+        placeCursor(buf, Bytes(buf.bytePos + clusterLength(buf.text + buf.bytePos, buf.rules).n));
     } else if (mode == EditDelete) {
         deleteCluster(buf, len);
     } else if (mode == EditBackspace) {
         if (buf.bytePos <= 0) return;
-        placeCursor(buf, buf.bytePos - 1);
+        placeCursor(buf, Bytes(buf.bytePos - 1));
         deleteCluster(buf, len);
     }
 }

@@ -22,7 +22,6 @@
 #include "unicode/utf8.h"
 
 EditorState editor;
-long lineAtSteps = 0;
 
 // ---- The arena -------------------------------------------------------------------------------
 
@@ -216,6 +215,8 @@ void EditorState::reset() {
     prevSlot = NoSlot;
     for (int& mark : jumpMarks)
         mark = 0;
+    afterCloseAction = 0;
+    lastClosedDir.clear();
 }
 
 // ---- List operations -------------------------------------------------------------------------
@@ -257,7 +258,7 @@ Line* lineAt(EditSlot& s, int n) {
         }
         if (i == s.curLine) seen = p;
     }
-    lineAtSteps += steps;
+    s.lineAtSteps += steps;
     if (!s.curNode && seen && s.curLine >= 1 && s.curLine <= s.lineCount) s.curNode = seen;
     return p;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "unicode/width.h"
 
@@ -256,6 +257,7 @@ struct EditSlot {
     Line* tail = nullptr;         // last line; &head when the list is empty
     int lineCount = 0;
     LineArena* arena = nullptr;
+    long lineAtSteps = 0;         // nodes lineAt walked here (tests check where it started)
 };
 
 // The values of curSlot (and prevSlot) that name no slot.
@@ -270,8 +272,11 @@ struct EditorState {
     int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
     int jumpMarks[5] = {0, 0, 0, 0, 0}; // marks table; 0 is the jump-back mark that top,
                                         // bottom, go-to-line and search entry fill
+    int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
+                                        // 2 end the editor
+    std::string lastClosedDir;          // directory of the file closed most recently
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
-    // curSlot AskingForFileSlot, prevSlot NoSlot, no marks.
+    // curSlot AskingForFileSlot, prevSlot NoSlot, no marks, nothing left by a close.
     void reset();
 };
 extern EditorState editor;
@@ -302,9 +307,9 @@ private:
 // Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
 // tail and curNode.
 Line* lineAt(EditSlot& s, int n);
-inline Line* lineAt(int n) { return lineAt(cur(), n); }
-// Nodes walked by lineAt since the program started (lets tests see which start point it took).
-extern long lineAtSteps;
+inline Line* lineAt(int n) {
+    return lineAt(cur(), n);
+}
 // Replaces a line's text, growing its block when needed; keeps byteTotal.
 void setLineTextN(EditSlot& s, Line* line, const char* text, uint32_t n);
 inline void setLineTextN(Line* line, const char* text, uint32_t n) {
@@ -387,8 +392,11 @@ inline bool slotShowsModified() {
 
 // ---- LineBuffer primitives -------------------------------------------------------------------
 
-int bufferColumn(const LineBuffer& buf);
-void placeCursor(LineBuffer& buf, int n);
+// The display column of the cursor in the buffer's text (scroll not taken off).
+Columns bufferColumn(const LineBuffer& buf);
+// Puts the cursor on the start of the cluster that byte `at` falls into (the end of the text
+// at most) and scrolls the buffer in steps of 8 columns so that the cursor shows.
+void placeCursor(LineBuffer& buf, Bytes at);
 enum BufferEditMode { EditInsert = 0, EditDelete = 1, EditBackspace = 2 };
 void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
 

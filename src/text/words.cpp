@@ -7,8 +7,8 @@ bool isWordByte(unsigned char c) {
     return isalnum(c) || c == '_';
 }
 
-bool isWholeWord(const char* text, int start, int end) {
-    if (start > 0 && isWordByte(static_cast<unsigned char>(text[start - 1]))) return false;
-    unsigned char after = static_cast<unsigned char>(text[end]);
+bool isWholeWord(const char* text, Bytes start, Bytes end) {
+    if (start.n > 0 && isWordByte(static_cast<unsigned char>(text[start.n - 1]))) return false;
+    unsigned char after = static_cast<unsigned char>(text[end.n]);
     return after == 0 || !isWordByte(after);
 }

@@ -119,11 +119,11 @@ int zenhanStep(const char* p, bool halfToFull, std::string& out) {
     return halfToFull ? halfToFullStep(p, out) : fullToHalfStep(p, out);
 }
 
-bool convertZenhan() {
+bool convertZenhan(EditSlot& s) {
     bool fits = true;
-    storeCurrentLine();
-    LineBuffer& b = cur().lineBuf;
-    placeCursor(b, b.bytePos);
+    storeCurrentLine(s);
+    LineBuffer& b = s.lineBuf;
+    placeCursor(b, Bytes(b.bytePos));
     int direction = zenhanDirection(b.text + b.bytePos);
     if (direction != 0) {
         int pos = b.bytePos;
@@ -135,7 +135,7 @@ bool convertZenhan() {
             int len = int(strlen(b.text));
             // Half-width voiced kana and full-width ASCII grow the line: stop at the limit
             // rather than lose what would not fit.
-            if (len - used + int(out.size()) > cur().lineLimit) {
+            if (len - used + int(out.size()) > s.lineLimit) {
                 fits = false;
                 break;
             }
@@ -143,10 +143,10 @@ bool convertZenhan() {
             memcpy(b.text + pos, out.data(), out.size());
             pos += int(out.size());
         }
-        placeCursor(b, pos);
-        rememberColumn();
-        trackBlock();
+        placeCursor(b, Bytes(pos));
+        rememberColumn(s);
+        trackBlock(s);
     }
-    storeCurrentLine();
+    storeCurrentLine(s);
     return fits;
 }

@@ -97,7 +97,7 @@ TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
         open(lines, c.curLine, 0);
         if (c.state) mark(c.anchorLine, c.anchorByte, c.endLine, c.endByte, c.state);
         BlockRange r;
-        EXPECT_EQ(takeBlockRange(r), c.taken);
+        EXPECT_EQ(takeBlockRange(cur(), r), c.taken);
         EXPECT_EQ(cur().blockState, 0);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.startLine, c.startLine);
@@ -113,21 +113,21 @@ TEST_F(BlockTest, ALongLineIsTakenWholeAndItsPiecesJoinWithoutALineFeed) {
          0);
     ASSERT_EQ(cur().lineCount, 6); // the long line is three Lines
     // The cursor on the middle piece: the whole physical line.
-    gotoLine(3);
+    gotoLine(cur(), 3);
     BlockRange r;
-    ASSERT_TRUE(takeBlockRange(r));
+    ASSERT_TRUE(takeBlockRange(cur(), r));
     EXPECT_EQ(r.kind, YankLines);
     EXPECT_EQ(r.startLine, 2);
     EXPECT_EQ(r.endLine, 5);
-    YankEntry e = blockEntry(r);
+    YankEntry e = blockEntry(cur(), r);
     EXPECT_EQ(e.text, big + "\n");
     EXPECT_EQ(e.ends, std::vector<uint8_t>{EndLF});
     // A line block from the first piece to "end" widens to whole lines too.
     mark(1, 0, 3, 0, 2);
-    ASSERT_TRUE(takeBlockRange(r));
+    ASSERT_TRUE(takeBlockRange(cur(), r));
     EXPECT_EQ(r.startLine, 1);
     EXPECT_EQ(r.endLine, 5);
-    e = blockEntry(r);
+    e = blockEntry(cur(), r);
     EXPECT_EQ(e.text, "top\n" + big + "\n");
     EXPECT_EQ(e.ends, (std::vector<uint8_t>{EndCRLF, EndLF}));
 }
@@ -145,8 +145,8 @@ TEST_F(BlockTest, PastingALongLineStoresItAsContinuedPieces) {
     EXPECT_EQ(std::count(ends.begin(), ends.end(), int(EndContinued)), 4);
     // Characters pasted into the middle of a long line: the text lands there and the pieces
     // after it still continue the same physical line.
-    gotoLine(2);
-    placeCursor(cur().lineBuf, 3);
+    gotoLine(cur(), 2);
+    placeCursor(cur().lineBuf, Bytes(3));
     yankPush(YankEntry{"XY", YankChars, {}, {0}, ""});
     op_block_paste();
     std::vector<std::string> phys = physical();
@@ -163,7 +163,7 @@ TEST_F(BlockTest, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     open(std::vector<FixtureLine>{{a, EndCRLF}, {"middle", EndCRLF}, {b, EndLF}, {"", EndEOF}}, 1,
          0);
     mark(1, 1200, 3, 300, 1);
-    placeCursor(cur().lineBuf, 0);
+    placeCursor(cur().lineBuf, Bytes(0));
     op_block_cut();
     EXPECT_EQ(physical(), (std::vector<std::string>{a.substr(0, 1200) + b.substr(300), ""}));
     expectLinesWithinLimit();

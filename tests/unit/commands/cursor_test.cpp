@@ -26,7 +26,7 @@ protected:
 
 TEST_F(CursorTest, UpOnTheFirstLineStays) {
     open(numbered(5), 1, 3);
-    rememberColumn();
+    rememberColumn(cur());
     op_cursor_up();
     EXPECT_EQ(curLine(), 1);
     EXPECT_EQ(row(), 1);
@@ -57,7 +57,7 @@ TEST_F(CursorTest, LeftAndRightCrossLineEnds) {
 
 TEST_F(CursorTest, ColumnMemoryAcrossShortAndWideLines) {
     open({std::string(30, 'a'), "", "あいうえおかきくけこさしすせそ"}, 1, 20);
-    rememberColumn();
+    rememberColumn(cur());
     op_cursor_down();
     EXPECT_EQ(col(), 0);
     op_cursor_down();
@@ -66,7 +66,7 @@ TEST_F(CursorTest, ColumnMemoryAcrossShortAndWideLines) {
     op_cursor_up();
     EXPECT_EQ(col(), 20);
     reopen({std::string(30, 'a'), "", "あいうえおかきくけこさしすせそ"}, 1, 21);
-    rememberColumn();
+    rememberColumn(cur());
     op_cursor_down();
     op_cursor_down();
     EXPECT_EQ(col(), 20);  // column 21 is the second half of one: its first column
@@ -146,7 +146,7 @@ TEST_F(CursorTest, WordsStepOverSeparators) {
 TEST_F(CursorTest, GotoLineKeepRowNeverShowsAboveLineOne) {
     open(numbered(100), 30);
     cur().cursorRow = 20;
-    gotoLineKeepRow(5);
+    gotoLineKeepRow(cur(), 5);
     EXPECT_EQ(curLine(), 5);
     EXPECT_EQ(row(), 5);  // keeping row 20 would put the top above line 1
 }

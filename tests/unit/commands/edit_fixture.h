@@ -87,7 +87,7 @@ protected:
         s.curNode = lineAt(line);
         s.lineBuf.rules = widthRules();  // as the display fits them to the settings
         loadCurrentLine();
-        placeCursor(s.lineBuf, pos);
+        placeCursor(s.lineBuf, Bytes(pos));
     }
     void open(const std::vector<std::string>& texts, int line = 1, int pos = 0, int cSource = 0) {
         std::vector<FixtureLine> lines;

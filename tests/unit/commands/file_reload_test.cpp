@@ -60,7 +60,7 @@ TEST_F(Reload, UnmodifiedSlotIsLeftAloneEvenWhenTheFileChanged) {
 TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
     open("abc\ncaf\xC3\xA9\n"); // UTF-8 ("café") that EUC reads too
     ASSERT_EQ(cur().encoding, EncUtf8);
-    insertText("typed", 0);
+    insertText(cur(), "typed", 0);
     cur().encoding = EncEuc;
     cur().lineEnd = 1;
     cur().lineEndChanged = 1;

@@ -19,11 +19,12 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/sequences.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/commands.h"
-#include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"
@@ -128,12 +129,11 @@ class SearchCommands : public ::testing::Test {
         regexAvailable = 0;
         createOptionStore();
         writeOptionDefaults();
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         settings.NoCase = 0;
         settings.SearchReg = 0;
         settings.SearchWord = 0;
-        keys.reset();
         installKeyMaps();
         clearSequences(); // no terminal sequences: an Escape key stays a key
         script.clear();
@@ -141,25 +141,20 @@ class SearchCommands : public ::testing::Test {
         beforeKey = nullptr;
         resetKeyInput();
         setConsoleEventSource(scriptRead, scriptPending);
-        editor.reset();
         editor.curSlot = 0;
         installSearchCommands();
-        searchText[0] = replaceText[0] = pickedWord[0] = 0;
-        editor.jumpMarks[0] = 0;
     }
     void TearDown() override {
-        progressIntervalMs = 200;
         EXPECT_TRUE(script.empty()) << "keys left unread: " << script.size();
         beforeKey = nullptr;
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         freeLines();
-        keys.reset();
+        resetEditorState();
         clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;
         searchOptionMenu = nullptr;
-        settings = Settings{};
         setOutputSink(nullptr);
     }
 
@@ -176,8 +171,8 @@ class SearchCommands : public ::testing::Test {
         s.curNode = l;
         s.cursorRow = line < 5 ? line : 5;
         loadCurrentLine();
-        placeCursor(s.lineBuf, byte);
-        rememberColumn();
+        placeCursor(s.lineBuf, Bytes(byte));
+        rememberColumn(cur());
     }
     std::vector<std::string> lines() {
         storeCurrentLine();
@@ -211,18 +206,18 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
     at(3, 2);
     type("tw\r");
     op_search_in();
-    EXPECT_STREQ(searchText, "tw");
+    EXPECT_STREQ(search.text, "tw");
     EXPECT_EQ(cur().searchMark, 1);
     EXPECT_EQ(editor.jumpMarks[0], 3);
     expectCursor(3, 2, "the entry does not move the cursor");
 
     editor.jumpMarks[0] = 0;
     for (const char* keys : {"x\x1b", "\r"}) { // cancelled, then accepted empty
-        set(searchText, "tw");
+        set(search.text, "tw");
         cur().searchMark = 1;
         type(keys);
         op_search_in();
-        EXPECT_STREQ(searchText, "");
+        EXPECT_STREQ(search.text, "");
         EXPECT_EQ(cur().searchMark, 0);
         EXPECT_EQ(editor.jumpMarks[0], 0);
     }
@@ -230,7 +225,7 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
 
 TEST_F(SearchCommands, NextAndPreviousStopAtTheLastMatch) {
     load({"foo x foo", "bar", "foo"});
-    set(searchText, "foo");
+    set(search.text, "foo");
     struct Step {
         bool forward;
         int line, byte;
@@ -261,13 +256,13 @@ TEST_F(SearchCommands, SearchingWithoutTextAsksFirst) {
 
     type("bar\r");
     op_search_next();
-    EXPECT_STREQ(searchText, "bar");
+    EXPECT_STREQ(search.text, "bar");
     expectCursor(2, 0, "asked and found");
 }
 
 TEST_F(SearchCommands, PageKeysFindMatchesWhileHighlighted) {
     load({"a", "b", "hit", "c", "hit", "d"});
-    set(searchText, "hit");
+    set(search.text, "hit");
     op_search_paging();
     ASSERT_EQ(cur().searchMark, 1);
     op_cursor_pdown();
@@ -284,15 +279,15 @@ TEST_F(SearchCommands, WordPickUpGrowsUntilTheCursorMoves) {
     load({"foo bar baz"});
     for (const char* want : {"foo", "foo ", "foo bar"}) {
         op_search_getword();
-        EXPECT_STREQ(pickedWord, want);
-        EXPECT_STREQ(searchText, want);
+        EXPECT_STREQ(search.pickedWord, want);
+        EXPECT_STREQ(search.text, want);
         EXPECT_EQ(currentMessage(), want);
     }
     EXPECT_EQ(cur().searchMark, 1);
     op_cursor_right();
-    EXPECT_STREQ(pickedWord, "");
+    EXPECT_STREQ(search.pickedWord, "");
     op_search_getword();
-    EXPECT_STREQ(searchText, "oo");
+    EXPECT_STREQ(search.text, "oo");
 }
 
 // ---- Replace ---------------------------------------------------------------------------------
@@ -311,7 +306,7 @@ TEST_F(SearchCommands, ReplaceAllGrowingMatchesOnce) {
     type("y");
     op_search_repl_redo();
     EXPECT_EQ(lines(), (std::vector<std::string>{"x", "aaaaaaaaaaaa"}));
-    EXPECT_EQ(lastReplaceCounts.replaced, 6);
+    EXPECT_EQ(search.lastReplaceCounts.replaced, 6);
 }
 
 TEST_F(SearchCommands, ReplaceForwardAndBackwardFromTheCursor) {
@@ -365,7 +360,7 @@ TEST_F(SearchCommands, ReplaceForwardAndBackwardFromTheCursor) {
         int row = cur().cursorRow;
         replace(c.from, c.to, c.range, 'y');
         EXPECT_EQ(lines(), c.want) << c.name;
-        EXPECT_EQ(lastReplaceCounts.replaced, c.count) << c.name;
+        EXPECT_EQ(search.lastReplaceCounts.replaced, c.count) << c.name;
         expectCursor(c.line, c.byte, c.name);
         EXPECT_EQ(cur().cursorRow, row) << c.name;
     }
@@ -483,8 +478,8 @@ TEST_F(SearchCommands, ReplaceNeverGrowsALinePastTheLimit) {
     EXPECT_EQ(got[0].substr(0, 3), "cc.");
     EXPECT_EQ(got[1], full);
     EXPECT_EQ(got[2], "cc");
-    EXPECT_EQ(lastReplaceCounts.replaced, 2);
-    EXPECT_EQ(lastReplaceCounts.skipped, 1);
+    EXPECT_EQ(search.lastReplaceCounts.replaced, 2);
+    EXPECT_EQ(search.lastReplaceCounts.skipped, 1);
     EXPECT_EQ(currentMessage(), "[ b -> cc ] 2 Replaced / 1 not replaced: line too long");
 }
 
@@ -510,7 +505,7 @@ TEST_F(SearchCommands, EmptyMatchesMakeProgress) {
         load(c.text);
         replace(c.pattern, c.to, 'A', 'y');
         EXPECT_EQ(lines(), c.want) << c.pattern << " -> " << c.to;
-        EXPECT_EQ(lastReplaceCounts.replaced, c.count) << c.pattern << " -> " << c.to;
+        EXPECT_EQ(search.lastReplaceCounts.replaced, c.count) << c.pattern << " -> " << c.to;
     }
 }
 
@@ -557,7 +552,7 @@ TEST_F(SearchCommands, ReplaceAllTakesTheMatchesOfAnsweringYesToEach) {
         at(c.line, c.byte);
         replace(c.from, c.to, c.range, 'y');
         std::vector<std::string> all = lines();
-        ReplaceCounts allCounts = lastReplaceCounts;
+        ReplaceCounts allCounts = search.lastReplaceCounts;
         std::string allMessage = currentMessage();
         expectCursor(c.line, c.byte, c.name);
 
@@ -567,8 +562,8 @@ TEST_F(SearchCommands, ReplaceAllTakesTheMatchesOfAnsweringYesToEach) {
         replace(c.from, c.to, c.range, 'n',
                 std::string(size_t(allCounts.replaced + allCounts.skipped), 'y'));
         EXPECT_EQ(all, lines()) << c.name;
-        EXPECT_EQ(allCounts.replaced, lastReplaceCounts.replaced) << c.name;
-        EXPECT_EQ(allCounts.skipped, lastReplaceCounts.skipped) << c.name;
+        EXPECT_EQ(allCounts.replaced, search.lastReplaceCounts.replaced) << c.name;
+        EXPECT_EQ(allCounts.skipped, search.lastReplaceCounts.skipped) << c.name;
         EXPECT_EQ(allMessage, currentMessage()) << c.name;
         expectCursor(c.line, c.byte, c.name);
     }
@@ -616,8 +611,8 @@ TEST_F(SearchCommands, ReplaceAllOverTheStoredPiecesOfALongLine) {
     replace("a", "A", 'A', 'y');
     auto same = pieces();
     EXPECT_EQ(same[1].first + same[2].first + same[3].first, upper);
-    EXPECT_EQ(lastReplaceCounts.replaced, int(longLine.size() / 2) + 1);
-    EXPECT_EQ(lastReplaceCounts.skipped, 0);
+    EXPECT_EQ(search.lastReplaceCounts.replaced, int(longLine.size() / 2) + 1);
+    EXPECT_EQ(search.lastReplaceCounts.skipped, 0);
 
     // Growing: the full pieces take nothing, the last piece takes what fits up to the limit.
     replace("b", "bb", 'A', 'y');
@@ -631,8 +626,8 @@ TEST_F(SearchCommands, ReplaceAllOverTheStoredPiecesOfALongLine) {
     EXPECT_EQ(grown[3].first.size(), size_t(LineLimit));
     EXPECT_EQ(grown[4].first, "Abb");
     for (size_t i = 0; i < grown.size(); i++) EXPECT_EQ(grown[i].second, before[i].second) << i;
-    EXPECT_EQ(lastReplaceCounts.replaced, (LineLimit - 2000) + 1);
-    EXPECT_EQ(lastReplaceCounts.skipped, 2 * (LineLimit / 2) + 1000 - (LineLimit - 2000));
+    EXPECT_EQ(search.lastReplaceCounts.replaced, (LineLimit - 2000) + 1);
+    EXPECT_EQ(search.lastReplaceCounts.skipped, 2 * (LineLimit / 2) + 1000 - (LineLimit - 2000));
     EXPECT_EQ(currentMessage(), "[ b -> bb ] 49 Replaced / 3000 not replaced: line too long");
 }
 
@@ -660,7 +655,7 @@ bool shown(const std::string& prefix) {
 TEST_F(SearchCommands, LongRunsShowTheirProgress) {
     std::vector<std::string> text(3000, "foo bar");
     load(text);
-    progressIntervalMs = 0;
+    search.progressIntervalMs = 0;
     shownMessages.clear();
     setOutputSink(captureMessageLine);
     replace("foo", "x", 'A', 'y');
@@ -672,7 +667,7 @@ TEST_F(SearchCommands, LongRunsShowTheirProgress) {
 
     // A search through many lines without a match shows the line it has reached.
     shownMessages.clear();
-    set(searchText, "nowhere");
+    set(search.text, "nowhere");
     at(1, 0);
     op_search_next();
     EXPECT_TRUE(shown("Searching... line 1024"));
@@ -684,7 +679,7 @@ TEST_F(SearchCommands, LongRunsShowTheirProgress) {
     EXPECT_TRUE(shown("Searching... line 1976"));
 
     // With the usual interval a quick run shows no count.
-    progressIntervalMs = 200;
+    search.progressIntervalMs = 200;
     shownMessages.clear();
     replace("x", "foo", 'A', 'y');
     EXPECT_FALSE(shown("Replacing... "));
@@ -723,7 +718,7 @@ TEST_F(SearchCommands, OptionMenuTogglesFromTheSearchPrompt) {
     op_search_in();
     EXPECT_TRUE(optionIsOn(lookupOption("searchword")));
     EXPECT_EQ(settings.SearchWord, 1);
-    EXPECT_STREQ(searchText, "foo");
+    EXPECT_STREQ(search.text, "foo");
 
     settings.Japanese = 0;
     bool caseBefore = optionIsOn(lookupOption("nocase"));

@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         freeKeywordRefs(cur().keywordSets);
-        keywordSets.clear();
+        options.keywordSets.clear();
     }
     // Words of the sets attached to a path, one string per set.
     static std::vector<std::string> attached(const char* path) {
@@ -48,7 +48,7 @@ TEST_F(KeywordsTest, NumberingStopsAtTheFirstGap) {
     storeOption("keyword3", "while");
     storeOption("col_key3", "2");
     buildKeywordSets(parseColour);
-    ASSERT_EQ(keywordSets.size(), 1u);
+    ASSERT_EQ(options.keywordSets.size(), 1u);
     EXPECT_EQ(attached("/src/a.c"), (std::vector<std::string>{"if else"}));
 }
 

@@ -20,6 +20,31 @@ struct NormaliseRow {
     const char* result;
 };
 
+TEST(AbsoluteName, Table) {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* want;
+    } cases[] = {
+        {"c:\\work\\a.txt", "/home/u", "C:/work/a.txt"}, // drive: upper-cased, slashes turned
+        {"d:rel.txt", "/home/u", "D:rel.txt"},           // any drive form stays as it is
+        {"//server/share/a", "/home/u", "//server/share/a"},
+        {"./a.txt", "/home/u", "/home/u/a.txt"},
+        {".\\a.txt", "/home/u", "/home/u/a.txt"},
+        {"/etc/hosts", "/home/u", "/etc/hosts"}, // absolute on POSIX
+        {"/a.txt", "D:/work", "D:/a.txt"},       // takes the directory's drive
+        {"a.txt", "/home/u", "/home/u/a.txt"},
+        {"sub\\b.txt", "/home/u", "/home/u/sub/b.txt"},
+        {"", "/home/u", "/home/u/"}, // an empty answer names the directory
+        {"a.txt", "/", "/a.txt"},    // no "//a.txt" from the root
+        {"", "/", "/"},
+        {"a.txt", "C:/", "C:/a.txt"},
+        {"../up.txt", "/home/u", "/home/u/../up.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(absoluteName(c.name, c.dir), c.want) << c.name << " in " << c.dir;
+}
+
 TEST(NormalisePath, Win32) {
     NormaliseRow rows[] = {
         {nullptr, "//server/share/a/../b", "//server/share/b/"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "text/lines.h"
 
 namespace {
@@ -16,14 +17,13 @@ class SplitLayout : public ::testing::Test {
     void SetUp() override {
         savedCols = screenCols;
         savedRows = screenRows;
-        editor.reset();
+        resetEditorState();
         editor.curSlot = editor.prevSlot = NoSlot; // the layout alone, no slot to re-place
     }
     void TearDown() override {
-        layout.reset();
+        resetEditorState();
         screenCols = savedCols;
         screenRows = savedRows;
-        editor.reset();
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "display/render.h"
+#include "frame/editor_state.h"
 #include "text/lines.h"
 
 TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
@@ -60,7 +61,7 @@ class DrawnRows : public ::testing::Test {
         screenCols = 20;
         screenRows = 8;
         allocScreen();
-        layout.reset();
+        resetEditorState();
         settings.CrMark = 1;
         settings.EOFMark = 1;
         settings.Number = 0;
@@ -68,7 +69,6 @@ class DrawnRows : public ::testing::Test {
         settings.col_block = Block;
         settings.col_crmark = CrMark;
         settings.col_ccomment = -1;
-        editor.reset();
         editor.curSlot = 0;
         snprintf(cur().fileName, FileNameSize, "/x/a.txt");
     }
@@ -87,7 +87,7 @@ class DrawnRows : public ::testing::Test {
         s.curLine = s.cursorRow = line;
         s.curNode = lineAt(line);
         loadCurrentLine();
-        placeCursor(s.lineBuf, byte);
+        placeCursor(s.lineBuf, Bytes(byte));
     }
     static std::string rowText(int row) {
         std::string out;

@@ -77,9 +77,9 @@ class FileOpsTest : public ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");
-        saved = fileOpPrompts;
+        saved = filerState.opPrompts;
         filerState.sortOrder = SortName;
-        fileOpPrompts = scripted;
+        filerState.opPrompts = scripted;
         collisionAnswers.clear();
         readOnlyAnswers.clear();
         errorAnswers.clear();
@@ -91,7 +91,7 @@ class FileOpsTest : public ::testing::Test {
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);
-        fileOpPrompts = saved;
+        filerState.opPrompts = saved;
         for (EditSlot& s : editor.slots)
             s.fileName[0] = 0;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);

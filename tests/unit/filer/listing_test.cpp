@@ -135,7 +135,7 @@ class FilerDir : public ::testing::Test {
     }
     void TearDown() override {
         settings.HideExt = savedHide;
-        buildMaskList(filerMask, nullptr);
+        buildMaskList(settings.filerMask, nullptr);
         fs::remove_all(dir);
     }
     void touch(const std::string& name, uintmax_t size = 3) {
@@ -183,7 +183,7 @@ TEST_F(FilerDir, HiddenExtensionsAndTheMaskDropFilesButNeverDirectories) {
         return out;
     };
     EXPECT_EQ(names(), (std::set<std::string>{"..", "keep.c", "notes.txt", "x.obj"}));
-    buildMaskList(filerMask, "*.C");
+    buildMaskList(settings.filerMask, "*.C");
     EXPECT_EQ(names(), (std::set<std::string>{"..", "keep.c", "x.obj"}));
     EXPECT_TRUE(filterEntry("x.obj", base().c_str()));
     EXPECT_FALSE(filterEntry("notes.txt", base().c_str()));
@@ -212,21 +212,19 @@ TEST_F(FilerDir, RegularExpressionMasksCompileOnceAndAFaultyOneHidesFilesOnly) {
     int64_t before = regexCompileCount;
     EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "notes.txt", "sub~"}));
     EXPECT_EQ(regexCompileCount - before, 1); // once for the whole read, not once per name
-    buildMaskList(filerMask, "\\.c$");
+    buildMaskList(settings.filerMask, "\\.c$");
     EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "sub~"}));
     // A mask that does not compile hides every file; a hidden-file pattern that does not
     // compile hides none.
-    buildMaskList(filerMask, "(");
+    buildMaskList(settings.filerMask, "(");
     EXPECT_EQ(names(), (std::set<std::string>{"..", "sub~"}));
-    buildMaskList(filerMask, nullptr);
+    buildMaskList(settings.filerMask, nullptr);
     buildMaskList(settings.HideExt, "(");
     EXPECT_EQ(names(), (std::set<std::string>{"..", "a.c", "b.c~", "notes.txt", "sub~"}));
     settings.MaskReg = 0;
 }
 
 TEST_F(FilerDir, CompletionOffersOnlyFilesTheMasksLetThrough) {
-    auto saved = completionFilter;
-    completionFilter = filterEntry; // as the filer installs it at start-up
     buildMaskList(settings.HideExt, ".bak");
     for (const char* n : {"read.me", "read.bak", "Rest.c"})
         touch(n);
@@ -234,7 +232,6 @@ TEST_F(FilerDir, CompletionOffersOnlyFilesTheMasksLetThrough) {
     auto got = buildCompletions(dir.string(), "re");
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"Rest.c", "read.me"}));
-    buildMaskList(filerMask, "*.c");
+    buildMaskList(settings.filerMask, "*.c");
     EXPECT_EQ(buildCompletions(dir.string(), "re"), (std::vector<std::string>{"Rest.c"}));
-    completionFilter = saved;
 }

@@ -51,7 +51,7 @@ class Insert : public ScriptedInput {
     // Opens a file into slot 0 and puts the cursor on line n.
     void edit(const std::string& bytes, int n) {
         ASSERT_EQ(openFile(file("target.txt", bytes).c_str(), 0), OpenOk);
-        gotoLine(n);
+        gotoLine(cur(), n);
     }
     // Closes the slot without the save question.
     static void discard() {
@@ -87,7 +87,7 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         edit("first\nlast", 2);
-        insertText("typed", 0); // typed on the cursor's line, not stored yet
+        insertText(cur(), "typed", 0); // typed on the cursor's line, not stored yet
         EXPECT_TRUE(insertFileAtCursor(file("b.txt", c.bytes).c_str()));
         EXPECT_EQ(lines(), c.want);
         EXPECT_EQ(cur().encoding, EncUtf8); // the slot keeps its own encoding
@@ -126,7 +126,7 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         edit("first\nlast", 2);
-        insertText("typed", 0);
+        insertText(cur(), "typed", 0);
         std::string name = (dir / "b.txt").string();
         if (c.exists)
             file("b.txt", "other\n");

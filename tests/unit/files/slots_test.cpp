@@ -191,7 +191,7 @@ TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
 TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
     settings.AfterClose = 3;
     openAll({"a.txt"});
-    EXPECT_EQ(afterCloseAction, 2);
+    EXPECT_EQ(editor.afterCloseAction, 2);
     op_file_close();
     EXPECT_EQ(editor.curSlot, -1);
     EXPECT_EQ(editor.prevSlot, -1);
@@ -202,7 +202,7 @@ TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
 
 TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
     openAll({"a.txt"});
-    EXPECT_EQ(afterCloseAction, 0);
+    EXPECT_EQ(editor.afterCloseAction, 0);
     type(file("b.txt") + "\n");  // the open prompt comes
     op_file_close();
     ASSERT_EQ(editor.curSlot, 0);

@@ -21,12 +21,13 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "files/encoding.h"
 #include "files/reader.h"
 #include "frame/commands.h"
-#include "console/screen_size.h"
+#include "frame/editor_state.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 #include "text/lines.h"
@@ -106,10 +107,9 @@ class WriterTest : public ::testing::Test {
         screenCols = 80;
         screenRows = 25;
         allocScreen();
-        settings = Settings{};
+        resetEditorState();
         settings.Japanese = 0;
         settings.AskSave = 0;
-        editor.reset();
         editor.curSlot = 0;
         keyQueue.clear();
         unexpectedKeyReads = 0;
@@ -125,7 +125,7 @@ class WriterTest : public ::testing::Test {
         EXPECT_TRUE(keyQueue.empty()) << "a question that should have been asked was not";
         EXPECT_EQ(unexpectedKeyReads, 0) << "a key was read where no question should be";
         freeLines();
-        editor.reset();
+        resetEditorState();
         setConsoleEventSource(nullptr, nullptr);
         setOutputSink(nullptr);
         std::error_code ec;

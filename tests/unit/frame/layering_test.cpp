@@ -24,7 +24,7 @@ const std::string Readme = ZIB_TEST_DATA "/../../README.md";
 
 // Top to bottom.
 const std::vector<std::string> Layers = {"frame",  "commands", "files",    "filer",
-                                         "search", "input",    "display",  "console",
+                                         "input",  "display",  "search",   "console",
                                          "config", "text",     "platform", "unicode"};
 
 int rank(const std::string& folder) {

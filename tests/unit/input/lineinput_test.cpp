@@ -12,34 +12,12 @@
 #include <functional>
 #include <random>
 
+#include "config/masks.h"
+#include "config/settings.h"
 #include "display/render.h"
 #include "input_fixture.h"
 
 namespace fs = std::filesystem;
-
-TEST(AbsoluteName, Table) {
-    const struct {
-        const char* name;
-        const char* dir;
-        const char* want;
-    } cases[] = {
-        {"c:\\work\\a.txt", "/home/u", "C:/work/a.txt"},   // drive: upper-cased, slashes turned
-        {"d:rel.txt", "/home/u", "D:rel.txt"},             // any drive form stays as it is
-        {"//server/share/a", "/home/u", "//server/share/a"},
-        {"./a.txt", "/home/u", "/home/u/a.txt"},
-        {".\\a.txt", "/home/u", "/home/u/a.txt"},
-        {"/etc/hosts", "/home/u", "/etc/hosts"},           // absolute on POSIX
-        {"/a.txt", "D:/work", "D:/a.txt"},                 // takes the directory's drive
-        {"a.txt", "/home/u", "/home/u/a.txt"},
-        {"sub\\b.txt", "/home/u", "/home/u/sub/b.txt"},
-        {"", "/home/u", "/home/u/"},                       // an empty answer names the directory
-        {"a.txt", "/", "/a.txt"},                          // no "//a.txt" from the root
-        {"", "/", "/"},
-        {"a.txt", "C:/", "C:/a.txt"},
-        {"../up.txt", "/home/u", "/home/u/../up.txt"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(absoluteName(c.name, c.dir), c.want) << c.name << " in " << c.dir;
-}
 
 namespace {
 
@@ -81,10 +59,10 @@ TEST(BuildCompletions, MaskFilterDropsEntries) {
     TempDir dir;
     dir.file("keep.txt");
     dir.file("drop.bak");
-    auto saved = completionFilter;
-    completionFilter = [](const char* name, const char*) { return strstr(name, ".bak") == nullptr; };
+    Settings saved = settings;
+    buildMaskList(settings.HideExt, ".bak");
     EXPECT_EQ(buildCompletions(dir.str(), ""), (std::vector<std::string>{"keep.txt"}));
-    completionFilter = saved;
+    settings = saved;
 }
 
 // ---- The box ---------------------------------------------------------------------------------
@@ -294,7 +272,7 @@ TEST_F(LineInputTest, BoxPanesAreGoneAfterwards) {
     type("x\n");
     ask(InputOutput);
     EXPECT_EQ(paneCount(), before);
-    EXPECT_EQ(activeInputBuffer, nullptr);
+    EXPECT_EQ(keys.activeInput, nullptr);
 }
 
 // ---- Drawing per key -------------------------------------------------------------------------

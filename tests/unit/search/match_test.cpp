@@ -12,6 +12,7 @@
 
 #include "config/settings.h"
 #include "display/render.h"
+#include "frame/editor_state.h"
 #include "text/lines.h"
 
 namespace {
@@ -45,22 +46,23 @@ void* textSource(char* buf, void* state, uint8_t* ending) {
     return src->next < src->lines->size() ? state : nullptr;
 }
 
-void setSearch(const char* text) { snprintf(searchText, sizeof searchText, "%s", text); }
+void setSearch(const char* text) {
+    snprintf(search.text, sizeof search.text, "%s", text);
+}
 
 // A slot holding the given lines, searched with the given options.
 class SearchTest : public testing::TestWithParam<Library> {
 protected:
     void SetUp() override {
         if (!useLibrary(GetParam())) GTEST_SKIP() << "regular-expression library not loaded";
-        settings = Settings{};
+        resetEditorState();
         settings.NoCase = 0;
-        editor.reset();
         editor.curSlot = 0;
         loaded = true;
     }
     void TearDown() override {
         if (loaded) freeLines();
-        searchText[0] = 0;
+        resetEditorState();
     }
     void load(const std::vector<std::string>& lines) {
         TextSource src{&lines, 0};
@@ -220,12 +222,12 @@ TEST_P(SearchTest, ForwardFromLineEndContinuesOnNextLine) {
     load({"abc foo", "foo x", "y"});
     setSearch("foo");
     EXPECT_EQ(searchForward(4, 1), 1);
-    EXPECT_EQ(searchMatch.start, 4);
-    EXPECT_EQ(searchMatch.end, 7);
+    EXPECT_EQ(search.match.start, 4);
+    EXPECT_EQ(search.match.end, 7);
     EXPECT_EQ(searchForward(5, 1), 2);
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
     EXPECT_EQ(searchForward(7, 1), 2);  // at the end of line 1
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
     EXPECT_EQ(searchForward(1, 2), -1);  // nothing after it
     EXPECT_EQ(searchForward(0, 3), -1);
 }
@@ -234,17 +236,17 @@ TEST_P(SearchTest, BackwardFromLineStartFindsLastMatchOfPreviousLine) {
     load({"foo", "x", "y", "a foo b foo c", "foo"});
     setSearch("foo");
     EXPECT_EQ(searchBackward(-1, 5), 4);  // cursor at offset 0 of line 5
-    EXPECT_EQ(searchMatch.start, 8);
-    EXPECT_EQ(searchMatch.end, 11);
+    EXPECT_EQ(search.match.start, 8);
+    EXPECT_EQ(search.match.end, 11);
     EXPECT_EQ(searchBackward(8, 4), 4);  // a match starting right at the offset
-    EXPECT_EQ(searchMatch.start, 8);
+    EXPECT_EQ(search.match.start, 8);
     EXPECT_EQ(searchBackward(7, 4), 4);
-    EXPECT_EQ(searchMatch.start, 2);
+    EXPECT_EQ(search.match.start, 2);
     EXPECT_EQ(searchBackward(1, 4), 1);
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
     EXPECT_EQ(searchBackward(-1, 1), -1);  // before line 1
     EXPECT_EQ(searchBackward(2, 5), 5);
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
 }
 
 TEST_P(SearchTest, WholeWords) {
@@ -271,11 +273,11 @@ TEST_P(SearchTest, WholeWords) {
         load({c.line});
         EXPECT_EQ(searchForward(0, 1), c.forwardStart >= 0 ? 1 : -1);
         if (c.forwardStart >= 0) {
-            EXPECT_EQ(searchMatch.start, c.forwardStart);
+            EXPECT_EQ(search.match.start, c.forwardStart);
         }
         EXPECT_EQ(searchBackward(-1, 2), c.backwardStart >= 0 ? 1 : -1);
         if (c.backwardStart >= 0) {
-            EXPECT_EQ(searchMatch.start, c.backwardStart);
+            EXPECT_EQ(search.match.start, c.backwardStart);
         }
         freeLines();
     }
@@ -286,20 +288,20 @@ TEST_P(SearchTest, WholeWordsAcrossLinesAndOffsets) {
     setSearch("foo");
     settings.SearchWord = 1;
     EXPECT_EQ(searchForward(1, 1), 1);  // 'oobar foo': the word at 7
-    EXPECT_EQ(searchMatch.start, 7);
+    EXPECT_EQ(search.match.start, 7);
     EXPECT_EQ(searchForward(8, 1), 3);  // line 2 has no whole word
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
     EXPECT_EQ(searchBackward(6, 1), -1);  // only 'foobar' starts at or before 6
     EXPECT_EQ(searchBackward(-1, 3), 1);
-    EXPECT_EQ(searchMatch.start, 7);
+    EXPECT_EQ(search.match.start, 7);
     settings.SearchWord = 0;
     EXPECT_EQ(searchForward(0, 1), 1);
-    EXPECT_EQ(searchMatch.start, 0);
+    EXPECT_EQ(search.match.start, 0);
 }
 
 TEST_P(SearchTest, EmptySearchStringFindsNothing) {
     load({"abc", "", "abc"});
-    searchText[0] = 0;
+    search.text[0] = 0;
     settings.SearchReg = 1;
     EXPECT_EQ(searchForward(0, 1), -1);
     EXPECT_EQ(searchBackward(-1, 3), -1);
@@ -313,7 +315,7 @@ TEST_P(SearchTest, CaseOptionWithAndWithoutRegex) {
         settings.SearchReg = reg;
         settings.NoCase = 1;
         EXPECT_EQ(searchForward(0, 1), 2) << "SearchReg " << reg;
-        EXPECT_EQ(searchMatch.start, 0);
+        EXPECT_EQ(search.match.start, 0);
         EXPECT_EQ(searchBackward(-1, 3), 2);
         settings.NoCase = 0;
         EXPECT_EQ(searchForward(0, 1), -1) << "SearchReg " << reg;
@@ -349,11 +351,11 @@ TEST_P(SearchTest, EmptyRegexMatchesMakeProgress) {
     bool lib = GetParam() == Library::On;
     EXPECT_EQ(searchForward(0, 1), lib ? 2 : -1);
     if (lib) {
-        EXPECT_EQ(searchMatch.start, 2);
+        EXPECT_EQ(search.match.start, 2);
     }
     EXPECT_EQ(searchBackward(-1, 3), lib ? 2 : -1);
     if (lib) {
-        EXPECT_EQ(searchMatch.start, 2);
+        EXPECT_EQ(search.match.start, 2);
     }
 }
 
@@ -365,37 +367,30 @@ TEST_P(SearchTest, RegexOnJapaneseLines) {
     setSearch("\xE5\xAD\x97[\xE3\x81\x81-\xE3\x82\x93]+");  // '字[ぁ-ん]+'
     settings.SearchReg = 1;
     EXPECT_EQ(searchForward(0, 1), 2);
-    EXPECT_EQ(searchMatch.start, 3);
-    EXPECT_EQ(searchMatch.end, 12);
+    EXPECT_EQ(search.match.start, 3);
+    EXPECT_EQ(search.match.end, 12);
     setSearch("\xE3\x82\xAB");  // 'カ': the last one of line 3 going back
     EXPECT_EQ(searchBackward(-1, 4), 3);
-    EXPECT_EQ(searchMatch.start, 6);
+    EXPECT_EQ(search.match.start, 6);
 }
 
-TEST(SearchHooks, HighlightFollowsTextAndOptions) {
+TEST(RendererSearches, HighlightFollowsTextAndOptions) {
     regexAvailable = 0;
-    installSearchHooks();
-    ASSERT_NE(findSearchMatch, nullptr);
-    ASSERT_NE(searchTextSet, nullptr);
-    ASSERT_NE(findRegexKeyword, nullptr);
-    settings = Settings{};
-    searchText[0] = 0;
-    EXPECT_FALSE(searchTextSet());
-    int st = -1, en = -1;
-    EXPECT_FALSE(findSearchMatch("abc", 0, &st, &en));
+    resetEditorState();
+    MatchRange r{-1, -1};
+    EXPECT_FALSE(findHighlight("abc", 0, r));
     setSearch("B");
-    EXPECT_TRUE(searchTextSet());
     settings.NoCase = 1;
-    ASSERT_TRUE(findSearchMatch("abcb", 2, &st, &en));
-    EXPECT_EQ(st, 3);
-    EXPECT_EQ(en, 4);
+    ASSERT_TRUE(findHighlight("abcb", 2, r));
+    EXPECT_EQ(r.start, 3);
+    EXPECT_EQ(r.end, 4);
     settings.NoCase = 0;
-    EXPECT_FALSE(findSearchMatch("abcb", 0, &st, &en));
+    EXPECT_FALSE(findHighlight("abcb", 0, r));
     // Keyword expressions keep their case and fall back to plain text without the library.
-    EXPECT_FALSE(findRegexKeyword("INT x", 0, "int", &st, &en));
-    ASSERT_TRUE(findRegexKeyword("a+b", 0, "a+b", &st, &en));
-    EXPECT_EQ(st, 0);
-    searchText[0] = 0;
+    EXPECT_FALSE(findKeywordExpression("INT x", 0, "int", r));
+    ASSERT_TRUE(findKeywordExpression("a+b", 0, "a+b", r));
+    EXPECT_EQ(r.start, 0);
+    resetEditorState();
 }
 
 }  // namespace

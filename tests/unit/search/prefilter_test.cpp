@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "frame/editor_state.h"
 #include "search/match.h"
 #include "text/lines.h"
 
@@ -108,8 +109,7 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
             regexAvailable = 0;
         }
         for (int text = 0; text < 40; text++) {
-            settings = Settings{};
-            editor.reset();
+            resetEditorState();
             editor.curSlot = 0;
             std::vector<std::string> lines;
             int count = 20 + int(rng() % 40);
@@ -129,7 +129,7 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                 int plen = 1 + int(rng() % 4);
                 for (int k = 0; k < plen; k++)
                     pattern += patternPieces[rng() % std::size(patternPieces)];
-                snprintf(searchText, sizeof searchText, "%s", pattern.c_str());
+                snprintf(search.text, sizeof search.text, "%s", pattern.c_str());
                 settings.SearchReg = int(rng() % 2);
                 settings.NoCase = int(rng() % 2);
                 settings.SearchWord = int(rng() % 4 == 0);
@@ -140,15 +140,16 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                     int got[2];
                     MatchRange m[2];
                     for (int on = 0; on < 2; on++) {
-                        linePrefilterEnabled = on;
-                        searchMatch = {-1, -1};
+                        search.linePrefilterEnabled = on;
+                        search.match = {-1, -1};
                         got[on] = forward ? searchForward(at, line) : searchBackward(at, line);
-                        m[on] = searchMatch;
+                        m[on] = search.match;
                     }
                     found += got[0] > 0;
-                    filtered += !makeLinePrefilter(searchText, settings.SearchReg && regexAvailable,
-                                                   settings.NoCase)
-                                     .needle.empty();
+                    filtered +=
+                        !makeLinePrefilter(search.text, settings.SearchReg && regexAvailable,
+                                           settings.NoCase)
+                             .needle.empty();
                     EXPECT_EQ(got[1], got[0]) << pattern << (forward ? " forward" : " backward");
                     if (got[0] > 0) {
                         EXPECT_EQ(m[1].start, m[0].start) << pattern;
@@ -162,7 +163,5 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
     // The random cases are not vacuous: many find something, many are filtered.
     EXPECT_GT(found, 1000);
     EXPECT_GT(filtered, 1000);
-    linePrefilterEnabled = true;
-    searchText[0] = 0;
-    settings = Settings{};
+    resetEditorState();
 }

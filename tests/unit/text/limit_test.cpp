@@ -56,7 +56,7 @@ class TinyLimit : public ::testing::Test {
         s.curLine = s.cursorRow = line;
         s.curNode = lineAt(line);
         loadCurrentLine();
-        placeCursor(s.lineBuf, byte);
+        placeCursor(s.lineBuf, Bytes(byte));
     }
     Rows rows() {
         storeCurrentLine();
@@ -83,23 +83,23 @@ TEST_F(TinyLimit, LoadingSplitsLongLinesAtWholeCharacters) {
 
 TEST_F(TinyLimit, AJoinPastTheLimitIsRefusedWithNothingChanged) {
     load({"abcde", "fghi", "", "xyz"});
-    EXPECT_EQ(joinNext(), EditTooLong);
+    EXPECT_EQ(joinNext(cur()), EditTooLong);
     EXPECT_EQ(rows(), (Rows{{"abcde", EndLF}, {"fghi", EndLF}, {"", EndLF}, {"xyz", EndLF}}));
 
     // An empty next line joins even onto a full line; the last line has nothing to join.
     reset();
     load({"abcdefgh", "", "z"});
-    EXPECT_EQ(joinNext(), EditDone);
+    EXPECT_EQ(joinNext(cur()), EditDone);
     EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndLF}, {"z", EndLF}}));
     cur().curLine = 2;
     cur().curNode = lineAt(2);
     loadCurrentLine();
-    EXPECT_EQ(joinNext(), EditNone);
+    EXPECT_EQ(joinNext(cur()), EditNone);
 }
 
 TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
     load({"abcdefghijk"}, 1, 4);
-    ASSERT_TRUE(splitLine(1, 0, 0));
+    ASSERT_TRUE(splitLine(cur(), 1, 0, 0));
     EXPECT_EQ(rows(), (Rows{{"abcd", EndNone}, {"efgh", EndContinued}, {"ijk", EndLF}}));
     EXPECT_EQ(cur().curLine, 2);
 
@@ -107,7 +107,7 @@ TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
     // refuses the break.
     reset();
     load({"  {abcde"}, 1, 2);
-    EXPECT_FALSE(splitLine(1, 1, 1));
+    EXPECT_FALSE(splitLine(cur(), 1, 1, 1));
     EXPECT_EQ(rows(), (Rows{{"  {abcde", EndLF}}));
 }
 
@@ -116,7 +116,7 @@ TEST_F(TinyLimit, PastedTextPastTheLimitIsStoredAsPieces) {
     YankEntry e;
     e.kind = YankChars;
     e.text = "0123456789\nXY";
-    insertYankEntry(e, true);
+    insertYankEntry(cur(), e, true);
     EXPECT_EQ(rows(),
               (Rows{{"a0123456", EndContinued}, {"789", EndNone}, {"XYb", EndLF}, {"cd", EndLF}}));
     EXPECT_EQ(cur().curLine, 3);
@@ -131,9 +131,9 @@ TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     cur().blockEndLine = 2;
     cur().blockEndByte = 1;
     BlockRange r;
-    ASSERT_TRUE(takeBlockRange(r));
-    EXPECT_EQ(blockEntry(r).text, "def\ng");
-    deleteBlockRange(r);
+    ASSERT_TRUE(takeBlockRange(cur(), r));
+    EXPECT_EQ(blockEntry(cur(), r).text, "def\ng");
+    deleteBlockRange(cur(), r);
     EXPECT_EQ(rows(), (Rows{{"abchijkl", EndLF}, {"mnopqr", EndLF}}));
 
     // A cut inside a piece of a long line: the piece still runs on into the next one.
@@ -144,8 +144,8 @@ TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     cur().blockAnchorByte = 6;
     cur().blockEndLine = 1;
     cur().blockEndByte = 7;
-    ASSERT_TRUE(takeBlockRange(r));
-    deleteBlockRange(r);
+    ASSERT_TRUE(takeBlockRange(cur(), r));
+    deleteBlockRange(cur(), r);
     EXPECT_EQ(rows(), (Rows{{"abcdefh", EndContinued}, {"ijklmnop", EndLF}}));
 }
 
@@ -157,9 +157,9 @@ TEST_F(TinyLimit, DeletingTheEndOfAPhysicalLineHandsItsEndingBack) {
 
 TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
     load({"abcdef"}, 1, 6);
-    EXPECT_EQ(lineRoom(), 2);
-    EXPECT_FALSE(insertText("xyz", 0));
-    EXPECT_TRUE(insertText("xy", 0));
-    EXPECT_FALSE(typeCharacter('q', 1, false));
+    EXPECT_EQ(lineRoom(cur()), 2);
+    EXPECT_FALSE(insertText(cur(), "xyz", 0));
+    EXPECT_TRUE(insertText(cur(), "xy", 0));
+    EXPECT_FALSE(typeCharacter(cur(), 'q', Bytes(1), false));
     EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
 }

@@ -25,7 +25,7 @@ TEST(LineBuffer, BufferColumnSumsClusterWidths) {
     } rows[] = {{0, 0}, {1, 1}, {2, 2}, {5, 4}, {6, 5}, {9, 7}};
     for (const Row& r : rows) {
         LineBuffer b = bufferWith(t, r.bytePos);
-        EXPECT_EQ(bufferColumn(b), r.col) << r.bytePos;
+        EXPECT_EQ(bufferColumn(b).n, r.col) << r.bytePos;
     }
 }
 
@@ -47,11 +47,11 @@ TEST(LineBuffer, PlaceCursorScrollsInStepsOfEight) {
         {500, 200, 128, 72}, // past the end: the end
     };
     for (const Step& s : steps) {
-        placeCursor(b, s.target);
+        placeCursor(b, Bytes(s.target));
         EXPECT_EQ(b.bytePos, s.bytePos) << s.target;
         EXPECT_EQ(b.scroll, s.scroll) << s.target;
         EXPECT_EQ(b.screenCol, s.screenCol) << s.target;
-        EXPECT_EQ(bufferColumn(b), b.scroll + b.screenCol) << s.target;
+        EXPECT_EQ(bufferColumn(b).n, b.scroll + b.screenCol) << s.target;
     }
 }
 
@@ -59,12 +59,12 @@ TEST(LineBuffer, PlaceCursorRoundsDownToTheClusterStart) {
     std::string t = std::string("a") + A + "b";
     for (int n : {1, 2, 3}) {
         LineBuffer b = bufferWith(t);
-        placeCursor(b, n);
+        placeCursor(b, Bytes(n));
         EXPECT_EQ(b.bytePos, 1) << n;
         EXPECT_EQ(b.screenCol, 1) << n;
     }
     LineBuffer b = bufferWith(t);
-    placeCursor(b, 4);
+    placeCursor(b, Bytes(4));
     EXPECT_EQ(b.bytePos, 4);
     EXPECT_EQ(b.screenCol, 3);
 }
@@ -73,7 +73,7 @@ TEST(LineBuffer, PlaceCursorInANarrowAreaNeverLeavesItNegative) {
     LineBuffer b = bufferWith(std::string(40, 'x'));
     b.width = 3;
     for (int n = 0; n <= 40; n++) {
-        placeCursor(b, n);
+        placeCursor(b, Bytes(n));
         EXPECT_GE(b.screenCol, 0) << n;
         EXPECT_EQ(b.scroll % 8, 0) << n;
         EXPECT_EQ(b.scroll + b.screenCol, n) << n;

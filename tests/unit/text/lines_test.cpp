@@ -113,9 +113,9 @@ TEST_F(LinesTest, LineAtTakesTheNearestStartPoint) {
         {74, 74, 24},
     };
     for (const Row& r : rows) {
-        long before = lineAtSteps;
+        long before = cur().lineAtSteps;
         Line* l = lineAt(r.n);
-        EXPECT_EQ(lineAtSteps - before, r.steps) << "n=" << r.n;
+        EXPECT_EQ(cur().lineAtSteps - before, r.steps) << "n=" << r.n;
         if (r.lineNo == 0) {
             EXPECT_EQ(l, &cur().head) << "n=" << r.n;
         } else {
@@ -128,15 +128,15 @@ TEST_F(LinesTest, LineAtWithoutCacheWalksFromHeadAndRefillsIt) {
     append(numbered(100));
     cur().curLine = 50;
     cur().curNode = nullptr;
-    long before = lineAtSteps;
+    long before = cur().lineAtSteps;
     EXPECT_STREQ(lineAt(52)->text, "line 52");
-    EXPECT_EQ(lineAtSteps - before, 52);
+    EXPECT_EQ(cur().lineAtSteps - before, 52);
     // The walk passed line 50 and cached it.
     ASSERT_NE(cur().curNode, nullptr);
     EXPECT_STREQ(cur().curNode->text, "line 50");
-    before = lineAtSteps;
+    before = cur().lineAtSteps;
     EXPECT_STREQ(lineAt(51)->text, "line 51");
-    EXPECT_EQ(lineAtSteps - before, 1);
+    EXPECT_EQ(cur().lineAtSteps - before, 1);
     // A walk that stops short of line curLine leaves the cache empty.
     cur().curNode = nullptr;
     EXPECT_STREQ(lineAt(20)->text, "line 20");
@@ -588,13 +588,13 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         default: {  // look up and compare the step count with the nearest start point
             int n = place(-2, lc + 2);
             bool cached = s.curNode != nullptr;
-            long before = lineAtSteps;
+            long before = cur().lineAtSteps;
             Line* l = lineAt(n);
             long d = labs(long(n) - s.curLine);
             long expect = n <= d ? std::max(n, 0)
                           : lc - n <= d ? std::max(lc - n, 0)
                           : cached ? d : std::min(n, lc);
-            ASSERT_EQ(lineAtSteps - before, expect) << "n=" << n << " cur=" << s.curLine;
+            ASSERT_EQ(cur().lineAtSteps - before, expect) << "n=" << n << " cur=" << s.curLine;
             if (n < 1) {
                 ASSERT_EQ(l, &s.head);
             } else {

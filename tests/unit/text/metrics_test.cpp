@@ -242,7 +242,7 @@ TEST_F(Metrics, EveryMeasureAgreesOnTheSameColumns) {
         strcpy(b.text, c.text);
         b.bytePos = len;
         b.rules = rules;
-        EXPECT_EQ(bufferColumn(b), c.columns);
+        EXPECT_EQ(bufferColumn(b).n, c.columns);
     }
 }
 
