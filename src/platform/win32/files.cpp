@@ -2,8 +2,8 @@
 // everything on disk, over the wide-character calls (CreateFileW, FindFirstFileW, _wfopen,
 // MoveFileExW), GetCurrentDirectoryW, GetModuleFileNameW and GetEnvironmentVariableW. Paths
 // arrive as UTF-8 with "/" or "\" separators and leave with "/" and an upper-case drive.
-#include "platform/platform.h"
 #include "platform/faults.h"
+#include "platform/platform.h"
 #include "platform/win32/wide.h"
 
 #include <cerrno>
@@ -42,8 +42,8 @@ static bool statOfHandle(HANDLE h, FileStat& st) {
     st.mtime = nanosOfFileTime(basic.LastWriteTime) / 1000000000;
     // The change time moves with every rewrite, a replacement by rename included (which keeps
     // the creation time); a file system without one gives the write time.
-    st.ctime = basic.ChangeTime.QuadPart ? nanosOfFileTime(basic.ChangeTime) / 1000000000
-                                         : st.mtime;
+    st.ctime =
+        basic.ChangeTime.QuadPart ? nanosOfFileTime(basic.ChangeTime) / 1000000000 : st.mtime;
     st.mode = 0444 | ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ? 0 : 0222) |
               (st.isDir ? 0111 : 0);
     return true;
@@ -108,11 +108,10 @@ bool fsRemove(const char* path) {
     return DeleteFileW(widePath(path).c_str()) ? true : failWin32();
 }
 
-// Replaces an existing target, as the editor's callers expect of a rename.
+// Replaces an existing target, as a POSIX rename does; across volumes it fails (EXDEV).
 bool fsRename(const char* from, const char* to) {
     if (faultHit(FaultOp::Rename, from, to)) return false;
-    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
+    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)
                ? true
                : failWin32();
 }
@@ -148,9 +147,9 @@ FILE* fsOpen(const char* path, const char* mode) {
     // Shared for deleting and renaming too, as a POSIX file is: the lock file is removed or
     // replaced while it is open, and a save may replace a file another stream has open. The
     // handle is not inherited by the programs the editor starts.
-    HANDLE h = CreateFileW(name.c_str(), access,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         failWin32();
         return nullptr;
@@ -166,8 +165,8 @@ FILE* fsOpen(const char* path, const char* mode) {
         CloseHandle(h);
         return nullptr;
     }
-    int flags = _O_BINARY | (mode[0] == 'a' ? _O_APPEND : 0) |
-                (access == GENERIC_READ ? _O_RDONLY : 0);
+    int flags =
+        _O_BINARY | (mode[0] == 'a' ? _O_APPEND : 0) | (access == GENERIC_READ ? _O_RDONLY : 0);
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
     if (fd < 0) {
         CloseHandle(h);
@@ -204,8 +203,7 @@ bool fsTruncate(FILE* f, int64_t length) {
     if (h == INVALID_HANDLE_VALUE || faultHit(FaultOp::Truncate, streamName(f))) return false;
     FILE_END_OF_FILE_INFO eof;
     eof.EndOfFile.QuadPart = length;
-    return SetFileInformationByHandle(h, FileEndOfFileInfo, &eof, sizeof eof) ? true
-                                                                              : failWin32();
+    return SetFileInformationByHandle(h, FileEndOfFileInfo, &eof, sizeof eof) ? true : failWin32();
 }
 
 bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n) {
