@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -182,8 +183,7 @@ FILE* fsOpen(const char* path, const char* mode) {
         return nullptr;
     }
     if (faultPlanActive) {
-        for (auto& entry : streamNames)
-            if (entry.first == f) entry.first = nullptr;
+        std::erase_if(streamNames, [f](const auto& entry) { return entry.first == f; });
         streamNames.emplace_back(f, path);
     }
     return f;
