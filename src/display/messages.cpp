@@ -20,11 +20,11 @@ const char* msg(MsgId id) {
     return settings.Japanese ? messagePairs[id].japanese : messagePairs[id].english;
 }
 
-std::string formatMsg(MsgId id, ...) {
+std::string formatMsg(int id, ...) {
     char buf[4096];
     va_list ap;
     va_start(ap, id);
-    vsnprintf(buf, sizeof buf, msg(id), ap);
+    vsnprintf(buf, sizeof buf, msg(static_cast<MsgId>(id)), ap);
     va_end(ap);
     return buf;
 }

@@ -20,8 +20,9 @@ extern const MessagePair messagePairs[MsgCount];
 
 // The text of a message in the current language.
 const char* msg(MsgId id);
-// Formats a message's text (printf style) in the current language.
-std::string formatMsg(MsgId id, ...);
+// Formats a message's text (printf style) in the current language. The id is taken as a plain
+// int because va_start needs a last parameter that is not changed by argument promotion.
+std::string formatMsg(int id, ...);
 
 // Shows text on the message line until the next key; returns its display width.
 int showMessage(const std::string& text);
