@@ -2,12 +2,12 @@
 # from the C library's own iconv converters, so that the tables say exactly what iconv does.
 set(ZIB_JIS_TABLES ${ZIB_GENERATED_DIR}/jis_tables_data.cpp)
 
-add_executable(gen_jis_tables ${CMAKE_SOURCE_DIR}/tools/gen_jis_tables.cpp)
+zib_host_tool(gen_jis_tables)
 
 add_custom_command(
   OUTPUT ${ZIB_JIS_TABLES}
-  COMMAND gen_jis_tables ${ZIB_JIS_TABLES}
-  DEPENDS gen_jis_tables
+  COMMAND ${ZIB_TOOL_gen_jis_tables} ${ZIB_JIS_TABLES}
+  DEPENDS ${ZIB_TOOL_gen_jis_tables_DEPENDS}
   COMMENT "Generating Shift_JIS and EUC-JP tables from iconv"
   VERBATIM)
 

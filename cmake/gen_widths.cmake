@@ -3,12 +3,12 @@
 set(ZIB_WIDTH_DATA ${CMAKE_SOURCE_DIR}/data/EastAsianWidth-16.0.0.txt)
 set(ZIB_WIDTH_TABLES ${ZIB_GENERATED_DIR}/width_tables.cpp)
 
-add_executable(gen_widths ${CMAKE_SOURCE_DIR}/tools/gen_widths.cpp)
+zib_host_tool(gen_widths)
 
 add_custom_command(
   OUTPUT ${ZIB_WIDTH_TABLES}
-  COMMAND gen_widths ${ZIB_WIDTH_DATA} ${ZIB_WIDTH_TABLES}
-  DEPENDS gen_widths ${ZIB_WIDTH_DATA}
+  COMMAND ${ZIB_TOOL_gen_widths} ${ZIB_WIDTH_DATA} ${ZIB_WIDTH_TABLES}
+  DEPENDS ${ZIB_TOOL_gen_widths_DEPENDS} ${ZIB_WIDTH_DATA}
   COMMENT "Generating width tables from EastAsianWidth-16.0.0.txt"
   VERBATIM)
 

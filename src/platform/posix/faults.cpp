@@ -1,5 +1,5 @@
-// The fault switch: parsing a plan, counting calls against its rules, and the stdio streams
-// (fopencookie) that route a stream's reads and writes through the checks while a plan is set.
+// The POSIX side of the fault switch: stdio streams (fopencookie) that route a stream's reads,
+// writes and close through the checks while a plan is set.
 #include "platform/posix/faults.h"
 
 #include <cerrno>
@@ -14,92 +14,7 @@
 
 namespace plat {
 
-bool faultPlanActive = false;
-
 namespace {
-
-// One rule of the plan.
-struct FaultRule {
-    FaultOp op = FaultOp::Read; // the kind of call it counts
-    std::string name;           // last path component the call must concern; empty for any
-    long nth = 1;               // the call (1-based) that fails
-    bool onward = false;        // every call after the nth fails too
-    int error = EIO;            // errno of the failure
-    long seen = 0;              // matching calls counted so far
-};
-
-std::vector<FaultRule> rules;
-int injected = 0;
-
-const char* const opNames[] = {"open",   "read",   "write",    "fsync",
-                               "rename", "unlink", "truncate", "close"};
-static_assert(std::size(opNames) == size_t(FaultOp::Count));
-
-struct ErrorName {
-    const char* name;
-    int value;
-};
-const ErrorName errorNames[] = {
-    {"EIO", EIO},
-    {"ENOSPC", ENOSPC},
-    {"EDQUOT", EDQUOT},
-    {"EFBIG", EFBIG},
-    {"EACCES", EACCES},
-    {"EPERM", EPERM},
-    {"EROFS", EROFS},
-    {"ENOENT", ENOENT},
-    {"EEXIST", EEXIST},
-    {"EISDIR", EISDIR},
-    {"EXDEV", EXDEV},
-    {"EBUSY", EBUSY},
-    {"ENAMETOOLONG", ENAMETOOLONG},
-};
-
-bool parseNumber(const std::string& s, long& out) {
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::strtol(s.c_str(), nullptr, 10);
-    return true;
-}
-
-// Parses one "op[@name]:n[+]:ERR".
-bool parseRule(const std::string& text, FaultRule& r) {
-    size_t c1 = text.find(':');
-    size_t c2 = c1 == std::string::npos ? c1 : text.find(':', c1 + 1);
-    if (c2 == std::string::npos || text.find(':', c2 + 1) != std::string::npos) return false;
-    std::string op = text.substr(0, c1), count = text.substr(c1 + 1, c2 - c1 - 1);
-    std::string err = text.substr(c2 + 1);
-    if (size_t at = op.find('@'); at != std::string::npos) {
-        r.name = op.substr(at + 1);
-        op.resize(at);
-        if (r.name.empty() || r.name.find('/') != std::string::npos) return false;
-    }
-    size_t k = 0;
-    while (k < std::size(opNames) && op != opNames[k])
-        k++;
-    if (k == std::size(opNames)) return false;
-    r.op = FaultOp(k);
-    if (!count.empty() && count.back() == '+') {
-        r.onward = true;
-        count.pop_back();
-    }
-    if (!parseNumber(count, r.nth) || r.nth < 1) return false;
-    for (const ErrorName& e : errorNames)
-        if (err == e.name) {
-            r.error = e.value;
-            return true;
-        }
-    long n = 0;
-    if (!parseNumber(err, n) || n < 1) return false;
-    r.error = int(n);
-    return true;
-}
-
-bool nameMatches(const std::string& name, const char* path) {
-    if (!path) return false;
-    const char* slash = std::strrchr(path, '/');
-    return name == (slash ? slash + 1 : path);
-}
 
 // ---- Streams -----------------------------------------------------------------------------------
 
@@ -162,50 +77,6 @@ int streamClose(void* cookie) {
 }
 
 } // namespace
-
-bool faultCheck(FaultOp op, const char* path, const char* otherPath) {
-    for (FaultRule& r : rules) {
-        if (r.op != op) continue;
-        if (!r.name.empty() && !nameMatches(r.name, path) && !nameMatches(r.name, otherPath))
-            continue;
-        r.seen++;
-        if (r.seen == r.nth || (r.onward && r.seen > r.nth)) {
-            injected++;
-            errno = r.error;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool setFaultPlan(const char* plan) {
-    rules.clear();
-    faultPlanActive = false;
-    injected = 0;
-    if (!plan || !*plan) return true;
-    std::string text = plan;
-    std::vector<FaultRule> parsed;
-    for (size_t start = 0; start <= text.size();) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        FaultRule r;
-        if (!parseRule(text.substr(start, comma - start), r)) return false;
-        parsed.push_back(r);
-        start = comma + 1;
-    }
-    rules = std::move(parsed);
-    faultPlanActive = true;
-    return true;
-}
-
-bool loadFaultPlanFromEnvironment() {
-    const char* plan = std::getenv("ZIB_FAULTS");
-    return !plan || setFaultPlan(plan);
-}
-
-int faultsInjected() {
-    return injected;
-}
 
 FILE* faultStream(int fd, const char* path, const char* mode) {
     auto* f = new FaultFile;

@@ -1,0 +1,173 @@
+// The named lock on Win32 and the closing path's line removal. The lock is a named mutex
+// whose name comes from the lock file's full path (upper and lower case alike, as the file
+// system takes them), created already owned: when the name exists, another holder has it.
+// The system closes the mutex with the process, so a lock never outlives its editor.
+//
+// On Win32 the console control handler runs on a thread of its own, not in a signal: the line
+// removal may use the ordinary file calls, and it waits a short, bounded time for the lock.
+#include "platform/platform.h"
+#include "platform/faults.h"
+#include "platform/win32/wide.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace plat {
+
+// "Local\zib-lock-" and a 64-bit FNV-1a hash of the lock file's full, lower-cased path.
+static std::wstring mutexNameOf(const char* path) {
+    std::wstring name = widePath(path);
+    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n > 0) {
+        std::wstring full(n, L'\0');
+        DWORD got = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+        if (got > 0 && got < n) {
+            full.resize(got);
+            name = full;
+        }
+    }
+    if (!name.empty()) CharLowerBuffW(name.data(), DWORD(name.size()));
+    uint64_t h = 1469598103934665603ULL;
+    for (wchar_t c : name) {
+        h ^= uint64_t(uint16_t(c));
+        h *= 1099511628211ULL;
+    }
+    wchar_t hex[17];
+    for (int i = 15; i >= 0; i--, h >>= 4)
+        hex[i] = L"0123456789abcdef"[h & 15];
+    hex[16] = 0;
+    return std::wstring(L"Local\\zib-lock-") + hex;
+}
+
+// Creates the mutex already owned; null with busy set when another holder has it.
+static HANDLE takeMutex(const std::wstring& name, bool& busy) {
+    busy = false;
+    HANDLE m = CreateMutexW(nullptr, TRUE, name.c_str());
+    if (!m) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(m);
+        busy = true;
+        return nullptr;
+    }
+    return m;
+}
+
+static void dropMutex(HANDLE m) {
+    ReleaseMutex(m);
+    CloseHandle(m);
+}
+
+bool lockTry(const char* path, NamedLock& lock) {
+    if (lock.fd >= 0) return true; // this lock is already held
+    lock.busy = false;
+    if (faultHit(FaultOp::Open, path)) return false;
+    HANDLE m = takeMutex(mutexNameOf(path), lock.busy);
+    if (!m) return false;
+    // The lock file comes into being with its lock, as the callers expect; anything but a
+    // regular file in its place is refused.
+    HANDLE f = CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        failWin32();
+        int e = errno;
+        dropMutex(m);
+        errno = e;
+        return false;
+    }
+    bool regular = GetFileType(f) == FILE_TYPE_DISK;
+    CloseHandle(f);
+    if (!regular) {
+        dropMutex(m);
+        errno = EINVAL;
+        return false;
+    }
+    // A handle's value fits in 32 bits (the system keeps them so for 32-bit programs), so the
+    // record's descriptor field carries it.
+    lock.fd = int(reinterpret_cast<intptr_t>(m));
+    return true;
+}
+
+void lockRelease(NamedLock& lock) {
+    if (lock.fd < 0) return;
+    dropMutex(reinterpret_cast<HANDLE>(intptr_t(lock.fd)));
+    lock.fd = -1;
+}
+
+// Reads a whole small file; false when it cannot be read or is larger than limit.
+static bool readSmallFile(const std::wstring& path, std::string& out, size_t limit) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileType(f) == FILE_TYPE_DISK;
+    out.clear();
+    char buf[8192];
+    while (ok) {
+        DWORD got = 0;
+        if (!ReadFile(f, buf, sizeof buf, &got, nullptr)) ok = false;
+        if (!ok || got == 0) break;
+        out.append(buf, got);
+        if (out.size() > limit) ok = false;
+    }
+    CloseHandle(f);
+    return ok;
+}
+
+void removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
+    int saved = errno;
+    std::wstring name = mutexNameOf(path);
+    HANDLE m = nullptr;
+    // Another editor's transaction is short: wait for it a bounded time.
+    for (int tries = 0; tries < 60 && !m; tries++) {
+        bool busy = false;
+        m = takeMutex(name, busy);
+        if (!m && !busy) break;
+        if (!m) Sleep(5);
+    }
+    if (!m) {
+        errno = saved;
+        return;
+    }
+    std::wstring wpath = widePath(path);
+    std::string text;
+    if (readSmallFile(wpath, text, size_t(1) << 16)) {
+        std::string kept;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            size_t len = end - start;
+            if (len > 0 && text[start + len - 1] == '\r') len--;
+            bool drop = false;
+            for (int i = 0; i < count && !drop; i++)
+                drop = std::strlen(lines[i]) == len && text.compare(start, len, lines[i]) == 0;
+            if (!drop) kept.append(text, start, end - start + (end < text.size() ? 1 : 0));
+            start = end + 1;
+        }
+        if (kept.size() == text.size()) {
+            // Nothing of ours is in it.
+        } else if (kept.empty()) {
+            DeleteFileW(wpath.c_str());
+        } else {
+            // The kept lines replace the file only when they were written whole.
+            std::wstring temp = wpath + L".zib-closing";
+            HANDLE t = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (t != INVALID_HANDLE_VALUE) {
+                DWORD done = 0;
+                bool ok = WriteFile(t, kept.data(), DWORD(kept.size()), &done, nullptr) &&
+                          done == kept.size() && FlushFileBuffers(t);
+                if (!CloseHandle(t)) ok = false;
+                if (!ok || !MoveFileExW(temp.c_str(), wpath.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    DeleteFileW(temp.c_str());
+            }
+        }
+    }
+    dropMutex(m);
+    errno = saved;
+}
+
+} // namespace plat
