@@ -74,7 +74,6 @@ static void (*closeFn)() = nullptr;           // what onConsoleClose registered
 static void (*closeInFlowFn)() = nullptr;     // what onConsoleCloseInFlow registered
 static std::atomic<int> closeRequested{0};    // 1 when a close event waits for consoleRead
 static std::atomic<int> ending{0};            // 1 once a thread has begun ending the process
-static std::atomic<bool> keyboardHeld{false}; // holdKeyboardSignals(true) is in force
 static char emergencyReset[256];              // sent when a close event ends the process
 static size_t emergencyLength = 0;
 static SRWLOCK resetLock = SRWLOCK_INIT; // guards emergencyReset against the handler
@@ -212,9 +211,7 @@ static BOOL WINAPI onControlEvent(DWORD type) {
         // With processed input off ^C comes as a key; the event itself only arrives from
         // another program or while a child runs on the console, and never ends the editor.
         return TRUE;
-    case CTRL_BREAK_EVENT:
-        if (keyboardHeld) return TRUE;
-        break;
+    case CTRL_BREAK_EVENT:  // held back while a program runs (holdKeyboardSignals)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -257,12 +254,6 @@ void releaseCloseSignals() {
     if (holdDepth == 0 || --holdDepth > 0) return;
     // A close event that came meanwhile goes on with the transaction complete.
     ReleaseSRWLockExclusive(&closeLock);
-}
-
-void holdKeyboardSignals(bool hold) {
-    // ^C never ends the editor (the handler ignores it throughout); only Ctrl+Break, which
-    // the console sends to every program on it, is held back while a child runs.
-    keyboardHeld = hold;
 }
 
 void consoleSetEmergencyReset(const char* bytes) {

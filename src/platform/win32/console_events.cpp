@@ -9,6 +9,23 @@ static bool isEditorVirtualKey(WORD vk) {
            (vk >= VkF1 && vk <= VkF12);
 }
 
+// The character a key stands for when its record carries none: Escape, Enter, Backspace and
+// Tab; 0 for every other key.
+static wchar_t controlCharacterOf(WORD vk) {
+    switch (vk) {
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_RETURN:
+        return 0x0D;
+    case VK_BACK:
+        return 0x08;
+    case VK_TAB:
+        return 0x09;
+    default:
+        return 0;
+    }
+}
+
 static bool isHighSurrogate(wchar_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -72,6 +89,11 @@ static void keyEvent(const KEY_EVENT_RECORD& k, ConsoleDecodeState& state,
         bool ctrlAlt = (mods & (ModCtrl | ModAlt)) == (ModCtrl | ModAlt);
         if (ctrlAlt && unit >= 0x20 && unit != 0x7F) mods &= uint8_t(~(ModCtrl | ModAlt));
         takeUnit(unit, mods, count, state, out);
+        return;
+    }
+    // Keys whose character some consoles leave out (wine's sends Escape without one).
+    if (wchar_t c = controlCharacterOf(k.wVirtualKeyCode)) {
+        takeUnit(c, mods, count, state, out);
         return;
     }
     if (!isEditorVirtualKey(k.wVirtualKeyCode)) return;

@@ -8,7 +8,8 @@
 //                               once per repeat; Ctrl+letter comes as the control character the
 //                               console supplies; AltGr (Ctrl and Alt with a printable
 //                               character) counts as no modifier
-//   key down without character  the cursor, page, edit and function keys as virtual-key events
+//   key down without character  Escape, Enter, Backspace and Tab as their control characters;
+//                               the cursor, page, edit and function keys as virtual-key events
 //                               (Vk*), with Shift, Ctrl and Alt from the control-key state;
 //                               every other key (Shift, Ctrl, Alt themselves, Caps Lock...)
 //                               yields nothing
