@@ -68,13 +68,13 @@ static ConsoleDecodeState decodeState;          // a surrogate half between reco
 static bool inputEnded = false;                 // the console input is gone
 static std::string heldUtf8; // start of a UTF-8 character cut by the end of a write
 
-static HANDLE wakeEvent = nullptr;            // set by the control handler to wake consoleRead
-static HANDLE inFlowStarted = nullptr;        // set when consoleRead begins the in-flow ending
-static void (*closeFn)() = nullptr;           // what onConsoleClose registered
-static void (*closeInFlowFn)() = nullptr;     // what onConsoleCloseInFlow registered
-static std::atomic<int> closeRequested{0};    // 1 when a close event waits for consoleRead
-static std::atomic<int> ending{0};            // 1 once a thread has begun ending the process
-static char emergencyReset[256];              // sent when a close event ends the process
+static HANDLE wakeEvent = nullptr;         // set by the control handler to wake consoleRead
+static HANDLE inFlowStarted = nullptr;     // set when consoleRead begins the in-flow ending
+static void (*closeFn)() = nullptr;        // what onConsoleClose registered
+static void (*closeInFlowFn)() = nullptr;  // what onConsoleCloseInFlow registered
+static std::atomic<int> closeRequested{0}; // 1 when a close event waits for consoleRead
+static std::atomic<int> ending{0};         // 1 once a thread has begun ending the process
+static char emergencyReset[256];           // sent when a close event ends the process
 static size_t emergencyLength = 0;
 static SRWLOCK resetLock = SRWLOCK_INIT; // guards emergencyReset against the handler
 static SRWLOCK closeLock = SRWLOCK_INIT; // held by holdCloseSignals, taken by the ending
@@ -211,7 +211,7 @@ static BOOL WINAPI onControlEvent(DWORD type) {
         // With processed input off ^C comes as a key; the event itself only arrives from
         // another program or while a child runs on the console, and never ends the editor.
         return TRUE;
-    case CTRL_BREAK_EVENT:  // held back while a program runs (holdKeyboardSignals)
+    case CTRL_BREAK_EVENT: // held back while a program runs (holdKeyboardSignals)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -283,6 +283,12 @@ bool consoleOpen() {
         // without it (the screen writer addresses the cursor itself).
         vtOutput = SetConsoleMode(outHandle, OutputMode) ||
                    SetConsoleMode(outHandle, OutputMode & ~DWORD(DISABLE_NEWLINE_AUTO_RETURN));
+        if (!vtOutput) {
+            // A console without VT processing would print the screen's escape sequences as
+            // text: the editor does not take it over.
+            SetConsoleMode(inHandle, savedInMode);
+            return false;
+        }
     }
     SetConsoleOutputCP(Utf8CodePage);
     consoleIsOpen = true;

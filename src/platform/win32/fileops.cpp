@@ -3,8 +3,8 @@
 // flushed before the rename), copying a symbolic link as a link, renaming with or without
 // replacing, and removing or making one entry. Each call passes through the fault switch and
 // leaves a C runtime error number for fsLastError.
-#include "platform/platform.h"
 #include "platform/faults.h"
+#include "platform/platform.h"
 #include "platform/win32/wide.h"
 
 #include <cerrno>
@@ -112,8 +112,9 @@ static bool copyContent(HANDLE in, HANDLE out, const char* src, const char* to) 
 
 bool fsCopyFileSafely(const char* from, const char* to) {
     if (faultHit(FaultOp::Open, from)) return fail();
-    HANDLE in = CreateFileW(widePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE in =
+        CreateFileW(widePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in == INVALID_HANDLE_VALUE) return failSystem();
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(in) != FILE_TYPE_DISK || !GetFileInformationByHandle(in, &info) ||
@@ -158,7 +159,8 @@ bool fsCopyFileSafely(const char* from, const char* to) {
     }
     std::wstring wtemp = widePath(temp.c_str());
     // The attributes last: a read-only copy could not have been written.
-    if (ok) SetFileAttributesW(wtemp.c_str(), info.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_NORMAL));
+    if (ok)
+        SetFileAttributesW(wtemp.c_str(), info.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_NORMAL));
     if (ok && faultHit(FaultOp::Rename, to)) {
         ok = false, e = errno;
     } else if (ok && !MoveFileExW(wtemp.c_str(), widePath(to).c_str(),
@@ -192,8 +194,10 @@ bool fsCopyLink(const char* from, const char* to) {
     if (faultHit(FaultOp::Open, to)) return fail();
     std::string temp = tempNameBeside(to, "link");
     std::wstring wtemp = widePath(temp.c_str());
-    DWORD flags = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-    if (!CreateSymbolicLinkW(wtemp.c_str(), buf, flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    DWORD flags =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    if (!CreateSymbolicLinkW(wtemp.c_str(), buf,
+                             flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
         return failSystem();
     bool refused = faultHit(FaultOp::Rename, to);
     if (refused || !MoveFileExW(wtemp.c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -236,9 +240,9 @@ bool fsCreateDirectory(const char* path, uint32_t) {
 }
 
 bool fsSetTimes(const char* path, const FsNode& from) {
-    HANDLE h = CreateFileW(widePath(path).c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(widePath(path).c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failSystem();
     FILETIME at = fileTimeOfNanos(from.atimeNs), mt = fileTimeOfNanos(from.mtimeNs);
     bool ok = SetFileTime(h, nullptr, &at, &mt);
@@ -252,8 +256,8 @@ bool fsSetMode(const char* path, uint32_t mode) {
     std::wstring w = widePath(path);
     DWORD attrs = GetFileAttributesW(w.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES) return failSystem();
-    DWORD want = (mode & 0222) ? attrs & ~DWORD(FILE_ATTRIBUTE_READONLY)
-                               : attrs | FILE_ATTRIBUTE_READONLY;
+    DWORD want =
+        (mode & 0222) ? attrs & ~DWORD(FILE_ATTRIBUTE_READONLY) : attrs | FILE_ATTRIBUTE_READONLY;
     return SetFileAttributesW(w.c_str(), want) ? succeed() : failSystem();
 }
 

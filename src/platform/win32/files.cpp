@@ -2,8 +2,8 @@
 // everything on disk, over the wide-character calls (CreateFileW, FindFirstFileW, _wfopen,
 // MoveFileExW), GetCurrentDirectoryW, GetModuleFileNameW and GetEnvironmentVariableW. Paths
 // arrive as UTF-8 with "/" or "\" separators and leave with "/" and an upper-case drive.
-#include "platform/platform.h"
 #include "platform/faults.h"
+#include "platform/platform.h"
 #include "platform/win32/wide.h"
 
 #include <cerrno>
@@ -42,8 +42,8 @@ static bool statOfHandle(HANDLE h, FileStat& st) {
     st.mtime = nanosOfFileTime(basic.LastWriteTime) / 1000000000;
     // The change time moves with every rewrite, a replacement by rename included (which keeps
     // the creation time); a file system without one gives the write time.
-    st.ctime = basic.ChangeTime.QuadPart ? nanosOfFileTime(basic.ChangeTime) / 1000000000
-                                         : st.mtime;
+    st.ctime =
+        basic.ChangeTime.QuadPart ? nanosOfFileTime(basic.ChangeTime) / 1000000000 : st.mtime;
     st.mode = 0444 | ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) ? 0 : 0222) |
               (st.isDir ? 0111 : 0);
     return true;
@@ -158,8 +158,7 @@ bool fsTruncate(FILE* f, int64_t length) {
     if (h == INVALID_HANDLE_VALUE || faultHit(FaultOp::Truncate, nullptr)) return false;
     FILE_END_OF_FILE_INFO eof;
     eof.EndOfFile.QuadPart = length;
-    return SetFileInformationByHandle(h, FileEndOfFileInfo, &eof, sizeof eof) ? true
-                                                                              : failWin32();
+    return SetFileInformationByHandle(h, FileEndOfFileInfo, &eof, sizeof eof) ? true : failWin32();
 }
 
 bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n) {

@@ -5,8 +5,8 @@
 //
 // On Win32 the console control handler runs on a thread of its own, not in a signal: the line
 // removal may use the ordinary file calls, and it waits a short, bounded time for the lock.
-#include "platform/platform.h"
 #include "platform/faults.h"
+#include "platform/platform.h"
 #include "platform/win32/wide.h"
 
 #include <cerrno>

@@ -48,17 +48,17 @@ static ChildResult runAndWait(const std::wstring& application, std::wstring comm
         DWORD attrs = GetFileAttributesW(wdir.c_str());
         if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
             result.failedStep = 2;
-            result.error = win32ErrorText(attrs == INVALID_FILE_ATTRIBUTES ? GetLastError()
-                                                                           : ERROR_DIRECTORY);
+            result.error =
+                win32ErrorText(attrs == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY);
             return result;
         }
     }
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(application.empty() ? nullptr : application.c_str(),
-                        commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        wdir.empty() ? nullptr : wdir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.data(),
+                        nullptr, nullptr, TRUE, 0, nullptr, wdir.empty() ? nullptr : wdir.c_str(),
+                        &si, &pi)) {
         DWORD error = GetLastError();
         result.failedStep = 3;
         result.error = win32ErrorText(error);

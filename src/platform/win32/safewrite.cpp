@@ -28,7 +28,8 @@ int fdOf(HANDLE h) {
 // Everything before the last separator of a path ("." when there is none).
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+    if (slash == std::string::npos)
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
     if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
     return path.substr(0, slash);
 }
@@ -108,9 +109,9 @@ bool safeWriteBegin(SafeWriter& w, const char* path, const char* backupPath) {
     std::wstring target = widePath(w.targetPath.c_str());
 
     BY_HANDLE_FILE_INFORMATION info{};
-    HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                      FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE probe =
+        CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         w.existed = true;
         bool disk = GetFileType(probe) == FILE_TYPE_DISK;

@@ -342,3 +342,46 @@ TEST(CodePageTables, EucJpPlatformAgainstTables) {
     checkDifferences("20932, platform layer", int(codes.size()), characters, diffs,
                      eucJpPlatformGroups);
 }
+
+// The forms in which 20932 differs from EUC-JP, line by line: JIS X 0212 through Windows' two
+// byte form both ways (also inside ISO-2022-JP), that form itself refused in a line read, a
+// lone 8F, and the C1 controls written back as they were read.
+TEST(CodePageTables, EucJpLinesThroughWindowsForms) {
+    struct Case {
+        const char* what;
+        CodePage cp;
+        std::string bytes;
+        std::string utf8;
+        int replaced;   // on reading the bytes
+        bool roundTrip; // writing the text gives the bytes back
+    };
+    const Case cases[] = {
+        {"JIS X 0212 kanji", CodePage::EucJp, "\x8F\xB0\xA1", "\xE4\xB8\x82", 0, true},
+        {"JIS X 0212 among ASCII, JIS X 0208 and kana", CodePage::EucJp,
+         "a\xB4\xC1\x8F\xB0\xA1\x8E\xB1z", "a\xE6\xBC\xA2\xE4\xB8\x82\xEF\xBD\xB1z", 0, true},
+        {"Windows' own two-byte form is a bad byte and an ASCII character", CodePage::EucJp,
+         "\xA2\x2F", "\xE3\x83\xBB/", 1, false},
+        {"a lone 8F", CodePage::EucJp,
+         "\x8F"
+         "A",
+         "\xE3\x83\xBB"
+         "A",
+         1, false},
+        {"8F cut off by the end of the line", CodePage::EucJp, "\x8F\xB0",
+         "\xE3\x83\xBB\xE3\x83\xBB", 2, false},
+        {"C1 control", CodePage::EucJp, "\x85", "\xC2\x85", 0, true},
+        {"JIS X 0212 in ISO-2022-JP", CodePage::Jis, "\x1B$(D0!\x1B(B", "\xE4\xB8\x82", 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string text, back;
+        int replaced = -1;
+        plat::codePageToUtf8(c.cp, c.bytes.data(), c.bytes.size(), text, &replaced);
+        EXPECT_EQ(codePoints(text), codePoints(c.utf8)) << c.what;
+        EXPECT_EQ(replaced, c.replaced) << c.what;
+        if (!c.roundTrip) continue;
+        int unwritten = -1;
+        plat::utf8ToCodePage(c.cp, text.data(), text.size(), back, &unwritten);
+        EXPECT_EQ(hexBytes(back), hexBytes(c.bytes)) << c.what;
+        EXPECT_EQ(unwritten, 0) << c.what;
+    }
+}
