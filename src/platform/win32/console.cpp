@@ -4,7 +4,8 @@
 // events (and Ctrl+Break) handled by giving the console back before the process ends.
 //
 // How the console calls map onto the Windows console:
-//   consoleOpen/Restore  GetConsoleMode/SetConsoleMode on the input and output handles,
+//   consoleOpen/Restore  GetConsoleMode/SetConsoleMode on the input and output handles (an
+//                        output console that refuses VT processing is not taken over),
 //                        GetConsoleCP/GetConsoleOutputCP and their setters; input mode 0x08
 //                        (window input) or 0x98 (plus mouse input, no quick-edit), output
 //                        processed + virtual-terminal processing + no auto return, output code
@@ -18,8 +19,8 @@
 //   consolePending       events already decoded, or records GetNumberOfConsoleInputEvents
 //                        reports (read at once, so that records that decode into nothing do
 //                        not count)
-//   consoleMeasureText   the text written at the corner, then the cursor position read back
-//                        with GetConsoleScreenBufferInfo (no report to wait for)
+//   consoleMeasureText   the text written at the corner, the cursor position read with
+//                        GetConsoleScreenBufferInfo before and after it (no report to wait for)
 //   onConsoleClose       SetConsoleCtrlHandler: close, log-off, shut-down and Ctrl+Break; the
 //                        handler runs on a thread of its own, which may block: the process
 //                        ends when it returns, so it ends the process itself
@@ -381,16 +382,23 @@ int consoleMeasureText(const char* utf8, int timeoutMs) {
     (void)timeoutMs; // the console answers at once: nothing to wait for
     findOutput();
     if (!outIsConsole || !vtOutput) return -1;
-    std::string query = "\x1b[1;1H";
-    query += utf8;
-    consoleWrite(query.data(), query.size());
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    bool known = GetConsoleScreenBufferInfo(outHandle, &info);
+    // The cursor is read before and after the text, and the difference taken: a console
+    // that counts the escape sequence itself as text (wine's does) still moves by the text.
+    static const char corner[] = "\x1b[1;1H";
+    consoleWrite(corner, sizeof corner - 1);
+    CONSOLE_SCREEN_BUFFER_INFO before, after;
+    bool known = GetConsoleScreenBufferInfo(outHandle, &before);
+    consoleWrite(utf8, strlen(utf8));
+    known = known && GetConsoleScreenBufferInfo(outHandle, &after);
     static const char erase[] = "\x1b[1;1H\x1b[2K";
     consoleWrite(erase, sizeof erase - 1);
-    if (!known) return -1;
-    int col = info.dwCursorPosition.X - info.srWindow.Left;
-    return col < 0 ? -1 : col;
+    if (!known || after.dwCursorPosition.Y != before.dwCursorPosition.Y) return -1;
+    int cols = after.dwCursorPosition.X - before.dwCursorPosition.X;
+    // No character takes more than two columns; anything else is no measurement.
+    int chars = 0;
+    for (const char* p = utf8; *p; p++)
+        chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return cols < 0 || cols > 2 * chars ? -1 : cols;
 }
 
 // ---- Clipboard -------------------------------------------------------------------------------
