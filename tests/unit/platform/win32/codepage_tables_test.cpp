@@ -314,6 +314,15 @@ TEST(CodePageTables, ShiftJisConverterAgainstTables) {
     int characters = 0;
     std::vector<std::string> codes = shiftJisCodes();
     auto diffs = compare(codes, windowsConverter(932), tables(JisTable::ShiftJis), characters);
+    int windowsPairs = 0, tablePairs = 0;
+    Converter windows = windowsConverter(932), ours = tables(JisTable::ShiftJis);
+    for (const std::string& code : codes) {
+        if (code.size() != 2) continue;
+        windowsPairs += windows.decode(code).has_value();
+        tablePairs += ours.decode(code).has_value();
+    }
+    printf("932: %d two-byte codes read by the system, %d by the tables\n", windowsPairs,
+           tablePairs);
     checkDifferences("932, MultiByteToWideChar", int(codes.size()), characters, diffs,
                      shiftJisConverterGroups);
 }
