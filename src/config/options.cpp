@@ -467,7 +467,10 @@ static FILE* openRegular(const std::string& path) {
 void ReadRcFile(const char* name, const RcHandlers& handlers) {
     if (!name || !name[0]) return;
     FILE* f = nullptr;
-    if (strchr(name, '/')) {
+    // A name with a directory part is a path of its own ("\" and a drive count as well where
+    // paths have drives); a bare name is looked up in the configuration directory and then
+    // beside the program.
+    if (strchr(name, '/') || (plat::hostHasDrivePaths && strpbrk(name, "\\:"))) {
         f = openRegular(name);
     } else {
         if (!options.ConfigDir.empty()) f = openRegular(options.ConfigDir + "/" + name);

@@ -78,7 +78,7 @@ std::string entryLine(const FilerEntry& entry, int d) {
     char when[32] = "";
     if (entry.statusKnown) {
         std::time_t t = static_cast<std::time_t>(entry.mtime);
-        if (std::tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%y/%m/%d %R", tm);
+        if (std::tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%y/%m/%d %H:%M", tm);
     }
     // Built by insertion: GCC 12 at -O3 misreads `" " + string` as an overlapping copy.
     std::string time = fit(when, 14, true);

@@ -11,6 +11,12 @@
 
 #include "platform/platform.h"
 
+// A system without disk quotas has no error number for an exceeded one; a plan that names it
+// still reads, with the number Linux gives it.
+#ifndef EDQUOT
+#define EDQUOT 122
+#endif
+
 namespace plat {
 
 bool faultPlanActive = false;
@@ -41,9 +47,7 @@ struct ErrorName {
 const ErrorName errorNames[] = {
     {"EIO", EIO},
     {"ENOSPC", ENOSPC},
-#ifdef EDQUOT
     {"EDQUOT", EDQUOT},
-#endif
     {"EFBIG", EFBIG},
     {"EACCES", EACCES},
     {"EPERM", EPERM},

@@ -1,7 +1,8 @@
 // The platform layer: everything zib asks of the operating system, as plain records and free
 // functions. The rest of the editor includes only this header; no OS header leaks past it.
-// A POSIX implementation lives in platform/posix/ (termios, VT output, iconv, flock); a Win32
-// one can sit beside it behind the same declarations.
+// A POSIX implementation lives in platform/posix/ (termios, VT output, iconv, flock), a Win32
+// one in platform/win32/ (the wide-character calls, a named mutex, cmd.exe); what is common to
+// both (the fault switch's plans, the fatal stop, the regular-expression loader) sits here.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,15 @@
 
 namespace plat {
 
-// Whether paths here have drive letters and take the backslash as a separator beside "/".
+// Whether paths here have drive letters and take the backslash as a separator beside "/"; and
+// whether the system is a POSIX one (pipes in the file system, permission bits, signals), as
+// opposed to Win32.
 #ifdef _WIN32
 constexpr bool hostHasDrivePaths = true;
+constexpr bool hostIsPosix = false;
 #else
 constexpr bool hostHasDrivePaths = false;
+constexpr bool hostIsPosix = true;
 #endif
 
 // ---- Console ---------------------------------------------------------------------------------
@@ -137,7 +142,8 @@ bool fsTruncate(FILE* f, int64_t length);
 // are flushed first.
 bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n);
 // Removes the lines equal to any of `lines` from a text file, deleting the file when none is
-// left; uses only async-signal-safe calls (for the hang-up and termination path). The kept
+// left; uses only async-signal-safe calls (for the hang-up and termination path; on Win32 the
+// console's control handler runs on a thread of its own, and plain file calls serve). The kept
 // lines replace the file only when they were written whole, so a full disk leaves it as it
 // was; a pipe or device in the file's place is left alone.
 void removeLinesSignalSafe(const char* path, const char* const* lines, int count);
@@ -172,6 +178,8 @@ bool envGet(const char* name, std::string& value);
 // fsRemove, fsRename, the file operations below (fsCopyFileSafely, fsCopyLink, fsMoveEntry,
 // fsRemoveFile, fsRemoveDirectory, fsCreateDirectory), the safe writer (open, write, fsync,
 // close, rename, the backup's removal) and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
+// On Win32 the C library has no hook into a stream, so of an fsOpen stream only the open is
+// covered (and fsWriteAt and fsTruncate, which are the layer's own).
 //
 // The editor reads a plan from the environment variable ZIB_FAULTS once at start-up
 // (loadFaultPlanFromEnvironment); unit tests set and clear plans with setFaultPlan.
@@ -263,8 +271,9 @@ struct ChildResult {
     std::string error;     // when not started: the system's description of the failure
 };
 // Runs a program on the terminal after the editor gave it back (consoleRestore): with a
-// command, the system command processor on it ("/bin/sh -c command"); with a null command,
-// `shell` (a path, or a name looked up in PATH) as an interactive shell. dir, when not empty,
+// command, the system command processor on it ("/bin/sh -c command", on Win32 "cmd.exe /c
+// command"); with a null command, `shell` (a path, or a name looked up in PATH) as an
+// interactive shell (on Win32 a POSIX path such as "/bin/sh" stands for the command processor). dir, when not empty,
 // becomes the program's working directory. The program is the terminal's foreground job with
 // the default handling of every signal, so the interrupt, quit and suspend keys reach it and
 // never the editor, which waits, ignoring those signals, until it ends (a program stopped by
@@ -280,7 +289,7 @@ void holdKeyboardSignals(bool hold);
 // A named, inter-process lock (a named mutex on Win32, flock on a file on POSIX). The system
 // releases it when the process dies.
 struct NamedLock {
-    int fd = -1;         // the open lock file while held; -1 otherwise
+    int fd = -1;         // the open lock file (Win32: the mutex's handle) while held; -1 otherwise
     bool busy = false;   // the last lockTry failed because another holder has the lock
 };
 // Tries to take the lock without waiting. False when another holder has it (busy set), or

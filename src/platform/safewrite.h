@@ -40,9 +40,9 @@ bool safeWriteCommit(SafeWriter& w);
 // it was being written in place).
 void safeWriteAbort(SafeWriter& w);
 
-// Lowers the size of the largest file this process may write. Writes past it then fail with
-// an error that the writer reports, rather than ending the process. Tests use it to make a
-// save fail part-way.
+// Lowers the size of the largest file this process may write (false on Win32, which has no
+// such limit). Writes past it then fail with an error that the writer reports, rather than
+// ending the process. Tests use it to make a save fail part-way.
 bool limitFileSize(int64_t bytes);
 
 } // namespace plat

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#include <utility>
 
 namespace plat {
 
@@ -117,6 +117,17 @@ bool fsRename(const char* from, const char* to) {
                : failWin32();
 }
 
+// The names of the streams fsOpen opened while a fault plan was set, for the checks of
+// fsWriteAt and fsTruncate (a stream's address may be reused after it is closed; the next
+// fsOpen of that address then replaces the entry).
+static std::vector<std::pair<FILE*, std::string>> streamNames;
+
+static const char* streamName(FILE* f) {
+    for (const auto& [stream, name] : streamNames)
+        if (stream == f) return name.c_str();
+    return nullptr;
+}
+
 FILE* fsOpen(const char* path, const char* mode) {
     size_t len = std::strlen(mode);
     if (len == 0 || len > 3 || !std::strchr("rwa", mode[0])) {
@@ -130,32 +141,67 @@ FILE* fsOpen(const char* path, const char* mode) {
         errno = EISDIR;
         return nullptr;
     }
-    // Always binary (the editor sees every byte of a line end); "N" keeps the handle out of
-    // the programs the editor starts.
-    std::wstring wmode = widen(mode);
-    if (wmode.find(L'b') == std::wstring::npos) wmode += L'b';
-    wmode += L'N';
-    FILE* f = _wfopen(name.c_str(), wmode.c_str());
-    if (!f) return nullptr;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    DWORD access = mode[0] == 'r' ? GENERIC_READ : GENERIC_WRITE;
+    if (plus) access = GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition = mode[0] == 'r' ? OPEN_EXISTING : OPEN_ALWAYS;
+    // Shared for deleting and renaming too, as a POSIX file is: the lock file is removed or
+    // replaced while it is open, and a save may replace a file another stream has open. The
+    // handle is not inherited by the programs the editor starts.
+    HANDLE h = CreateFileW(name.c_str(), access,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        failWin32();
+        return nullptr;
+    }
     // A device ("CON", "NUL", a pipe) is refused before anything is read from or written to it.
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
     if (GetFileType(h) != FILE_TYPE_DISK) {
-        fclose(f);
+        CloseHandle(h);
         errno = EINVAL;
         return nullptr;
+    }
+    if (mode[0] == 'w' && !SetEndOfFile(h)) {
+        failWin32();
+        CloseHandle(h);
+        return nullptr;
+    }
+    int flags = _O_BINARY | (mode[0] == 'a' ? _O_APPEND : 0) |
+                (access == GENERIC_READ ? _O_RDONLY : 0);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+    if (fd < 0) {
+        CloseHandle(h);
+        errno = EMFILE;
+        return nullptr;
+    }
+    // Always binary: the editor sees every byte of a line end.
+    std::string cmode = mode;
+    if (cmode.find('b') == std::string::npos) cmode += 'b';
+    FILE* f = _fdopen(fd, cmode.c_str());
+    if (!f) {
+        _close(fd);
+        return nullptr;
+    }
+    if (faultPlanActive) {
+        for (auto& entry : streamNames)
+            if (entry.first == f) entry.first = nullptr;
+        streamNames.emplace_back(f, path);
     }
     return f;
 }
 
-// The handle under a stream, after its buffered writes are flushed.
+// The handle under a stream, after its buffered writes are flushed and its read-ahead is
+// given back: the handle's position is then the stream's (this C library's fflush drops the
+// read buffer without moving the handle back).
 static HANDLE flushedHandle(FILE* f) {
-    if (fflush(f) != 0) return INVALID_HANDLE_VALUE;
+    int64_t at = _ftelli64(f);
+    if (fflush(f) != 0 || at < 0 || _fseeki64(f, at, SEEK_SET) != 0) return INVALID_HANDLE_VALUE;
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
 }
 
 bool fsTruncate(FILE* f, int64_t length) {
     HANDLE h = flushedHandle(f);
-    if (h == INVALID_HANDLE_VALUE || faultHit(FaultOp::Truncate, nullptr)) return false;
+    if (h == INVALID_HANDLE_VALUE || faultHit(FaultOp::Truncate, streamName(f))) return false;
     FILE_END_OF_FILE_INFO eof;
     eof.EndOfFile.QuadPart = length;
     return SetFileInformationByHandle(h, FileEndOfFileInfo, &eof, sizeof eof) ? true : failWin32();
@@ -164,24 +210,32 @@ bool fsTruncate(FILE* f, int64_t length) {
 bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n) {
     HANDLE h = flushedHandle(f);
     if (h == INVALID_HANDLE_VALUE) return false;
-    if (n > 0 && faultHit(FaultOp::Write, nullptr)) return false;
-    while (n > 0) {
-        // An explicit offset, so the stream's own position is left alone.
+    if (n > 0 && faultHit(FaultOp::Write, streamName(f))) return false;
+    // A write at an explicit offset moves the handle's position here (unlike pwrite): it is
+    // put back afterwards, so the stream reads and writes on where it was.
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return failWin32();
+    bool ok = true;
+    while (ok && n > 0) {
         OVERLAPPED at{};
         at.Offset = DWORD(uint64_t(offset) & 0xFFFFFFFFu);
         at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
         DWORD chunk = n > 0x40000000 ? 0x40000000 : DWORD(n);
         DWORD done = 0;
-        if (!WriteFile(h, bytes, chunk, &done, &at)) return failWin32();
-        if (done == 0) {
+        if (!WriteFile(h, bytes, chunk, &done, &at)) {
+            ok = failWin32();
+        } else if (done == 0) {
             errno = EIO;
-            return false;
+            ok = false;
         }
         bytes += done;
         n -= done;
         offset += done;
     }
-    return true;
+    int saved = errno;
+    SetFilePointerEx(h, position, nullptr, FILE_BEGIN);
+    errno = saved;
+    return ok;
 }
 
 std::string currentDirectory() {

@@ -206,6 +206,13 @@ bool safeWriteCommit(SafeWriter& w) {
     }
     if (ok && !w.inPlace) {
         std::wstring target = widePath(name), temp = widePath(w.tempPath.c_str());
+        // The target's own attributes (hidden, system, ...) go to its new content; ReplaceFileW
+        // does that itself on Windows, not everywhere it is emulated.
+        DWORD attrs = GetFileAttributesW(target.c_str());
+        if (w.existed && attrs != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(temp.c_str(), attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                      FILE_ATTRIBUTE_ARCHIVE |
+                                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
         if (faultHit(FaultOp::Rename, name)) {
             ok = false;
         } else {

@@ -260,7 +260,9 @@ TEST_F(RcTest, IncludeOnTheLastLineWithoutLineEnd) {
 TEST_F(RcTest, IncludeByPathAndMissingFiles) {
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "sub" / "x.rc") << "ByPath=1\n";
-    readText("!i " + (dir / "sub" / "x.rc").string() + "\n!i missing.rc\n!i sub\n!i /nonexistent/x\n");
+    // Quoted, so that a drive's ':' is not taken for the separator.
+    readText("!i '" + (dir / "sub" / "x.rc").string() +
+             "'\n!i missing.rc\n!i sub\n!i /nonexistent/x\n");
     EXPECT_EQ(option("ByPath"), "1");
 }
 

@@ -198,6 +198,7 @@ TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
 // A pipe in the lock file's place: nothing waits on it, registering is reported as not
 // possible, and the signal path leaves it alone.
 TEST_F(LockFile, APipeInPlaceOfTheFileNeverBlocks) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no named pipes in the file system here";
     ASSERT_EQ(mkfifo(lockPath().c_str(), 0600), 0);
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
     EXPECT_EQ(currentMessage(), "Unable to open lock file");

@@ -117,10 +117,9 @@ TEST(Layering, TheReadmeTableIsTheIncludeGraph) {
         << "the include table of README.md is out of date: run with ZIB_README_UPDATE=1";
 }
 
-TEST(Layering, OnlyThePlatformLayerIncludesOperatingSystemHeaders) {
-    const std::regex osHeader(
-        "^\\s*#\\s*include\\s+<(sys/[a-z_/]+|unistd|termios|strings|fcntl|signal|dirent|pwd|"
-        "dlfcn|poll|pthread|iconv|langinfo|glob|fnmatch|windows)\\.h>");
+// Every line of the sources outside the platform layer that matches pattern, as "file: line".
+static std::vector<std::string> linesOutsidePlatform(const std::regex& pattern) {
+    std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(SourceRoot)) {
         if (!entry.is_regular_file()) continue;
         std::string rel = fs::relative(entry.path(), SourceRoot).generic_string();
@@ -128,6 +127,29 @@ TEST(Layering, OnlyThePlatformLayerIncludesOperatingSystemHeaders) {
         std::istringstream lines(readText(entry.path().string()));
         std::string line;
         while (std::getline(lines, line))
-            EXPECT_FALSE(std::regex_search(line, osHeader)) << rel << ": " << line;
+            if (std::regex_search(line, pattern)) found.push_back(rel + ": " + line);
     }
+    return found;
+}
+
+TEST(Layering, OnlyThePlatformLayerIncludesOperatingSystemHeaders) {
+    const std::regex osHeader(
+        "^\\s*#\\s*include\\s+<(sys/[a-z_/]+|unistd|termios|strings|fcntl|signal|dirent|pwd|"
+        "dlfcn|poll|pthread|iconv|langinfo|glob|fnmatch|windows|io|direct|process|conio)\\.h>");
+    for (const std::string& line : linesOutsidePlatform(osHeader))
+        ADD_FAILURE() << line;
+}
+
+// The editor above the platform layer is one code path on every system: what differs is a
+// constant or a function of platform.h, never a conditional on the system's macros.
+TEST(Layering, OnlyThePlatformLayerAsksWhichSystemItIs) {
+    const std::regex osConditional("^\\s*#\\s*(if|ifdef|ifndef|elif)\\b.*\\b(_WIN32|_WIN64|"
+                                   "__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|"
+                                   "_MSC_VER|__CYGWIN__)\\b");
+    for (const std::string& line : linesOutsidePlatform(osConditional))
+        ADD_FAILURE() << line;
+    // The pattern itself finds what it is for.
+    EXPECT_TRUE(std::regex_search("#ifdef _WIN32", osConditional));
+    EXPECT_TRUE(std::regex_search("  # if defined(__linux__) && X", osConditional));
+    EXPECT_FALSE(std::regex_search("#ifdef ZIB_WIN32_NAMES", osConditional));
 }

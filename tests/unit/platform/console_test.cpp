@@ -241,3 +241,20 @@ TEST(PosixConsole, TerminationGivesTheTerminalBack) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
+
+// A hang-up or termination that arrives while the close signals are held waits for the
+// release, and then ends the process through the registered function as usual.
+TEST(CloseSignals, AreHandledAtTheRelease) {
+    EXPECT_EXIT(
+        {
+            plat::onConsoleClose([] { (void)!::write(2, "cleanup\n", 8); });
+            plat::holdCloseSignals();
+            plat::holdCloseSignals();  // nested
+            ::raise(SIGTERM);
+            plat::releaseCloseSignals();
+            (void)!::write(2, "held\n", 5);
+            plat::releaseCloseSignals();
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "held\ncleanup");
+}

@@ -105,6 +105,7 @@ TEST_F(Faults, TheNthMatchingCallFailsOnceOrFromThereOn) {
 }
 
 TEST_F(Faults, StreamReadFailsPartWayAndWriteFailureIsSeen) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no hook into a stream's reads and writes here";
     std::string big(3 << 20, 'a');
     write("big.txt", big);
     ASSERT_TRUE(plat::setFaultPlan("read@big.txt:2:EIO"));
@@ -139,6 +140,7 @@ TEST_F(Faults, StreamReadFailsPartWayAndWriteFailureIsSeen) {
 }
 
 TEST_F(Faults, OpenRefusesPipesAndDirectoriesWithoutWaiting) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no named pipes in the file system here";
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     for (const char* mode : {"rb", "r+", "w", "a"})
         EXPECT_EQ(plat::fsOpen(path("fifo").c_str(), mode), nullptr) << mode;

@@ -1,12 +1,8 @@
-// The POSIX file layer, where it adds to the system calls: locks that conflict inside one
-// process, directory listings without "." but with "..", and shell exit statuses.
+// The file layer, where it adds to the system calls: locks that conflict inside one process,
+// directory listings without "." but with "..", and shell exit statuses.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,7 +73,10 @@ TEST_F(Files, StatAndRemove) {
 TEST(Shell, ExitStatus) {
     EXPECT_EQ(plat::runShell("exit 0"), 0);
     EXPECT_EQ(plat::runShell("exit 3"), 3);
-    EXPECT_EQ(plat::runShell("kill -TERM $$"), 128 + 15);
+    // A command ended by a signal (there are none on Windows).
+    if (plat::hostIsPosix) {
+        EXPECT_EQ(plat::runShell("kill -TERM $$"), 128 + 15);
+    }
 }
 
 TEST(Directories, ProgramAndProfile) {
@@ -86,23 +85,6 @@ TEST(Directories, ProgramAndProfile) {
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_NE(dir.back(), '/');
     EXPECT_FALSE(plat::userProfileDirectory().empty());
-}
-
-// A hang-up or termination that arrives while the close signals are held waits for the
-// release, and then ends the process through the registered function as usual.
-TEST(CloseSignals, AreHandledAtTheRelease) {
-    EXPECT_EXIT(
-        {
-            plat::onConsoleClose([] { (void)!::write(2, "cleanup\n", 8); });
-            plat::holdCloseSignals();
-            plat::holdCloseSignals();  // nested
-            ::raise(SIGTERM);
-            plat::releaseCloseSignals();
-            (void)!::write(2, "held\n", 5);
-            plat::releaseCloseSignals();
-            _exit(0);
-        },
-        ::testing::KilledBySignal(SIGTERM), "held\ncleanup");
 }
 
 } // namespace
