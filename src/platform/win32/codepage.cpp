@@ -126,8 +126,17 @@ static int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
         size_t len = charLength(cp, p + i, n - i);
         bool read;
         if (cp == CodePage::EucJp && p[i] == 0x8F) {
-            const char windowsForm[2] = {char(p[i + 1]), char(p[i + 2] & 0x7F)};
-            read = len == 3 && decodeStrict(wincp, windowsForm, 2, wide);
+            // JIS X 0212 through its Windows form, but for the two spots where the system
+            // reads it otherwise than the editor's tables: its user-defined rows F5-FE,
+            // which read as bad characters, and the tilde A2 B7, which is U+FF5E.
+            read = false;
+            if (len == 3 && p[i + 1] == 0xA2 && p[i + 2] == 0xB7) {
+                wide = L"\xFF5E";
+                read = true;
+            } else if (len == 3 && p[i + 1] < 0xF5) {
+                const char windowsForm[2] = {char(p[i + 1]), char(p[i + 2] & 0x7F)};
+                read = decodeStrict(wincp, windowsForm, 2, wide);
+            }
         } else {
             read = decodeStrict(wincp, in + i, int(len), wide);
         }
@@ -148,6 +157,16 @@ static int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
     return replaced;
 }
 
+// Appends a code point as UTF-16.
+static void appendUnits(std::wstring& w, uint32_t c) {
+    if (c >= 0x10000) {
+        w += wchar_t(0xD800 + ((c - 0x10000) >> 10));
+        w += wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        w += wchar_t(c);
+    }
+}
+
 // Encodes UTF-16 units; false when the code page has no bytes for one of them.
 static bool encodeStrict(UINT wincp, const wchar_t* w, int n, std::string& bytes) {
     BOOL usedDefault = FALSE;
@@ -159,6 +178,22 @@ static bool encodeStrict(UINT wincp, const wchar_t* w, int n, std::string& bytes
     int done = WideCharToMultiByte(wincp, WC_NO_BEST_FIT_CHARS, w, n, bytes.data(), bn, nullptr,
                                    &usedDefault);
     return done == bn && !usedDefault;
+}
+
+// False when bytes 20932 wrote hold a character of the user-defined rows of JIS X 0212 (a
+// lead F5-FE with a trail 21-7E), which the editor's tables do not write.
+static bool eucWritable(CodePage cp, const std::string& bytes) {
+    if (cp != CodePage::EucJp) return true;
+    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i + 1 < bytes.size(); i++) {
+        if (p[i] == 0x8E || byteIn(p[i], 0xA1, 0xF4)) {
+            i++; // the trail of a pair
+        } else if (byteIn(p[i], 0xF5, 0xFE)) {
+            if (byteIn(p[i + 1], 0x21, 0x7E)) return false;
+            i++;
+        }
+    }
+    return true;
 }
 
 // Appends bytes the system wrote, in the code page's own form.
@@ -173,19 +208,24 @@ static void appendBytes(CodePage cp, std::string& out, const std::string& bytes)
 static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     UINT wincp = windowsCodePage(cp);
     std::string bytes;
-    if (n <= 0x7FFFFFFF) {
-        int wn = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, int(n), nullptr, 0);
-        if (wn > 0) {
-            std::wstring wide(size_t(wn), L'\0');
-            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in, int(n), wide.data(), wn);
-            if (encodeStrict(wincp, wide.data(), wn, bytes)) {
-                appendBytes(cp, out, bytes);
-                return 0;
-            }
-        }
+    auto p = reinterpret_cast<const unsigned char*>(in);
+    // The whole line at once when it is valid UTF-8 (checked here: some systems' UTF-8
+    // decoders take overlong forms) and every character converts.
+    std::wstring wide;
+    bool valid = n <= 0x7FFFFFFF;
+    for (size_t i = 0; valid && i < n;) {
+        uint32_t c = p[i];
+        size_t len = c < 0x80 ? 1 : plausibleUtf8(p + i, n - i, &c);
+        valid = c != 0 || p[i] == 0;
+        if (valid) appendUnits(wide, c);
+        i += len;
+    }
+    if (valid && !wide.empty() && encodeStrict(wincp, wide.data(), int(wide.size()), bytes) &&
+        eucWritable(cp, bytes)) {
+        appendBytes(cp, out, bytes);
+        return 0;
     }
     int replaced = 0;
-    auto p = reinterpret_cast<const unsigned char*>(in);
     for (size_t i = 0; i < n;) {
         if (p[i] < 0x80) {
             out += char(p[i++]);
@@ -195,19 +235,17 @@ static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
         size_t len = plausibleUtf8(p + i, n - i, &c);
         i += len;
         if (c && !(c >= 0xD800 && c <= 0xDFFF)) {
-            wchar_t units[2];
-            int k = 1;
-            if (c >= 0x10000) {
-                units[0] = wchar_t(0xD800 + ((c - 0x10000) >> 10));
-                units[1] = wchar_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-                k = 2;
-            } else {
-                units[0] = wchar_t(c);
-            }
-            if (encodeStrict(wincp, units, k, bytes)) {
+            std::wstring units;
+            appendUnits(units, c);
+            if (encodeStrict(wincp, units.data(), int(units.size()), bytes) &&
+                eucWritable(cp, bytes)) {
                 appendBytes(cp, out, bytes);
                 continue;
             }
+        }
+        if (cp == CodePage::EucJp && c == 0xFF5E) { // the tables' JIS X 0212 tilde
+            out += "\x8F\xA2\xB7";
+            continue;
         }
         char extra[2];
         size_t e = c ? extraEncoding(cp == CodePage::ShiftJis, c, extra) : 0;

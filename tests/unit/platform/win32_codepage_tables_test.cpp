@@ -205,10 +205,6 @@ bool isWindows0212(const Text& t) {
            (*t)[1] <= 0x7E;
 }
 
-bool isUserDefined0212(const std::string& code) {
-    return code.size() == 3 && code[0] == '\x8F' && static_cast<unsigned char>(code[1]) >= 0xF5;
-}
-
 // 932 through MultiByteToWideChar itself.
 const std::vector<KnownGroup> shiftJisConverterGroups = {
     // Windows' own table reads the single bytes A0, FD, FE and FF as U+F8F0..U+F8F3 (the
@@ -250,25 +246,12 @@ const std::vector<KnownGroup> eucJpConverterGroups = {
 // 932 through the platform layer: nothing is expected.
 const std::vector<KnownGroup> shiftJisPlatformGroups = {};
 
-// 20932 through the platform layer, which turns the Windows forms of JIS X 0212 into EUC-JP
-// and back, and writes the C1 controls itself.
-const std::vector<KnownGroup> eucJpPlatformGroups = {
-    // The JIS X 0212 tilde: U+007E on Windows, U+FF5E in the tables.
-    {"JIS X 0212 tilde 8F A2 B7",
-     [](const Difference& d) {
-         return d.decoding ? d.key == "\x8F\xA2\xB7" : d.key == "\xEF\xBD\x9E";
-     },
-     2},
-    // Windows reads the user-defined rows of JIS X 0212 (8F F5..FE xx) as U+E3AC..U+E757
-    // and writes them back; the tables know only the user-defined rows of JIS X 0208
-    // (U+E000..U+E3AB) and read these as bad characters.
-    {"JIS X 0212 user-defined rows, U+E3AC..U+E757",
-     [](const Difference& d) {
-         if (d.decoding) return isUserDefined0212(d.key) && d.windows && !d.ours;
-         return d.windows && isUserDefined0212(*d.windows) && !d.ours;
-     },
-     1880},
-};
+// 20932 through the platform layer: nothing is expected. It turns the Windows forms of JIS X
+// 0212 into EUC-JP and back and writes the C1 controls itself, and where the system's table
+// and the editor's differ it follows the editor's: the JIS X 0212 tilde (8F A2 B7) is U+FF5E,
+// not U+007E, and the user-defined rows of JIS X 0212 (8F F5..FE xx), which the system reads
+// as U+E3AC..U+E757, are bad characters.
+const std::vector<KnownGroup> eucJpPlatformGroups = {};
 
 // Groups larger than this are printed as a count with their first and last member.
 constexpr size_t PrintedGroupMax = 40;
@@ -376,6 +359,9 @@ TEST(CodePageTables, EucJpLinesThroughWindowsForms) {
          "\xE3\x83\xBB"
          "A",
          1, false},
+        {"the JIS X 0212 tilde", CodePage::EucJp, "\x8F\xA2\xB7", "\xEF\xBD\x9E", 0, true},
+        {"user-defined row of JIS X 0212", CodePage::EucJp, "\x8F\xF5\xA1", "\xE3\x83\xBB", 1,
+         false},
         {"8F cut off by the end of the line", CodePage::EucJp, "\x8F\xB0",
          "\xE3\x83\xBB\xE3\x83\xBB", 2, false},
         {"C1 control", CodePage::EucJp, "\x85", "\xC2\x85", 0, true},
