@@ -157,6 +157,16 @@ static int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
     return replaced;
 }
 
+// Reads one strict UTF-8 character (shortest form, no surrogate, at most U+10FFFF): its
+// length, or 0 when the bytes at p do not form one.
+static size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* c) {
+    if (p[0] < 0x80) return *c = p[0], 1;
+    Utf8Char u = decodeUtf8(reinterpret_cast<const char*>(p), Bytes(int(n < 4 ? n : 4)));
+    if (!u.valid) return 0;
+    *c = uint32_t(u.code);
+    return size_t(u.length.n);
+}
+
 // Appends a code point as UTF-16.
 static void appendUnits(std::wstring& w, uint32_t c) {
     if (c >= 0x10000) {
@@ -214,9 +224,9 @@ static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
     std::wstring wide;
     bool valid = n <= 0x7FFFFFFF;
     for (size_t i = 0; valid && i < n;) {
-        uint32_t c = p[i];
-        size_t len = c < 0x80 ? 1 : plausibleUtf8(p + i, n - i, &c);
-        valid = c != 0 || p[i] == 0;
+        uint32_t c = 0;
+        size_t len = strictUtf8(p + i, n - i, &c);
+        valid = len > 0;
         if (valid) appendUnits(wide, c);
         i += len;
     }
@@ -227,41 +237,43 @@ static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
     }
     int replaced = 0;
     for (size_t i = 0; i < n;) {
-        if (p[i] < 0x80) {
-            out += char(p[i++]);
-            continue;
-        }
         uint32_t c = 0;
-        size_t len = plausibleUtf8(p + i, n - i, &c);
-        i += len;
-        if (c && !(c >= 0xD800 && c <= 0xDFFF)) {
+        size_t len = strictUtf8(p + i, n - i, &c);
+        if (len) {
             std::wstring units;
             appendUnits(units, c);
             if (encodeStrict(wincp, units.data(), int(units.size()), bytes) &&
                 eucWritable(cp, bytes)) {
                 appendBytes(cp, out, bytes);
+                i += len;
+                continue;
+            }
+            if (cp == CodePage::EucJp && c == 0xFF5E) { // the tables' JIS X 0212 tilde
+                out += "\x8F\xA2\xB7";
+                i += len;
+                continue;
+            }
+            // 20932 reads the single bytes 80-8D and 90-9F as the C1 controls of the same
+            // value, but WideCharToMultiByte may refuse to write them back (wine's table
+            // does): they stand for themselves, so a line read is written back as it came.
+            if (cp == CodePage::EucJp && c >= 0x80 && c <= 0x9F && c != 0x8E && c != 0x8F) {
+                out += char(c);
+                i += len;
                 continue;
             }
         }
-        if (cp == CodePage::EucJp && c == 0xFF5E) { // the tables' JIS X 0212 tilde
-            out += "\x8F\xA2\xB7";
-            continue;
-        }
+        // What the code page has no bytes for, or no character at all: the bytes of the
+        // code page's extra characters, else one '?' for each plausible sequence.
+        len = plausibleUtf8(p + i, n - i, &c);
         char extra[2];
         size_t e = c ? extraEncoding(cp == CodePage::ShiftJis, c, extra) : 0;
-        // 20932 reads the single bytes 80-8D and 90-9F as the C1 controls of the same value,
-        // but WideCharToMultiByte may refuse to write them back (wine's table does): they
-        // stand for themselves, so a line read is written back as it came.
-        if (!e && cp == CodePage::EucJp && c >= 0x80 && c <= 0x9F && c != 0x8E && c != 0x8F) {
-            extra[0] = char(c);
-            e = 1;
-        }
         if (e) {
             out.append(extra, e);
         } else {
             out += '?';
             replaced++;
         }
+        i += len;
     }
     return replaced;
 }

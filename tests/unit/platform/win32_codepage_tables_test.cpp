@@ -16,6 +16,7 @@
 
 #include "files/jis_tables.h"
 #include "platform/platform.h"
+#include "unicode/utf8.h"
 
 using plat::CodePage;
 
@@ -379,4 +380,65 @@ TEST(CodePageTables, EucJpLinesThroughWindowsForms) {
         EXPECT_EQ(hexBytes(back), hexBytes(c.bytes)) << c.what;
         EXPECT_EQ(unwritten, 0) << c.what;
     }
+}
+
+// Every code point written by the platform layer and by the tables: beyond the characters the
+// code pages read (compared above), the tables carry what the C library they were made from
+// writes one way only.
+std::vector<Difference> compareEveryCodePoint(CodePage cp, JisTable table) {
+    std::vector<Difference> diffs;
+    for (uint32_t c = 0x80; c <= 0x10FFFF; c++) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string text, windows, ours;
+        appendUtf8(text, c);
+        bool written = plat::utf8ToCodePage(cp, text.data(), text.size(), windows);
+        bool tableWritten = jisTableEncode(table, text.data(), text.size(), ours) == 0;
+        if (windows != ours || written != tableWritten)
+            diffs.push_back({false, text, written ? Text(windows) : Text(),
+                             tableWritten ? Text(ours) : Text()});
+    }
+    return diffs;
+}
+
+bool isTag(const Difference& d) {
+    return d.key.size() == 4 && d.key.compare(0, 3, "\xF3\xA0\x80") >= 0 &&
+           d.key.compare(0, 3, "\xF3\xA0\x81") <= 0 && !d.windows && d.ours && d.ours->empty();
+}
+
+// The tables' one-way characters: written as a look-alike that reads back as another
+// character. The system writes them only as a best fit, which the platform layer refuses.
+std::function<bool(const Difference&)> oneWay(std::vector<std::string> texts) {
+    return [texts](const Difference& d) {
+        if (d.windows) return false;
+        for (const std::string& t : texts)
+            if (d.key == t) return true;
+        return false;
+    };
+}
+
+TEST(CodePageTables, EveryCodePointShiftJis) {
+    auto diffs = compareEveryCodePoint(CodePage::ShiftJis, JisTable::ShiftJis);
+    checkDifferences("932, every code point", 0x10FF80 - 0x800, 0, diffs,
+                     {
+                         // U+00A2 U+00A3 U+00A5 U+00AC U+2014 U+2016 U+203E U+2212 U+301C, which
+                         // the tables write as 8191 8192 5C 81CA 815C 8161 7E 817C 8160.
+                         {"one-way characters of the tables",
+                          oneWay({"\xC2\xA2", "\xC2\xA3", "\xC2\xA5", "\xC2\xAC", "\xE2\x80\x94",
+                                  "\xE2\x80\x96", "\xE2\x80\xBE", "\xE2\x88\x92", "\xE3\x80\x9C"}),
+                          9},
+                         // The tag characters U+E0000..U+E007F: the tables leave them out of the
+                         // line without a word, the platform layer writes '?' and counts them.
+                         {"tag characters", isTag, 128},
+                     });
+}
+
+TEST(CodePageTables, EveryCodePointEucJp) {
+    auto diffs = compareEveryCodePoint(CodePage::EucJp, JisTable::Euc);
+    checkDifferences(
+        "20932, every code point", 0x10FF80 - 0x800, 0, diffs,
+        {
+            // U+00A5 and U+203E, which the tables write as 5C and 7E.
+            {"one-way characters of the tables", oneWay({"\xC2\xA5", "\xE2\x80\xBE"}), 2},
+            {"tag characters", isTag, 128},
+        });
 }
