@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds zib and its tests with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
-# unit and end-to-end test, then gives each fuzz target a short run.
+# unit and end-to-end test, cross-builds the Windows program and runs its unit tests under wine,
+# then gives each fuzz target a short run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -14,6 +15,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 300
 # The search tests once more with the regular-expression library hidden.
 ZIB_NO_REGEX=1 "$root/build-test/tests/unit_search" --gtest_brief=1
+# The Windows build and its unit tests under wine.
+"$root/scripts/test-win.sh"
 
 if ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

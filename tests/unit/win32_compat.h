@@ -21,8 +21,8 @@ inline char* mkdtemp(char* tmpl) {
     }
     static unsigned counter = 0;
     for (int tries = 0; tries < 1000; tries++) {
-        unsigned v = unsigned(GetTickCount()) * 7919u + unsigned(GetCurrentProcessId()) * 31u +
-                     counter++;
+        unsigned v =
+            unsigned(GetTickCount()) * 7919u + unsigned(GetCurrentProcessId()) * 31u + counter++;
         for (int i = 0; i < 6; i++, v /= 36)
             tmpl[n - 6 + i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
         if (_mkdir(tmpl) == 0) return tmpl;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linefilter.h"
 #include "platform/platform.h"
 #include "platform/posix/faults.h"
 
@@ -141,22 +142,7 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
         errno = saved;
         return;
     }
-    ssize_t o = 0;
-    for (ssize_t start = 0; start < n;) {
-        ssize_t end = start;
-        while (end < n && buf[end] != '\n') end++;
-        ssize_t len = end - start;
-        if (len > 0 && buf[start + len - 1] == '\r') len--;
-        bool drop = false;
-        for (int i = 0; i < count && !drop; i++)
-            drop = strlen(lines[i]) == size_t(len) && memcmp(lines[i], buf + start, len) == 0;
-        if (!drop) {
-            ssize_t keep = end - start + (end < n ? 1 : 0);
-            memcpy(out + o, buf + start, keep);
-            o += keep;
-        }
-        start = end + 1;
-    }
+    ssize_t o = ssize_t(keepOtherLines(buf, size_t(n), out, lines, count));
     if (o == n) {
         // Nothing of ours is in it.
     } else if (o == 0) {

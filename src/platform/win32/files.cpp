@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -108,11 +109,10 @@ bool fsRemove(const char* path) {
     return DeleteFileW(widePath(path).c_str()) ? true : failWin32();
 }
 
-// Replaces an existing target, as the editor's callers expect of a rename.
+// Replaces an existing target, as a POSIX rename does; across volumes it fails (EXDEV).
 bool fsRename(const char* from, const char* to) {
     if (faultHit(FaultOp::Rename, from, to)) return false;
-    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)
+    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)
                ? true
                : failWin32();
 }
@@ -148,9 +148,9 @@ FILE* fsOpen(const char* path, const char* mode) {
     // Shared for deleting and renaming too, as a POSIX file is: the lock file is removed or
     // replaced while it is open, and a save may replace a file another stream has open. The
     // handle is not inherited by the programs the editor starts.
-    HANDLE h = CreateFileW(name.c_str(), access,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         failWin32();
         return nullptr;
@@ -166,8 +166,8 @@ FILE* fsOpen(const char* path, const char* mode) {
         CloseHandle(h);
         return nullptr;
     }
-    int flags = _O_BINARY | (mode[0] == 'a' ? _O_APPEND : 0) |
-                (access == GENERIC_READ ? _O_RDONLY : 0);
+    int flags =
+        _O_BINARY | (mode[0] == 'a' ? _O_APPEND : 0) | (access == GENERIC_READ ? _O_RDONLY : 0);
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
     if (fd < 0) {
         CloseHandle(h);
@@ -183,8 +183,7 @@ FILE* fsOpen(const char* path, const char* mode) {
         return nullptr;
     }
     if (faultPlanActive) {
-        for (auto& entry : streamNames)
-            if (entry.first == f) entry.first = nullptr;
+        std::erase_if(streamNames, [f](const auto& entry) { return entry.first == f; });
         streamNames.emplace_back(f, path);
     }
     return f;

@@ -6,6 +6,7 @@
 // On Win32 the console control handler runs on a thread of its own, not in a signal: the line
 // removal may use the ordinary file calls, and it waits a short, bounded time for the lock.
 #include "platform/faults.h"
+#include "platform/linefilter.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
@@ -134,18 +135,8 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
     std::wstring wpath = widePath(path);
     std::string text;
     if (readSmallFile(wpath, text, size_t(1) << 16)) {
-        std::string kept;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            size_t len = end - start;
-            if (len > 0 && text[start + len - 1] == '\r') len--;
-            bool drop = false;
-            for (int i = 0; i < count && !drop; i++)
-                drop = std::strlen(lines[i]) == len && text.compare(start, len, lines[i]) == 0;
-            if (!drop) kept.append(text, start, end - start + (end < text.size() ? 1 : 0));
-            start = end + 1;
-        }
+        std::string kept(text.size(), '\0');
+        kept.resize(keepOtherLines(text.data(), text.size(), kept.data(), lines, count));
         if (kept.size() == text.size()) {
             // Nothing of ours is in it.
         } else if (kept.empty()) {

@@ -210,9 +210,10 @@ bool safeWriteCommit(SafeWriter& w) {
         // does that itself on Windows, not everywhere it is emulated.
         DWORD attrs = GetFileAttributesW(target.c_str());
         if (w.existed && attrs != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(temp.c_str(), attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                      FILE_ATTRIBUTE_ARCHIVE |
-                                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+            SetFileAttributesW(temp.c_str(),
+                               attrs &
+                                   (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
         if (faultHit(FaultOp::Rename, name)) {
             ok = false;
         } else {

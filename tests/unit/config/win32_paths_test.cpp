@@ -37,11 +37,9 @@ TEST(Win32Paths, TypedNamesBecomeAbsolute) {
         const char* want;
     } cases[] = {
         {"c:\\x\\y.txt", "D:/w", "C:/x/y.txt"}, // a drive of its own, upper-cased
-        {"\\top.txt", "D:/w", "D:/top.txt"},     // rooted: the directory's drive
-        {"/top.txt", "D:/w", "D:/top.txt"},
-        {"sub\\a.txt", "D:/w", "D:/w/sub/a.txt"},
-        {".\\a.txt", "C:/", "C:/a.txt"},
-        {"\\\\srv\\share\\f", "C:/", "//srv/share/f"},
+        {"\\top.txt", "D:/w", "D:/top.txt"},    // rooted: the directory's drive
+        {"/top.txt", "D:/w", "D:/top.txt"},     {"sub\\a.txt", "D:/w", "D:/w/sub/a.txt"},
+        {".\\a.txt", "C:/", "C:/a.txt"},        {"\\\\srv\\share\\f", "C:/", "//srv/share/f"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(absoluteName(c.name, c.dir), c.want) << c.name << " in " << c.dir;
