@@ -41,36 +41,35 @@ uint8_t modsFromControlState(DWORD state) {
     return mods;
 }
 
-// Appends a character key count times.
-static void pushChar(char32_t ch, uint8_t mods, int count, std::vector<ConsoleEvent>& out) {
+// Appends a character key.
+static void pushChar(char32_t ch, uint8_t mods, std::vector<ConsoleEvent>& out) {
     ConsoleEvent e;
     e.kind = ConsoleEvent::Key;
     e.ch = ch;
     e.mods = mods;
-    for (int i = 0; i < count; i++)
-        out.push_back(e);
+    out.push_back(e);
 }
 
 // A UTF-16 unit of a key record: joins surrogate pairs (a pair's halves come in two records)
 // and hands a half that found no partner on as it is, for the key reader to replace.
-static void takeUnit(wchar_t unit, uint8_t mods, int count, ConsoleDecodeState& state,
+static void takeUnit(wchar_t unit, uint8_t mods, ConsoleDecodeState& state,
                      std::vector<ConsoleEvent>& out) {
     if (state.highSurrogate && isLowSurrogate(unit)) {
         char32_t c =
             0x10000 + ((char32_t(state.highSurrogate) - 0xD800) << 10) + (char32_t(unit) - 0xDC00);
         state.highSurrogate = 0;
-        pushChar(c, mods, count, out);
+        pushChar(c, mods, out);
         return;
     }
     if (state.highSurrogate) {
-        pushChar(char32_t(state.highSurrogate), mods, 1, out);
+        pushChar(char32_t(state.highSurrogate), mods, out);
         state.highSurrogate = 0;
     }
     if (isHighSurrogate(unit)) {
         state.highSurrogate = unit;
         return;
     }
-    pushChar(char32_t(unit), mods, count, out);
+    pushChar(char32_t(unit), mods, out);
 }
 
 static void keyEvent(const KEY_EVENT_RECORD& k, ConsoleDecodeState& state,
@@ -80,20 +79,21 @@ static void keyEvent(const KEY_EVENT_RECORD& k, ConsoleDecodeState& state,
     if (!k.bKeyDown) {
         // Alt held while typing a code on the numeric keypad: the character comes with the
         // release of Alt.
-        if (k.wVirtualKeyCode == VK_MENU && unit != 0) takeUnit(unit, 0, 1, state, out);
+        if (k.wVirtualKeyCode == VK_MENU && unit != 0) takeUnit(unit, 0, state, out);
         return;
     }
-    int count = k.wRepeatCount > 0 ? k.wRepeatCount : 1;
+    // One record gives one key, whatever its repeat count: a held key's repeats arrive as
+    // records of their own, and the count only tells how many the console folded together.
     if (unit != 0) {
         // AltGr reports itself as Ctrl+Alt; the character it made is what counts.
         bool ctrlAlt = (mods & (ModCtrl | ModAlt)) == (ModCtrl | ModAlt);
         if (ctrlAlt && unit >= 0x20 && unit != 0x7F) mods &= uint8_t(~(ModCtrl | ModAlt));
-        takeUnit(unit, mods, count, state, out);
+        takeUnit(unit, mods, state, out);
         return;
     }
     // Keys whose character some consoles leave out (wine's sends Escape without one).
     if (wchar_t c = controlCharacterOf(k.wVirtualKeyCode)) {
-        takeUnit(c, mods, count, state, out);
+        takeUnit(c, mods, state, out);
         return;
     }
     if (!isEditorVirtualKey(k.wVirtualKeyCode)) return;
@@ -101,8 +101,7 @@ static void keyEvent(const KEY_EVENT_RECORD& k, ConsoleDecodeState& state,
     e.kind = ConsoleEvent::Key;
     e.virtualKey = k.wVirtualKeyCode;
     e.mods = mods;
-    for (int i = 0; i < count; i++)
-        out.push_back(e);
+    out.push_back(e);
 }
 
 void consoleEventsFromRecord(const INPUT_RECORD& rec, ConsoleDecodeState& state,

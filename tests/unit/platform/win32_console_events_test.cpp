@@ -1,5 +1,5 @@
 // Console input records turned into console events: characters with and without modifiers,
-// surrogate pairs, the editing and function keys, repeat counts, size changes and the wheel.
+// surrogate pairs, the editing and function keys, the repeat count, size changes and the wheel.
 // Records are built by hand, so no console is needed.
 #include <gtest/gtest.h>
 
@@ -131,10 +131,9 @@ TEST(ConsoleEvents, RecordsBecomeEvents) {
          {down(VK_MENU, 0, lalt), down(VK_NUMPAD6, 0, lalt), down(VK_NUMPAD5, 0, lalt),
           keyRecord(false, VK_MENU, L'A', 0)},
          "c:41/0"},
-        {"repeat count",
-         {down('Z', L'z', 0, 3), down(VK_DOWN, 0, 0, 2)},
-         "c:7A/0 c:7A/0 c:7A/0 vk:28/0 vk:28/0"},
-        {"repeat count zero is one key", {down('Z', L'z', 0, 0)}, "c:7A/0"},
+        {"one record is one key whatever its repeat count",
+         {down('Z', L'z', 0, 3), down(VK_DOWN, 0, 0, 2), down('Z', L'z', 0, 0)},
+         "c:7A/0 vk:28/0 c:7A/0"},
         {"window size change", {resizeRecord()}, "resize"},
         {"wheel away and towards",
          {mouseRecord(MOUSE_WHEELED, 120), mouseRecord(MOUSE_WHEELED, -120)},
