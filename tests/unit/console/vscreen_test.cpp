@@ -329,9 +329,10 @@ TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
     put(0, 3, "r2");
     vs.lineShift[0] = 1;
     EXPECT_EQ(flush(), "\x1b[LrN\r");
-    // More lines than remain below the row: those rows are simply sent again.
+    // More lines than remain below the row: those rows are simply sent again, after one erase
+    // of the screen below in place of an erase behind each.
     vs.lineShift[2] = 5;
-    EXPECT_EQ(flush(), "\n\nr1\x1b[K\n\rr2\x1b[K\x1b[H");
+    EXPECT_EQ(flush(), "\n\n\x1b[Jr1\n\rr2\x1b[H");
 }
 
 TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
@@ -417,9 +418,11 @@ TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
     put(0, 1, "ghijkl");
     flush();
     invalidateRect(2, 1, 3, 20); // clipped to the screen
-    EXPECT_EQ(flush(), "\n\x1b[2Cijk\n\b\b\b\x1b[K\n\x1b[K\x1b[H");
+    // Stale cells on several rows: erasing the screen below and writing the row again is
+    // shorter than mending each row.
+    EXPECT_EQ(flush(), "\n\x1b[Jghijkl\x1b[H");
     invalidateRect(-5, -5, 100, 100);
-    EXPECT_EQ(flush(), "abcdef\x1b[K\n\rghijkl\x1b[K\n\r\x1b[K\n\x1b[K\x1b[H");
+    EXPECT_EQ(flush(), "\x1b[Jabcdef\n\rghijkl\x1b[H");
 }
 
 TEST_F(VScreen, CursorPlacement) {
