@@ -335,6 +335,33 @@ TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
     EXPECT_EQ(flush(), "\n\n\x1b[Jr1\n\rr2\x1b[H");
 }
 
+// Rows that moved up without the renderer saying so (a page of which one row stays) are found
+// and scrolled rather than sent again.
+TEST_F(VScreen, RowsThatMovedAreFoundAndScrolled) {
+    put(0, 0, "head");
+    put(0, 1, "aaaaaaaa");
+    put(0, 2, "bbbbbbbb");
+    put(0, 3, "cccccccc");
+    flush();
+    put(0, 1, "cccccccc");
+    put(0, 2, "dddddddd");
+    put(0, 3, "eeeeeeee");
+    EXPECT_EQ(flush(), "\n\x1b[2M\ndddddddd\n\reeeeeeee\x1b[H");
+}
+
+// An insert that would push a wide character into the blank tail of the row erases it first,
+// on the cursor's way in, instead of going back to the edge after the insert.
+TEST_F(VScreen, InsertErasesWhatItWouldPushIntoTheBlankTail) {
+    screenCols = 40;
+    allocScreen();
+    const std::string tail = "cdefghijklmnopqrstuvwxyz0123456789";
+    put(0, 0, ("ab" + tail + Aa).c_str());
+    flush(0, 3);
+    put(0, 0, ("abx" + tail).c_str());
+    clearToEnd(0);
+    EXPECT_EQ(flush(3, 0), "\x1b[;37H\x1b[K\x1b[;3H\x1b[@x");
+}
+
 TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
     put(0, 0, "top0");
     put(0, 1, "top1");
