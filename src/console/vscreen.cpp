@@ -754,10 +754,10 @@ static void bestScroll(int first, int& top, int& n) {
     }
 }
 
-// Paints the rows the cheapest of three ways: each row as it is; after scrolling the rows from
-// the first changed one down so that old rows line up with wanted ones; or after erasing from
-// the first changed row to the bottom, which spares each rewritten row its erase to end of
-// line. Returns true when rows other than cursorRow changed.
+// Paints the rows the cheapest way: each row as it is; after scrolling the rows from the first
+// changed one down so that old rows line up with wanted ones; after erasing from the first
+// changed row to the bottom, which spares each rewritten row its erase to end of line; or after
+// both. Returns true when rows other than cursorRow changed.
 static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
     int first = 0, changed = 0;
     for (int r = vs.rows - 1; r >= 0; r--)
@@ -784,25 +784,32 @@ static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int curso
 
     int top = 0, n = 0;
     bestScroll(first, top, n);
-    if (n != 0) {
-        std::string bytes;
-        Pen trialPen = pen;
-        scrollBytes(bytes, trialPen, top, n);
-        paintRows(bytes, trialPen, cursorRow, cursorCol);
-        consider(bytes, trialPen, true);
-    }
-    {
-        std::string bytes;
-        Pen trialPen = pen;
-        attributeBytes(bytes, trialPen.attr, 0);
-        moveBytes(bytes, trialPen, first, 0);
-        bytes += "\x1b[J";
-        const size_t from = static_cast<size_t>(first) * vs.cols;
-        const size_t cells = static_cast<size_t>(vs.rows - first) * vs.cols;
-        fillCells(vs.conChar + from, vs.conAttr + from, cells, Blank, 0);
-        clearMarks(vs.conMark + from, cells);
-        bool other = paintRows(bytes, trialPen, cursorRow, cursorCol);
-        consider(bytes, trialPen, other || first != cursorRow);
+    // Scrolled or not, the rows from the one after the last that already shows right may be
+    // erased all at once.
+    for (bool scroll : {true, false}) {
+        if (scroll && n == 0) continue;
+        for (bool erase : {false, true}) {
+            if (!scroll && !erase) continue; // painting each row alone is the first way
+            std::string bytes;
+            Pen trialPen = pen;
+            if (scroll) scrollBytes(bytes, trialPen, top, n);
+            int from = scroll ? vs.rows : first;
+            if (scroll)
+                while (from > 0 && !rowsEqual(from - 1, from - 1))
+                    from--;
+            if (erase && from >= vs.rows) continue;
+            if (erase) {
+                attributeBytes(bytes, trialPen.attr, 0);
+                moveBytes(bytes, trialPen, from, 0);
+                bytes += "\x1b[J";
+                const size_t at = static_cast<size_t>(from) * vs.cols;
+                const size_t cells = static_cast<size_t>(vs.rows - from) * vs.cols;
+                fillCells(vs.conChar + at, vs.conAttr + at, cells, Blank, 0);
+                clearMarks(vs.conMark + at, cells);
+            }
+            bool other = paintRows(bytes, trialPen, cursorRow, cursorCol);
+            consider(bytes, trialPen, scroll || other || from != cursorRow);
+        }
     }
     restoreConsole(best);
     out += bestBytes;
