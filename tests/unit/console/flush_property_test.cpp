@@ -147,9 +147,9 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             mk[i] = 0;
         }
         for (int i = 0; i < cols; i++) {
-            bool wideLeft = ch[i] > 255 && i + 1 < cols && ch[i + 1] == CellPlaceholder;
-            bool orphan = ch[i] == CellPlaceholder && (i == 0 || ch[i - 1] <= 255);
-            bool cut = ch[i] > 255 && !wideLeft && isWide(ch[i]);
+            bool wideLeft = isWide(ch[i]) && i + 1 < cols && ch[i + 1] == CellPlaceholder;
+            bool orphan = ch[i] == CellPlaceholder && (i == 0 || !isWide(ch[i - 1]));
+            bool cut = isWide(ch[i]) && !wideLeft;
             if (orphan || cut) {
                 ch[i] = Blank;
                 at[i] = 0;
@@ -161,9 +161,9 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
 
     static bool isWide(int32_t c) { return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB; }
 
-    // Scrolls the wanted rows from row down by n as the renderer does, with the hint that lets
-    // the flush move the terminal's rows instead of sending them again.
-    void scroll(int row, int n) {
+    // Scrolls the wanted rows from row down by n as the renderer does, with or without the hint
+    // that tells the flush the rows moved (without it the flush has to find the move itself).
+    void scroll(int row, int n, bool hint) {
         const size_t cols = vs.cols;
         int count = n > 0 ? n : -n;
         if (count >= vs.rows - row) return;
@@ -179,7 +179,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             clearToEnd(0);
             write(0, r);
         }
-        vs.lineShift[row] += n;
+        if (hint) vs.lineShift[row] += n;
     }
 
     void randomStep() {
@@ -194,8 +194,8 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             int k = 1 + pick(4);
             shiftRow(pick(rows), pick(cols), pick(2) ? k : -k);
         } else if (op < 85) {
-            int n = 1 + pick(3);
-            scroll(pick(rows), pick(2) ? n : -n);
+            int n = 1 + pick(rows / 2);
+            scroll(pick(rows), pick(2) ? n : -n, pick(3) != 0);
         } else if (op < 92) {
             invalidateRect(pick(cols), pick(rows), 1 + pick(cols / 2), 1 + pick(3));
         } else if (op < 94) {
