@@ -666,14 +666,6 @@ static void scrollBytes(std::string& out, Pen& pen, int row, int n) {
     shiftConsoleModel(row, n);
 }
 
-// Paints every row; returns true when rows other than cursorRow changed.
-static bool paintRows(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
-    bool otherRows = false;
-    for (int r = 0; r < vs.rows; r++)
-        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
-    return otherRows;
-}
-
 // A copy of the console cells, so that one way of updating can be composed, measured and undone.
 struct ConsoleCopy {
     std::vector<int32_t> ch;    // characters
@@ -694,12 +686,75 @@ static void restoreConsole(const ConsoleCopy& copy) {
     memcpy(vs.conMark, copy.mark.data(), copy.mark.size() * sizeof(uint32_t));
 }
 
+// Bytes of an update counted with the move to the cursor that ends every flush.
+static size_t withCursorMove(const std::string& bytes, const Pen& end, int cursorRow,
+                             int cursorCol) {
+    std::string move;
+    Pen p = end;
+    moveBytes(move, p, cursorRow, cursorCol);
+    return bytes.size() + move.size();
+}
+
+// Paints every row, top to bottom, or the cursor's row first; returns true when rows other
+// than cursorRow changed.
+static bool paintRowsInOrder(std::string& out, Pen& pen, int cursorRow, int cursorCol,
+                             bool cursorFirst) {
+    bool otherRows = false;
+    if (cursorFirst) paintRow(out, pen, cursorRow, cursorRow, cursorCol);
+    for (int r = 0; r < vs.rows; r++) {
+        if (cursorFirst && r == cursorRow) continue;
+        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
+    }
+    return otherRows;
+}
+
+// Paints every row; returns true when rows other than cursorRow changed. When the terminal's
+// cursor already stands on the cursor's row, that row may go first: its change (a typed
+// character) then needs no move and keeps the attribute already in force, and the other rows
+// (the status line's column) follow with one move back at the end.
+static bool paintRows(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
+    if (pen.row != cursorRow || pen.col < 0)
+        return paintRowsInOrder(out, pen, cursorRow, cursorCol, false);
+    static ConsoleCopy before, inOrder;
+    saveConsole(before);
+    std::string bytes;
+    Pen endPen = pen;
+    bool otherRows = paintRowsInOrder(bytes, endPen, cursorRow, cursorCol, false);
+    if (otherRows) {
+        saveConsole(inOrder);
+        restoreConsole(before);
+        std::string first;
+        Pen firstPen = pen;
+        paintRowsInOrder(first, firstPen, cursorRow, cursorCol, true);
+        if (withCursorMove(first, firstPen, cursorRow, cursorCol) <
+            withCursorMove(bytes, endPen, cursorRow, cursorCol)) {
+            bytes.swap(first);
+            endPen = firstPen;
+        } else {
+            restoreConsole(inOrder);
+        }
+    }
+    out += bytes;
+    pen = endPen;
+    return otherRows;
+}
+
 // True when wanted row w and console row c hold the same cells.
 static bool rowsEqual(int w, int c) {
     const size_t cols = vs.cols;
     return memcmp(wantRow(w), conRow(c), cols * sizeof(int32_t)) == 0 &&
            memcmp(wantAttrRow(w), conAttrRow(c), cols * sizeof(uint16_t)) == 0 &&
            memcmp(wantMarkRow(w), conMarkRow(c), cols * sizeof(uint32_t)) == 0;
+}
+
+// True when wanted row w is blank throughout.
+static bool wantBlank(int w) {
+    const int32_t* ch = wantRow(w);
+    const uint16_t* attr = wantAttrRow(w);
+    const uint32_t* mark = wantMarkRow(w);
+    for (int i = 0; i < vs.cols; i++)
+        if (ch[i] != Blank || attr[i] != 0 || mark[i] != 0) return false;
+    return true;
 }
 
 // A hash of each wanted and console row, to find rows that moved without comparing every pair.
@@ -749,14 +804,26 @@ static void bestScroll(int first, int& top, int& n) {
                 if (downTop < 0) downTop = r;
             }
         }
-        if (up > bestMatches) n = -d, top = upTop, bestMatches = up;
-        if (down > bestMatches) n = d, top = downTop, bestMatches = down;
+        // A scroll that would move away a row that already shows right is passed over: the
+        // row would be wrong until it is sent again.
+        auto movesRightRow = [&](int from, int shift) {
+            for (int r = from; r < rows; r++) {
+                if (blank[r] || want[r] != con[r]) continue;
+                int src = r - shift;
+                uint64_t after = src >= from && src < rows ? con[src] : blankHash;
+                if (after != want[r]) return true;
+            }
+            return false;
+        };
+        if (up > bestMatches && !movesRightRow(upTop, -d)) n = -d, top = upTop, bestMatches = up;
+        if (down > bestMatches && !movesRightRow(downTop, d))
+            n = d, top = downTop, bestMatches = down;
     }
 }
 
 // Paints the rows the cheapest way: each row as it is; after scrolling the rows from the first
-// changed one down so that old rows line up with wanted ones; after erasing from the first
-// changed row to the bottom, which spares each rewritten row its erase to end of line; or after
+// changed one down so that old rows line up with wanted ones; after erasing the rows below the
+// last one that shows right, which spares each rewritten row its erase to end of line; or after
 // both. Returns true when rows other than cursorRow changed.
 static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
     int first = 0, changed = 0;
@@ -770,8 +837,11 @@ static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int curso
     std::string bestBytes;
     Pen bestPen = pen;
     bool bestOther = paintRows(bestBytes, bestPen, cursorRow, cursorCol);
+    size_t bestCost = withCursorMove(bestBytes, bestPen, cursorRow, cursorCol);
     auto consider = [&](std::string& bytes, Pen& trialPen, bool other) {
-        if (bytes.size() < bestBytes.size()) {
+        size_t cost = withCursorMove(bytes, trialPen, cursorRow, cursorCol);
+        if (cost < bestCost) {
+            bestCost = cost;
             bestBytes.swap(bytes);
             bestPen = trialPen;
             bestOther = other;
@@ -784,8 +854,9 @@ static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int curso
 
     int top = 0, n = 0;
     bestScroll(first, top, n);
-    // Scrolled or not, the rows from the one after the last that already shows right may be
-    // erased all at once.
+    // Scrolled or not, the rows below the last one that already shows right may be erased all
+    // at once. Only rows that change anyway (or stay blank) are erased: a row that shows right
+    // is never blanked on the way, not even for the moment until it is sent again.
     for (bool scroll : {true, false}) {
         if (scroll && n == 0) continue;
         for (bool erase : {false, true}) {
@@ -793,12 +864,16 @@ static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int curso
             std::string bytes;
             Pen trialPen = pen;
             if (scroll) scrollBytes(bytes, trialPen, top, n);
-            int from = scroll ? vs.rows : first;
-            if (scroll)
-                while (from > 0 && !rowsEqual(from - 1, from - 1))
-                    from--;
+            int from = vs.rows;
+            while (from > first && (!rowsEqual(from - 1, from - 1) || wantBlank(from - 1)))
+                from--;
             if (erase && from >= vs.rows) continue;
+            bool other = false;
             if (erase) {
+                // The rows above go first, so that the cursor passes the erase on its way down.
+                for (int r = 0; r < from; r++)
+                    if (paintRow(bytes, trialPen, r, cursorRow, cursorCol) && r != cursorRow)
+                        other = true;
                 attributeBytes(bytes, trialPen.attr, 0);
                 moveBytes(bytes, trialPen, from, 0);
                 bytes += "\x1b[J";
@@ -807,7 +882,7 @@ static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int curso
                 fillCells(vs.conChar + at, vs.conAttr + at, cells, Blank, 0);
                 clearMarks(vs.conMark + at, cells);
             }
-            bool other = paintRows(bytes, trialPen, cursorRow, cursorCol);
+            other = paintRows(bytes, trialPen, cursorRow, cursorCol) || other;
             consider(bytes, trialPen, scroll || other || from != cursorRow);
         }
     }

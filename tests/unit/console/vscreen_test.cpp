@@ -362,6 +362,36 @@ TEST_F(VScreen, InsertErasesWhatItWouldPushIntoTheBlankTail) {
     EXPECT_EQ(flush(3, 0), "\x1b[;37H\x1b[K\x1b[;3H\x1b[@x");
 }
 
+// The screen below is erased at once only from where every row changes anyway: a row between
+// two changed ones that already shows right is not blanked on the way, not even for a moment.
+TEST_F(VScreen, EraseBelowSparesARowThatShowsRight) {
+    put(0, 0, "aaaaaaaaaa");
+    put(0, 1, "b");
+    put(0, 2, "cccccccccc");
+    put(0, 3, "dddddddddd");
+    flush();
+    put(0, 0, "x");
+    clearToEnd(0);
+    put(0, 2, "y");
+    clearToEnd(0);
+    put(0, 3, "z");
+    clearToEnd(0);
+    EXPECT_EQ(flush(), "x\x1b[K\n\n\r\x1b[Jy\n\rz\x1b[H");
+}
+
+// A typed character: when the terminal's cursor already stands on the row, that row goes first
+// (no move, the attribute in force), then the status line, then the move back.
+TEST_F(VScreen, TheCursorsRowGoesFirstWhenThatIsShorter) {
+    screenCols = 20;
+    allocScreen();
+    put(0, 0, "col 2", AttrReverse);
+    put(0, 2, "abcdef");
+    flush(2, 2);
+    put(0, 0, "col 3", AttrReverse);
+    put(0, 2, "abxcdef");
+    EXPECT_EQ(flush(3, 2), "\x1b[@x\x1b[;5H\x1b[7m3\n\n\b\b");
+}
+
 TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
     put(0, 0, "top0");
     put(0, 1, "top1");
