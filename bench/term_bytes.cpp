@@ -164,9 +164,12 @@ long press(Session& s, const std::string& key, int settleMs) {
     if (showBytes) {
         std::string shown;
         for (unsigned char c : s.seen) {
-            if (c == 0x1b) shown += "\\e";
-            else if (c < 0x20 || c == 0x7f) shown += {'^', char(c ^ 0x40)};
-            else shown += char(c);
+            if (c == 0x1b)
+                shown += "\\e";
+            else if (c < 0x20 || c == 0x7f)
+                shown += {'^', char(c ^ 0x40)};
+            else
+                shown += char(c);
         }
         std::fprintf(stderr, "%4ld %s\n", n, shown.c_str());
     }

@@ -140,10 +140,12 @@ bool decodesCleanly(plat::CodePage cp, const unsigned char* p, size_t n, std::st
         while (end < n && s[end] != '\n' && s[end] != '\r')
             end++;
         int replaced = 0;
-        if (cp == plat::CodePage::Jis) plat::codePageToUtf8(cp, s + start, end - start, line, &replaced);
+        if (cp == plat::CodePage::Jis)
+            plat::codePageToUtf8(cp, s + start, end - start, line, &replaced);
         else
-            replaced = jisTableDecode(cp == plat::CodePage::EucJp ? JisTable::Euc : JisTable::ShiftJis,
-                                      s + start, end - start, line);
+            replaced =
+                jisTableDecode(cp == plat::CodePage::EucJp ? JisTable::Euc : JisTable::ShiftJis,
+                               s + start, end - start, line);
         if (replaced) return false;
         utf8 += line;
         utf8 += '\n';
