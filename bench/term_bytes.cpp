@@ -19,7 +19,9 @@
 //
 // This is a tool, not editor code: it talks to the OS directly and needs nothing of zib_core.
 //
-//     build/term_bytes --file F [--cmd 'vim -u NONE -N {file}'] [--runs N] [--settle MS]
+//     build/term_bytes --file F [--cmd 'vim -u NONE -N {file}'] [--runs N] [--settle MS] [--show]
+//
+// --show prints the bytes each measured key brought, escapes made visible, to stderr.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +50,9 @@ struct Options {
     int settleMs = 150; // silence that ends one measurement
 };
 
+// Set from --show: press() prints what each key brought.
+bool showBytes = false;
+
 // One editor in a pseudo-terminal.
 struct Session {
     pid_t pid = -1;         // the shell that execs the editor
@@ -55,6 +60,7 @@ struct Session {
     bool appCursor = false; // the editor switched the cursor keys to application mode
     bool eof = false;       // the editor closed the terminal
     std::string tail;       // the last bytes seen, for sequences split across reads
+    std::string seen;       // with --show, the bytes of the key being measured
 };
 
 // One session's figures; -1 where a step could not be measured.
@@ -139,6 +145,7 @@ long settle(Session& s, int quietMs, int firstMs) {
             break;
         }
         total += got;
+        if (showBytes) s.seen.append(buf, size_t(got));
         watchOutput(s, buf, size_t(got));
         wait = quietMs;
     }
@@ -151,8 +158,22 @@ std::string cursorKey(const Session& s, char final) {
 
 // Sends a key and returns the bytes the editor answered with.
 long press(Session& s, const std::string& key, int settleMs) {
+    s.seen.clear();
     sendBytes(s, key);
-    return settle(s, settleMs, std::max(settleMs, 2000));
+    long n = settle(s, settleMs, std::max(settleMs, 2000));
+    if (showBytes) {
+        std::string shown;
+        for (unsigned char c : s.seen) {
+            if (c == 0x1b)
+                shown += "\\e";
+            else if (c < 0x20 || c == 0x7f)
+                shown += {'^', char(c ^ 0x40)};
+            else
+                shown += char(c);
+        }
+        std::fprintf(stderr, "%4ld %s\n", n, shown.c_str());
+    }
+    return n;
 }
 
 long median(std::vector<long> v) {
@@ -286,7 +307,7 @@ Figures runSession(const Options& opt, const fs::path& home) {
 
 int usage() {
     std::fprintf(stderr, "usage: term_bytes --file F [--cmd 'editor {file}'] [--runs N] "
-                         "[--settle MS]\n");
+                         "[--settle MS] [--show]\n");
     return 2;
 }
 
@@ -298,6 +319,10 @@ int main(int argc, char** argv) {
         shellQuote((fs::absolute(fs::path(argv[0])).parent_path() / "zib").string()) + " {file}";
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        if (a == "--show") {
+            showBytes = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         if (a == "--file")
             opt.file = argv[++i];

@@ -4,12 +4,13 @@
 // overwriting from the first changed cell or inserting/deleting characters there first; unchanged
 // cells sent again where that is shorter than jumping over them; the shortest cursor movement
 // (CR, LF, BS, reverse index, relative or absolute); SGR attributes only when they change; one
-// erase to end of line in place of trailing blanks; and, when the text scrolled, line
-// insert/delete or a scroll region, whichever is shorter. Also the attribute model's parser for
-// colour texts of the rc file.
+// erase to end of line in place of trailing blanks; when the text scrolled (as the renderer
+// says, or as the flush finds by matching rows), line insert/delete or a scroll region,
+// whichever is shorter; and an erase of the screen below when most rows are rewritten. Also
+// the attribute model's parser for colour texts of the rc file.
 //
 // Sequences this file may send: "\e[m" "\e[7m" "\e[4m" "\e[1m" "\e[3%dm" "\e[39m" "\e[38;5;%dm"
-// "\e[H\e[2J" "\e[%d;%dH" "\e[%dA" "\e[%dB" "\e[%dC" "\e[%dD" "\eM" "\r" "\n" "\b" "\e[K"
+// "\e[H\e[2J" "\e[J" "\e[%d;%dH" "\e[%dA" "\e[%dB" "\e[%dC" "\e[%dD" "\eM" "\r" "\n" "\b" "\e[K"
 // "\e[%d@" "\e[%dP" "\e[%dL" "\e[%dM" "\e[%dr" "\e[r" "\e[?25l" "\e[?25h".
 #include "console/vscreen.h"
 
@@ -553,6 +554,10 @@ static bool paintRow(std::string& out, Pen& pen, int r, int cursorRow, int curso
         mark[s].assign(c.mark, c.mark + cols);
         return RowCells{ch[s].data(), attr[s].data(), mark[s].data()};
     };
+    int wantEnd = cols; // where the wanted row's blank tail begins
+    while (wantEnd > 0 && w.ch[wantEnd - 1] == Blank && w.attr[wantEnd - 1] == 0 &&
+           w.mark[wantEnd - 1] == 0)
+        wantEnd--;
     RowCells best = scratch(0);
     Pen bestPen = pen;
     std::string bestBytes;
@@ -567,23 +572,41 @@ static bool paintRow(std::string& out, Pen& pen, int r, int cursorRow, int curso
                 int from = insert ? first : first + k, to = insert ? first + k : first;
                 if (c.ch[from] != w.ch[to] || c.attr[from] != w.attr[to]) continue;
                 if (!insert && c.ch[first + k] == CellPlaceholder) continue;
-                RowCells trial = scratch(1);
-                Pen trialPen = pen;
-                std::string bytes;
-                moveBytes(bytes, trialPen, r, first);
-                attributeBytes(bytes, trialPen.attr, 0);
-                bytes += csi(k, insert ? '@' : 'P');
-                shiftCells(trial, first, k, insert, cols);
-                overwriteRow(bytes, trialPen, r, w, trial);
-                size_t cost = rowCost(bytes, trialPen, r, cursorRow, cursorCol);
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestBytes.swap(bytes);
-                    bestPen = trialPen;
-                    std::swap(ch[0], ch[1]);
-                    std::swap(attr[0], attr[1]);
-                    std::swap(mark[0], mark[1]);
-                    best = RowCells{ch[0].data(), attr[0].data(), mark[0].data()};
+                // Before an insert, the cells that it would push into the wanted row's blank
+                // tail (or half off the right edge) may be erased, which is cheaper than
+                // erasing behind them afterwards.
+                int cutAt = std::max(first + 1, std::min(wantEnd, cols) - k);
+                if (cutAt < cols && c.ch[cutAt] == CellPlaceholder) cutAt--;
+                bool cut = false;
+                for (int j = cutAt; insert && cutAt > first && j < cols && !cut; j++)
+                    cut = c.ch[j] != Blank || c.attr[j] != 0 || c.mark[j] != 0;
+                for (bool erase : {false, true}) {
+                    if (erase && !cut) continue;
+                    RowCells trial = scratch(1);
+                    Pen trialPen = pen;
+                    std::string bytes;
+                    if (erase) {
+                        moveBytes(bytes, trialPen, r, cutAt);
+                        attributeBytes(bytes, trialPen.attr, 0);
+                        bytes += "\x1b[K";
+                        fillCells(trial.ch + cutAt, trial.attr + cutAt, cols - cutAt, Blank, 0);
+                        clearMarks(trial.mark + cutAt, cols - cutAt);
+                    }
+                    moveBytes(bytes, trialPen, r, first);
+                    attributeBytes(bytes, trialPen.attr, 0);
+                    bytes += csi(k, insert ? '@' : 'P');
+                    shiftCells(trial, first, k, insert, cols);
+                    overwriteRow(bytes, trialPen, r, w, trial);
+                    size_t cost = rowCost(bytes, trialPen, r, cursorRow, cursorCol);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        bestBytes.swap(bytes);
+                        bestPen = trialPen;
+                        std::swap(ch[0], ch[1]);
+                        std::swap(attr[0], attr[1]);
+                        std::swap(mark[0], mark[1]);
+                        best = RowCells{ch[0].data(), attr[0].data(), mark[0].data()};
+                    }
                 }
             }
         }
@@ -643,6 +666,232 @@ static void scrollBytes(std::string& out, Pen& pen, int row, int n) {
     shiftConsoleModel(row, n);
 }
 
+// A copy of the console cells, so that one way of updating can be composed, measured and undone.
+struct ConsoleCopy {
+    std::vector<int32_t> ch;    // characters
+    std::vector<uint16_t> attr; // attributes
+    std::vector<uint32_t> mark; // marks
+};
+
+static void saveConsole(ConsoleCopy& copy) {
+    const size_t cells = static_cast<size_t>(vs.cols) * vs.rows;
+    copy.ch.assign(vs.conChar, vs.conChar + cells);
+    copy.attr.assign(vs.conAttr, vs.conAttr + cells);
+    copy.mark.assign(vs.conMark, vs.conMark + cells);
+}
+
+static void restoreConsole(const ConsoleCopy& copy) {
+    memcpy(vs.conChar, copy.ch.data(), copy.ch.size() * sizeof(int32_t));
+    memcpy(vs.conAttr, copy.attr.data(), copy.attr.size() * sizeof(uint16_t));
+    memcpy(vs.conMark, copy.mark.data(), copy.mark.size() * sizeof(uint32_t));
+}
+
+// Bytes of an update counted with the move to the cursor that ends every flush.
+static size_t withCursorMove(const std::string& bytes, const Pen& end, int cursorRow,
+                             int cursorCol) {
+    std::string move;
+    Pen p = end;
+    moveBytes(move, p, cursorRow, cursorCol);
+    return bytes.size() + move.size();
+}
+
+// Paints every row, top to bottom, or the cursor's row first; returns true when rows other
+// than cursorRow changed.
+static bool paintRowsInOrder(std::string& out, Pen& pen, int cursorRow, int cursorCol,
+                             bool cursorFirst) {
+    bool otherRows = false;
+    if (cursorFirst) paintRow(out, pen, cursorRow, cursorRow, cursorCol);
+    for (int r = 0; r < vs.rows; r++) {
+        if (cursorFirst && r == cursorRow) continue;
+        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
+    }
+    return otherRows;
+}
+
+// Paints every row; returns true when rows other than cursorRow changed. When the terminal's
+// cursor already stands on the cursor's row, that row may go first: its change (a typed
+// character) then needs no move and keeps the attribute already in force, and the other rows
+// (the status line's column) follow with one move back at the end.
+static bool paintRows(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
+    if (pen.row != cursorRow || pen.col < 0)
+        return paintRowsInOrder(out, pen, cursorRow, cursorCol, false);
+    static ConsoleCopy before, inOrder;
+    saveConsole(before);
+    std::string bytes;
+    Pen endPen = pen;
+    bool otherRows = paintRowsInOrder(bytes, endPen, cursorRow, cursorCol, false);
+    if (otherRows) {
+        saveConsole(inOrder);
+        restoreConsole(before);
+        std::string first;
+        Pen firstPen = pen;
+        paintRowsInOrder(first, firstPen, cursorRow, cursorCol, true);
+        if (withCursorMove(first, firstPen, cursorRow, cursorCol) <
+            withCursorMove(bytes, endPen, cursorRow, cursorCol)) {
+            bytes.swap(first);
+            endPen = firstPen;
+        } else {
+            restoreConsole(inOrder);
+        }
+    }
+    out += bytes;
+    pen = endPen;
+    return otherRows;
+}
+
+// True when wanted row w and console row c hold the same cells.
+static bool rowsEqual(int w, int c) {
+    const size_t cols = vs.cols;
+    return memcmp(wantRow(w), conRow(c), cols * sizeof(int32_t)) == 0 &&
+           memcmp(wantAttrRow(w), conAttrRow(c), cols * sizeof(uint16_t)) == 0 &&
+           memcmp(wantMarkRow(w), conMarkRow(c), cols * sizeof(uint32_t)) == 0;
+}
+
+// True when wanted row w is blank throughout.
+static bool wantBlank(int w) {
+    const int32_t* ch = wantRow(w);
+    const uint16_t* attr = wantAttrRow(w);
+    const uint32_t* mark = wantMarkRow(w);
+    for (int i = 0; i < vs.cols; i++)
+        if (ch[i] != Blank || attr[i] != 0 || mark[i] != 0) return false;
+    return true;
+}
+
+// A hash of each wanted and console row, to find rows that moved without comparing every pair.
+static uint64_t rowHash(const int32_t* ch, const uint16_t* attr, const uint32_t* mark) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < vs.cols; i++) {
+        h = (h ^ static_cast<uint32_t>(ch[i])) * 1099511628211ull;
+        h = (h ^ attr[i]) * 1099511628211ull;
+        h = (h ^ mark[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The scroll that lines up the most console rows with the wanted ones: rows top..bottom move by
+// n (n < 0 up, n > 0 down), top being the first row that gains. Blank rows do not count. Sets
+// n to 0 when no row gains.
+static void bestScroll(int first, int& top, int& n) {
+    const int rows = vs.rows;
+    static std::vector<uint64_t> want, con;
+    static std::vector<char> blank;
+    want.resize(rows);
+    con.resize(rows);
+    blank.resize(rows);
+    const uint64_t blankHash = [] {
+        std::vector<int32_t> ch(vs.cols, Blank);
+        std::vector<uint16_t> attr(vs.cols, 0);
+        std::vector<uint32_t> mark(vs.cols, 0);
+        return rowHash(ch.data(), attr.data(), mark.data());
+    }();
+    for (int r = 0; r < rows; r++) {
+        want[r] = rowHash(wantRow(r), wantAttrRow(r), wantMarkRow(r));
+        con[r] = rowHash(conRow(r), conAttrRow(r), conMarkRow(r));
+        blank[r] = want[r] == blankHash;
+    }
+    n = 0;
+    int bestMatches = 0;
+    for (int d = 1; d < rows - first; d++) {
+        int up = 0, down = 0, upTop = -1, downTop = -1;
+        for (int r = first; r + d < rows; r++) {
+            if (!blank[r] && want[r] == con[r + d] && want[r] != con[r] && rowsEqual(r, r + d)) {
+                up++;
+                if (upTop < 0) upTop = r;
+            }
+            if (!blank[r + d] && want[r + d] == con[r] && want[r + d] != con[r + d] &&
+                rowsEqual(r + d, r)) {
+                down++;
+                if (downTop < 0) downTop = r;
+            }
+        }
+        // A scroll that would move away a row that already shows right is passed over: the
+        // row would be wrong until it is sent again.
+        auto movesRightRow = [&](int from, int shift) {
+            for (int r = from; r < rows; r++) {
+                if (blank[r] || want[r] != con[r]) continue;
+                int src = r - shift;
+                uint64_t after = src >= from && src < rows ? con[src] : blankHash;
+                if (after != want[r]) return true;
+            }
+            return false;
+        };
+        if (up > bestMatches && !movesRightRow(upTop, -d)) n = -d, top = upTop, bestMatches = up;
+        if (down > bestMatches && !movesRightRow(downTop, d))
+            n = d, top = downTop, bestMatches = down;
+    }
+}
+
+// Paints the rows the cheapest way: each row as it is; after scrolling the rows from the first
+// changed one down so that old rows line up with wanted ones; after erasing the rows below the
+// last one that shows right, which spares each rewritten row its erase to end of line; or after
+// both. Returns true when rows other than cursorRow changed.
+static bool chooseRowUpdate(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
+    int first = 0, changed = 0;
+    for (int r = vs.rows - 1; r >= 0; r--)
+        if (!rowsEqual(r, r)) first = r, changed++;
+    // A change on one row has nothing to gain from moving or erasing the others.
+    if (changed < 2) return paintRows(out, pen, cursorRow, cursorCol);
+
+    ConsoleCopy before, best;
+    saveConsole(before);
+    std::string bestBytes;
+    Pen bestPen = pen;
+    bool bestOther = paintRows(bestBytes, bestPen, cursorRow, cursorCol);
+    size_t bestCost = withCursorMove(bestBytes, bestPen, cursorRow, cursorCol);
+    auto consider = [&](std::string& bytes, Pen& trialPen, bool other) {
+        size_t cost = withCursorMove(bytes, trialPen, cursorRow, cursorCol);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestBytes.swap(bytes);
+            bestPen = trialPen;
+            bestOther = other;
+            saveConsole(best);
+        }
+        restoreConsole(before);
+    };
+    saveConsole(best);
+    restoreConsole(before);
+
+    int top = 0, n = 0;
+    bestScroll(first, top, n);
+    // Scrolled or not, the rows below the last one that already shows right may be erased all
+    // at once. Only rows that change anyway (or stay blank) are erased: a row that shows right
+    // is never blanked on the way, not even for the moment until it is sent again.
+    for (bool scroll : {true, false}) {
+        if (scroll && n == 0) continue;
+        for (bool erase : {false, true}) {
+            if (!scroll && !erase) continue; // painting each row alone is the first way
+            std::string bytes;
+            Pen trialPen = pen;
+            if (scroll) scrollBytes(bytes, trialPen, top, n);
+            int from = vs.rows;
+            while (from > first && (!rowsEqual(from - 1, from - 1) || wantBlank(from - 1)))
+                from--;
+            if (erase && from >= vs.rows) continue;
+            bool other = false;
+            if (erase) {
+                // The rows above go first, so that the cursor passes the erase on its way down.
+                for (int r = 0; r < from; r++)
+                    if (paintRow(bytes, trialPen, r, cursorRow, cursorCol) && r != cursorRow)
+                        other = true;
+                attributeBytes(bytes, trialPen.attr, 0);
+                moveBytes(bytes, trialPen, from, 0);
+                bytes += "\x1b[J";
+                const size_t at = static_cast<size_t>(from) * vs.cols;
+                const size_t cells = static_cast<size_t>(vs.rows - from) * vs.cols;
+                fillCells(vs.conChar + at, vs.conAttr + at, cells, Blank, 0);
+                clearMarks(vs.conMark + at, cells);
+            }
+            other = paintRows(bytes, trialPen, cursorRow, cursorCol) || other;
+            consider(bytes, trialPen, scroll || other || from != cursorRow);
+        }
+    }
+    restoreConsole(best);
+    out += bestBytes;
+    pen = bestPen;
+    return bestOther;
+}
+
 // Composes the whole update into out; returns true when rows other than cursorRow changed.
 static bool repaint(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
     bool otherRows = false;
@@ -685,9 +934,7 @@ static bool repaint(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
         }
     }
 
-    for (int r = 0; r < vs.rows; r++)
-        if (paintRow(out, pen, r, cursorRow, cursorCol) && r != cursorRow) otherRows = true;
-    return otherRows;
+    return chooseRowUpdate(out, pen, cursorRow, cursorCol) || otherRows;
 }
 
 void flushScreen() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/encoding.h"
+#include "files/jis_tables.h"
 #include "platform/platform.h"
 #include "unicode/utf8.h"
 
@@ -128,7 +129,8 @@ bool validUtf8(const unsigned char* p, size_t n) {
 }
 
 // Converts the bytes line by line, as loading does, into utf8 (lines joined by LF). False when
-// a character could not be read.
+// a character could not be read. Shift_JIS and EUC-JP go through the loader's own tables, so
+// looking at a file that turns out to be UTF-8 does not bring in the library's converters.
 bool decodesCleanly(plat::CodePage cp, const unsigned char* p, size_t n, std::string& utf8) {
     utf8.clear();
     std::string line;
@@ -138,7 +140,12 @@ bool decodesCleanly(plat::CodePage cp, const unsigned char* p, size_t n, std::st
         while (end < n && s[end] != '\n' && s[end] != '\r')
             end++;
         int replaced = 0;
-        plat::codePageToUtf8(cp, s + start, end - start, line, &replaced);
+        if (cp == plat::CodePage::Jis)
+            plat::codePageToUtf8(cp, s + start, end - start, line, &replaced);
+        else
+            replaced =
+                jisTableDecode(cp == plat::CodePage::EucJp ? JisTable::Euc : JisTable::ShiftJis,
+                               s + start, end - start, line);
         if (replaced) return false;
         utf8 += line;
         utf8 += '\n';

@@ -26,7 +26,7 @@ constexpr size_t ReaderPieceBytes = 8192;
 static_assert(ReaderPieceBytes < size_t(LineSourceBufferSize));
 
 // Bytes read from the file at a time.
-constexpr size_t ReaderBlockBytes = size_t(1) << 20;
+constexpr size_t ReaderBlockBytes = size_t(256) << 10;
 
 struct LineReader {
     FILE* stream = nullptr;       // the open file, read from the block position on; not owned

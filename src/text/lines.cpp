@@ -3,8 +3,8 @@
 //
 // A Line node and its text are carved side by side out of large chunks (LineArena), so loading
 // a file costs one allocation per 16 MiB instead of two per line, and a line costs its text,
-// its NUL and a 9-byte header. A text that later outgrows its place moves into a heap block of
-// its own (heapText). Links between nodes are two-byte distances; the few that reach further
+// its NUL and a 7-byte header. An inline text has room for its length only: a text that later
+// outgrows it moves into a heap block of its own (heapText), whose room is kept with the block. Links between nodes are two-byte distances; the few that reach further
 // keep their target in a side table (farLinks). Deleted nodes wait on the slot's free
 // list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
 #include "text/lines.h"
@@ -45,10 +45,16 @@ struct LineArena {
     long heapTexts = 0;             // nodes (live or free) whose text is a heap block of its own
 };
 
+// A text grown out of the arena: its block and the bytes the block holds before the NUL.
+struct HeapText {
+    char* block;    // malloc'd text, NUL-terminated
+    uint16_t room;  // bytes the block can hold, not counting the NUL
+};
+
 // Targets of the links too far for their two bytes, by the link's address, and the heap blocks
 // of grown texts, by node. Both stay small: loading makes far links only where a chunk ends.
 static std::unordered_map<const LineLink*, Line*> farLinks;
-static std::unordered_map<const Line*, char*> heapBlocks;
+static std::unordered_map<const Line*, HeapText> heapBlocks;
 
 Line* farLinkTarget(const LineLink* link) {
     auto it = farLinks.find(link);
@@ -61,7 +67,13 @@ void dropFarLink(const LineLink* link) { farLinks.erase(link); }
 
 char* heapTextOf(const Line* line) {
     auto it = heapBlocks.find(line);
-    return it == heapBlocks.end() ? nullptr : it->second;
+    return it == heapBlocks.end() ? nullptr : it->second.block;
+}
+
+uint32_t lineCapacity(const Line* line) {
+    if (!line->heapText) return line->length;
+    auto it = heapBlocks.find(line);
+    return it == heapBlocks.end() ? 0 : it->second.room;
 }
 
 // n bytes (far below a chunk) from the arena, taking a new chunk when the newest one is full;
@@ -93,7 +105,7 @@ static LineArena& arenaOf(EditSlot& s) {
 static void freeHeapText(Line* line) {
     auto it = heapBlocks.find(line);
     if (it == heapBlocks.end()) return;
-    free(it->second);
+    free(it->second.block);
     heapBlocks.erase(it);
 }
 
@@ -132,7 +144,7 @@ static void arenaRelease(EditSlot& s) {
 // filled, so a caller may copy from it. Returns the old text block when it must be freed after
 // the copy (a heap block that was replaced), else null.
 static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
-    if (n <= line->capacity) return nullptr;
+    if (n <= lineCapacity(line)) return nullptr;
     LineArena& a = arenaOf(s);
     // Round heap blocks up a little: a line that grew once tends to grow again.
     size_t cap = (size_t(n) + 16) & ~size_t(15);
@@ -141,8 +153,7 @@ static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
     if (!block) fatalStop(line->heapText ? "realloc" : "malloc");
     char* old = line->heapText ? heapTextOf(line) : nullptr;
     if (!line->heapText) a.heapTexts++;
-    heapBlocks[line] = block;
-    line->capacity = static_cast<uint16_t>(cap - 1);
+    heapBlocks[line] = HeapText{block, static_cast<uint16_t>(cap - 1)};
     line->heapText = 1;
     return old;
 }
@@ -159,13 +170,12 @@ static uint32_t clampLength(const char* text, uint32_t n) {
 static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) {
     LineArena& a = arenaOf(s);
     Line* line;
-    if (a.freeNodes && a.freeNodes->capacity >= n) {
+    if (a.freeNodes && lineCapacity(a.freeNodes) >= n) {
         line = a.freeNodes;
         a.freeNodes = line->next;
     } else {
         // The header and its text side by side, exactly as long as the text needs.
         line = new (arenaTake(a, LineHeaderBytes + n + 1)) Line();
-        line->capacity = static_cast<uint16_t>(n);
         line->heapText = 0;
     }
     char* t = line->text;
@@ -414,7 +424,7 @@ void deleteLines(EditSlot& s, int first, int last) {
         else s.tail = line->prev;
         s.byteTotal -= line->length;
         s.lineCount--;
-        line->length = 0;
+        // A waiting node keeps its length: an inline text has room for that much.
         line->prev = nullptr;
         line->next = a.freeNodes;
         a.freeNodes = line;

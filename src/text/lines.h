@@ -106,17 +106,18 @@ private:
     unsigned char bytes[2];  // the field's two bytes, low first
 };
 
-// One text line: a 9-byte header and its text right behind it; every field is kept in bytes, so
+// One text line: a 7-byte header and its text right behind it; every field is kept in bytes, so
 // nodes need no alignment and follow each other without a gap. Nodes and texts come from a
 // per-slot arena, so a file of a million lines costs one allocation per 16 MiB rather than two
-// per line, and about ten bytes a line beside its text.
+// per line, and eight bytes a line beside its text. An inline text has room for exactly its
+// length (what a shorter text leaves behind is not used again); a text that has to grow moves
+// to a heap block, whose room the line store keeps beside the block.
 struct Line {
-    LineLink prev;              // previous line; line 1's prev is the slot's head; head.prev is null
-    LineLink next;              // next line; null for the last line
-    LineWord<0, 16> length;     // bytes in text (at most LineStoreMax)
+    LineLink prev;  // previous line; line 1's prev is the slot's head; head.prev is null
+    LineLink next;  // next line; null for the last line
     union {
-        LineWord<0, 15> capacity;  // bytes text can hold, not counting the NUL (at most
-                                   // LineStoreMax)
+        LineWord<0, 15> length;    // bytes in text (at most LineStoreMax); on a deleted node
+                                   // waiting for reuse, the bytes its inline text can hold
         LineWord<15, 1> heapText;  // 1 when text was grown out of the arena into its own heap
                                    // block
     };
@@ -128,22 +129,22 @@ struct Line {
         LineBits<4, 4> commentFlags;  // C-comment state for colouring: 1 "/*" opens, 2 starts
                                       // inside a comment, 4 "*/" closes, 8 "//" occurs
     };
-    LineText text;              // UTF-8 bytes, NUL-terminated, no line end
+    LineText text;  // UTF-8 bytes, NUL-terminated, no line end
 
     Line() = default;
     Line(const Line& other) { *this = other; }
     Line& operator=(const Line& other) {
         prev = other.prev;
         next = other.next;
-        length = other.length;
-        std::memcpy(static_cast<void*>(&capacity), static_cast<const void*>(&other.capacity), 2);
-        // The union's byte as a whole: ending, lossy mark and comment state.
+        // The unions' bytes as a whole: length and heap mark; ending, lossy mark and comment
+        // state.
+        std::memcpy(static_cast<void*>(&length), static_cast<const void*>(&other.length), 2);
         std::memcpy(static_cast<void*>(&ending), static_cast<const void*>(&other.ending), 1);
         text = other.text;
         return *this;
     }
 };
-static_assert(sizeof(Line) == 10 && alignof(Line) == 1,
+static_assert(sizeof(Line) == 8 && alignof(Line) == 1,
               "a Line node must stay small: it is paid once per line");
 
 // Bytes of a node in front of its inline text.
@@ -159,6 +160,8 @@ Line* farLinkTarget(const LineLink* link);
 void setFarLink(LineLink* link, Line* target);
 void dropFarLink(const LineLink* link);
 char* heapTextOf(const Line* line);
+// Bytes line's text can hold without moving, not counting the NUL.
+uint32_t lineCapacity(const Line* line);
 
 inline Line* LineLink::get() const {
     int16_t r = static_cast<int16_t>(rel[0] | (rel[1] << 8));

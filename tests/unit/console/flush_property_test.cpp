@@ -3,13 +3,16 @@
 // them must end up showing exactly the wanted cells. The terminal is libvterm; the wanted
 // screen goes through thousands of random writes, clears, sideways shifts, scrolls, stale
 // rectangles and full repaints, with a flush after every few, and both screens are compared
-// cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor.
+// cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor. A
+// second property feeds the flushes byte by byte and checks that rows which already show right
+// stay right between any two operations.
 #include "console/vscreen.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,11 +26,22 @@ namespace {
 VTerm* term = nullptr; // the emulator the flushed bytes go to
 std::string lastFlush; // the bytes of the latest flush, shown when a step fails
 std::string prevFlush; // the bytes of the flush before it
+// Called between the operations of a flush (before every escape and control byte) while the
+// bytes are fed one by one; null feeds each flush whole.
+std::function<void()> betweenOperations;
 
 void feed(const char* bytes, size_t n) {
     prevFlush = lastFlush;
     lastFlush.assign(bytes, n);
-    vterm_input_write(term, bytes, n);
+    if (!betweenOperations) {
+        vterm_input_write(term, bytes, n);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (i > 0 && (c == 0x1B || c < 0x20)) betweenOperations();
+        vterm_input_write(term, bytes + i, 1);
+    }
 }
 
 // The bytes with escapes and controls made visible.
@@ -98,6 +112,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         flushScreen();
     }
     void TearDown() override {
+        betweenOperations = nullptr;
         setOutputSink(nullptr);
         vterm_free(term);
         term = nullptr;
@@ -147,9 +162,9 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             mk[i] = 0;
         }
         for (int i = 0; i < cols; i++) {
-            bool wideLeft = ch[i] > 255 && i + 1 < cols && ch[i + 1] == CellPlaceholder;
-            bool orphan = ch[i] == CellPlaceholder && (i == 0 || ch[i - 1] <= 255);
-            bool cut = ch[i] > 255 && !wideLeft && isWide(ch[i]);
+            bool wideLeft = isWide(ch[i]) && i + 1 < cols && ch[i + 1] == CellPlaceholder;
+            bool orphan = ch[i] == CellPlaceholder && (i == 0 || !isWide(ch[i - 1]));
+            bool cut = isWide(ch[i]) && !wideLeft;
             if (orphan || cut) {
                 ch[i] = Blank;
                 at[i] = 0;
@@ -161,9 +176,9 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
 
     static bool isWide(int32_t c) { return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB; }
 
-    // Scrolls the wanted rows from row down by n as the renderer does, with the hint that lets
-    // the flush move the terminal's rows instead of sending them again.
-    void scroll(int row, int n) {
+    // Scrolls the wanted rows from row down by n as the renderer does, with or without the hint
+    // that tells the flush the rows moved (without it the flush has to find the move itself).
+    void scroll(int row, int n, bool hint) {
         const size_t cols = vs.cols;
         int count = n > 0 ? n : -n;
         if (count >= vs.rows - row) return;
@@ -179,7 +194,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             clearToEnd(0);
             write(0, r);
         }
-        vs.lineShift[row] += n;
+        if (hint) vs.lineShift[row] += n;
     }
 
     void randomStep() {
@@ -194,8 +209,8 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             int k = 1 + pick(4);
             shiftRow(pick(rows), pick(cols), pick(2) ? k : -k);
         } else if (op < 85) {
-            int n = 1 + pick(3);
-            scroll(pick(rows), pick(2) ? n : -n);
+            int n = 1 + pick(rows / 2);
+            scroll(pick(rows), pick(2) ? n : -n, pick(3) != 0);
         } else if (op < 92) {
             invalidateRect(pick(cols), pick(rows), 1 + pick(cols / 2), 1 + pick(3));
         } else if (op < 94) {
@@ -239,10 +254,24 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         return s;
     }
 
-    // Compares every cell libvterm shows with the wanted one; returns a description of the
-    // first difference, or "".
+    // Compares every cell libvterm shows with the wanted one, and the cursor; returns a
+    // description of the first difference, or "".
     std::string difference() {
         for (int row = 0; row < vs.rows; row++) {
+            std::string diff = rowDifference(row);
+            if (!diff.empty()) return diff;
+        }
+        VTermPos cursor;
+        vterm_state_get_cursorpos(vterm_obtain_state(term), &cursor);
+        if (cursor.row != vs.conRow || cursor.col != vs.conCol)
+            return "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col) +
+                   ", wanted " + std::to_string(vs.conRow) + "," + std::to_string(vs.conCol);
+        return "";
+    }
+
+    // The same for the cells of one row.
+    std::string rowDifference(int row) {
+        {
             for (int col = 0; col < vs.cols; col++) {
                 size_t at = static_cast<size_t>(row) * vs.cols + col;
                 int32_t want = vs.wantChar[at];
@@ -278,12 +307,21 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
                     return where() + ": colour differs (wanted " + std::to_string(colour) + ")";
             }
         }
-        VTermPos cursor;
-        vterm_state_get_cursorpos(vterm_obtain_state(term), &cursor);
-        if (cursor.row != vs.conRow || cursor.col != vs.conCol)
-            return "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col) +
-                   ", wanted " + std::to_string(vs.conRow) + "," + std::to_string(vs.conCol);
         return "";
+    }
+
+    // Rows the flush is to leave alone: the terminal is believed to show them as wanted.
+    std::vector<int> rowsShownRight() {
+        std::vector<int> right;
+        const size_t cols = vs.cols;
+        for (int r = 0; r < vs.rows; r++) {
+            size_t at = r * cols;
+            if (memcmp(vs.wantChar + at, vs.conChar + at, cols * sizeof(int32_t)) == 0 &&
+                memcmp(vs.wantAttr + at, vs.conAttr + at, cols * sizeof(uint16_t)) == 0 &&
+                memcmp(vs.wantMark + at, vs.conMark + at, cols * sizeof(uint32_t)) == 0)
+                right.push_back(r);
+        }
+        return right;
     }
 
     VTermScreen* screen = nullptr; // libvterm's cells
@@ -300,6 +338,37 @@ TEST_P(FlushProperty, TerminalShowsTheWantedScreenAfterRandomUpdates) {
         std::string diff = difference();
         ASSERT_EQ(diff, "") << "seed " << seed << ", step " << step << ", last flush "
                             << visible(lastFlush) << ", the one before " << visible(prevFlush);
+    }
+}
+
+// A row that already shows right is never disturbed on the way, not even for the moment until
+// it is sent again: a terminal may draw between any two operations, so erasing the screen below
+// or scrolling rows that are right would flicker them. Only when the renderer itself moved rows
+// (its scroll hint) or cleared the screen may they change in between.
+TEST_P(FlushProperty, RowsThatShowRightStayRightWhileTheFlushArrives) {
+    const unsigned seed = std::get<2>(GetParam());
+    std::vector<int> right;
+    std::string broken;
+    betweenOperations = [&] {
+        for (int r : right) {
+            if (!broken.empty()) return;
+            std::string diff = rowDifference(r);
+            if (!diff.empty()) broken = diff;
+        }
+    };
+    for (int step = 0; step < 400; step++) {
+        for (int n = 1 + pick(3); n > 0; n--)
+            randomStep();
+        setWritePos(pick(vs.cols), pick(vs.rows));
+        bool moved = vs.fullRepaint;
+        for (int r = 0; r < vs.rows; r++)
+            moved = moved || vs.lineShift[r] != 0;
+        right = moved ? std::vector<int>{} : rowsShownRight();
+        broken.clear();
+        flushScreen();
+        ASSERT_EQ(broken, "") << "seed " << seed << ", step " << step << ", flush "
+                              << visible(lastFlush);
+        ASSERT_EQ(difference(), "") << "seed " << seed << ", step " << step;
     }
 }
 

@@ -329,9 +329,67 @@ TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
     put(0, 3, "r2");
     vs.lineShift[0] = 1;
     EXPECT_EQ(flush(), "\x1b[LrN\r");
-    // More lines than remain below the row: those rows are simply sent again.
+    // More lines than remain below the row: those rows are simply sent again, after one erase
+    // of the screen below in place of an erase behind each.
     vs.lineShift[2] = 5;
-    EXPECT_EQ(flush(), "\n\nr1\x1b[K\n\rr2\x1b[K\x1b[H");
+    EXPECT_EQ(flush(), "\n\n\x1b[Jr1\n\rr2\x1b[H");
+}
+
+// Rows that moved up without the renderer saying so (a page of which one row stays) are found
+// and scrolled rather than sent again.
+TEST_F(VScreen, RowsThatMovedAreFoundAndScrolled) {
+    put(0, 0, "head");
+    put(0, 1, "aaaaaaaa");
+    put(0, 2, "bbbbbbbb");
+    put(0, 3, "cccccccc");
+    flush();
+    put(0, 1, "cccccccc");
+    put(0, 2, "dddddddd");
+    put(0, 3, "eeeeeeee");
+    EXPECT_EQ(flush(), "\n\x1b[2M\ndddddddd\n\reeeeeeee\x1b[H");
+}
+
+// An insert that would push a wide character into the blank tail of the row erases it first,
+// on the cursor's way in, instead of going back to the edge after the insert.
+TEST_F(VScreen, InsertErasesWhatItWouldPushIntoTheBlankTail) {
+    screenCols = 40;
+    allocScreen();
+    const std::string tail = "cdefghijklmnopqrstuvwxyz0123456789";
+    put(0, 0, ("ab" + tail + Aa).c_str());
+    flush(0, 3);
+    put(0, 0, ("abx" + tail).c_str());
+    clearToEnd(0);
+    EXPECT_EQ(flush(3, 0), "\x1b[;37H\x1b[K\x1b[;3H\x1b[@x");
+}
+
+// The screen below is erased at once only from where every row changes anyway: a row between
+// two changed ones that already shows right is not blanked on the way, not even for a moment.
+TEST_F(VScreen, EraseBelowSparesARowThatShowsRight) {
+    put(0, 0, "aaaaaaaaaa");
+    put(0, 1, "b");
+    put(0, 2, "cccccccccc");
+    put(0, 3, "dddddddddd");
+    flush();
+    put(0, 0, "x");
+    clearToEnd(0);
+    put(0, 2, "y");
+    clearToEnd(0);
+    put(0, 3, "z");
+    clearToEnd(0);
+    EXPECT_EQ(flush(), "x\x1b[K\n\n\r\x1b[Jy\n\rz\x1b[H");
+}
+
+// A typed character: when the terminal's cursor already stands on the row, that row goes first
+// (no move, the attribute in force), then the status line, then the move back.
+TEST_F(VScreen, TheCursorsRowGoesFirstWhenThatIsShorter) {
+    screenCols = 20;
+    allocScreen();
+    put(0, 0, "col 2", AttrReverse);
+    put(0, 2, "abcdef");
+    flush(2, 2);
+    put(0, 0, "col 3", AttrReverse);
+    put(0, 2, "abxcdef");
+    EXPECT_EQ(flush(3, 2), "\x1b[@x\x1b[;5H\x1b[7m3\n\n\b\b");
 }
 
 TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
@@ -417,9 +475,11 @@ TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
     put(0, 1, "ghijkl");
     flush();
     invalidateRect(2, 1, 3, 20); // clipped to the screen
-    EXPECT_EQ(flush(), "\n\x1b[2Cijk\n\b\b\b\x1b[K\n\x1b[K\x1b[H");
+    // Stale cells on several rows: erasing the screen below and writing the row again is
+    // shorter than mending each row.
+    EXPECT_EQ(flush(), "\n\x1b[Jghijkl\x1b[H");
     invalidateRect(-5, -5, 100, 100);
-    EXPECT_EQ(flush(), "abcdef\x1b[K\n\rghijkl\x1b[K\n\r\x1b[K\n\x1b[K\x1b[H");
+    EXPECT_EQ(flush(), "\x1b[Jabcdef\n\rghijkl\x1b[H");
 }
 
 TEST_F(VScreen, CursorPlacement) {

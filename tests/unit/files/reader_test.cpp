@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,8 +136,11 @@ TEST(Reader, AFailedReadIsRecordedNotTakenForTheEnd) {
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::string bytes;  // three blocks exactly, of 16-byte lines
-    while (bytes.size() < 3 * ReaderBlockBytes) bytes += "a line of text.\n";
+    // A stream of the platform layer reads 1 MiB a call (so that a plan's n-th read is a place
+    // in the file), whatever block the reader asks for.
+    const size_t readBytes = std::max(ReaderBlockBytes, size_t(1) << 20);
+    std::string bytes;  // three reads exactly, of 16-byte lines
+    while (bytes.size() < 3 * readBytes) bytes += "a line of text.\n";
     {
         FILE* f = fopen(name, "wb");
         fwrite(bytes.data(), 1, bytes.size(), f);
@@ -169,10 +173,10 @@ TEST(Reader, AFailedReadIsRecordedNotTakenForTheEnd) {
         }
         fclose(f);
         EXPECT_EQ(r.readError, c.error);
-        // Half-way means half-way: the failing read came after at least one whole block.
+        // Half-way means half-way: the failing read came after at least one whole read.
         bool halfWay = c.error && c.plan.find(":1:") == std::string::npos;
         if (halfWay) {
-            EXPECT_GE(delivered, ReaderBlockBytes - 16);
+            EXPECT_GE(delivered, readBytes - 16);
         }
         if (c.error) {
             EXPECT_LT(delivered, bytes.size());
