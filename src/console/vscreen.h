@@ -43,15 +43,7 @@ struct VirtualScreen {
                                      // longer depends on it since marks share their base cell)
 };
 
-extern VirtualScreen vs;
-
-// Escape strings that depend on the terminal: screen-mode enter/exit and cursor visibility.
-extern const char* enterString;
-extern const char* exitString;
-extern const char* cursorVisibleString;
-extern const char* cursorInvisibleString;
-
-void allocScreen();            // fresh buffers for screenCols x screenRows
+void allocScreen();            // fresh buffers for console.screenCols x console.screenRows
 void clearScreen();            // wanted cells blank, full repaint at the next flush
 void setWritePos(int col, int row);
 void setAttribute(uint16_t attr);
