@@ -26,12 +26,10 @@ static const char clearHome[] = "\x1b[;H\x1b[2J";
 static const char pasteOn[] = "\x1b[?2004h";
 static const char pasteOff[] = "\x1b[?2004l";
 
-static bool mouseOn = false;  // wheel reporting was switched on
-
 // Tells the platform layer what undoes the modes now in force.
 static void updateEmergencyReset() {
     std::string s;
-    if (mouseOn) s += "\x1b[?1000l\x1b[?1006l";
+    if (console.mouseOn) s += "\x1b[?1000l\x1b[?1006l";
     if (console.termFlags & TermKeypad) s += keypadLocal;
     if (console.termFlags & TermScreen) {
         s += pasteOff;
@@ -82,9 +80,9 @@ void restoreConsole() {
 void setConsoleInputMode(int mode) {
     // 0x98 adds mouse input to the window input of 0x08.
     bool on = (mode & 0x10) != 0;
-    if (on == mouseOn) return;
+    if (on == console.mouseOn) return;
     outFlush();  // what was written before the switch goes out before it
-    mouseOn = on;
+    console.mouseOn = on;
     plat::consoleSetMouse(on);
     updateEmergencyReset();
 }

@@ -10,6 +10,7 @@ struct ConsoleState {
     int screenRows = 25;    // the window's height in rows, as the editor lays it out
     int startCursorRow = 0; // the terminal's cursor row (0-based) at start-up
     int termFlags = 0;      // the Term* modes the console is in (console.h)
+    bool mouseOn = false;   // mouse-wheel reporting is switched on (setConsoleInputMode)
     // takesImeSequences: true when the terminal is known to understand the input-method control
     // sequences ("\e[<s" save the input method's state, "\e[<0t" close it, "\e[<r" restore it);
     // other terminals may print them as text, so they get none. Set by loadTerminalSequences: the

@@ -33,10 +33,6 @@
 // The screen this file draws into: the console record's.
 static VirtualScreen& vs = console.vs;
 
-// True when the terminal's cursor is where vs.conRow and vs.conCol say: set by each flush,
-// cleared when the screen is allocated (entering screen mode leaves the cursor anywhere).
-static bool cursorKnown = false;
-
 // ---------------------------------------------------------------------------------------------
 // Cells
 
@@ -104,7 +100,7 @@ void allocScreen() {
     fillCells(vs.conChar, vs.conAttr, n, Blank, 0);
     memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
     vs.fullRepaint = false;
-    cursorKnown = false;
+    vs.cursorKnown = false;
 }
 
 void clearScreen() {
@@ -947,7 +943,7 @@ void flushScreen() {
     }
     Pen pen;
     pen.attr = vs.sentAttr;
-    if (cursorKnown) {
+    if (vs.cursorKnown) {
         pen.row = vs.conRow;
         pen.col = vs.conCol;
     }
@@ -968,6 +964,6 @@ void flushScreen() {
     vs.writeRow = row;
     vs.conCol = showCol;
     vs.conRow = showRow;
-    cursorKnown = true;
+    vs.cursorKnown = true;
     outFlush();
 }
