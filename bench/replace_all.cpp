@@ -14,23 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "commands/search.h"
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/sequences.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "frame/commands.h"
-#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "platform/platform.h"
-#include "commands/search.h"
-#include "search/match.h"
 #include "platform/regex.h"
+#include "search/match.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 
@@ -173,12 +173,12 @@ struct KeyFigure {
 // `keys` characters; the time from one key read to the next is what that key cost.
 KeyFigure timePromptKeys(int keys) {
     std::vector<std::string> text;
-    for (int i = 0; i < screenRows * 2; i++)
+    for (int i = 0; i < console.screenRows * 2; i++)
         text.push_back(filler(i, 3000) + " foo " + filler(i + 1, 1500));
     loadText(text);
     EditSlot& s = cur();
-    s.cursorRow = screenRows / 3;
-    s.curLine = screenRows / 3;
+    s.cursorRow = console.screenRows / 3;
+    s.curLine = console.screenRows / 3;
     s.curNode = lineAt(s.curLine);
     loadCurrentLine();
     snprintf(search.text, SearchTextSize, "%s", "q(a");
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
 
     setOutputSink(countOutput);
     setConsoleEventSource(scriptRead, scriptPending);
-    screenCols = 80;
-    screenRows = 25;
+    console.screenCols = 80;
+    console.screenRows = 25;
     allocScreen();
     createOptionStore();
     writeOptionDefaults();
@@ -285,8 +285,8 @@ int main(int argc, char** argv) {
     printf("bracket jump without a partner over the short lines: %.3f s\n",
            timeBracket(makeText(matches, 4, 80)));
 
-    screenCols = cols;
-    screenRows = rows;
+    console.screenCols = cols;
+    console.screenRows = rows;
     allocScreen();
     freeLines();
     editor.reset();

@@ -5,7 +5,7 @@
 #include "commands/search.h"
 #include "config/option_keys.h"
 #include "config/settings.h"
-#include "console/screen_size.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
 #include "input/keymap.h"
@@ -25,10 +25,10 @@ static int textLength() {
 
 // Repaints the row the cursor was drawn on and the one below, so the underline follows it.
 static void underlineRepaint() {
-    if (!settings.Underline || screenCols < 1) return;
+    if (!settings.Underline || console.screenCols < 1) return;
     EditSlot& s = cur();
     int row = s.drawnRow + slotPaneTop() - 1;
-    invalidateRect(0, row, screenCols, 2);
+    invalidateRect(0, row, console.screenCols, 2);
 }
 
 void op_cursor_up() {

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
@@ -31,7 +32,8 @@ static int textLength(const LineBuffer& b) {
 // flush moves the rows below instead of repainting them.
 static void shiftRowAtCursor(int delta) {
     int row = cur().cursorRow + slotPaneTop() - 1;
-    if (vs.lineShift && row >= 0 && row < vs.rows) vs.lineShift[row] += delta;
+    if (console.vs.lineShift && row >= 0 && row < console.vs.rows)
+        console.vs.lineShift[row] += delta;
 }
 
 void refuseLineOverflow() {

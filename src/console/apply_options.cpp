@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "text/lines.h"
 
@@ -20,12 +21,12 @@ static void applyColourMode(const Settings& s) {
     // While the editor owns the screen the console is switched through setScreenMode;
     // otherwise only the bits change, and entering screen mode uses them.
     int colourBits = s.Color256 ? (TermColour | TermColour256) : s.AnsiColor ? TermColour : 0;
-    int wanted = (termFlags & ~(TermColour | TermColour256)) | colourBits;
-    if (wanted != termFlags) {
-        if (termFlags & TermScreen)
+    int wanted = (console.termFlags & ~(TermColour | TermColour256)) | colourBits;
+    if (wanted != console.termFlags) {
+        if (console.termFlags & TermScreen)
             setScreenMode(wanted);
         else
-            termFlags = wanted;
+            console.termFlags = wanted;
     }
 }
 
@@ -61,7 +62,7 @@ void ApplyOptions() {
     readColours(s);
     // The current line is measured by the new rules at once.
     if (validSlot(editor.curSlot)) cur().lineBuf.rules = widthRules();
-    if (termFlags & TermScreen) {
+    if (console.termFlags & TermScreen) {
         outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
         outFlush();
     }

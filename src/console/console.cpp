@@ -7,17 +7,15 @@
 #include <string>
 
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "platform/platform.h"
 
-int termFlags = 0;
-
 // Screen-mode strings of an xterm-compatible terminal: the editor draws on the alternate
 // screen, so leaving it brings back what the shell showed before.
-const char* enterString = "\x1b[?1049h";
-const char* exitString = "\x1b[?1049l";
-const char* cursorVisibleString = "\x1b[?25h";
-const char* cursorInvisibleString = "\x1b[?25l";
+static constexpr const char* enterString = "\x1b[?1049h";
+static constexpr const char* exitString = "\x1b[?1049l";
+static constexpr const char* cursorVisibleString = "\x1b[?25h";
 
 static const char keypadTransmit[] = "\x1b[?1h\x1b=";
 static const char keypadLocal[] = "\x1b[?1l\x1b>";
@@ -28,20 +26,18 @@ static const char clearHome[] = "\x1b[;H\x1b[2J";
 static const char pasteOn[] = "\x1b[?2004h";
 static const char pasteOff[] = "\x1b[?2004l";
 
-static bool mouseOn = false;  // wheel reporting was switched on
-
 // Tells the platform layer what undoes the modes now in force.
 static void updateEmergencyReset() {
     std::string s;
-    if (mouseOn) s += "\x1b[?1000l\x1b[?1006l";
-    if (termFlags & TermKeypad) s += keypadLocal;
-    if (termFlags & TermScreen) {
+    if (console.mouseOn) s += "\x1b[?1000l\x1b[?1006l";
+    if (console.termFlags & TermKeypad) s += keypadLocal;
+    if (console.termFlags & TermScreen) {
         s += pasteOff;
         s += attributeReset;
         s += "\x1b[0 q";
         s += clearHome;
         s += cursorVisibleString;
-        if (termFlags & TermEnterExit) s += exitString;
+        if (console.termFlags & TermEnterExit) s += exitString;
     }
     plat::consoleSetEmergencyReset(s.c_str());
 }
@@ -49,13 +45,13 @@ static void updateEmergencyReset() {
 bool setupConsole() { return plat::consoleOpen(); }
 
 void setScreenMode(int flags) {
-    int old = termFlags;
+    int old = console.termFlags;
     if ((flags & TermScreen) && !(old & TermScreen)) {
         if (flags & TermEnterExit) outText(enterString);
         outText(attributeReset);
         allocScreen();
-        vs.conCol = vs.conRow = 0;
-        vs.curAttr = vs.sentAttr = 0;
+        console.vs.conCol = console.vs.conRow = 0;
+        console.vs.curAttr = console.vs.sentAttr = 0;
         outText(pasteOn);
     }
     if ((flags & TermKeypad) && !(old & TermKeypad)) outText(keypadTransmit);
@@ -67,7 +63,7 @@ void setScreenMode(int flags) {
         outText(cursorVisibleString);
         if (old & TermEnterExit) outText(exitString);
     }
-    termFlags = flags;
+    console.termFlags = flags;
     outFlush();
     updateEmergencyReset();
 }
@@ -84,9 +80,9 @@ void restoreConsole() {
 void setConsoleInputMode(int mode) {
     // 0x98 adds mouse input to the window input of 0x08.
     bool on = (mode & 0x10) != 0;
-    if (on == mouseOn) return;
+    if (on == console.mouseOn) return;
     outFlush();  // what was written before the switch goes out before it
-    mouseOn = on;
+    console.mouseOn = on;
     plat::consoleSetMouse(on);
     updateEmergencyReset();
 }

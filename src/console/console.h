@@ -2,7 +2,7 @@
 // with its enter and exit strings, colour) and giving the console back at exit.
 #pragma once
 
-// termFlags bits.
+// console.termFlags bits.
 enum : int {
     TermKeypad = 1,     // keypad transmit mode
     TermScreen = 2,     // the editor owns the screen
@@ -11,11 +11,9 @@ enum : int {
     TermColour256 = 16, // 256 colours instead of the eight ANSI colours
 };
 
-extern int termFlags;
-
 // Puts the console into raw input and remembers its state (start-up). False without a terminal.
 bool setupConsole();
-// Compares flags with termFlags, sends what changed and stores flags.
+// Compares flags with console.termFlags, sends what changed and stores flags.
 void setScreenMode(int flags);
 // Leaves screen mode and gives the console back as it was found.
 void restoreConsole();

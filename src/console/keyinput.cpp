@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "console/sequences.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "platform/platform.h"
 #include "unicode/utf8.h"
@@ -184,11 +185,11 @@ static int matchKeyCode() {
     int c = first;
     int held[RingSize];  // codes read after the first while a sequence was matching
     int k = 0;
-    int lo = 0, hi = sequenceTable.count;  // candidate entries [lo, hi)
+    int lo = 0, hi = console.sequenceTable.count; // candidate entries [lo, hi)
     for (;;) {
         int firstMatch = -1, lastMatch = -1;
         for (int i = lo; i < hi; i++) {
-            const SequenceEntry& e = sequenceTable.entries[i];
+            const SequenceEntry& e = console.sequenceTable.entries[i];
             if (e.length > k && static_cast<unsigned char>(e.bytes[k]) == c) {
                 // Sorted order puts a complete shorter sequence before the longer ones.
                 if (e.length == k + 1) return e.code;

@@ -11,12 +11,13 @@
 
 #include "config/option_keys.h"
 #include "config/options.h"
-#include "platform/fatal.h"
 #include "console/keynames.h"
+#include "console/state.h"
+#include "platform/fatal.h"
 #include "platform/platform.h"
 
-SequenceTable sequenceTable;
-bool terminalTakesImeSequences = false;
+// The table this file fills and searches: the console record's.
+static SequenceTable& sequenceTable = console.sequenceTable;
 void (*terminalFileReader)(const char* name) = nullptr;
 
 struct BuiltinSequence {
@@ -137,7 +138,7 @@ void loadTerminalSequences() {
         readTerminalFile();
     }
     sortSequences();
-    terminalTakesImeSequences = imeSequencesUnderstood();
+    console.takesImeSequences = imeSequencesUnderstood();
 }
 
 void clearSequences() {

@@ -18,22 +18,12 @@ struct SequenceTable {
     int count = 0;
 };
 
-extern SequenceTable sequenceTable;
-
 // Adds one entry from a key name and a sequence text (nothing for an unparsable name, an empty
 // text, a "&" terminal-database reference or a full table).
 void addSequence(const char* keyName, const char* sequence);
 // Fills the table with the built-in sequences and the terminal file when the rc file defined
 // none, then sorts it (byte-wise unsigned, a prefix before the longer strings it begins).
 void loadTerminalSequences();
-// True when the terminal is known to understand the input-method control sequences ("\e[<s"
-// save the input method's state, "\e[<0t" close it, "\e[<r" restore it); other terminals may
-// print them as text, so they get none. Set by loadTerminalSequences: the option
-// "IMESequences" decides when it is set (in the rc file, in the terminal's own file
-// "term.<name>" or with -D); otherwise the terminal's name (ZIB_TERM, else TERM) decides, and
-// only the terminals that define these sequences, "teraterm" and "rlogin" (also with a
-// "-suffix" such as "teraterm-256color"), take them.
-extern bool terminalTakesImeSequences;
 // Sorts the table (used by loadTerminalSequences and by tests that fill it by hand).
 void sortSequences();
 // Empties the table.

@@ -22,19 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
-#include "config/settings.h"
-#include "console/screen_size.h"
+#include "console/state.h"
 #include "platform/fatal.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
-VirtualScreen vs;
-
-// True when the terminal's cursor is where vs.conRow and vs.conCol say: set by each flush,
-// cleared when the screen is allocated (entering screen mode leaves the cursor anywhere).
-static bool cursorKnown = false;
+// The screen this file draws into: the console record's.
+static VirtualScreen& vs = console.vs;
 
 // ---------------------------------------------------------------------------------------------
 // Cells
@@ -87,8 +84,8 @@ void allocScreen() {
     free(vs.wantMark);
     free(vs.conMark);
     free(vs.lineShift);
-    vs.cols = screenCols > 0 ? screenCols : 1;
-    vs.rows = screenRows > 0 ? screenRows : 1;
+    vs.cols = console.screenCols > 0 ? console.screenCols : 1;
+    vs.rows = console.screenRows > 0 ? console.screenRows : 1;
     size_t n = static_cast<size_t>(vs.cols) * vs.rows;
     vs.wantChar = static_cast<int32_t*>(xmalloc(n * sizeof(int32_t)));
     vs.wantAttr = static_cast<uint16_t*>(xmalloc(n * sizeof(uint16_t)));
@@ -103,7 +100,7 @@ void allocScreen() {
     fillCells(vs.conChar, vs.conAttr, n, Blank, 0);
     memset(vs.lineShift, 0, vs.rows * sizeof(int32_t));
     vs.fullRepaint = false;
-    cursorKnown = false;
+    vs.cursorKnown = false;
 }
 
 void clearScreen() {
@@ -262,7 +259,7 @@ static void attributeBytes(std::string& out, uint16_t& sent, uint16_t want) {
         out += "\x1b[m";
         sent = 0;
     }
-    if (termFlags & TermColour) {
+    if (console.termFlags & TermColour) {
         int sentColour = sent & AttrColour, wantColour = want & AttrColour;
         if (sentColour != 0 && wantColour == 0) {
             out += "\x1b[m";
@@ -271,7 +268,7 @@ static void attributeBytes(std::string& out, uint16_t& sent, uint16_t want) {
         }
         char buf[24];
         if (sentColour != wantColour) {
-            if (termFlags & TermColour256) {
+            if (console.termFlags & TermColour256) {
                 snprintf(buf, sizeof buf, "\x1b[38;5;%dm", wantColour);
                 out += buf;
             } else if (wantColour >= 8 && wantColour <= 15) {
@@ -302,7 +299,7 @@ int parseColour(const char* text) {
         else if (c == 'U' || c == 'u')
             attr |= AttrUnderline;
         else if (c >= '0' && c <= '9') {
-            if (termFlags & TermColour256) {
+            if (console.termFlags & TermColour256) {
                 // The number is kept modulo 256 as it is read: a number past the colour byte
                 // keeps only its colour bits, so it never turns on reverse, underline, bold
                 // or the renderer's own flags, and no length of digits overflows.
@@ -946,7 +943,7 @@ void flushScreen() {
     }
     Pen pen;
     pen.attr = vs.sentAttr;
-    if (cursorKnown) {
+    if (vs.cursorKnown) {
         pen.row = vs.conRow;
         pen.col = vs.conCol;
     }
@@ -967,6 +964,6 @@ void flushScreen() {
     vs.writeRow = row;
     vs.conCol = showCol;
     vs.conRow = showRow;
-    cursorKnown = true;
+    vs.cursorKnown = true;
     outFlush();
 }

@@ -33,6 +33,9 @@ struct VirtualScreen {
     bool fullRepaint = false;
     int writeCol = 0, writeRow = 0;  // where putText writes next; where the cursor is shown
     int conCol = 0, conRow = 0;      // where the terminal's cursor was last sent
+    bool cursorKnown = false;        // the terminal's cursor is at conCol, conRow: set by each
+                                     // flush, cleared by allocScreen (entering screen mode
+                                     // leaves the cursor anywhere)
     uint16_t curAttr = 0;            // attribute for writes
     uint16_t sentAttr = 0;           // attribute the terminal is in
     int cursorRequest = 1;           // 1 show at the write position; 2 park top-right
@@ -43,15 +46,7 @@ struct VirtualScreen {
                                      // longer depends on it since marks share their base cell)
 };
 
-extern VirtualScreen vs;
-
-// Escape strings that depend on the terminal: screen-mode enter/exit and cursor visibility.
-extern const char* enterString;
-extern const char* exitString;
-extern const char* cursorVisibleString;
-extern const char* cursorInvisibleString;
-
-void allocScreen();            // fresh buffers for screenCols x screenRows
+void allocScreen();            // fresh buffers for console.screenCols x console.screenRows
 void clearScreen();            // wanted cells blank, full repaint at the next flush
 void setWritePos(int col, int row);
 void setAttribute(uint16_t attr);

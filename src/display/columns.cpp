@@ -6,7 +6,6 @@
 
 #include "config/settings.h"
 #include "console/vscreen.h"
-#include "console/screen_size.h"
 #include "text/metrics.h"
 
 void putColumns(const char* text, Columns width) {

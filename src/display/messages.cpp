@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "config/settings.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "console/screen_size.h"
 #include "text/metrics.h"
 
 const MessagePair messagePairs[MsgCount] = {
@@ -40,7 +40,7 @@ static bool messageRow(void*, int, int, int, SpanList& spans) {
 }
 
 static void blankLastRow() {
-    setWritePos(0, screenRows - 1);
+    setWritePos(0, console.screenRows - 1);
     setAttribute(0);
     clearToEnd(0);
 }
@@ -53,7 +53,7 @@ int showMessage(const std::string& text) {
         return 0;
     }
     if (messagePaneUp) removePane(&messagePane);
-    messagePane = Pane{0, screenRows - 1, screenCols - 1, 1, nullptr, messageRow};
+    messagePane = Pane{0, console.screenRows - 1, console.screenCols - 1, 1, nullptr, messageRow};
     registerPane(&messagePane);
     messagePaneUp = true;
     drawPane(&messagePane);

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/messages.h"
 #include "display/render.h"
 #include "display/status.h"
-#include "console/screen_size.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "text/metrics.h"
@@ -104,7 +104,7 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
     } else {
         secondStatusPane.x = 0;
         secondStatusPane.y = layout.lowerTop;
-        secondStatusPane.width = screenCols;
+        secondStatusPane.width = console.screenCols;
     }
     SlotScope scope(layout.paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
@@ -119,16 +119,16 @@ static bool dividerRow(void*, int, int, int, SpanList& spans) {
 }
 
 void initPanes() {
-    layout.defaultPaneWidth = screenCols - 1;
-    layout.defaultPaneHeight = screenRows;
+    layout.defaultPaneWidth = console.screenCols - 1;
+    layout.defaultPaneHeight = console.screenRows;
     paneTableCount = 0;
 }
 
 void createStandingPanes() {
     statusPane = Pane{0, 0, layout.defaultPaneWidth, 1, nullptr, statusRow};
     secondStatusPane =
-        Pane{0, screenRows / 2, layout.defaultPaneWidth, 1, nullptr, secondStatusRow};
-    dividerPane = Pane{0, 0, 1, screenRows, nullptr, dividerRow};
+        Pane{0, console.screenRows / 2, layout.defaultPaneWidth, 1, nullptr, secondStatusRow};
+    dividerPane = Pane{0, 0, 1, console.screenRows, nullptr, dividerRow};
     registerPane(&statusPane);
     registerPane(&secondStatusPane);
     registerPane(&dividerPane);
@@ -150,54 +150,55 @@ void computeSplitLayout() {
     layout.paneSlot[0] = editor.curSlot;
     layout.paneSlot[1] = editor.prevSlot;
     if (layout.splitMode == 1) {
-        layout.rowShift = clampShift(layout.rowShift, screenRows / 2 - 1, MinSplitRows);
-        layout.lowerTop = screenRows / 2 + layout.rowShift;
+        layout.rowShift = clampShift(layout.rowShift, console.screenRows / 2 - 1, MinSplitRows);
+        layout.lowerTop = console.screenRows / 2 + layout.rowShift;
         layout.upperRows = std::max(0, layout.lowerTop - 1);
-        layout.lowerRows = std::max(0, screenRows / 2 - layout.rowShift - 1);
+        layout.lowerRows = std::max(0, console.screenRows / 2 - layout.rowShift - 1);
     } else if (layout.splitMode == 2) {
-        layout.colShift = clampShift(layout.colShift, screenCols / 2 - 1, MinSplitCols);
-        layout.rightLeft = layout.colShift + screenCols / 2;
+        layout.colShift = clampShift(layout.colShift, console.screenCols / 2 - 1, MinSplitCols);
+        layout.rightLeft = layout.colShift + console.screenCols / 2;
         layout.leftWidth = std::max(0, layout.rightLeft - 1);
-        layout.rightWidth = std::max(0, screenCols / 2 - layout.colShift - 1);
+        layout.rightWidth = std::max(0, console.screenCols / 2 - layout.colShift - 1);
         dividerPane.x = layout.rightLeft - 1;
     }
     // The other pane's slot keeps its cursor row within its pane.
     if (validSlot(editor.prevSlot) && editor.prevSlot != layout.paneSlot[0]) {
         SlotScope scope(editor.prevSlot);
-        if (layout.splitMode == 1 && cur().cursorRow > screenRows / 2 - 1)
-            cur().cursorRow = screenRows / 4;
+        if (layout.splitMode == 1 && cur().cursorRow > console.screenRows / 2 - 1)
+            cur().cursorRow = console.screenRows / 4;
         setPaneRow(cur().cursorRow);
     }
-    if (layout.splitMode == 1 && validSlot(editor.curSlot) && cur().cursorRow > screenRows / 2 - 1)
-        cur().cursorRow = screenRows / 4;
+    if (layout.splitMode == 1 && validSlot(editor.curSlot) &&
+        cur().cursorRow > console.screenRows / 2 - 1)
+        cur().cursorRow = console.screenRows / 4;
 }
 
 void invalidateActivePane() {
-    VirtualScreen& v = vs;
+    VirtualScreen& v = console.vs;
     v.regionWhole = true;
     if (layout.splitMode == 0) {
         v.regionMode = v.regionTop = v.regionLeft = v.regionRows = v.regionCols = 0;
     } else if (layout.splitMode == 1) {
         v.regionMode = 1;
         v.regionLeft = 0;
-        v.regionCols = screenCols;
+        v.regionCols = console.screenCols;
         if (layout.paneSlot[0] == editor.curSlot) {
             v.regionTop = 1;
             v.regionRows = layout.upperRows;
         } else {
             v.regionTop = layout.upperRows + 2;
-            v.regionRows = screenRows;
+            v.regionRows = console.screenRows;
         }
     } else {
         v.regionMode = 2;
         v.regionTop = 1;
-        v.regionRows = screenRows;
+        v.regionRows = console.screenRows;
         if (layout.paneSlot[0] == editor.curSlot) {
             v.regionLeft = 0;
             v.regionCols = layout.leftWidth;
         } else {
             v.regionLeft = layout.leftWidth;
-            v.regionCols = screenCols;
+            v.regionCols = console.screenCols;
         }
     }
 }
@@ -205,7 +206,7 @@ void invalidateActivePane() {
 int slotPaneRows() {
     if (layout.splitMode == 1)
         return layout.paneSlot[1] == editor.curSlot ? layout.lowerRows : layout.upperRows;
-    return screenRows - 1;
+    return console.screenRows - 1;
 }
 
 int slotPaneTop() {
@@ -221,7 +222,7 @@ int slotPaneLeft() {
 int slotPaneWidth() {
     if (layout.splitMode == 2)
         return layout.paneSlot[1] == editor.curSlot ? layout.rightWidth : layout.leftWidth;
-    return screenCols - 1;
+    return console.screenCols - 1;
 }
 
 int slotTextWidth() {
@@ -261,7 +262,7 @@ void afterLayoutChange() {
     }
     invalidateActivePane();
     clearMessage();
-    setWritePos(0, screenRows - 1);
+    setWritePos(0, console.screenRows - 1);
     clearToEnd(0);
 }
 

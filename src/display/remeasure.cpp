@@ -3,9 +3,10 @@
 #include "display/remeasure.h"
 
 #include "config/settings.h"
+#include "console/screen_size.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "console/screen_size.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
@@ -13,17 +14,17 @@
 void remeasureScreen() {
     int cols = 0, rows = 0;
     if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows) &&
-        (cols != screenCols || rows != screenRows)) {
-        screenCols = cols;
-        screenRows = rows;
+        (cols != console.screenCols || rows != console.screenRows)) {
+        console.screenCols = cols;
+        console.screenRows = rows;
         allocScreen();
     }
-    layout.defaultPaneWidth = screenCols - 1;
-    layout.defaultPaneHeight = screenRows;
-    // The cursor may rest on the pane's rows 1 .. screenRows - 2 only: the last screen row is
-    // the message line.
-    if (validSlot(editor.curSlot) && cur().cursorRow > screenRows - 2)
-        cur().cursorRow = screenRows > 3 ? screenRows / 2 : 1;
+    layout.defaultPaneWidth = console.screenCols - 1;
+    layout.defaultPaneHeight = console.screenRows;
+    // The cursor may rest on the pane's rows 1 .. console.screenRows - 2 only: the last screen row
+    // is the message line.
+    if (validSlot(editor.curSlot) && cur().cursorRow > console.screenRows - 2)
+        cur().cursorRow = console.screenRows > 3 ? console.screenRows / 2 : 1;
     if (layout.splitMode != 0) {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
@@ -31,9 +32,9 @@ void remeasureScreen() {
         if (validSlot(editor.curSlot)) setPaneRow(cur().cursorRow);
         invalidateActivePane();
     }
-    statusPane.width = screenCols - 1;
-    secondStatusPane.width = screenCols - 1;
-    dividerPane.height = screenRows;
+    statusPane.width = console.screenCols - 1;
+    secondStatusPane.width = console.screenCols - 1;
+    dividerPane.height = console.screenRows;
     if (validSlot(editor.curSlot)) {
         // The text width of the current line follows the new pane width.
         int pos = cur().lineBuf.bytePos;

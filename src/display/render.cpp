@@ -8,7 +8,7 @@
 
 #include "config/keywords.h"
 #include "config/settings.h"
-#include "console/screen_size.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/panes.h"
@@ -348,7 +348,8 @@ void drawSlotText(bool active) {
         int d = s.drawnTopBefore - (top - 1);
         int firstRow =
             (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
-        if (d != 0 && std::abs(d) < rows - 3 && firstRow < vs.rows) vs.lineShift[firstRow] += d;
+        if (d != 0 && std::abs(d) < rows - 3 && firstRow < console.vs.rows)
+            console.vs.lineShift[firstRow] += d;
     }
 
     const Line* line = top >= 1 ? lineAt(top) : nullptr;

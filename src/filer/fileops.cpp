@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <climits>
 
+#include "config/paths.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/listing.h"
 #include "filer/window.h"
-#include "console/screen_size.h"
-#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
@@ -437,7 +437,7 @@ int menuInMiddle(std::initializer_list<MsgId> items) {
     std::vector<std::string> texts;
     for (MsgId id : items)
         texts.push_back(msg(id));
-    int choice = ShowMenu(nullptr, screenCols / 2, screenRows / 2, texts);
+    int choice = ShowMenu(nullptr, console.screenCols / 2, console.screenRows / 2, texts);
     repaintAll();
     return choice;
 }

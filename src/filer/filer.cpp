@@ -7,21 +7,21 @@
 #include <algorithm>
 #include <climits>
 
+#include "config/history.h"
 #include "config/masks.h"
 #include "config/options.h"
+#include "config/paths.h"
 #include "config/settings.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "display/remeasure.h"
 #include "display/render.h"
 #include "filer/fileops.h"
-#include "filer/window.h"
-#include "config/history.h"
-#include "display/remeasure.h"
-#include "input/command_codes.h"
-#include "console/screen_size.h"
-#include "config/paths.h"
 #include "filer/shell.h"
+#include "filer/window.h"
+#include "input/command_codes.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
@@ -53,7 +53,7 @@ static std::string resolveInWindow(const std::string& text, const FilerWindow& w
 // Width of the filer's input boxes: half the editing width, 40 at least, one less below 62,
 // 60 at most; odd when ambiguous characters are wide.
 static int filerInputWidth() {
-    int p = validSlot(editor.curSlot) ? slotPaneWidth() : screenCols - 1;
+    int p = validSlot(editor.curSlot) ? slotPaneWidth() : console.screenCols - 1;
     int h = p / 2;
     int w = h <= 40 ? 40 : h < 62 ? h - 1 : 60;
     if (settings.Ambiguous && !(w & 1)) w++;
@@ -226,7 +226,8 @@ static void dirMenu() {
     for (auto it = dirs.rbegin(); it != dirs.rend() && taken < settings.DirHistoryCount;
          ++it, ++taken)
         places.push_back(it->text);
-    if (int(places.size()) > screenRows - 3) places.resize(size_t(std::max(screenRows - 3, 0)));
+    if (int(places.size()) > console.screenRows - 3)
+        places.resize(size_t(std::max(console.screenRows - 3, 0)));
     if (places.empty()) return;
     std::vector<std::string> texts;
     for (size_t i = 0; i < places.size(); i++) {
@@ -360,7 +361,7 @@ bool runFiler(std::string& name) {
         drawAllPanes();
         if (!keepMessage) clearMessage();
         keepMessage = false;
-        vs.cursorRequest = 2;
+        console.vs.cursorRequest = 2;
         int code = readCommand(MapFiler);
         if (isTextCode(code)) {
             int ch = code & 0xFF;

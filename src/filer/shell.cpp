@@ -9,9 +9,10 @@
 #include "console/console.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/state.h"
+#include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/messages.h"
-#include "console/vscreen.h"
 #include "display/remeasure.h"
 #include "filer/filer.h"
 #include "input/lineinput.h"
@@ -64,7 +65,7 @@ static void waitForKeyOnOwnScreen() {
 }
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {
-    int flags = termFlags;
+    int flags = console.termFlags;
     // ^C typed from here on must not end the editor, though the terminal signals it again.
     plat::holdKeyboardSignals(true);
     restoreConsole();

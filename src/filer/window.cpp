@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "config/paths.h"
 #include "config/settings.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "filer/entryline.h"
-#include "console/screen_size.h"
-#include "config/paths.h"
 #include "platform/platform.h"
 
 FilerState filerState;
@@ -20,7 +20,7 @@ static std::string driveDirectories[26];
 // ---- Layout and set-up -----------------------------------------------------------------------
 
 void layoutFilerWindows() {
-    int width = screenCols / 2;
+    int width = console.screenCols / 2;
     if (settings.FrameChar >= 2) {
         width--;
         if (settings.Ambiguous) width &= ~1;
@@ -32,7 +32,7 @@ void layoutFilerWindows() {
         w.list.pane.x = i * width;
         w.list.pane.y = 1;
         w.list.pane.width = width;
-        w.list.pane.height = std::max(screenRows - 1, 1);
+        w.list.pane.height = std::max(console.screenRows - 1, 1);
     }
 }
 
@@ -169,7 +169,8 @@ void unloadWindow(FilerWindow& w) {
 
 void loadWindow(FilerWindow& w) {
     int index = int(&w - filerState.windows);
-    if (settings.NFD) invalidateRect(index * w.width, 1, w.width, std::max(screenRows - 1, 1));
+    if (settings.NFD)
+        invalidateRect(index * w.width, 1, w.width, std::max(console.screenRows - 1, 1));
     if (w.loaded) clearList(w.list);
     w.cursorName = recallCursor(w.path);
     w.entries = readListing(w.path);
@@ -183,7 +184,7 @@ void loadWindow(FilerWindow& w) {
     w.list.top = w.list.cursor = 0;
     w.list.pane.x = index * w.width;
     w.list.pane.y = 1;
-    w.list.pane.height = std::max(screenRows - 1, 1);
+    w.list.pane.height = std::max(console.screenRows - 1, 1);
     fillList(w.list, int(w.sorted.size()), fillEntry, &w);
     w.list.pane.width = w.width;
     w.loaded = true;

@@ -7,22 +7,22 @@
 #include <cstring>
 #include <string>
 
+#include "config/history.h"
 #include "config/keywords.h"
+#include "config/paths.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
 #include "files/duplicate.h"
-#include "config/history.h"
 #include "files/loader.h"
 #include "files/lockfile.h"
 #include "files/writer.h"
-#include "console/screen_size.h"
-#include "config/paths.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
@@ -192,7 +192,7 @@ int openPrompt(MsgId title, int noAsk) {
     for (;;) {
         drawAllPanes();
         std::string input;
-        int row = validSlot(editor.curSlot) ? -1 : startCursorRow;
+        int row = validSlot(editor.curSlot) ? -1 : console.startCursorRow;
         if (lineInput(msg(title), input, promptWidth(), 2048, InputFileName, row) < 0) {
             clearMessage();
             return 0;

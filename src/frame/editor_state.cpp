@@ -2,6 +2,7 @@
 #include "frame/editor_state.h"
 
 #include "config/settings.h"
+#include "console/state.h"
 #include "display/panes.h"
 #include "filer/window.h"
 #include "files/duplicate.h"
@@ -20,4 +21,5 @@ void resetEditorState() {
     settings.reset();
     filerState.reset();
     search.reset();
+    console.reset();
 }

@@ -5,30 +5,31 @@
 #include <clocale>
 #include <cstdio>
 
+#include "commands/search.h"
+#include "commands/text_edit.h"
+#include "config/history.h"
 #include "config/keywords.h"
 #include "config/options.h"
+#include "config/settings.h"
 #include "console/console.h"
 #include "console/keyinput.h"
+#include "console/screen_size.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "console/widthprobe.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
-#include "config/history.h"
 #include "files/lockfile.h"
-#include "files/slots.h"
-#include "config/settings.h"
 #include "files/recovery.h"
+#include "files/slots.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
-#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
-#include "commands/search.h"
 #include "platform/regex.h"
-#include "commands/text_edit.h"
 #include "text/editing.h"
 #include "text/lines.h"
 
@@ -74,11 +75,11 @@ static void startUp(int argc, char** argv) {
     installSearchCommands();
 
     std::string ssh;
-    vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);
+    console.vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);
     int cols = 80, rows = 25;
     if (plat::consoleSize(cols, rows) && boundScreenSize(cols, rows)) {
-        screenCols = cols;
-        screenRows = rows;
+        console.screenCols = cols;
+        console.screenRows = rows;
     }
 
     allocScreen();
@@ -108,7 +109,7 @@ static void mainLoop() {
     while (validSlot(editor.curSlot)) {
         redrawSlots();
         drawAllPanes();
-        vs.cursorRequest = 1;
+        console.vs.cursorRequest = 1;
         int code = readCommand(MapEditor, true);
         clearMessage();
         runCommandCode(code);

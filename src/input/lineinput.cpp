@@ -5,17 +5,17 @@
 #include <cctype>
 #include <cstring>
 
+#include "config/history.h"
 #include "config/masks.h"
+#include "config/paths.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "config/history.h"
 #include "input/command_codes.h"
-#include "console/screen_size.h"
-#include "config/paths.h"
 #include "input/keymap.h"
 #include "input/menu.h"
 #include "input/readcommand.h"
@@ -155,12 +155,14 @@ static void placeInputBox(InputBox& box, int kind, int row) {
     int width = box.width;
     int x, y;
     if (validSlot(editor.curSlot)) {
-        x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), screenCols - 3 - width);
-        y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, screenRows - 4);
+        x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), console.screenCols - 3 - width);
+        y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, console.screenRows - 4);
     } else {
         x = 0;
-        y = kind == InputFileName ? std::min(screenRows - 4, startCursorRow)
-            : row < 0 ? 1 : row >= screenRows - 2 ? screenRows - 6 : row;
+        y = kind == InputFileName ? std::min(console.screenRows - 4, console.startCursorRow)
+            : row < 0             ? 1
+            : row >= console.screenRows - 2 ? console.screenRows - 6
+                                            : row;
     }
     if (kind == InputFilerPath) y = 1;
     x = std::max(x, 0);
@@ -213,10 +215,10 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     // a key typed into the field changes only the box.
     bool textStale = true;
     while (!result) {
-        if (textStale || vs.fullRepaint) redrawSlots();
+        if (textStale || console.vs.fullRepaint) redrawSlots();
         textStale = false;
         drawAllPanes();
-        vs.cursorRequest = 1;
+        console.vs.cursorRequest = 1;
         setWritePos(x + f.origin + f.screenCol, y + 1);
         int code = readCommand(MapSys, true);
         if (code == CommandNone) textStale = true; // a size change, or a key that did nothing

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "config/settings.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "input/command_codes.h"
-#include "console/screen_size.h"
 #include "input/keymap.h"
 #include "input/prompts.h"
 #include "input/readcommand.h"
@@ -92,7 +92,7 @@ void initList(MenuList& list) {
     list.footer.clear();
     list.inactive = 0;
     list.top = list.cursor = 0;
-    list.pane = Pane{0, 1, screenCols - 1, screenRows - 1, &list, listRow};
+    list.pane = Pane{0, 1, console.screenCols - 1, console.screenRows - 1, &list, listRow};
 }
 
 static void sizeList(MenuList& list) {
@@ -103,11 +103,12 @@ static void sizeList(MenuList& list) {
         width = w + (list.popup ? 5 : 6);
         width += width & 1;
     }
-    width = std::min(width, screenCols - 1);
-    int height = std::min<int>(int(list.items.size()) + 2, screenRows - 2);
+    width = std::min(width, console.screenCols - 1);
+    int height = std::min<int>(int(list.items.size()) + 2, console.screenRows - 2);
     list.pane.width = width;
     list.pane.height = height;
-    if (list.pane.y + height > screenRows) list.pane.y = std::max(0, screenRows - height);
+    if (list.pane.y + height > console.screenRows)
+        list.pane.y = std::max(0, console.screenRows - height);
     list.pane.userData = &list;
     list.pane.produceRow = listRow;
 }
@@ -179,7 +180,7 @@ int runList(MenuList& list) {
     int result = -1;
     for (;;) {
         drawAllPanes();
-        vs.cursorRequest = 2;
+        console.vs.cursorRequest = 2;
         int code = readCommand(MapSys);
         int c = list.top + list.cursor;
         int page = list.pane.height - 2;
@@ -206,7 +207,7 @@ int runList(MenuList& list) {
     imeRestore();
     clearList(list);
     removePane(&list.pane);
-    vs.cursorRequest = 1;
+    console.vs.cursorRequest = 1;
     return result == -2 ? -1 : result;
 }
 
@@ -219,7 +220,8 @@ int ShowMenu(const char* title, int column, int row, const std::vector<std::stri
     if (column < 0) column = 0;
     if (row < 0) row = 1;
     if (settings.FrameChar >= 2 && settings.Ambiguous && (column & 1)) column--;
-    if (screenRows - n - 3 >= 0 && row > screenRows - n - 3) row = screenRows - n - 3;
+    if (console.screenRows - n - 3 >= 0 && row > console.screenRows - n - 3)
+        row = console.screenRows - n - 3;
     list.pane.x = column;
     list.pane.y = row;
     fillList(list, n, [](int i, MenuItem& item, void* d) {

@@ -7,13 +7,13 @@
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/sequences.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "console/screen_size.h"
 #include "input/readcommand.h"
 
 void imeSuspend() {
-    if (!settings.IMEControl || !terminalTakesImeSequences) return;
+    if (!settings.IMEControl || !console.takesImeSequences) return;
     // There is no input-method window to ask on a terminal; the two sequences tell a terminal
     // that manages one to save its state and close it.
     outText("\x1b[<s");
@@ -22,7 +22,7 @@ void imeSuspend() {
 }
 
 void imeRestore() {
-    if (!settings.IMEControl || !terminalTakesImeSequences) return;
+    if (!settings.IMEControl || !console.takesImeSequences) return;
     outText("\x1b[<r");
     outFlush();
 }

@@ -18,7 +18,7 @@ int askYesNo(const std::string& question);
 int askYesNoCancel(const std::string& question);
 
 // The input-method switch around a wait for one key (prefix keys, prompts, menus): with
-// IMEControl on and a terminal known to understand it (terminalTakesImeSequences), tells the
+// IMEControl on and a terminal known to understand it (console.takesImeSequences), tells the
 // terminal to save and close its input method, and afterwards to restore it.
 void imeSuspend();
 void imeRestore();

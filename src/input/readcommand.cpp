@@ -7,15 +7,15 @@
 
 #include "config/settings.h"
 #include "console/keyinput.h"
+#include "console/keynames.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "input/command_codes.h"
-#include "console/screen_size.h"
 #include "input/keymap.h"
-#include "console/keynames.h"
 #include "input/prompts.h"
 #include "text/lines.h"
 #include "text/metrics.h"
@@ -101,16 +101,16 @@ static void takeResize() {
 // takeResize for a wait that shows the cursor somewhere of its own: afterwards the cursor goes
 // back there (clamped to the new size), or wherever afterRepaint puts it.
 static void takeResizeKeepingCursor(void (*afterRepaint)()) {
-    int col = vs.writeCol, row = vs.writeRow;
-    bool onMessageLine = row == screenRows - 1;
+    int col = console.vs.writeCol, row = console.vs.writeRow;
+    bool onMessageLine = row == console.screenRows - 1;
     takeResize();
     if (afterRepaint) {
         afterRepaint();
         return;
     }
     // A cursor on the message line (after a question) moves with it to the new last row.
-    if (onMessageLine || row >= screenRows) row = screenRows - 1;
-    setWritePos(col < screenCols ? col : screenCols - 1, row);
+    if (onMessageLine || row >= console.screenRows) row = console.screenRows - 1;
+    setWritePos(col < console.screenCols ? col : console.screenCols - 1, row);
 }
 
 

@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
-#include "console/screen_size.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/editor_state.h"
@@ -57,8 +57,8 @@ protected:
     void SetUp() override {
         resetEditorState();
         settings.Japanese = 0;
-        screenCols = 80;
-        screenRows = 24;
+        console.screenCols = 80;
+        console.screenRows = 24;
         allocScreen();
         keys.clear();
         bells = 0;

@@ -1,5 +1,6 @@
 // Typing, line breaks, joins, deletions and case toggling on a slot built through the line
 // store, including the refusals at the line limit and the line ends of split and joined lines.
+#include "console/state.h"
 #include "text/editing.h"
 
 #include "edit_fixture.h"
@@ -184,7 +185,7 @@ TEST_F(EditingTest, NewLineAboveTheCursor) {
     EXPECT_EQ(cur().lineCount, 4);
     EXPECT_EQ(cur().modified, 1);
     EXPECT_EQ(endings()[1], EndNone);
-    EXPECT_EQ(vs.lineShift[row + slotPaneTop() - 1], 1);
+    EXPECT_EQ(console.vs.lineShift[row + slotPaneTop() - 1], 1);
     EXPECT_EQ(undoDepth(), 0);
     op_cursor_down();
     EXPECT_EQ(bufText(), "two");
@@ -204,7 +205,7 @@ TEST_F(EditingTest, BackspaceAtLineStartJoinsAndUndoSplitsAgain) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"l1", "l2", "l3", "l4l5", "l6"}));
     EXPECT_EQ(curLine(), 4);
     EXPECT_EQ(bytePos(), 2);
-    EXPECT_EQ(vs.lineShift[cur().cursorRow + slotPaneTop() - 1], -1);
+    EXPECT_EQ(console.vs.lineShift[cur().cursorRow + slotPaneTop() - 1], -1);
     ASSERT_EQ(undoDepth(), 1);
     EXPECT_EQ(undoEntry(0)->tag, UndoBefore);
     EXPECT_EQ(undoEntry(0)->text, "\n");

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "../commands/edit_fixture.h"
-#include "config/option_keys.h"
-#include "console/apply_options.h"
-#include "config/options.h"
 #include "commands/option_menu.h"
-#include "platform/regex.h"
+#include "config/option_keys.h"
+#include "config/options.h"
+#include "console/apply_options.h"
 #include "console/console.h"
+#include "console/state.h"
 #include "frame/commands.h"
+#include "platform/regex.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ class OptionMenu : public EditFixture {
         setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
         writeOptionDefaults();
         regexAvailable = 0;
-        termFlags = 0;
         ApplyOptions();
     }
     std::string option(const char* name) {

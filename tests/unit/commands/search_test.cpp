@@ -19,8 +19,8 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
-#include "console/screen_size.h"
 #include "console/sequences.h"
+#include "console/state.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/commands.h"
@@ -98,8 +98,8 @@ void* textSource(char* buf, void* state, uint8_t* ending) {
 // The screen row as text, the right halves of wide characters left out.
 std::string screenRow(int row) {
     std::string out;
-    for (int c = 0; c < vs.cols; c++) {
-        int32_t cell = vs.wantChar[size_t(row) * vs.cols + c];
+    for (int c = 0; c < console.vs.cols; c++) {
+        int32_t cell = console.vs.wantChar[size_t(row) * console.vs.cols + c];
         if (cell == CellPlaceholder) continue;
         uint32_t v = uint32_t(cell);
         char bytes[5] = {};
@@ -113,7 +113,7 @@ std::string screenRow(int row) {
 
 std::string wholeScreen() {
     std::string out;
-    for (int r = 0; r < vs.rows; r++)
+    for (int r = 0; r < console.vs.rows; r++)
         out += screenRow(r) + "\n";
     return out;
 }
@@ -122,20 +122,19 @@ class SearchCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         setOutputSink(discard);
-        screenCols = 80;
-        screenRows = 24;
-        allocScreen();
         savedRegex = regexAvailable;
         regexAvailable = 0;
         createOptionStore();
         writeOptionDefaults();
         resetEditorState();
+        console.screenCols = 80;
+        console.screenRows = 24;
+        allocScreen();
         settings.Japanese = 0;
         settings.NoCase = 0;
         settings.SearchReg = 0;
         settings.SearchWord = 0;
         installKeyMaps();
-        clearSequences(); // no terminal sequences: an Escape key stays a key
         script.clear();
         readsPastEnd = 0;
         beforeKey = nullptr;
@@ -389,7 +388,7 @@ TEST_F(SearchCommands, QuestionPerMatch) {
         beforeKey = [&] {
             if (shownAttrs.empty() && currentMessage() == "Replace ? (Y/N) ")
                 for (int col = 0; col < 4; col++)
-                    shownAttrs.push_back(vs.wantAttr[1 * vs.cols + col]);
+                    shownAttrs.push_back(console.vs.wantAttr[1 * console.vs.cols + col]);
         };
         replace(c.from, "X", 'A', 'n', c.answers);
         beforeKey = nullptr;
@@ -636,8 +635,8 @@ TEST_F(SearchCommands, ReplaceAllOverTheStoredPiecesOfALongLine) {
 std::vector<std::string> shownMessages;
 void captureMessageLine(const char*, size_t) {
     std::string row;
-    for (int c = 0; c < vs.cols; c++) {
-        int32_t cell = vs.conChar[size_t(vs.rows - 1) * vs.cols + c];
+    for (int c = 0; c < console.vs.cols; c++) {
+        int32_t cell = console.vs.conChar[size_t(console.vs.rows - 1) * console.vs.cols + c];
         row += cell > 0 && cell < 0x80 ? char(cell) : ' ';
     }
     row.erase(row.find_last_not_of(' ') + 1);

@@ -14,6 +14,7 @@
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "console/sequences.h"
+#include "console/state.h"
 #include "frame/commands.h"
 #include "input/keymap.h"
 
@@ -393,9 +394,9 @@ TEST_F(RcTest, SequenceAndMaskSections) {
              "!r m:mask\n*.c *.h : ignored\n"
              "!r m:other\n*.x\n"
              "!r M:MASK\n*.txt\n");
-    ASSERT_EQ(sequenceTable.count, 1);
-    EXPECT_STREQ(sequenceTable.entries[0].bytes, "\x1b[A");
-    EXPECT_EQ(sequenceTable.entries[0].code, 0xFF52);
+    ASSERT_EQ(console.sequenceTable.count, 1);
+    EXPECT_STREQ(console.sequenceTable.entries[0].bytes, "\x1b[A");
+    EXPECT_EQ(console.sequenceTable.entries[0].code, 0xFF52);
     EXPECT_EQ(options.maskMenuEntries, (Words{"*.c", "*.h", "*.txt"}));
 }
 

@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "config/option_keys.h"
-#include "console/apply_options.h"
 #include "config/options.h"
-#include "platform/regex.h"
 #include "config/settings.h"
-#include "text/metrics.h"
-#include "text/lines.h"
+#include "console/apply_options.h"
 #include "console/console.h"
 #include "console/output.h"
+#include "console/state.h"
 #include "frame/commands.h"
 #include "input/keymap.h"
+#include "platform/regex.h"
+#include "text/lines.h"
+#include "text/metrics.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ protected:
         setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
         writeOptionDefaults();
         regexAvailable = 0;
-        termFlags = 0;
+        console.reset();
         settings = Settings();
         sent.clear();
         setOutputSink(capture);
     }
     void TearDown() override {
         setOutputSink(nullptr);
-        termFlags = 0;
+        console.reset();
         static char* none[1] = {nullptr};
         keys.boundArgs = none;
     }
@@ -142,7 +143,7 @@ TEST_F(SettingsTest, DefaultsApplied) {
     EXPECT_EQ(s.col_ccomment, 10);
     EXPECT_EQ(s.HideExt.patterns, (std::vector<std::string>{"*.obj", "*.bak", "*.exe", "*.dll"}));
     EXPECT_EQ(s.CExt.patterns, (std::vector<std::string>{"*.h", "*.c", "*.cpp"}));
-    EXPECT_EQ(termFlags, TermColour);  // not in screen mode: only the bits
+    EXPECT_EQ(console.termFlags, TermColour); // not in screen mode: only the bits
     EXPECT_EQ(sent, "");              // and no cursor shape sent
 }
 
@@ -294,22 +295,22 @@ TEST_F(SettingsTest, RegexOptionsReadOffWithoutTheLibrary) {
 }
 
 TEST_F(SettingsTest, ColourModeFollowsAnsiColorAndColor256) {
-    termFlags = TermKeypad | TermScreen | TermEnterExit | TermColour;
+    console.termFlags = TermKeypad | TermScreen | TermEnterExit | TermColour;
     SetOption("Color256", "on");
-    EXPECT_EQ(termFlags & (TermColour | TermColour256), TermColour | TermColour256);
-    EXPECT_EQ(termFlags & TermScreen, TermScreen);
+    EXPECT_EQ(console.termFlags & (TermColour | TermColour256), TermColour | TermColour256);
+    EXPECT_EQ(console.termFlags & TermScreen, TermScreen);
     SetOption("col_search", "196");
     EXPECT_EQ(settings.col_search, 196);  // colour numbers read whole in 256-colour mode
     SetOption("Color256", "off");
-    EXPECT_EQ(termFlags & (TermColour | TermColour256), TermColour);
+    EXPECT_EQ(console.termFlags & (TermColour | TermColour256), TermColour);
     EXPECT_EQ(settings.col_search, 9 | 17 | 14);  // each digit d ORed in as d + 8
     SetOption("AnsiColor", "off");
-    EXPECT_EQ(termFlags & (TermColour | TermColour256), 0);
-    EXPECT_EQ(termFlags & TermScreen, TermScreen);
+    EXPECT_EQ(console.termFlags & (TermColour | TermColour256), 0);
+    EXPECT_EQ(console.termFlags & TermScreen, TermScreen);
 
-    termFlags = 0;  // outside screen mode only the bits change
+    console.termFlags = 0; // outside screen mode only the bits change
     SetOption("Color256", "on");
-    EXPECT_EQ(termFlags, TermColour | TermColour256);
+    EXPECT_EQ(console.termFlags, TermColour | TermColour256);
 }
 
 TEST_F(SettingsTest, ZenSpaceCharNeedsOneThreeByteCharacter) {
@@ -346,7 +347,7 @@ TEST_F(SettingsTest, SetOptionToggles) {
 }
 
 TEST_F(SettingsTest, OptSetOverWriteTogglesAndSendsTheCursorShape) {
-    termFlags = TermScreen | TermColour;
+    console.termFlags = TermScreen | TermColour;
     char key[] = "OverWrite";
     char* args[] = {key, nullptr};
     keys.boundArgs = args;

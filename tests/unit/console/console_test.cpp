@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "console/output.h"
+#include "console/state.h"
 #include "console/vscreen.h"
-#include "console/screen_size.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,14 +26,13 @@ void capture(const char* bytes, size_t n) { sent.append(bytes, n); }
 class ScreenMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        screenCols = 80;
-        screenRows = 24;
-        termFlags = 0;
+        console.reset();
+        console.screenRows = 24;
         sent.clear();
         setOutputSink(capture);
     }
     void TearDown() override {
-        termFlags = 0;
+        console.reset();
         setOutputSink(nullptr);
     }
     std::string switchTo(int flags) {
@@ -49,11 +48,11 @@ const std::string leaveBytes = "\x1b[?1l\x1b>\x1b[?2004l\x1b[m\x1b[;H\x1b[2J\x1b
 
 TEST_F(ScreenMode, EnterAndLeaveSendExactBytes) {
     EXPECT_EQ(switchTo(15), "\x1b[?1049h\x1b[m\x1b[?2004h\x1b[?1h\x1b=");
-    EXPECT_EQ(termFlags, 15);
+    EXPECT_EQ(console.termFlags, 15);
     EXPECT_EQ(switchTo(15), "");
     EXPECT_EQ(switchTo(15 | TermColour256), "");  // colour bits only change what the flush sends
     EXPECT_EQ(switchTo(0), leaveBytes);
-    EXPECT_EQ(termFlags, 0);
+    EXPECT_EQ(console.termFlags, 0);
     EXPECT_EQ(switchTo(0), "");
 }
 
@@ -65,15 +64,15 @@ TEST_F(ScreenMode, WithoutEnterExitTheAlternateScreenIsLeftAlone) {
 }
 
 TEST_F(ScreenMode, EnteringForgetsWhatTheTerminalWasBelievedToShow) {
-    vs.conCol = 7;
-    vs.conRow = 3;
-    vs.curAttr = 0x100;
-    vs.sentAttr = 0x200;
+    console.vs.conCol = 7;
+    console.vs.conRow = 3;
+    console.vs.curAttr = 0x100;
+    console.vs.sentAttr = 0x200;
     switchTo(15);
-    EXPECT_EQ(vs.conCol, 0);
-    EXPECT_EQ(vs.conRow, 0);
-    EXPECT_EQ(vs.curAttr, 0);
-    EXPECT_EQ(vs.sentAttr, 0);
+    EXPECT_EQ(console.vs.conCol, 0);
+    EXPECT_EQ(console.vs.conRow, 0);
+    EXPECT_EQ(console.vs.curAttr, 0);
+    EXPECT_EQ(console.vs.sentAttr, 0);
 }
 
 TEST_F(ScreenMode, RestoreLeavesScreenModeAndResetsTheTerminal) {
@@ -81,7 +80,7 @@ TEST_F(ScreenMode, RestoreLeavesScreenModeAndResetsTheTerminal) {
     sent.clear();
     restoreConsole();
     EXPECT_EQ(sent, leaveBytes + "\x1b[0m\x1b[0 q");
-    EXPECT_EQ(termFlags, 0);
+    EXPECT_EQ(console.termFlags, 0);
 }
 
 // A termination signal while the editor owns the screen sends what undoes every mode in force,
@@ -101,7 +100,7 @@ TEST(EmergencyReset, FollowsTheModes) {
         dup2(s, 1);
         close(master);
         setOutputSink(nullptr);
-        termFlags = 0;
+        console.termFlags = 0;
         if (!setupConsole()) _exit(101);
         plat::onConsoleClose(nullptr);
         setScreenMode(15);

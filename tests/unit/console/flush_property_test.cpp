@@ -6,6 +6,7 @@
 // cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor. A
 // second property feeds the flushes byte by byte and checks that rows which already show right
 // stay right between any two operations.
+#include "console/state.h"
 #include "console/vscreen.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 
 #include "console/console.h"
 #include "console/output.h"
-#include "console/screen_size.h"
 
 namespace {
 
@@ -94,14 +94,11 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
   protected:
     void SetUp() override {
         auto [cols, rows, seed] = GetParam();
-        screenCols = cols;
-        screenRows = rows;
-        termFlags = TermScreen | TermColour | TermColour256;
+        console.reset();
+        console.screenCols = cols;
+        console.screenRows = rows;
+        console.termFlags = TermScreen | TermColour | TermColour256;
         allocScreen();
-        vs.curAttr = vs.sentAttr = 0;
-        vs.cursorRequest = 1;
-        vs.regionMode = 0;
-        vs.regionWhole = false;
         term = vterm_new(rows, cols);
         vterm_set_utf8(term, 1);
         screen = vterm_obtain_screen(term);
@@ -116,7 +113,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         setOutputSink(nullptr);
         vterm_free(term);
         term = nullptr;
-        termFlags = 0;
+        console.reset();
     }
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -145,10 +142,10 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     // Shifts the wanted cells of a row sideways by k from col, as typing or deleting does,
     // then blanks any wide character the shift broke.
     void shiftRow(int row, int col, int k) {
-        const int cols = vs.cols;
-        int32_t* ch = vs.wantChar + row * cols;
-        uint16_t* at = vs.wantAttr + row * cols;
-        uint32_t* mk = vs.wantMark + row * cols;
+        const int cols = console.vs.cols;
+        int32_t* ch = console.vs.wantChar + row * cols;
+        uint16_t* at = console.vs.wantAttr + row * cols;
+        uint32_t* mk = console.vs.wantMark + row * cols;
         int n = cols - col - (k > 0 ? k : -k);
         if (n <= 0) return;
         int from = k > 0 ? col : col - k, to = k > 0 ? col + k : col;
@@ -179,14 +176,17 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     // Scrolls the wanted rows from row down by n as the renderer does, with or without the hint
     // that tells the flush the rows moved (without it the flush has to find the move itself).
     void scroll(int row, int n, bool hint) {
-        const size_t cols = vs.cols;
+        const size_t cols = console.vs.cols;
         int count = n > 0 ? n : -n;
-        if (count >= vs.rows - row) return;
-        int keep = vs.rows - row - count;
+        if (count >= console.vs.rows - row) return;
+        int keep = console.vs.rows - row - count;
         int from = n > 0 ? row : row + count, to = n > 0 ? row + count : row;
-        memmove(vs.wantChar + to * cols, vs.wantChar + from * cols, keep * cols * sizeof(int32_t));
-        memmove(vs.wantAttr + to * cols, vs.wantAttr + from * cols, keep * cols * sizeof(uint16_t));
-        memmove(vs.wantMark + to * cols, vs.wantMark + from * cols, keep * cols * sizeof(uint32_t));
+        memmove(console.vs.wantChar + to * cols, console.vs.wantChar + from * cols,
+                keep * cols * sizeof(int32_t));
+        memmove(console.vs.wantAttr + to * cols, console.vs.wantAttr + from * cols,
+                keep * cols * sizeof(uint16_t));
+        memmove(console.vs.wantMark + to * cols, console.vs.wantMark + from * cols,
+                keep * cols * sizeof(uint32_t));
         int fresh = n > 0 ? row : row + keep;
         for (int r = fresh; r < fresh + count; r++) {
             setWritePos(0, r);
@@ -194,11 +194,11 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             clearToEnd(0);
             write(0, r);
         }
-        if (hint) vs.lineShift[row] += n;
+        if (hint) console.vs.lineShift[row] += n;
     }
 
     void randomStep() {
-        const int cols = vs.cols, rows = vs.rows;
+        const int cols = console.vs.cols, rows = console.vs.rows;
         int op = pick(100);
         if (op < 40) {
             write(pick(cols), pick(rows));
@@ -218,21 +218,21 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
             for (int r = 0; r < rows; r++)
                 if (pick(2)) write(0, r);
         } else {
-            vs.cursorRequest = pick(4) == 0 ? 2 : 1;
+            console.vs.cursorRequest = pick(4) == 0 ? 2 : 1;
         }
     }
 
     // Both versions of a row for a failure message: '~' marks a right half.
     std::string rows(int row) {
         std::string shown, wanted;
-        for (int col = 0; col < vs.cols; col++) {
+        for (int col = 0; col < console.vs.cols; col++) {
             VTermScreenCell cell;
             vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; i++)
                 shown += cell.chars[i] == 0xFFFFFFFFu ? "~" : utf8(cell.chars[i]);
             if (!cell.chars[0]) shown += ' ';
-            int32_t w = vs.wantChar[row * vs.cols + col];
-            uint32_t m = vs.wantMark[row * vs.cols + col];
+            int32_t w = console.vs.wantChar[row * console.vs.cols + col];
+            uint32_t m = console.vs.wantMark[row * console.vs.cols + col];
             wanted += w == CellPlaceholder ? "~" : utf8(decodeUtf8(uint32_t(w)));
             if (m) wanted += utf8(decodeUtf8(m));
         }
@@ -257,32 +257,33 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     // Compares every cell libvterm shows with the wanted one, and the cursor; returns a
     // description of the first difference, or "".
     std::string difference() {
-        for (int row = 0; row < vs.rows; row++) {
+        for (int row = 0; row < console.vs.rows; row++) {
             std::string diff = rowDifference(row);
             if (!diff.empty()) return diff;
         }
         VTermPos cursor;
         vterm_state_get_cursorpos(vterm_obtain_state(term), &cursor);
-        if (cursor.row != vs.conRow || cursor.col != vs.conCol)
+        if (cursor.row != console.vs.conRow || cursor.col != console.vs.conCol)
             return "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col) +
-                   ", wanted " + std::to_string(vs.conRow) + "," + std::to_string(vs.conCol);
+                   ", wanted " + std::to_string(console.vs.conRow) + "," +
+                   std::to_string(console.vs.conCol);
         return "";
     }
 
     // The same for the cells of one row.
     std::string rowDifference(int row) {
         {
-            for (int col = 0; col < vs.cols; col++) {
-                size_t at = static_cast<size_t>(row) * vs.cols + col;
-                int32_t want = vs.wantChar[at];
-                uint16_t attr = vs.wantAttr[at];
-                uint32_t mark = vs.wantMark[at];
+            for (int col = 0; col < console.vs.cols; col++) {
+                size_t at = static_cast<size_t>(row) * console.vs.cols + col;
+                int32_t want = console.vs.wantChar[at];
+                uint16_t attr = console.vs.wantAttr[at];
+                uint32_t mark = console.vs.wantMark[at];
                 VTermScreenCell cell;
                 vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
                 auto where = [&] {
                     return "row " + std::to_string(row) + " col " + std::to_string(col) + rows(row);
                 };
-                if (want == CellPlaceholder && col > 0 && vs.wantChar[at - 1] > 255) {
+                if (want == CellPlaceholder && col > 0 && console.vs.wantChar[at - 1] > 255) {
                     if (cell.chars[0] != 0xFFFFFFFFu) return where() + ": not a right half";
                     continue;
                 }
@@ -313,12 +314,15 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     // Rows the flush is to leave alone: the terminal is believed to show them as wanted.
     std::vector<int> rowsShownRight() {
         std::vector<int> right;
-        const size_t cols = vs.cols;
-        for (int r = 0; r < vs.rows; r++) {
+        const size_t cols = console.vs.cols;
+        for (int r = 0; r < console.vs.rows; r++) {
             size_t at = r * cols;
-            if (memcmp(vs.wantChar + at, vs.conChar + at, cols * sizeof(int32_t)) == 0 &&
-                memcmp(vs.wantAttr + at, vs.conAttr + at, cols * sizeof(uint16_t)) == 0 &&
-                memcmp(vs.wantMark + at, vs.conMark + at, cols * sizeof(uint32_t)) == 0)
+            if (memcmp(console.vs.wantChar + at, console.vs.conChar + at, cols * sizeof(int32_t)) ==
+                    0 &&
+                memcmp(console.vs.wantAttr + at, console.vs.conAttr + at,
+                       cols * sizeof(uint16_t)) == 0 &&
+                memcmp(console.vs.wantMark + at, console.vs.conMark + at,
+                       cols * sizeof(uint32_t)) == 0)
                 right.push_back(r);
         }
         return right;
@@ -333,7 +337,7 @@ TEST_P(FlushProperty, TerminalShowsTheWantedScreenAfterRandomUpdates) {
     for (int step = 0; step < 3000; step++) {
         for (int n = 1 + pick(3); n > 0; n--)
             randomStep();
-        setWritePos(pick(vs.cols), pick(vs.rows));
+        setWritePos(pick(console.vs.cols), pick(console.vs.rows));
         flushScreen();
         std::string diff = difference();
         ASSERT_EQ(diff, "") << "seed " << seed << ", step " << step << ", last flush "
@@ -359,10 +363,10 @@ TEST_P(FlushProperty, RowsThatShowRightStayRightWhileTheFlushArrives) {
     for (int step = 0; step < 400; step++) {
         for (int n = 1 + pick(3); n > 0; n--)
             randomStep();
-        setWritePos(pick(vs.cols), pick(vs.rows));
-        bool moved = vs.fullRepaint;
-        for (int r = 0; r < vs.rows; r++)
-            moved = moved || vs.lineShift[r] != 0;
+        setWritePos(pick(console.vs.cols), pick(console.vs.rows));
+        bool moved = console.vs.fullRepaint;
+        for (int r = 0; r < console.vs.rows; r++)
+            moved = moved || console.vs.lineShift[r] != 0;
         right = moved ? std::vector<int>{} : rowsShownRight();
         broken.clear();
         flushScreen();

@@ -12,8 +12,8 @@
 
 #include "console/output.h"
 #include "console/sequences.h"
+#include "console/state.h"
 #include "console/vscreen.h"
-#include "console/screen_size.h"
 #include "platform/platform.h"
 
 using plat::ConsoleEvent;
@@ -89,26 +89,25 @@ class KeyInput : public ::testing::Test {
 protected:
     void SetUp() override {
         setOutputSink(discard);
-        screenCols = 80;
-        screenRows = 24;
+        console.reset();
+        console.screenRows = 24;
         allocScreen();
         script.clear();
         scriptNext = 0;
         resetKeyInput();
         setConsoleEventSource(scriptRead, scriptPending);
-        sequenceTable.count = 0;
     }
     void TearDown() override {
         setConsoleEventSource(nullptr, nullptr);
-        sequenceTable.count = 0;
+        console.sequenceTable.count = 0;
         resetKeyInput();
         setOutputSink(nullptr);
     }
     // Entries must be given in the table's sorted order.
     void defineSequences(std::vector<std::pair<const char*, int32_t>> entries) {
-        sequenceTable.count = 0;
+        console.sequenceTable.count = 0;
         for (auto& [bytes, code] : entries) {
-            SequenceEntry& e = sequenceTable.entries[sequenceTable.count++];
+            SequenceEntry& e = console.sequenceTable.entries[console.sequenceTable.count++];
             e.bytes = const_cast<char*>(bytes);
             e.code = code;
             e.length = static_cast<int32_t>(std::string(bytes).size());

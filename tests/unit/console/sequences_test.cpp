@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/options.h"
+#include "console/state.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ protected:
 
     static std::vector<std::string> tableBytes() {
         std::vector<std::string> out;
-        for (int i = 0; i < sequenceTable.count; i++) {
-            const SequenceEntry& e = sequenceTable.entries[i];
+        for (int i = 0; i < console.sequenceTable.count; i++) {
+            const SequenceEntry& e = console.sequenceTable.entries[i];
             EXPECT_EQ(e.length, static_cast<int32_t>(strlen(e.bytes)));
             out.emplace_back(e.bytes, e.length);
         }
@@ -54,15 +55,16 @@ protected:
     }
     // The code of the entry with exactly these bytes; -1 when absent.
     static int32_t codeOf(const std::string& bytes) {
-        for (int i = 0; i < sequenceTable.count; i++)
-            if (bytes == sequenceTable.entries[i].bytes) return sequenceTable.entries[i].code;
+        for (int i = 0; i < console.sequenceTable.count; i++)
+            if (bytes == console.sequenceTable.entries[i].bytes)
+                return console.sequenceTable.entries[i].code;
         return -1;
     }
 };
 
 TEST_F(SequencesTest, BuiltinsAreLoadedAndSorted) {
     loadTerminalSequences();
-    ASSERT_EQ(sequenceTable.count, 96);
+    ASSERT_EQ(console.sequenceTable.count, 96);
     std::vector<std::string> bytes = tableBytes();
     // std::string compares bytes as unsigned and puts a prefix first.
     for (size_t i = 1; i < bytes.size(); i++) EXPECT_LT(bytes[i - 1], bytes[i]) << i;
@@ -98,10 +100,10 @@ TEST_F(SequencesTest, UnusableDefinitionsAddNothing) {
     addSequence("[UP]", "");
     addSequence("[NOPE]", "\x1b[Z");
     addSequence("", "\x1b[Z");
-    EXPECT_EQ(sequenceTable.count, 0);
+    EXPECT_EQ(console.sequenceTable.count, 0);
     addSequence("^[UP]", "\x1bx&");  // "&" only matters at the start
-    ASSERT_EQ(sequenceTable.count, 1);
-    EXPECT_EQ(sequenceTable.entries[0].code, 0x2FF52);
+    ASSERT_EQ(console.sequenceTable.count, 1);
+    EXPECT_EQ(console.sequenceTable.entries[0].code, 0x2FF52);
 }
 
 TEST_F(SequencesTest, TableHoldsAtMostCapacity) {
@@ -110,14 +112,14 @@ TEST_F(SequencesTest, TableHoldsAtMostCapacity) {
         snprintf(text, sizeof text, "\x1b%d", i);
         addSequence("[F05]", text);
     }
-    EXPECT_EQ(sequenceTable.count, SequenceCapacity);
+    EXPECT_EQ(console.sequenceTable.count, SequenceCapacity);
 }
 
 TEST_F(SequencesTest, SequencesFromTheRcFileReplaceTheBuiltins) {
     setenv("TERM", "xterm", 1);
     addSequence("[F05]", "\x1b[15~");
     loadTerminalSequences();
-    EXPECT_EQ(sequenceTable.count, 1);
+    EXPECT_EQ(console.sequenceTable.count, 1);
     EXPECT_TRUE(filesRead.empty());
     EXPECT_EQ(codeOf("\x1b[15~"), 0xFFC2);
 }
@@ -139,7 +141,7 @@ TEST_F(SequencesTest, TerminalFileNamedByZibTermThenTerm) {
     unsetenv("TERM");
     loadTerminalSequences();
     EXPECT_TRUE(filesRead.empty());
-    EXPECT_EQ(sequenceTable.count, 96);
+    EXPECT_EQ(console.sequenceTable.count, 96);
 
     // A terminal name with a slash would point outside the configuration directory.
     clearSequences();
@@ -152,7 +154,7 @@ TEST_F(SequencesTest, TerminalFileSequencesJoinTheSortedTable) {
     setenv("TERM", "myterm", 1);
     terminalFileReader = [](const char*) { addSequence("[F05]", "\x1b[15~"); };
     loadTerminalSequences();
-    ASSERT_EQ(sequenceTable.count, 97);
+    ASSERT_EQ(console.sequenceTable.count, 97);
     EXPECT_EQ(codeOf("\x1b[15~"), 0xFFC2);
     std::vector<std::string> bytes = tableBytes();
     for (size_t i = 1; i < bytes.size(); i++) EXPECT_LT(bytes[i - 1], bytes[i]) << i;
@@ -186,7 +188,7 @@ TEST_F(SequencesTest, InputMethodSequencesOnlyForTerminalsKnownToTakeThem) {
         if (r.option) storeOption("IMESequences", r.option);
         clearSequences();
         loadTerminalSequences();
-        EXPECT_EQ(terminalTakesImeSequences, r.takes)
+        EXPECT_EQ(console.takesImeSequences, r.takes)
             << (r.zibTerm ? r.zibTerm : "-") << " " << (r.term ? r.term : "-") << " "
             << (r.option ? r.option : "-");
     }

@@ -1,5 +1,6 @@
 // Tests of the virtual screen: how putText and clearToEnd fill the wanted cells, and the exact
 // bytes flushScreen sends for each kind of change, on a small 10x4 screen.
+#include "console/state.h"
 #include "console/vscreen.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
-#include "console/screen_size.h"
 #include "text/metrics.h"
 
 namespace {
@@ -31,22 +31,16 @@ constexpr int32_t AaCell = 0xE38182;
 class VScreen : public ::testing::Test {
   protected:
     void SetUp() override {
-        screenCols = 10;
-        screenRows = 4;
-        termFlags = 0;
+        console.reset();
+        console.screenCols = 10;
+        console.screenRows = 4;
         allocScreen();
-        vs.writeCol = vs.writeRow = 0;
-        vs.curAttr = vs.sentAttr = 0;
-        vs.cursorRequest = 1;
-        vs.regionMode = 0;
-        vs.regionWhole = false;
-        vs.overSsh = false;
         setOutputSink(capture);
         sent.clear();
     }
     void TearDown() override {
         setOutputSink(nullptr);
-        termFlags = 0;
+        console.reset();
     }
 
     // Writes text at (col, row) with the given attribute.
@@ -63,9 +57,15 @@ class VScreen : public ::testing::Test {
         flushScreen();
         return sent;
     }
-    static int32_t cell(int col, int row) { return vs.wantChar[row * vs.cols + col]; }
-    static uint16_t attr(int col, int row) { return vs.wantAttr[row * vs.cols + col]; }
-    static int32_t conCell(int col, int row) { return vs.conChar[row * vs.cols + col]; }
+    static int32_t cell(int col, int row) {
+        return console.vs.wantChar[row * console.vs.cols + col];
+    }
+    static uint16_t attr(int col, int row) {
+        return console.vs.wantAttr[row * console.vs.cols + col];
+    }
+    static int32_t conCell(int col, int row) {
+        return console.vs.conChar[row * console.vs.cols + col];
+    }
 };
 
 // ----- putText -----
@@ -109,7 +109,7 @@ TEST_F(VScreen, RightEdgeCutsByByteCount) {
     for (const Case& c : cases) {
         allocScreen();
         put(c.col, 1, c.text.c_str());
-        EXPECT_EQ(vs.writeCol, c.endCol) << c.col << " " << c.text;
+        EXPECT_EQ(console.vs.writeCol, c.endCol) << c.col << " " << c.text;
         for (int col = c.endCol; col < 10; col++)
             EXPECT_EQ(cell(col, 1), ' ') << c.text;
     }
@@ -119,20 +119,20 @@ TEST_F(VScreen, CellWidthsByCharacterKind) {
     put(0, 0, Emoji);
     EXPECT_EQ(cell(0, 0), static_cast<int32_t>(0xF09F9880u));
     EXPECT_EQ(cell(1, 0), CellPlaceholder);
-    EXPECT_EQ(vs.writeCol, 2);
+    EXPECT_EQ(console.vs.writeCol, 2);
 
     put(0, 1, HalfA); // always one column
     EXPECT_EQ(cell(0, 1), 0xEFBDB1);
     EXPECT_EQ(cell(1, 1), ' ');
-    EXPECT_EQ(vs.writeCol, 1);
+    EXPECT_EQ(console.vs.writeCol, 1);
 
     put(0, 2, EAcute);
     EXPECT_EQ(cell(0, 2), 0xC3A9);
-    EXPECT_EQ(vs.writeCol, isNarrow(0xC3A9, widthRules()) ? 1 : 2);
+    EXPECT_EQ(console.vs.writeCol, isNarrow(0xC3A9, widthRules()) ? 1 : 2);
 
     put(0, 3, "a");
     put(0, 4, "z"); // below the last row: ignored
-    EXPECT_EQ(vs.writeCol, 0);
+    EXPECT_EQ(console.vs.writeCol, 0);
 }
 
 TEST_F(VScreen, ResultFlagsCombiningMarks) {
@@ -173,10 +173,10 @@ TEST_F(VScreen, ClustersTakeTheColumnsTheMetricsGive) {
         SCOPED_TRACE(c.what);
         clearScreen();
         put(0, 0, c.text);
-        EXPECT_EQ(vs.writeCol, textWidth(c.text, widthRules()).n);
+        EXPECT_EQ(console.vs.writeCol, textWidth(c.text, widthRules()).n);
         for (size_t i = 0; i < c.cells.size(); i++) {
             EXPECT_EQ(cell(int(i), 0), c.cells[i]) << i;
-            EXPECT_EQ(vs.wantMark[i], c.marks[i]) << i;
+            EXPECT_EQ(console.vs.wantMark[i], c.marks[i]) << i;
         }
     }
     settings.NFD = savedNfd;
@@ -204,7 +204,7 @@ TEST_F(VScreen, PerByteAttributes) {
 TEST_F(VScreen, ClearToEndMarksTheStartOfAnUnderlinedFill) {
     setWritePos(4, 2);
     clearToEnd(AttrUnderline | 0x09);
-    EXPECT_EQ(vs.writeCol, 4);
+    EXPECT_EQ(console.vs.writeCol, 4);
     EXPECT_EQ(attr(3, 2), 0);
     EXPECT_EQ(attr(4, 2), AttrFillStart | AttrUnderline | 0x09);
     for (int c = 5; c < 10; c++)
@@ -219,7 +219,7 @@ TEST_F(VScreen, PrintTextFormatsAtTheWritePosition) {
     setWritePos(2, 1);
     setAttribute(AttrBold);
     printText("%d|%s", 42, "ok");
-    EXPECT_EQ(vs.writeCol, 7);
+    EXPECT_EQ(console.vs.writeCol, 7);
     const char* want = "42|ok";
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(cell(2 + i, 1), want[i]);
@@ -291,11 +291,11 @@ TEST_F(VScreen, FullRepaintAfterClearScreen) {
     clearScreen();
     put(0, 1, "hi");
     EXPECT_EQ(flush(2, 1), "\x1b[H\x1b[2J\nhi");
-    EXPECT_FALSE(vs.fullRepaint);
+    EXPECT_FALSE(console.vs.fullRepaint);
 }
 
 TEST_F(VScreen, FullRepaintResetsTheAttributeFirst) {
-    termFlags = TermColour;
+    console.termFlags = TermColour;
     put(0, 0, "a", AttrBold | 0x09);
     flush();
     clearScreen();
@@ -312,9 +312,9 @@ TEST_F(VScreen, ScrollUpSendsOneDeleteAndTheNewRow) {
     put(0, 1, "r2");
     put(0, 2, "r3");
     put(0, 3, "r4");
-    vs.lineShift[1] = -1;
+    console.vs.lineShift[1] = -1;
     EXPECT_EQ(flush(), "\n\x1b[M\n\nr4\x1b[H");
-    EXPECT_EQ(vs.lineShift[1], 0);
+    EXPECT_EQ(console.vs.lineShift[1], 0);
 }
 
 TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
@@ -327,11 +327,11 @@ TEST_F(VScreen, ScrollDownSendsOneInsertAndTheNewRow) {
     put(0, 1, "r0");
     put(0, 2, "r1");
     put(0, 3, "r2");
-    vs.lineShift[0] = 1;
+    console.vs.lineShift[0] = 1;
     EXPECT_EQ(flush(), "\x1b[LrN\r");
     // More lines than remain below the row: those rows are simply sent again, after one erase
     // of the screen below in place of an erase behind each.
-    vs.lineShift[2] = 5;
+    console.vs.lineShift[2] = 5;
     EXPECT_EQ(flush(), "\n\n\x1b[Jr1\n\rr2\x1b[H");
 }
 
@@ -352,7 +352,7 @@ TEST_F(VScreen, RowsThatMovedAreFoundAndScrolled) {
 // An insert that would push a wide character into the blank tail of the row erases it first,
 // on the cursor's way in, instead of going back to the edge after the insert.
 TEST_F(VScreen, InsertErasesWhatItWouldPushIntoTheBlankTail) {
-    screenCols = 40;
+    console.screenCols = 40;
     allocScreen();
     const std::string tail = "cdefghijklmnopqrstuvwxyz0123456789";
     put(0, 0, ("ab" + tail + Aa).c_str());
@@ -382,7 +382,7 @@ TEST_F(VScreen, EraseBelowSparesARowThatShowsRight) {
 // A typed character: when the terminal's cursor already stands on the row, that row goes first
 // (no move, the attribute in force), then the status line, then the move back.
 TEST_F(VScreen, TheCursorsRowGoesFirstWhenThatIsShorter) {
-    screenCols = 20;
+    console.screenCols = 20;
     allocScreen();
     put(0, 0, "col 2", AttrReverse);
     put(0, 2, "abcdef");
@@ -398,27 +398,27 @@ TEST_F(VScreen, SplitScreenRepaintsTheRegionInsteadOfShifting) {
     put(0, 2, "bottom");
     put(0, 3, "status");
     flush();
-    vs.regionMode = 1;
-    vs.regionTop = 0;
-    vs.regionLeft = 0;
-    vs.regionRows = 2;
-    vs.regionCols = 10;
+    console.vs.regionMode = 1;
+    console.vs.regionTop = 0;
+    console.vs.regionLeft = 0;
+    console.vs.regionRows = 2;
+    console.vs.regionCols = 10;
     put(0, 0, "top1");
     put(0, 1, "top2");
-    vs.lineShift[0] = -1;
+    console.vs.lineShift[0] = -1;
     std::string out = flush();
     EXPECT_EQ(out, "top1\x1b[K\n\rtop2\x1b[K\x1b[H");
     EXPECT_EQ(out.find("M"), std::string::npos);
     // The rows outside the region were left alone, in the terminal and in the model.
     EXPECT_EQ(conCell(0, 2), 'b');
 
-    vs.regionWhole = true;
-    vs.lineShift[1] = 1;
+    console.vs.regionWhole = true;
+    console.vs.lineShift[1] = 1;
     out = flush();
     EXPECT_EQ(out.find("L"), std::string::npos);
     EXPECT_NE(out.find("bottom"), std::string::npos);
     EXPECT_NE(out.find("status"), std::string::npos);
-    EXPECT_FALSE(vs.regionWhole);
+    EXPECT_FALSE(console.vs.regionWhole);
 }
 
 TEST_F(VScreen, AttributeTransitions) {
@@ -444,7 +444,7 @@ TEST_F(VScreen, AttributeTransitions) {
     };
     for (const Case& c : cases) {
         SetUp();
-        termFlags = c.flags;
+        console.termFlags = c.flags;
         put(5, 2, "a", c.from);
         flush();
         put(5, 2, "b", c.to);
@@ -462,7 +462,7 @@ TEST_F(VScreen, AbsorbedMarkGoesOutWithItsBase) {
     setWritePos(0, 0);
     putText((std::string("\xE3\x81\x8B") + VoicedMark + "x").c_str());
     clearToEnd(0);
-    EXPECT_EQ(vs.writeCol, 3);
+    EXPECT_EQ(console.vs.writeCol, 3);
     EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x99\x1b[;3Hx\x1b[K\r");
     // Changing only the mark sends the cell again.
     setWritePos(0, 0);
@@ -485,10 +485,10 @@ TEST_F(VScreen, InvalidatedCellsAreSentAgain) {
 TEST_F(VScreen, CursorPlacement) {
     put(0, 0, "abc");
     EXPECT_EQ(flush(7, 3), "\x1b[Habc\x1b[4;8H"); // the first flush addresses absolutely
-    vs.cursorRequest = 2;
+    console.vs.cursorRequest = 2;
     EXPECT_EQ(flush(2, 2), "\x1b[;10H");
-    EXPECT_EQ(vs.writeCol, 9);
-    EXPECT_EQ(vs.writeRow, 0);
+    EXPECT_EQ(console.vs.writeCol, 9);
+    EXPECT_EQ(console.vs.writeRow, 0);
 }
 
 TEST_F(VScreen, InsertedOrDeletedCharactersShiftTheRestOfTheRow) {
@@ -512,7 +512,7 @@ TEST_F(VScreen, AttributeInForceIsNotSentAgain) {
 }
 
 TEST_F(VScreen, CursorHiddenOnlyWhileALargeUpdateBeyondItsRowIsDrawn) {
-    screenCols = 80;
+    console.screenCols = 80;
     allocScreen();
     put(0, 0, "status");
     put(0, 2, "text");
@@ -530,7 +530,7 @@ TEST_F(VScreen, FlushKeepsTheDrawingAttribute) {
     put(0, 0, "a", AttrBold);
     setAttribute(AttrReverse);
     flushScreen();
-    EXPECT_EQ(vs.curAttr, AttrReverse);
+    EXPECT_EQ(console.vs.curAttr, AttrReverse);
 }
 
 // ----- parseColour -----
@@ -556,10 +556,10 @@ TEST(ParseColour, AnsiAndTwoHundredFiftySixColours) {
         {TermColour | TermColour256, "99999999999999999999", 0xFF},  // the number modulo 256
     };
     for (const Case& c : cases) {
-        termFlags = c.flags;
+        console.termFlags = c.flags;
         EXPECT_EQ(parseColour(c.text), c.attr) << (c.text ? c.text : "(null)");
     }
-    termFlags = 0;
+    console.termFlags = 0;
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The split layout against the window size: a divider moved by the user keeps its place while
 // the window has room for it and is held back when the window shrinks, so that both panes stay
 // on the screen and neither has fewer rows or columns than the screen allows.
+#include "console/state.h"
 #include "display/panes.h"
 
 #include <gtest/gtest.h>
 
-#include "console/screen_size.h"
 #include "frame/editor_state.h"
 #include "text/lines.h"
 
@@ -13,17 +13,12 @@ namespace {
 
 class SplitLayout : public ::testing::Test {
   protected:
-    int savedCols = 0, savedRows = 0;
     void SetUp() override {
-        savedCols = screenCols;
-        savedRows = screenRows;
         resetEditorState();
         editor.curSlot = editor.prevSlot = NoSlot; // the layout alone, no slot to re-place
     }
     void TearDown() override {
         resetEditorState();
-        screenCols = savedCols;
-        screenRows = savedRows;
     }
 };
 
@@ -44,7 +39,7 @@ TEST_F(SplitLayout, HorizontalDividerIsHeldInsideTheWindow) {
     };
     layout.splitMode = 1;
     for (const Row& c : cases) {
-        screenRows = c.rows;
+        console.screenRows = c.rows;
         layout.rowShift = c.shift;
         computeSplitLayout();
         EXPECT_EQ(layout.lowerTop, c.lowerTop) << c.rows << "/" << c.shift;
@@ -66,7 +61,7 @@ TEST_F(SplitLayout, VerticalDividerIsHeldInsideTheWindow) {
     };
     layout.splitMode = 2;
     for (const Row& c : cases) {
-        screenCols = c.cols;
+        console.screenCols = c.cols;
         layout.colShift = c.shift;
         computeSplitLayout();
         EXPECT_EQ(layout.rightLeft, c.rightLeft) << c.cols << "/" << c.shift;

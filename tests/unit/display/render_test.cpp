@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "console/state.h"
 #include "display/render.h"
 #include "frame/editor_state.h"
 #include "text/lines.h"
@@ -40,7 +41,6 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
 
 #include "console/vscreen.h"
 #include "display/panes.h"
-#include "console/screen_size.h"
 
 static std::vector<std::string> lineSource;
 static size_t sourcePos;
@@ -58,10 +58,10 @@ class DrawnRows : public ::testing::Test {
     static constexpr uint16_t CrMark = 4;
 
     void SetUp() override {
-        screenCols = 20;
-        screenRows = 8;
-        allocScreen();
         resetEditorState();
+        console.screenCols = 20;
+        console.screenRows = 8;
+        allocScreen();
         settings.CrMark = 1;
         settings.EOFMark = 1;
         settings.Number = 0;
@@ -91,8 +91,8 @@ class DrawnRows : public ::testing::Test {
     }
     static std::string rowText(int row) {
         std::string out;
-        for (int c = 0; c < vs.cols; c++) {
-            int32_t cell = vs.wantChar[row * vs.cols + c];
+        for (int c = 0; c < console.vs.cols; c++) {
+            int32_t cell = console.vs.wantChar[row * console.vs.cols + c];
             if (cell == CellPlaceholder) continue;
             std::string bytes;
             for (uint32_t v = uint32_t(cell); v; v >>= 8) bytes.insert(bytes.begin(), char(v & 0xFF));
@@ -105,7 +105,7 @@ class DrawnRows : public ::testing::Test {
     static std::string colours(int row, int cols) {
         std::string out;
         for (int c = 0; c < cols; c++) {
-            uint16_t a = vs.wantAttr[row * vs.cols + c];
+            uint16_t a = console.vs.wantAttr[row * console.vs.cols + c];
             out += (a & Block) ? 'B' : (a & AttrColour) == CrMark ? 'c' : '.';
         }
         return out;

@@ -2,6 +2,7 @@
 // left and going back down and up again finds it again, the cursor memory overwrites the
 // directory stored longest ago, "~" is the home directory, a target that is not a directory
 // changes nothing, and marks keep the order they were set in.
+#include "console/state.h"
 #include "filer/window.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@
 #include <fstream>
 #include <random>
 
-#include "config/settings.h"
-#include "console/screen_size.h"
 #include "config/paths.h"
+#include "config/settings.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +22,8 @@ class FilerWindowTest : public ::testing::Test {
   protected:
     fs::path root;
     void SetUp() override {
-        screenCols = 80;
-        screenRows = 24;
+        console.screenCols = 80;
+        console.screenRows = 24;
         root = fs::temp_directory_path() /
                ("zib-window-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +

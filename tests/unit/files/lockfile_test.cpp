@@ -1,6 +1,7 @@
 // The lock file: entries added and removed under the platform lock, the file deleted with its
 // last entry, other editors' entries left alone by removals, shut-down and the signal path,
 // and the messages when the lock is held elsewhere or the file cannot be opened.
+#include "console/state.h"
 #include "files/lockfile.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include "console/output.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
-#include "console/screen_size.h"
 #include "platform/platform.h"
 #include "text/lines.h"
 
@@ -47,8 +47,8 @@ protected:
     void SetUp() override {
         settings = Settings{};
         settings.Japanese = 0;
-        screenCols = 80;
-        screenRows = 24;
+        console.screenCols = 80;
+        console.screenRows = 24;
         allocScreen();
         dir = fs::temp_directory_path() / ("zib-lock-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);

@@ -1,6 +1,7 @@
 // Writing and saving: the exact bytes of a slot in each encoding and line-end mode, round trips
 // of files read through the line reader, the questions around a save, and saves that fail or
 // meet links: the old file must survive a failure and no temporary file may stay behind.
+#include "console/state.h"
 #include "files/writer.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
-#include "console/screen_size.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "files/encoding.h"
@@ -104,10 +104,10 @@ class WriterTest : public ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        screenCols = 80;
-        screenRows = 25;
-        allocScreen();
         resetEditorState();
+        console.screenCols = 80;
+        console.screenRows = 25;
+        allocScreen();
         settings.Japanese = 0;
         settings.AskSave = 0;
         editor.curSlot = 0;

@@ -1,4 +1,5 @@
 // The binding store, argument vectors and the default key maps.
+#include "console/state.h"
 #include "input/keymap.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +176,7 @@ TEST_F(KeyMapTest, DefaultsOfAllThreeMaps) {
     EXPECT_EQ(keys.maps[MapEditor].count, 117);
     EXPECT_EQ(keys.maps[MapSys].count, 33);
     EXPECT_EQ(keys.maps[MapFiler].count, 35);
-    EXPECT_EQ(sequenceTable.count, 96);  // the terminal sequences come first
+    EXPECT_EQ(console.sequenceTable.count, 96); // the terminal sequences come first
 
     const struct {
         int map;

@@ -1,6 +1,7 @@
 // The line input: names made absolute, completion candidates from a directory, and the input
 // box driven by scripted keys through the real key maps — completion with Tab, the typed
 // prefix, history recall, literal input, the length limit and what Escape leaves behind.
+#include "console/state.h"
 #include "input/lineinput.h"
 
 #include <gtest/gtest.h>
@@ -314,7 +315,9 @@ protected:
         beforeRead = nullptr;
         LineInputTest::TearDown();
     }
-    static int32_t& cell(int row, int col) { return vs.wantChar[size_t(row) * vs.cols + col]; }
+    static int32_t& cell(int row, int col) {
+        return console.vs.wantChar[size_t(row) * console.vs.cols + col];
+    }
 };
 
 // A typed key changes the box only: the text under it is not drawn again (a mark put on a text
@@ -346,12 +349,14 @@ TEST_F(LineInputDrawing, ScreenAfterEachKeyIsTheFullyDrawnOne) {
     std::vector<int> differing;
     beforeRead = [&] {
         if (reads++ == 0) return;
-        std::vector<int32_t> chars(vs.wantChar, vs.wantChar + size_t(vs.cols) * vs.rows);
-        std::vector<uint16_t> attrs(vs.wantAttr, vs.wantAttr + size_t(vs.cols) * vs.rows);
+        std::vector<int32_t> chars(console.vs.wantChar,
+                                   console.vs.wantChar + size_t(console.vs.cols) * console.vs.rows);
+        std::vector<uint16_t> attrs(
+            console.vs.wantAttr, console.vs.wantAttr + size_t(console.vs.cols) * console.vs.rows);
         redrawSlots();
         drawAllPanes();
-        bool same = std::equal(chars.begin(), chars.end(), vs.wantChar) &&
-                    std::equal(attrs.begin(), attrs.end(), vs.wantAttr);
+        bool same = std::equal(chars.begin(), chars.end(), console.vs.wantChar) &&
+                    std::equal(attrs.begin(), attrs.end(), console.vs.wantAttr);
         if (!same) differing.push_back(reads);
     };
     type(std::string(50, 'w'));  // scrolls the field

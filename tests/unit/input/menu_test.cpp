@@ -1,6 +1,7 @@
 // The list widget and pop-up menus: cursor placement and scrolling, hot keys, the frame
 // borders of each frame style, the pane's size, the rows it draws, and ShowMenu driven by
 // scripted keys through the real key maps.
+#include "console/state.h"
 #include "input/menu.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_F(MenuTest, ItemsBeginningWithAWideCharacterArePickedWithTheCursorOnly) {
 }
 
 TEST_F(MenuTest, PagesOnAndBackInALongMenu) {
-    screenRows = 12;  // a 10-row pane: 8 items per page
+    console.screenRows = 12; // a 10-row pane: 8 items per page
     allocScreen();
     std::vector<std::string> texts;
     for (int i = 0; i < 30; i++) texts.push_back("item " + std::to_string(i));
