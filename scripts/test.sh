@@ -16,7 +16,9 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 300
 # The search tests once more with the regular-expression library hidden.
 ZIB_NO_REGEX=1 "$root/build-test/tests/unit_search" --gtest_brief=1
 # The Windows build and its unit tests under wine.
+win_start=$SECONDS
 "$root/scripts/test-win.sh"
+echo "Windows build and tests under wine: $((SECONDS - win_start)) s"
 
 if ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
