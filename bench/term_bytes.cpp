@@ -71,10 +71,10 @@ struct Session {
 
 // One session's figures; -1 where a step could not be measured.
 struct Figures {
-    long firstScreen = -1; // bytes of the first screen
-    long typedChar = -1;   // bytes for one typed character, steady state
-    long scrollLine = -1;  // bytes for one line of scrolling
-    long pageDown = -1;    // bytes for one page down
+    long firstScreen = -1;  // bytes of the first screen
+    long typedChar = -1;    // bytes for one typed character, steady state
+    long scrollLine = -1;   // bytes for one line of scrolling
+    long pageDown = -1;     // bytes for one page down
     bool fileShown = false; // the first screen showed the file's first line
 };
 
