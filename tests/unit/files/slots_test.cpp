@@ -126,7 +126,8 @@ TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(editor.prevSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
-    EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n" + (dir / "b.txt").generic_string() + "\n");
+    EXPECT_EQ(lockContents(),
+              (dir / "a.txt").generic_string() + "\n" + (dir / "b.txt").generic_string() + "\n");
 }
 
 TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
