@@ -1430,7 +1430,14 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
     }
     // Terminal output is counted, not timed: one pass is enough.
     if (haveTermBytes)
-        for (PeerEntry& p : eds) runTermBytes(opt.termBytes, p, files.utf8Path);
+        for (PeerEntry& p : eds) {
+            runTermBytes(opt.termBytes, p, files.utf8Path);
+            auto shown = p.bytes.find("first_line_shown");
+            if (shown != p.bytes.end() && shown->second <= 0)
+                std::printf("%s: the first screen did not show the file's first line; its byte "
+                            "rows are not measured\n",
+                            p.keys.name);
+        }
 
     // One row per figure: every editor's median, zib against the best peer, the target.
     struct Row {
@@ -1442,8 +1449,14 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
     auto med = [](const std::vector<double>& v) { return median(v); };
     auto bytesOf = [&](const char* name) {
         return [name, haveTermBytes](const PeerEntry& p) {
+            // term_bytes gives -1 for what was no redraw of the file, and says when the
+            // first screen never showed it: those figures are not measured, and never the
+            // best peer's.
             auto it = p.bytes.find(name);
-            return !haveTermBytes || it == p.bytes.end() ? NAN : it->second;
+            auto shown = p.bytes.find("first_line_shown");
+            bool real = haveTermBytes && it != p.bytes.end() && it->second >= 0 &&
+                        (shown == p.bytes.end() || shown->second > 0);
+            return real ? it->second : NAN;
         };
     };
     double iconvS = median(iconvSjis), iconvE = median(iconvEuc);

@@ -7,7 +7,9 @@
 #     bench/peers.sh [--build DIR] [--no-install] [open_big options: --runs N --lines N ...]
 #
 # Everything after the script's own options goes to open_big (for example --lines 300000 for a
-# quicker run on a loaded machine). The test suite never runs this script.
+# quicker run on a loaded machine). The test suite never runs this script. A byte row of a
+# peer reads n/a when term_bytes saw no real redraw of the file (its first screen did not show
+# the first line, a typed character did not come back): such a figure is no peer's best.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,5 +50,12 @@ list=""
 for p in $peers; do
     command -v "$p" >/dev/null 2>&1 && list="$list${list:+,}$p"
 done
-exec "$build/open_big" --zib "$build/zib" --term-bytes "$build/term_bytes" \
-    --peers "$list" "$@"
+
+# The editors run in a scratch directory of their own: some leave files where they run (joe
+# its DEADJOE and a "#name#" copy of what it had open), and those go with the directory.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zib-peers.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+status=0
+(cd "$scratch" && "$build/open_big" --zib "$build/zib" --term-bytes "$build/term_bytes" \
+    --dir "$root/bench/out" --peers "$list" "$@") || status=$?
+exit "$status"

@@ -22,6 +22,12 @@
 //     build/term_bytes --file F [--cmd 'vim -u NONE -N {file}'] [--runs N] [--settle MS] [--show]
 //
 // --show prints the bytes each measured key brought, escapes made visible, to stderr.
+//
+// A figure counts only when it is a real redraw: the first screen must hold the opening word
+// of the file's first line (an editor that stops at a question or a message of its own has
+// drawn something else), a typed character must bring the character back, and a scroll or a
+// page down must bring something. A figure that is not one is printed as -1, and
+// "first_line_shown 0" says the session never showed the file.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,15 +66,16 @@ struct Session {
     bool appCursor = false; // the editor switched the cursor keys to application mode
     bool eof = false;       // the editor closed the terminal
     std::string tail;       // the last bytes seen, for sequences split across reads
-    std::string seen;       // with --show, the bytes of the key being measured
+    std::string seen;       // the bytes of the key being measured (or of the first screen)
 };
 
 // One session's figures; -1 where a step could not be measured.
 struct Figures {
-    long firstScreen = -1; // bytes of the first screen
-    long typedChar = -1;   // bytes for one typed character, steady state
-    long scrollLine = -1;  // bytes for one line of scrolling
-    long pageDown = -1;    // bytes for one page down
+    long firstScreen = -1;  // bytes of the first screen
+    long typedChar = -1;    // bytes for one typed character, steady state
+    long scrollLine = -1;   // bytes for one line of scrolling
+    long pageDown = -1;     // bytes for one page down
+    bool fileShown = false; // the first screen showed the file's first line
 };
 
 std::string shellQuote(const std::string& s) {
@@ -145,7 +152,7 @@ long settle(Session& s, int quietMs, int firstMs) {
             break;
         }
         total += got;
-        if (showBytes) s.seen.append(buf, size_t(got));
+        s.seen.append(buf, size_t(got));
         watchOutput(s, buf, size_t(got));
         wait = quietMs;
     }
@@ -174,6 +181,11 @@ long press(Session& s, const std::string& key, int settleMs) {
         std::fprintf(stderr, "%4ld %s\n", n, shown.c_str());
     }
     return n;
+}
+
+// A key's byte count as a figure: a key that brought nothing drew nothing, which is no figure.
+long drawn(long bytes) {
+    return bytes > 0 ? bytes : -1;
 }
 
 long median(std::vector<long> v) {
@@ -226,6 +238,24 @@ int codePoints(const std::string& text) {
     return n;
 }
 
+// The opening word of the file's first line (at most 16 bytes, no spaces or tabs): what any
+// editor that shows the file draws as one run on its first screen.
+std::string openingWord(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    size_t end = line.find_first_of(" \t\r", start);
+    std::string word = line.substr(start, end == std::string::npos ? end : end - start);
+    if (word.size() > 16) word.resize(16);
+    // Cut at a whole character, so a multi-byte one is not split.
+    while (!word.empty() && (static_cast<unsigned char>(word.back()) & 0xC0) == 0x80)
+        word.pop_back();
+    if (!word.empty() && static_cast<unsigned char>(word.back()) >= 0xC0) word.pop_back();
+    return word;
+}
+
 // Picks the line for typing: the first from line 3 on that holds at least 30 characters and
 // no tab, within the first screen; returns its 0-based index and the column (in characters)
 // to type at, or -1.
@@ -244,7 +274,7 @@ int pickLine(const std::string& file, int& column) {
 }
 
 // The names in the file's directory, so that files an editor leaves beside the file (a swap
-// file, a backup) can be removed after the session and do not change the next one.
+// file, a backup, a lock) can be removed after the session and do not change the next one.
 std::vector<fs::path> listDir(const fs::path& dir) {
     std::vector<fs::path> names;
     std::error_code ec;
@@ -257,8 +287,10 @@ std::vector<fs::path> listDir(const fs::path& dir) {
 void removeLeftovers(const fs::path& dir, const std::vector<fs::path>& before) {
     for (const fs::path& p : listDir(dir)) {
         std::error_code ec;
-        if (!std::binary_search(before.begin(), before.end(), p) && fs::is_regular_file(p, ec))
-            fs::remove(p, ec);
+        // A lock may be a symbolic link that points nowhere (joe's ".#name").
+        fs::file_status st = fs::symlink_status(p, ec);
+        bool file = fs::is_regular_file(st) || fs::is_symlink(st);
+        if (!std::binary_search(before.begin(), before.end(), p) && file) fs::remove(p, ec);
     }
 }
 
@@ -268,7 +300,16 @@ Figures runSession(const Options& opt, const fs::path& home) {
     const std::vector<fs::path> before = listDir(dir);
     Session s;
     if (!startEditor(s, expandCommand(opt.cmd, opt.file), home)) return f;
+    s.seen.clear();
     f.firstScreen = settle(s, std::max(opt.settleMs, 1000), 30000);
+    const std::string word = openingWord(opt.file);
+    f.fileShown = word.empty() || s.seen.find(word) != std::string::npos;
+    if (!f.fileShown) {
+        // Whatever it drew, it was not the file: none of the figures would be a redraw of it.
+        stopEditor(s);
+        removeLeftovers(dir, before);
+        return Figures{};
+    }
 
     // A typed character in the middle of a line.
     int column = 0;
@@ -281,7 +322,8 @@ Figures runSession(const Options& opt, const fs::path& home) {
         std::vector<long> typed;
         for (int i = 0; i < 10; i++) {
             long n = press(s, "x", opt.settleMs);
-            if (i >= 3) typed.push_back(n);
+            // No 'x' in the answer: the character was not drawn, so there is no figure.
+            if (i >= 3) typed.push_back(s.seen.find('x') != std::string::npos ? n : -1);
         }
         f.typedChar = median(typed);
     }
@@ -291,15 +333,15 @@ Figures runSession(const Options& opt, const fs::path& home) {
         press(s, cursorKey(s, 'B'), opt.settleMs);
     std::vector<long> scrolls;
     for (int i = 0; i < 5; i++)
-        scrolls.push_back(press(s, cursorKey(s, 'B'), opt.settleMs));
+        scrolls.push_back(drawn(press(s, cursorKey(s, 'B'), opt.settleMs)));
     f.scrollLine = median(scrolls);
 
     std::vector<long> pages;
     for (int i = 0; i < 3; i++)
-        pages.push_back(press(s, "\x1b[6~", opt.settleMs));
+        pages.push_back(drawn(press(s, "\x1b[6~", opt.settleMs)));
     f.pageDown = median(pages);
 
-    if (s.eof) f = Figures{f.firstScreen, -1, -1, -1};
+    if (s.eof) f = Figures{f.firstScreen, -1, -1, -1, true};
     stopEditor(s);
     removeLeftovers(dir, before);
     return f;
@@ -344,6 +386,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<long> first, typed, scroll, page;
+    bool shown = true;
     for (int r = 0; r < opt.runs; r++) {
         // A fresh home for each session: an editor ended by a signal may leave its lock or
         // recovery entries there, which would change the next session.
@@ -356,11 +399,13 @@ int main(int argc, char** argv) {
         Figures f = runSession(opt, home);
         std::error_code ec;
         fs::remove_all(home, ec);
+        shown = shown && f.fileShown;
         first.push_back(f.firstScreen);
         typed.push_back(f.typedChar);
         scroll.push_back(f.scrollLine);
         page.push_back(f.pageDown);
     }
+    std::printf("first_line_shown %d\n", shown ? 1 : 0);
     std::printf("first_screen %ld\n", median(first));
     std::printf("typed_char %ld\n", median(typed));
     std::printf("scroll_line %ld\n", median(scroll));

@@ -51,12 +51,20 @@ static bool isNetworkRoot(std::string_view path) {
     return slashes < 2;
 }
 
+// On Win32 "\\" separates components as "/" does (and can be no part of a name): a path from
+// the system, such as the temporary directory, comes with it, so it is made "/" first.
+static void unifySeparators(std::string& path, PathFlavour flavour) {
+    if (flavour == PathFlavour::Win32) std::replace(path.begin(), path.end(), '\\', '/');
+}
+
 void normalisePath(const char* base, std::string& path, PathFlavour flavour) {
     if (path.empty()) return;
+    unifySeparators(path, flavour);
     if (!isAbsolute(path, flavour)) {
         std::string dir = base ? std::string(base) : currentDirectory();
         // Too long to join: the path stays relative rather than being cut.
         if (dir.size() + 1 + path.size() <= PathLimit) path = dir + "/" + path;
+        unifySeparators(path, flavour);
     }
     bool network = flavour == PathFlavour::Win32 && hasNetworkPrefix(path);
     bool rooted = flavour == PathFlavour::Posix && startsWith(path, "/");
@@ -120,6 +128,7 @@ bool normalisePath(const char* base, char* path, size_t capacity, PathFlavour fl
 }
 
 void fullPath(std::string& name, const char* base, PathFlavour flavour) {
+    unifySeparators(name, flavour);
     size_t slash = name.rfind('/');
     std::string dir, file = name;
     if (slash != std::string::npos) {

@@ -1,6 +1,5 @@
-// Code-page conversion on POSIX: Shift_JIS (932) and EUC-JP (20932) through glibc iconv, and
-// ISO-2022-JP with half-width katakana (50221) through the transcoder of jis2022.h, which turns
-// it into EUC-JP (and back) in front of the same iconv converter. Each call converts one line,
+// Code-page conversion on POSIX: Shift_JIS (932) and EUC-JP (20932) through glibc iconv
+// (ISO-2022-JP reaches them as EUC-JP, see codepage.cpp). Each call converts one line,
 // starting in the initial shift state, and never stops early: a character that cannot be read
 // becomes U+30FB, one that cannot be written becomes '?', and the rest of the line follows.
 #include <cerrno>
@@ -11,14 +10,11 @@
 
 #include "platform/platform.h"
 #include "platform/codepage_bytes.h"
-#include "platform/jis2022.h"
+#include "platform/codepage_os.h"
 
-namespace plat {
+namespace plat::os {
 
 namespace {
-
-// U+30FB KATAKANA MIDDLE DOT, what an undecodable character reads as.
-constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
 
 const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -76,16 +72,12 @@ void runIconv(iconv_t cd, const char* in, size_t n, std::string& out, OnBad onBa
     out.resize(used);
 }
 
-bool isPlainAscii(const char* in, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (static_cast<unsigned char>(in[i]) >= 0x80) return false;
-    return true;
-}
+}  // namespace
 
 // ---- The two directions ----------------------------------------------------------------------
 
-// Decodes Shift_JIS or EUC-JP bytes into out (appending); returns the replaced count.
 int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+    openConverters();
     iconv_t cd = cp == CodePage::ShiftJis ? sjisToUtf8 : eucToUtf8;
     int replaced = 0;
     if (cd == NoConverter) {  // no converter on this system: keep ASCII, replace the rest
@@ -108,8 +100,8 @@ int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     return replaced;
 }
 
-// Encodes UTF-8 into Shift_JIS or EUC-JP (appending); returns the replaced count.
 int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+    openConverters();
     iconv_t cd = cp == CodePage::ShiftJis ? utf8ToSjis : utf8ToEuc;
     bool shiftJis = cp == CodePage::ShiftJis;
     int replaced = 0;
@@ -137,46 +129,4 @@ int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     return replaced;
 }
 
-}  // namespace
-
-bool codePageToUtf8(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
-    openConverters();
-    out.clear();
-    int bad = 0;
-    if (cp == CodePage::Jis) {
-        bool plain = isPlainAscii(in, n) && !memchr(in, 0x1B, n) && !memchr(in, 0x0E, n) &&
-                     !memchr(in, 0x0F, n);
-        if (plain) {
-            out.assign(in, n);
-        } else {
-            std::string euc;
-            bad = jisToEuc(reinterpret_cast<const unsigned char*>(in), n, euc);
-            bad += decodeBytes(CodePage::EucJp, euc.data(), euc.size(), out);
-        }
-    } else if (isPlainAscii(in, n)) {
-        out.assign(in, n);
-    } else {
-        bad = decodeBytes(cp, in, n, out);
-    }
-    if (replaced) *replaced = bad;
-    return bad == 0;
-}
-
-bool utf8ToCodePage(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
-    openConverters();
-    out.clear();
-    int bad = 0;
-    if (isPlainAscii(in, n)) {
-        out.assign(in, n);
-    } else if (cp == CodePage::Jis) {
-        std::string euc;
-        bad = encodeBytes(CodePage::EucJp, in, n, euc);
-        eucToJis(reinterpret_cast<const unsigned char*>(euc.data()), euc.size(), out);
-    } else {
-        bad = encodeBytes(cp, in, n, out);
-    }
-    if (replaced) *replaced = bad;
-    return bad == 0;
-}
-
-}  // namespace plat
+}  // namespace plat::os

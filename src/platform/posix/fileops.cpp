@@ -15,38 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/fserror.h"
 #include "platform/platform.h"
 #include "platform/posix/faults.h"
 
 namespace plat {
 
-static int lastError = 0;
-
 // Records the current errno as the last error and gives false.
 static bool fail() {
-    lastError = errno;
+    os::setFsLastError(errno);
     return false;
 }
 
 static bool succeed() {
-    lastError = 0;
+    os::setFsLastError(0);
     return true;
-}
-
-int fsLastError() {
-    return lastError;
-}
-
-bool fsErrorIsCrossDevice(int error) {
-    return error == EXDEV;
-}
-
-bool fsErrorIsExists(int error) {
-    return error == EEXIST || error == ENOTEMPTY;
-}
-
-std::string fsErrorText(int error) {
-    return std::strerror(error);
 }
 
 static int64_t nanos(const struct timespec& t) {

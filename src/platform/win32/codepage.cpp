@@ -1,6 +1,6 @@
 // Code-page conversion on Win32: Shift_JIS (932) and EUC-JP (20932) through
-// MultiByteToWideChar and WideCharToMultiByte, and ISO-2022-JP with half-width katakana
-// (50221) through the transcoder of jis2022.h in front of the EUC-JP converter: the system's
+// MultiByteToWideChar and WideCharToMultiByte. ISO-2022-JP with half-width katakana (50221)
+// reaches them as EUC-JP, through the transcoder of jis2022.h (see codepage.cpp): the system's
 // own 50221 converter reports no errors (it takes neither MB_ERR_INVALID_CHARS nor a
 // used-default flag), so it could not tell what had to be replaced. Each call converts one
 // line and never stops early: a character that cannot be read becomes U+30FB, one that cannot
@@ -16,22 +16,13 @@
 #include "unicode/utf8.h"
 
 #include "platform/codepage_bytes.h"
-#include "platform/jis2022.h"
+#include "platform/codepage_os.h"
 #include "platform/platform.h"
 
-namespace plat {
-
-// U+30FB KATAKANA MIDDLE DOT, what an undecodable character reads as.
-constexpr char DecodeReplacement[] = "\xE3\x83\xBB";
+namespace plat::os {
 
 static UINT windowsCodePage(CodePage cp) {
     return cp == CodePage::ShiftJis ? 932 : 20932;
-}
-
-static bool isPlainAscii(const char* in, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (static_cast<unsigned char>(in[i]) >= 0x80) return false;
-    return true;
 }
 
 static bool byteIn(unsigned char b, unsigned lo, unsigned hi) {
@@ -107,8 +98,7 @@ static void appendEucFromWindows(std::string& out, const std::string& bytes) {
     }
 }
 
-// Decodes Shift_JIS or EUC-JP bytes into out (appending); returns the replaced count.
-static int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+int decodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     UINT wincp = windowsCodePage(cp);
     auto p = reinterpret_cast<const unsigned char*>(in);
     bool byCharacter = cp == CodePage::EucJp && hasWindowsOnlyForms(p, n);
@@ -214,8 +204,7 @@ static void appendBytes(CodePage cp, std::string& out, const std::string& bytes)
         out += bytes;
 }
 
-// Encodes UTF-8 into Shift_JIS or EUC-JP (appending); returns the replaced count.
-static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
+int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     UINT wincp = windowsCodePage(cp);
     std::string bytes;
     auto p = reinterpret_cast<const unsigned char*>(in);
@@ -278,42 +267,4 @@ static int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) 
     return replaced;
 }
 
-bool codePageToUtf8(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
-    out.clear();
-    int bad = 0;
-    if (cp == CodePage::Jis) {
-        bool plain = isPlainAscii(in, n) && !memchr(in, 0x1B, n) && !memchr(in, 0x0E, n) &&
-                     !memchr(in, 0x0F, n);
-        if (plain) {
-            out.assign(in, n);
-        } else {
-            std::string euc;
-            bad = jisToEuc(reinterpret_cast<const unsigned char*>(in), n, euc);
-            bad += decodeBytes(CodePage::EucJp, euc.data(), euc.size(), out);
-        }
-    } else if (isPlainAscii(in, n)) {
-        out.assign(in, n);
-    } else {
-        bad = decodeBytes(cp, in, n, out);
-    }
-    if (replaced) *replaced = bad;
-    return bad == 0;
-}
-
-bool utf8ToCodePage(CodePage cp, const char* in, size_t n, std::string& out, int* replaced) {
-    out.clear();
-    int bad = 0;
-    if (isPlainAscii(in, n)) {
-        out.assign(in, n);
-    } else if (cp == CodePage::Jis) {
-        std::string euc;
-        bad = encodeBytes(CodePage::EucJp, in, n, euc);
-        eucToJis(reinterpret_cast<const unsigned char*>(euc.data()), euc.size(), out);
-    } else {
-        bad = encodeBytes(cp, in, n, out);
-    }
-    if (replaced) *replaced = bad;
-    return bad == 0;
-}
-
-} // namespace plat
+} // namespace plat::os

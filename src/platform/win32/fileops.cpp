@@ -4,6 +4,7 @@
 // replacing, and removing or making one entry. Each call passes through the fault switch and
 // leaves a C runtime error number for fsLastError.
 #include "platform/faults.h"
+#include "platform/fserror.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
@@ -15,11 +16,9 @@
 
 namespace plat {
 
-static int lastError = 0;
-
 // Records the current errno as the last error and gives false.
 static bool fail() {
-    lastError = errno ? errno : EIO;
+    os::setFsLastError(errno ? errno : EIO);
     return false;
 }
 
@@ -29,24 +28,8 @@ static bool failSystem() {
 }
 
 static bool succeed() {
-    lastError = 0;
+    os::setFsLastError(0);
     return true;
-}
-
-int fsLastError() {
-    return lastError;
-}
-
-bool fsErrorIsCrossDevice(int error) {
-    return error == EXDEV;
-}
-
-bool fsErrorIsExists(int error) {
-    return error == EEXIST || error == ENOTEMPTY;
-}
-
-std::string fsErrorText(int error) {
-    return std::strerror(error);
 }
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -58,6 +58,8 @@ TEST(NormalisePath, Win32) {
         {"C:/work/", "sub", "C:/work/sub/"},
         {"C:/base", "D:/other", "D:/other/"},
         {"C:/base", "", ""},
+        {nullptr, "C:\\Users\\u\\Temp\\..\\x", "C:/Users/u/x/"}, // the system's own form
+        {"C:\\work", "a\\b", "C:/work/a/b/"},
     };
     for (const NormaliseRow& r : rows) {
         std::string s = r.path;
@@ -124,6 +126,10 @@ TEST(FullPath, BothFlavours) {
         {PathFlavour::Win32, "C:/work", "src/../a.txt", "C:/work/a.txt"},
         {PathFlavour::Win32, "C:/work", "//srv/sh/a.txt", "//srv/sh/a.txt"},
         {PathFlavour::Win32, "C:/", "a.txt", "C:/a.txt"},
+        // A name from the system ("\\" separators) keeps its directory, not the current one.
+        {PathFlavour::Win32, "C:/work", "c:\\Temp\\zib\\a.txt", "C:/Temp/zib/a.txt"},
+        {PathFlavour::Win32, "C:/work", "sub\\a.txt", "C:/work/sub/a.txt"},
+        {PathFlavour::Posix, "/home/u", "a\\b.txt", "/home/u/a\\b.txt"}, // a name, not a path
         {PathFlavour::Posix, "/home/u", "a.txt", "/home/u/a.txt"},
         {PathFlavour::Posix, "/home/u", "/a.txt", "/a.txt"},
         {PathFlavour::Posix, "/home/u", "/etc/./x/../passwd", "/etc/passwd"},

@@ -125,6 +125,8 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A failed read is injected into the C library's stream, which only POSIX hooks.
+        if (!plat::hostIsPosix && std::string(c.what) == "read fails") continue;
         edit("first\nlast", 2);
         insertText(cur(), "typed", 0);
         std::string name = (dir / "b.txt").string();

@@ -44,7 +44,7 @@ protected:
     }
     std::string file(const std::string& name, const std::string& text = "text\n") {
         std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
+        return (dir / name).generic_string();
     }
     std::string lockContents() {
         std::ifstream f(dir / "ziblock", std::ios::binary);
@@ -102,7 +102,7 @@ TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
 }
 
 TEST_F(Slots, TakeSlotRefusals) {
-    std::ofstream(dir / "ziblock") << "/x/theirs\n";
+    std::ofstream(dir / "ziblock", std::ios::binary) << "/x/theirs\n";
     editor.curSlot = 8;
     key(' ');
     EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
@@ -126,7 +126,8 @@ TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(editor.prevSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
-    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n" + (dir / "b.txt").string() + "\n");
+    EXPECT_EQ(lockContents(),
+              (dir / "a.txt").generic_string() + "\n" + (dir / "b.txt").generic_string() + "\n");
 }
 
 TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
@@ -142,10 +143,10 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
 TEST_F(Slots, FailedLoadGivesTheSlotBack) {
     openAll({"a.txt"});
     fs::create_directory(dir / "sub");
-    EXPECT_EQ(openFile((dir / "sub").string().c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile((dir / "sub").generic_string().c_str(), 0), OpenFailed);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
-    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
+    EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n");
 }
 
 TEST_F(Slots, ToggleGoesBackAndForthAndDoesNothingWithOneFile) {
@@ -185,7 +186,7 @@ TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
     EXPECT_EQ(layout.paneSlot[1], -1);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(editor.prevSlot, -1);
-    EXPECT_EQ(lockContents(), (dir / "a.txt").string() + "\n");
+    EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n");
 }
 
 TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
@@ -197,7 +198,7 @@ TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
     EXPECT_EQ(editor.prevSlot, -1);
     EXPECT_FALSE(fs::exists(dir / "ziblock"));
     ASSERT_FALSE(historyList(HistFiles).empty());
-    EXPECT_EQ(historyList(HistFiles).back().text, (dir / "a.txt").string());
+    EXPECT_EQ(historyList(HistFiles).back().text, (dir / "a.txt").generic_string());
 }
 
 TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
@@ -206,7 +207,7 @@ TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
     type(file("b.txt") + "\n");  // the open prompt comes
     op_file_close();
     ASSERT_EQ(editor.curSlot, 0);
-    EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
+    EXPECT_STREQ(cur().fileName, (dir / "b.txt").generic_string().c_str());
     EXPECT_EQ(editor.prevSlot, -1);
     escape();
     op_file_close();
@@ -260,7 +261,7 @@ TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
     {
         SlotScope scope(1);
         EXPECT_EQ(editor.curSlot, 1);
-        EXPECT_STREQ(cur().fileName, (dir / "b.txt").string().c_str());
+        EXPECT_STREQ(cur().fileName, (dir / "b.txt").generic_string().c_str());
     }
     EXPECT_EQ(editor.curSlot, 2);
 }
@@ -269,7 +270,7 @@ TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
 // or loaded under it, and the current file stays current.
 TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     openAll({"a.txt"});
-    std::string longName = dir.string() + "/" + std::string(200, 'x');
+    std::string longName = dir.generic_string() + "/" + std::string(200, 'x');
     while (longName.size() <= FileNameLimit) longName += "/" + std::string(200, 'y');
     std::string lockBefore = lockContents();
     key(' ');

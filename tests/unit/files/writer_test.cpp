@@ -64,6 +64,11 @@ void captureOutput(const char* bytes, size_t n) {
     sentBytes.append(bytes, n);
 }
 
+// A path as the editor carries it: a narrow string with "/" between its components.
+std::string pathName(const fs::path& p) {
+    return p.generic_string();
+}
+
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -143,7 +148,7 @@ class WriterTest : public ::testing::Test {
         s.encoding = s.loadedEncoding = encoding;
         s.lineEnd = lineEnd;
         s.modified = 1;
-        snprintf(s.fileName, sizeof s.fileName, "%s", name.c_str());
+        snprintf(s.fileName, sizeof s.fileName, "%s", pathName(name).c_str());
         s.curLine = 1;
         loadCurrentLine();
     }
@@ -151,7 +156,7 @@ class WriterTest : public ::testing::Test {
     // Loads a file into the current slot through the line reader, as opening it does.
     void loadSlot(const fs::path& file, int encoding, const fs::path& name) {
         EditSlot& s = cur();
-        FILE* f = fopen(file.c_str(), "rb");
+        FILE* f = fopen(pathName(file).c_str(), "rb");
         ASSERT_NE(f, nullptr) << file;
         LineReader r;
         s.encoding = s.loadedEncoding = openLineReader(r, f, encoding);
@@ -160,9 +165,9 @@ class WriterTest : public ::testing::Test {
         markLossyLines(first, r);
         s.lineEnd = readerLineEndMode(r);
         fclose(f);
-        snprintf(s.fileName, sizeof s.fileName, "%s", name.c_str());
+        snprintf(s.fileName, sizeof s.fileName, "%s", pathName(name).c_str());
         plat::FileStat st;
-        s.fileTime = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
+        s.fileTime = plat::fsStat(pathName(name).c_str(), st) ? st.ctime : -1;
         s.modified = 0;
         s.curLine = 1;
         loadCurrentLine();
@@ -291,7 +296,7 @@ TEST_F(WriterTest, WritesTheExactBytesOfEachEncodingAndLineEnd) {
         std::string inMemory;
         slotFileBytes(cur(), inMemory);
         EXPECT_EQ(hex(inMemory), hex(c.expected));
-        ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+        ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
         EXPECT_EQ(hex(readFile(target)), hex(c.expected));
         EXPECT_EQ(cur().modified, 0);
     }
@@ -322,7 +327,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
         loadSlot(target, p.encoding, target);
         // The long line must have been split, or the fixture would not test continued lines.
         ASSERT_GT(cur().lineCount, 9);
-        ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+        ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
         EXPECT_TRUE(readFile(target) == readFile(original)) << hex(readFile(target).substr(0, 200));
     }
 
@@ -334,7 +339,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
     ASSERT_NE(line, nullptr);
     setLineText(line, "日本語を直した行");
     cur().modified = 1;
-    ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     std::string expected = readFile(data / (std::string("mixed-edited.") + p.ext));
     std::string got = readFile(target);
     EXPECT_TRUE(got == expected) << hex(got.substr(0, 120)) << "\n" << hex(expected.substr(0, 120));
@@ -357,7 +362,7 @@ TEST_F(WriterTest, ChangedLineEndModeRewritesEveryEndOfAReadFile) {
     cur().lineEnd = LineEndCr;
     cur().lineEndChanged = 1;
     cur().modified = 1;
-    ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\rb\rc\rd\r");
 }
 
@@ -368,7 +373,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     makeSlot({{"text", EndNone}}, EncUtf8, LineEndLf, target);
 
     cur().modified = 0;
-    EXPECT_EQ(saveFile(target.c_str(), 0), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 0), 1);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(sentBytes.find('\a'), std::string::npos);
 
@@ -382,7 +387,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
         cur().modified = 1;
         sentBytes.clear();
         keyQueue = {a.key};
-        EXPECT_EQ(saveFile(target.c_str(), 0), a.result);
+        EXPECT_EQ(saveFile(pathName(target).c_str(), 0), a.result);
         EXPECT_EQ(fs::exists(target), a.written);
         EXPECT_EQ(cur().modified, a.written ? 0 : 1);
         EXPECT_NE(sentBytes.find('\a'), std::string::npos);
@@ -397,27 +402,27 @@ TEST_F(WriterTest, OtherProcessQuestionOnlyForTheOwnNameWithAKnownTime) {
     writeFile(other, "old");
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, own);
     plat::FileStat st;
-    ASSERT_TRUE(plat::fsStat(own.c_str(), st));
+    ASSERT_TRUE(plat::fsStat(pathName(own).c_str(), st));
     EditSlot& s = cur();
 
     s.fileTime = st.ctime - 100; // the file changed since it was read
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(own.c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 0);
     EXPECT_EQ(readFile(own), "old");
     EXPECT_EQ(s.modified, 1);
     EXPECT_NE(currentMessage().find("rewritten by other process"), std::string::npos);
 
-    EXPECT_EQ(saveFile(other.c_str(), 1), 1); // another name: no question
+    EXPECT_EQ(saveFile(pathName(other).c_str(), 1), 1); // another name: no question
     EXPECT_EQ(readFile(other), "new");
 
     s.fileTime = -1; // unknown time: no question
-    EXPECT_EQ(saveFile(own.c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
 
     writeFile(own, "old");
     s.fileTime = st.ctime - 100;
     keyQueue = {'y'};
-    EXPECT_EQ(saveFile(own.c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
 }
 
@@ -431,19 +436,19 @@ TEST_F(WriterTest, LossyLinesAreWrittenOnlyWithLeave) {
     ASSERT_TRUE(cur().head.next->flags & LineLossy);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
     EXPECT_EQ(readFile(target), original);
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"lossy.sjis"});
     EXPECT_EQ(currentMessage(), "1 line(s) cannot be written back unchanged. Save ? (Y/N) ");
 
     keyQueue = {'y'};
     cur().modified = 1;
-    EXPECT_EQ(saveFile(target.c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\x81\x45"
                                 "b\r\n\x82\xA0\r\n");
     EXPECT_EQ(cur().modified, 0);
     // The file now holds what the text says: the next save has nothing to ask.
-    EXPECT_EQ(saveFile(target.c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
 }
 
 TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
@@ -452,14 +457,14 @@ TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
     makeSlot({{"x😀y😀", EndNone}, {"", EndNone}}, EncShiftJis, LineEndLf, target);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
     EXPECT_EQ(readFile(target), "before");
     EXPECT_EQ(cur().modified, 1);
     EXPECT_EQ(currentMessage(),
               "2 character(s) cannot be represented in this encoding. Save ? (Y/N) ");
 
     keyQueue = {'y'};
-    EXPECT_EQ(saveFile(target.c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "x?y?\n");
 }
 
@@ -472,16 +477,16 @@ TEST_F(WriterTest, SaveCommandRefusesAReadOnlySlotAndReportsSuccess) {
     cur().readOnly = 1;
     op_file_save();
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(currentMessage(), target.string() + " is read only");
+    EXPECT_EQ(currentMessage(), pathName(target) + " is read only");
 
     cur().readOnly = 0;
     cur().fileTime = -1;
     op_file_save();
     EXPECT_EQ(readFile(target), "one\ntwo");
     EXPECT_EQ(cur().modified, 0);
-    EXPECT_EQ(currentMessage(), "Save success " + target.string());
+    EXPECT_EQ(currentMessage(), "Save success " + pathName(target));
     plat::FileStat st;
-    ASSERT_TRUE(plat::fsStat(target.c_str(), st));
+    ASSERT_TRUE(plat::fsStat(pathName(target).c_str(), st));
     EXPECT_EQ(cur().fileTime, st.ctime);
 }
 
@@ -492,10 +497,10 @@ TEST_F(WriterTest, BackupKeepsOnlyTheMostRecentPreviousVersion) {
     fs::path target = dir / "b.txt";
     writeFile(target, "v1");
     makeSlot({{"v2", EndNone}}, EncUtf8, LineEndLf, target);
-    ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     setLineText(cur().head.next, "v3");
     cur().modified = 1;
-    ASSERT_EQ(saveFile(target.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "v3");
     EXPECT_EQ(readFile(dir / "b.txt.bak"), "v2");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"b.txt", "b.txt.bak"}));
@@ -503,6 +508,7 @@ TEST_F(WriterTest, BackupKeepsOnlyTheMostRecentPreviousVersion) {
 }
 
 TEST_F(WriterTest, SymbolicLinkIsWrittenThroughAndStaysALink) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no symbolic links without a privilege here";
     settings.Backup = 1;
     fs::create_directory(dir / "real");
     fs::path real = dir / "real" / "data.txt";
@@ -511,7 +517,7 @@ TEST_F(WriterTest, SymbolicLinkIsWrittenThroughAndStaysALink) {
     fs::create_symlink("real/data.txt", link);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, link);
 
-    ASSERT_EQ(saveFile(link.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(link).c_str(), 1), 1);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "real/data.txt");
     EXPECT_EQ(readFile(real), "new");
@@ -528,21 +534,25 @@ TEST_F(WriterTest, FileWithTwoHardLinksIsWrittenInPlace) {
     fs::create_hard_link(a, b);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, a);
 
-    ASSERT_EQ(saveFile(a.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(a).c_str(), 1), 1);
     EXPECT_EQ(readFile(a), "new");
     EXPECT_EQ(readFile(b), "new");
-    EXPECT_EQ(fs::hard_link_count(a), 2u);
+    // This C library's stat counts one link for every file here.
+    if (plat::hostIsPosix) {
+        EXPECT_EQ(fs::hard_link_count(a), 2u);
+    }
     // The backup is a copy: a second name of the file would have changed with it.
     EXPECT_EQ(readFile(dir / "a.txt.bak"), "old content");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"a.txt", "a.txt.bak", "b.txt"}));
 }
 
 TEST_F(WriterTest, SavedFileKeepsThePermissionsOfTheOldOneOrGetsTheUsualOnes) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no mode bits here beyond read-only";
     fs::path kept = dir / "kept.txt";
     writeFile(kept, "old");
     fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, kept);
-    ASSERT_EQ(saveFile(kept.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(kept).c_str(), 1), 1);
     EXPECT_EQ(fs::status(kept).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
@@ -550,7 +560,7 @@ TEST_F(WriterTest, SavedFileKeepsThePermissionsOfTheOldOneOrGetsTheUsualOnes) {
     fs::path fresh = dir / "fresh.txt";
     fs::path reference = dir / "reference.txt";
     writeFile(reference, "");
-    ASSERT_EQ(saveFile(fresh.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(fresh).c_str(), 1), 1);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(reference).permissions());
 }
 
@@ -560,7 +570,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
     fs::create_directory(dir / "sub");
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, dir / "sub");
     keyQueue = {' '}; // the key that acknowledges the failure
-    EXPECT_EQ(saveFile((dir / "sub").c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), 1), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_NE(sentBytes.find('\a'), std::string::npos);
     EXPECT_EQ(cur().modified, 1);
@@ -572,7 +582,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
 int failingSaveChild(const fs::path& dir, const fs::path& target, const std::string& original) {
     if (!plat::limitFileSize(4096)) return 1;
     keyQueue = {' '};
-    int result = saveFile(target.c_str(), 1);
+    int result = saveFile(pathName(target).c_str(), 1);
     if (result != 0) return 2;
     if (cur().modified != 1) return 3;
     if (readFile(target) != original) return 4;
@@ -584,6 +594,7 @@ int failingSaveChild(const fs::path& dir, const fs::path& target, const std::str
 }
 
 TEST_F(WriterTest, WriteFailurePartWayKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no limit on a process's file size here";
     fs::path target = dir / "big.txt";
     const std::string original = "the old content\n";
     writeFile(target, original);
@@ -613,7 +624,7 @@ TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
         sentBytes.clear();
         ASSERT_TRUE(plat::setFaultPlan(plan));
         keyQueue = {' '};  // acknowledges the failure
-        EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+        EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
         EXPECT_EQ(plat::faultsInjected(), 1);
         plat::setFaultPlan(nullptr);
         EXPECT_EQ(currentMessage(), "Impossible to Write File");
@@ -628,21 +639,22 @@ TEST_F(WriterTest, SavingUnderAnotherNameLeavesTheSlotModified) {
     fs::path own = dir / "own.txt", other = dir / "copy.txt";
     writeFile(own, "old\n");
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, own);
-    ASSERT_EQ(saveFile(other.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(other).c_str(), 1), 1);
     EXPECT_EQ(readFile(other), "new");
     EXPECT_EQ(readFile(own), "old\n");
     EXPECT_EQ(cur().modified, 1);
-    ASSERT_EQ(saveFile(own.c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
     EXPECT_EQ(cur().modified, 0);
 }
 
 TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+    if (!plat::hostIsPosix) GTEST_SKIP() << "no named pipes in the file system here";
     fs::path target = dir / "fifo";
-    ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(pathName(target).c_str(), 0600), 0);
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, target);
     keyQueue = {' '};
-    EXPECT_EQ(saveFile(target.c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_EQ(cur().modified, 1);
     EXPECT_TRUE(fs::is_fifo(target));
