@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "../input/input_fixture.h"
+#include "../files/files_fixture.h"
 #include "config/options.h"
 #include "files/encoding.h"
 #include "files/lockfile.h"
@@ -21,27 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Reload : public ScriptedInput {
+class Reload : public FilesInput {
   protected:
-    fs::path dir;
-    std::string savedConfig;
-
-    void SetUp() override {
-        ScriptedInput::SetUp();
-        dir = fs::temp_directory_path() / ("zib-reload-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        savedConfig = options.ConfigDir;
-        options.ConfigDir = dir.string();
-    }
-    void TearDown() override {
-        for (int i = 0; i < SlotCount; i++)
-            if (editor.slots[i].fileName[0]) releaseSlot(i);
-        removeOwnLockEntries();
-        options.ConfigDir = savedConfig;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        ScriptedInput::TearDown();
-    }
+    Reload() : FilesInput("reload") {}
     void open(const std::string& bytes) {
         std::ofstream(dir / "a.txt", std::ios::binary) << bytes;
         ASSERT_EQ(openFile((dir / "a.txt").string().c_str(), 0), OpenOk);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../text/text_lines.h"
 #include "config/option_keys.h"
 #include "config/options.h"
 #include "config/settings.h"
@@ -82,19 +83,6 @@ void discard(const char*, size_t) {}
 
 // ---- The slot --------------------------------------------------------------------------------
 
-struct TextSource {
-    const std::vector<std::string>* lines;
-    size_t next;
-};
-
-void* textSource(char* buf, void* state, uint8_t* ending) {
-    auto* src = static_cast<TextSource*>(state);
-    const std::string& t = (*src->lines)[src->next++];
-    memcpy(buf, t.c_str(), t.size() + 1);
-    *ending = EndLF;
-    return src->next < src->lines->size() ? state : nullptr;
-}
-
 // The screen row as text, the right halves of wide characters left out.
 std::string screenRow(int row) {
     std::string out;
@@ -158,8 +146,7 @@ class SearchCommands : public ::testing::Test {
     }
 
     void load(const std::vector<std::string>& lines) {
-        TextSource src{&lines, 0};
-        appendLines(textSource, &src);
+        appendTextLines(lines);
         at(1, 0);
     }
     // Puts the cursor on a line and byte the way the cursor code does, on row min(line, 5).

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "../input/input_fixture.h"
+#include "files_fixture.h"
 #include "config/options.h"
 #include "files/encoding.h"
 #include "files/lockfile.h"
@@ -22,28 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Insert : public ScriptedInput {
+class Insert : public FilesInput {
   protected:
-    fs::path dir;
-    std::string savedConfig;
-
-    void SetUp() override {
-        ScriptedInput::SetUp();
-        dir = fs::temp_directory_path() / ("zib-insert-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        savedConfig = options.ConfigDir;
-        options.ConfigDir = dir.string();
-    }
-    void TearDown() override {
-        plat::setFaultPlan(nullptr);
-        for (int i = 0; i < SlotCount; i++)
-            if (editor.slots[i].fileName[0]) releaseSlot(i);
-        removeOwnLockEntries();
-        options.ConfigDir = savedConfig;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        ScriptedInput::TearDown();
-    }
+    Insert() : FilesInput("insert") {}
     std::string file(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return (dir / name).string();

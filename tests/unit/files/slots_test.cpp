@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "../input/input_fixture.h"
+#include "files_fixture.h"
 #include "config/options.h"
 #include "files/lockfile.h"
 #include "frame/commands.h"
@@ -20,28 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Slots : public ScriptedInput {
-protected:
-    fs::path dir;
-    std::string savedConfig;
+class Slots : public FilesInput {
+  protected:
+    Slots() : FilesInput("slots") {}
     int bellsBefore = 0;
-
-    void SetUp() override {
-        ScriptedInput::SetUp();
-        dir = fs::temp_directory_path() / ("zib-slots-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        savedConfig = options.ConfigDir;
-        options.ConfigDir = dir.string();
-    }
-    void TearDown() override {
-        for (int i = 0; i < SlotCount; i++)
-            if (editor.slots[i].fileName[0]) releaseSlot(i);
-        removeOwnLockEntries();
-        options.ConfigDir = savedConfig;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        ScriptedInput::TearDown();
-    }
     std::string file(const std::string& name, const std::string& text = "text\n") {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir / name).generic_string();

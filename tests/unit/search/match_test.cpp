@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../text/text_lines.h"
 #include "config/settings.h"
 #include "display/render.h"
 #include "frame/editor_state.h"
@@ -33,19 +34,6 @@ std::string libraryName(const testing::TestParamInfo<Library>& info) {
     return info.param == Library::On ? "WithLibrary" : "WithoutLibrary";
 }
 
-struct TextSource {
-    const std::vector<std::string>* lines;
-    size_t next;
-};
-
-void* textSource(char* buf, void* state, uint8_t* ending) {
-    auto* src = static_cast<TextSource*>(state);
-    const std::string& t = (*src->lines)[src->next++];
-    memcpy(buf, t.c_str(), t.size() + 1);
-    *ending = EndLF;
-    return src->next < src->lines->size() ? state : nullptr;
-}
-
 void setSearch(const char* text) {
     snprintf(search.text, sizeof search.text, "%s", text);
 }
@@ -65,8 +53,7 @@ protected:
         resetEditorState();
     }
     void load(const std::vector<std::string>& lines) {
-        TextSource src{&lines, 0};
-        appendLines(textSource, &src);
+        appendTextLines(lines);
         ASSERT_EQ(cur().lineCount, int(lines.size()));
     }
     bool loaded = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../text/text_lines.h"
 #include "config/settings.h"
 #include "frame/editor_state.h"
 #include "search/match.h"
@@ -23,19 +24,6 @@ struct NeedleCase {
     bool icase;
     const char* needle;
 };
-
-struct TextSource {
-    const std::vector<std::string>* lines;
-    size_t next;
-};
-
-void* textSource(char* buf, void* state, uint8_t* ending) {
-    auto* src = static_cast<TextSource*>(state);
-    const std::string& t = (*src->lines)[src->next++];
-    memcpy(buf, t.c_str(), t.size() + 1);
-    *ending = EndLF;
-    return src->next < src->lines->size() ? state : nullptr;
-}
 
 } // namespace
 
@@ -121,8 +109,7 @@ TEST(LinePrefilter, SearchesMatchThePerLinePathOnRandomTexts) {
                     line += pieces[rng() % std::size(pieces)];
                 lines.push_back(line);
             }
-            TextSource src{&lines, 0};
-            appendLines(textSource, &src);
+            appendTextLines(lines);
             int stored = cur().lineCount;
             for (int pat = 0; pat < 60; pat++) {
                 std::string pattern;

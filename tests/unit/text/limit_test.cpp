@@ -11,25 +11,13 @@
 #include "text/block.h"
 #include "text/editing.h"
 #include "text/lines.h"
+#include "text_lines.h"
 
 namespace {
 
 constexpr int Tiny = 8;
 
 using Rows = std::vector<std::pair<std::string, int>>; // each Line's text and ending
-
-struct Source {
-    const std::vector<std::string>* texts;
-    size_t next;
-};
-
-void* deliver(char* buf, void* state, uint8_t* ending) {
-    auto* s = static_cast<Source*>(state);
-    const std::string& t = (*s->texts)[s->next++];
-    memcpy(buf, t.c_str(), t.size() + 1);
-    *ending = EndLF;
-    return s->next < s->texts->size() ? s : nullptr;
-}
 
 class TinyLimit : public ::testing::Test {
   protected:
@@ -50,8 +38,7 @@ class TinyLimit : public ::testing::Test {
     void load(const std::vector<std::string>& texts, int line = 1, int byte = 0) {
         EditSlot& s = cur();
         s.curLine = 1;
-        Source src{&texts, 0};
-        appendLines(deliver, &src);
+        appendTextLines(texts);
         s.curNode = nullptr;
         s.curLine = s.cursorRow = line;
         s.curNode = lineAt(line);
