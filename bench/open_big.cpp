@@ -1445,6 +1445,7 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
         const char* unit;      // "s", "ms", "MiB" or "B"
         std::function<double(const PeerEntry&)> value;  // the figure, NAN when missing
         std::string target;    // the target, as text
+        bool ranked = true;    // fewer is better, so zib is compared with the best peer
     };
     auto med = [](const std::vector<double>& v) { return median(v); };
     auto bytesOf = [&](const char* name) {
@@ -1475,6 +1476,14 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
         {"bytes, typed character", "B", bytesOf("typed_char"), "<= 30"},
         {"bytes, one-line scroll", "B", bytesOf("scroll_line"), "<= 70"},
         {"bytes, page down", "B", bytesOf("page_down"), "<= 1450"},
+        // Editors page by different amounts: these two rows compare the same work.
+        {"page down, rows brought in", "rows", bytesOf("page_rows"), "", false},
+        {"page down, B per row in", "B",
+         [&](const PeerEntry& p) {
+             double b = bytesOf("page_down")(p), r = bytesOf("page_rows")(p);
+             return r > 0 ? b / r : NAN;
+         },
+         ""},
     };
 
     std::printf("\nmedians of %d runs, %dx%d pty\n", opt.runs, opt.cols, opt.rows);
@@ -1492,7 +1501,8 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
             if (p.isZib) zibV = v;
             else if (!std::isnan(v) && (std::isnan(best) || v < best)) best = v;
         }
-        if (std::isnan(zibV) || std::isnan(best) || best <= 0) std::printf("  %9s", "n/a");
+        if (!r.ranked) std::printf("  %9s", "");
+        else if (std::isnan(zibV) || std::isnan(best) || best <= 0) std::printf("  %9s", "n/a");
         else std::printf("  %8.2fx", zibV / best);
         std::printf("  %s\n", r.target.c_str());
     }

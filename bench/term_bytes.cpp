@@ -23,11 +23,22 @@
 //
 // --show prints the bytes each measured key brought, escapes made visible, to stderr.
 //
+// Editors page by different amounts (joe by half a screen, mg and vim by the screen less two
+// lines, zib by the screen less one), so a page down's bytes alone compare unequal work. The
+// output is also fed to a terminal emulator (libvterm), and after each page down the rows
+// that show text of the file and were not on the screen before are counted: page_rows is the
+// median count, and bytes per row brought in is the fair comparison. A row counts as text of
+// the file when, trimmed of blanks and of up to two trailing characters an editor may add (a
+// line-end mark, a cut-line sign), it is part of the file's first lines; a row that was on the
+// screen before (a lone "}") is not new, so the count errs low alike for every editor.
+//
 // A figure counts only when it is a real redraw: the first screen must hold the opening word
 // of the file's first line (an editor that stops at a question or a message of its own has
-// drawn something else), a typed character must bring the character back, and a scroll or a
-// page down must bring something. A figure that is not one is printed as -1, and
-// "first_line_shown 0" says the session never showed the file.
+// drawn something else), and the opening word of its first line of non-ASCII text (an editor
+// that shows "\\343\\201" for Japanese text draws escapes, not the file); a typed character
+// must bring the character back, and a scroll or a page down must bring something. A figure
+// that is not one is printed as -1, and "first_line_shown 0" says the session never showed
+// the file.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +48,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <vterm.h>
 
 #include <poll.h>
 #include <pty.h>
@@ -67,6 +80,7 @@ struct Session {
     bool eof = false;       // the editor closed the terminal
     std::string tail;       // the last bytes seen, for sequences split across reads
     std::string seen;       // the bytes of the key being measured (or of the first screen)
+    VTerm* vt = nullptr;    // what the terminal shows, fed with everything the editor wrote
 };
 
 // One session's figures; -1 where a step could not be measured.
@@ -75,6 +89,7 @@ struct Figures {
     long typedChar = -1;    // bytes for one typed character, steady state
     long scrollLine = -1;   // bytes for one line of scrolling
     long pageDown = -1;     // bytes for one page down
+    long pageRows = -1;     // rows of the file a page down brought in
     bool fileShown = false; // the first screen showed the file's first line
 };
 
@@ -153,6 +168,7 @@ long settle(Session& s, int quietMs, int firstMs) {
         }
         total += got;
         s.seen.append(buf, size_t(got));
+        if (s.vt) vterm_input_write(s.vt, buf, size_t(got));
         watchOutput(s, buf, size_t(got));
         wait = quietMs;
     }
@@ -195,8 +211,69 @@ long median(std::vector<long> v) {
     return v[v.size() / 2];
 }
 
+constexpr int ScreenRows = 25, ScreenCols = 80;
+
+// The text of every row of the emulated screen, as UTF-8.
+std::vector<std::string> screenRows(Session& s) {
+    std::vector<std::string> rows;
+    VTermScreen* screen = vterm_obtain_screen(s.vt);
+    for (int r = 0; r < ScreenRows; r++) {
+        char buf[ScreenCols * 8];
+        VTermRect rect = {r, r + 1, 0, ScreenCols};
+        size_t n = vterm_screen_get_text(screen, buf, sizeof buf, rect);
+        rows.emplace_back(buf, n);
+    }
+    return rows;
+}
+
+std::string trimmed(const std::string& row) {
+    size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+    return a == std::string::npos ? "" : row.substr(a, b - a + 1);
+}
+
+// The text of a row when it shows a piece of the file (whole, or less one or two trailing
+// characters: a line-end mark, a cut-line sign), else "".
+std::string fileText(const std::string& row, const std::string& head) {
+    std::string t = trimmed(row);
+    if (t.size() < 2) return ""; // a lone "}" or mark could be any row
+    if (head.find(t) != std::string::npos) return t;
+    for (int marks = 1; marks <= 2; marks++) {
+        size_t cut = t.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) cut--;
+        t = trimmed(t.substr(0, cut));
+        if (t.size() >= 2 && head.find(t) != std::string::npos) return t;
+    }
+    return "";
+}
+
+// Rows of the file on the screen after a key that were not on it before.
+long rowsBroughtIn(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                   const std::string& head) {
+    std::vector<std::string> old;
+    for (const std::string& r : before) old.push_back(fileText(r, head));
+    long n = 0;
+    for (const std::string& r : after) {
+        std::string t = fileText(r, head);
+        bool in = !t.empty() && std::find(old.begin(), old.end(), t) == old.end();
+        if (in) n++;
+        if (showBytes) std::fprintf(stderr, "  %c|%s\n", in ? '+' : ' ', r.c_str());
+    }
+    return n;
+}
+
+// The file's first lines, where every measured screen of the session lies.
+std::string fileHead(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head, line;
+    for (int i = 0; i < 1000 && std::getline(in, line); i++) head += line + "\n";
+    return head;
+}
+
 bool startEditor(Session& s, const std::string& command, const fs::path& home) {
-    struct winsize ws = {25, 80, 0, 0};
+    struct winsize ws = {ScreenRows, ScreenCols, 0, 0};
+    s.vt = vterm_new(ScreenRows, ScreenCols);
+    vterm_set_utf8(s.vt, 1);
+    vterm_screen_reset(vterm_obtain_screen(s.vt), 1);
     s.pid = forkpty(&s.fd, nullptr, nullptr, &ws);
     if (s.pid < 0) return false;
     if (s.pid == 0) {
@@ -228,6 +305,8 @@ void stopEditor(Session& s) {
         }
     }
     if (s.fd >= 0) close(s.fd);
+    if (s.vt) vterm_free(s.vt);
+    s.vt = nullptr;
 }
 
 // Counts the code points of a UTF-8 text.
@@ -238,12 +317,20 @@ int codePoints(const std::string& text) {
     return n;
 }
 
-// The opening word of the file's first line (at most 16 bytes, no spaces or tabs): what any
-// editor that shows the file draws as one run on its first screen.
-std::string openingWord(const std::string& file) {
+// The opening word (at most 16 bytes, no spaces or tabs) of the file's first line, or with
+// nonAscii of its first line among the first 20 that holds a byte above 0x7F: what any editor
+// that shows the file draws as one run on its first screen. "" when there is none.
+std::string openingWord(const std::string& file, bool nonAscii = false) {
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    std::getline(in, line);
+    auto high = [](const std::string& l) {
+        return std::any_of(l.begin(), l.end(),
+                           [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    };
+    bool found = false;
+    for (int i = 0; i < (nonAscii ? 20 : 1) && !found && std::getline(in, line); i++)
+        found = !nonAscii || high(line);
+    if (!found) return "";
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return "";
     size_t end = line.find_first_of(" \t\r", start);
@@ -304,6 +391,12 @@ Figures runSession(const Options& opt, const fs::path& home) {
     f.firstScreen = settle(s, std::max(opt.settleMs, 1000), 30000);
     const std::string word = openingWord(opt.file);
     f.fileShown = word.empty() || s.seen.find(word) != std::string::npos;
+    const std::string wide = openingWord(opt.file, true);
+    if (!wide.empty()) {
+        std::string screen;
+        for (const std::string& row : screenRows(s)) screen += row + "\n";
+        f.fileShown = f.fileShown && screen.find(wide) != std::string::npos;
+    }
     if (!f.fileShown) {
         // Whatever it drew, it was not the file: none of the figures would be a redraw of it.
         stopEditor(s);
@@ -336,12 +429,17 @@ Figures runSession(const Options& opt, const fs::path& home) {
         scrolls.push_back(drawn(press(s, cursorKey(s, 'B'), opt.settleMs)));
     f.scrollLine = median(scrolls);
 
-    std::vector<long> pages;
-    for (int i = 0; i < 3; i++)
+    std::vector<long> pages, rows;
+    const std::string head = fileHead(opt.file);
+    for (int i = 0; i < 3; i++) {
+        std::vector<std::string> before = screenRows(s);
         pages.push_back(drawn(press(s, "\x1b[6~", opt.settleMs)));
+        rows.push_back(rowsBroughtIn(before, screenRows(s), head));
+    }
     f.pageDown = median(pages);
+    f.pageRows = median(rows);
 
-    if (s.eof) f = Figures{f.firstScreen, -1, -1, -1, true};
+    if (s.eof) f = Figures{f.firstScreen, -1, -1, -1, -1, true};
     stopEditor(s);
     removeLeftovers(dir, before);
     return f;
@@ -385,7 +483,7 @@ int main(int argc, char** argv) {
     opt.file = fs::absolute(opt.file).string();
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<long> first, typed, scroll, page;
+    std::vector<long> first, typed, scroll, page, pageRows;
     bool shown = true;
     for (int r = 0; r < opt.runs; r++) {
         // A fresh home for each session: an editor ended by a signal may leave its lock or
@@ -404,11 +502,13 @@ int main(int argc, char** argv) {
         typed.push_back(f.typedChar);
         scroll.push_back(f.scrollLine);
         page.push_back(f.pageDown);
+        pageRows.push_back(f.pageRows);
     }
     std::printf("first_line_shown %d\n", shown ? 1 : 0);
     std::printf("first_screen %ld\n", median(first));
     std::printf("typed_char %ld\n", median(typed));
     std::printf("scroll_line %ld\n", median(scroll));
     std::printf("page_down %ld\n", median(page));
+    std::printf("page_rows %ld\n", median(pageRows));
     return 0;
 }
