@@ -1434,8 +1434,9 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
             runTermBytes(opt.termBytes, p, files.utf8Path);
             auto shown = p.bytes.find("first_line_shown");
             if (shown != p.bytes.end() && shown->second <= 0)
-                std::printf("%s: the first screen did not show the file's first line; its byte "
-                            "rows are not measured\n",
+                std::printf("%s: the first screen did not show the file's text (its first "
+                            "line, and its Japanese as characters); its byte rows are not "
+                            "measured\n",
                             p.keys.name);
         }
 
@@ -1477,7 +1478,7 @@ int runPeersMode(const Options& opt, const TestFiles& files) {
         {"bytes, one-line scroll", "B", bytesOf("scroll_line"), "<= 70"},
         {"bytes, page down", "B", bytesOf("page_down"), "<= 1450"},
         // Editors page by different amounts: these two rows compare the same work.
-        {"page down, rows brought in", "rows", bytesOf("page_rows"), "", false},
+        {"page down, rows in", "rows", bytesOf("page_rows"), "", false},
         {"page down, B per row in", "B",
          [&](const PeerEntry& p) {
              double b = bytesOf("page_down")(p), r = bytesOf("page_rows")(p);
