@@ -331,10 +331,11 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
          {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
         {"new line above the first piece", 1, 0, op_line_new,
          {"", "abc", "def", "xyz"}, {"", "abcdef", "xyz"}, false},
+        // A break at a piece boundary ends the first piece: one line end, no blank row.
         {"break at the start of the second piece", 2, 0, op_line_cr,
-         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+         {"abc", "def", "xyz"}, {"abc", "def", "xyz"}, false},
         {"break at the end of the first piece", 1, 3, op_line_cr,
-         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+         {"abc", "def", "xyz"}, {"abc", "def", "xyz"}, false},
         {"break inside the first piece", 1, 1, op_line_cr,
          {"a", "bc", "def", "xyz"}, {"a", "bcdef", "xyz"}, false},
         {"break inside the second piece", 2, 1, op_line_cr,
@@ -345,10 +346,11 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
          {"abcdef", "xyz"}, {"abcdef", "xyz"}, true},
         {"delete the line end of the last piece", 2, 3, op_del_char,
          {"abc", "defxyz"}, {"abcdefxyz"}, true},
+        // An emptied piece goes with its row rather than add a line end to the file.
         {"empty the second piece", 2, 0, op_del_sright,
-         {"abc", "", "xyz"}, {"abc", "", "xyz"}, false},
+         {"abc", "xyz"}, {"abc", "xyz"}, false},
         {"empty the first piece", 1, 0, op_del_sright,
-         {"", "def", "xyz"}, {"", "def", "xyz"}, false},
+         {"def", "xyz"}, {"def", "xyz"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
