@@ -93,7 +93,8 @@ public:
     }
 
     // A starting text from the generator: a mix of short and long lines of ASCII, Japanese and
-    // a combining mark, LF and CRLF endings, the last one sometimes without a line end.
+    // a combining mark, LF and CRLF endings, the last one sometimes without a line end. (No
+    // CR: a CR line before an empty LF line would read as one CRLF in the model.)
     template <class Next> static std::vector<Seed> randomText(Next next) {
         static const char* const pieces[] = {"a", "b", "x", " ", "\t", ".", "\xE3\x81\x82",
                                              "\xE6\xBC\xA2", "\xE3\x81\x8B\xE3\x82\x99", "z",
@@ -121,7 +122,8 @@ public:
             "type mark", "control TAB", "Enter", "new line", "Backspace", "Delete",
             "delete word", "delete word left", "delete to end", "delete to start", "undo",
             "line undo", "case", "zenhan", "block start", "block copy", "block cut",
-            "yank insert", "yank paste", "block dup", "block ends", "delete then undo"};
+            "yank insert", "yank paste", "block dup", "block ends", "delete then undo",
+            "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle"};
         return names;
     }
 
@@ -338,12 +340,17 @@ private:
             if (refused()) return undoDepth() == depthBefore ? "" : "refused join left undo";
             return deleted(tag, at, int(endingBytes(ending).size()));
         };
+        // A typed character goes in at the cursor; in overwrite mode it takes the place of
+        // the cluster there. The line buffer refuses it only when it is full.
         auto insertTyped = [&](const std::string& ch) -> std::string {
+            int replaced = settings.Overwrite && pos < int(line.size())
+                               ? clusterLength(line.c_str() + pos, buf.rules).n
+                               : 0;
             for (size_t i = 1; i < ch.size(); i++) keys().push_back((unsigned char)ch[i]);
             typeByte((unsigned char)ch[0]);
             if (refused())
-                return int(line.size()) >= Limit ? "" : "typing refused below the limit";
-            model.insert(size_t(off), ch);
+                return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
+            model.replace(size_t(off), size_t(replaced), ch);
             return "";
         };
         switch (cmd) {
@@ -361,12 +368,17 @@ private:
         case 11: return insertTyped(std::string(1, char('a' + arg % 3)));
         case 12: return insertTyped(arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
         case 13: return insertTyped("\xE3\x82\x99");  // combining voiced sound mark
-        case 14:
+        case 14: {
+            int replaced = settings.Overwrite && pos < int(line.size())
+                               ? clusterLength(line.c_str() + pos, buf.rules).n
+                               : 0;
             keys().push_back('I');
             op_char_input();
-            if (refused()) return int(line.size()) >= Limit ? "" : "input refused below limit";
-            model.insert(size_t(off), "\t");
+            if (refused())
+                return int(line.size()) - replaced >= Limit ? "" : "input refused below limit";
+            model.replace(size_t(off), size_t(replaced), "\t");
             return "";
+        }
         case 15: {
             op_line_cr();
             if (refused()) return "";
@@ -515,6 +527,11 @@ private:
             return "";
         }
         case 33: op_block_chlast(); break;
+        case 35: op_cursor_pup(); break;
+        case 36: op_cursor_sup(); break;
+        case 37: op_cursor_sdown(); break;
+        case 38: settings.Overwrite = !settings.Overwrite; break;
+        case 39: settings.PasteMove = !settings.PasteMove; break;
         case 34: {
             // A deletion undone at once brings back exactly the text it took.
             static const int deletions[] = {17, 18, 19, 20, 21, 22};
