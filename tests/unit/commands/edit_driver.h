@@ -35,6 +35,17 @@
 #include "unicode/utf8.h"
 #include "unicode/width.h"
 
+// A small, fixed generator, so that a seed means the same starting text everywhere.
+struct SplitMix {
+    uint64_t state;  // advanced by every draw
+    uint64_t operator()() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+};
+
 class EditDriver {
 public:
     static constexpr int Limit = 8;  // the slot's line limit: continued pieces everywhere

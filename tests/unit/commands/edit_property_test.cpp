@@ -8,17 +8,6 @@
 
 namespace {
 
-// A small, fixed generator, so that a seed means the same run everywhere.
-struct SplitMix {
-    uint64_t state;
-    uint64_t operator()() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-};
-
 TEST(EditProperty, RandomCommandsKeepTextStructureAndUndo) {
     const int steps = 1500;
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
