@@ -271,7 +271,7 @@ void op_char_undo() {
         insertYankEntry(cur(), back, top.tag == UndoBefore);
         done = true;
     }
-    // A line too full to take the text back keeps the entry, so nothing is lost.
+    // Whatever still did not go back keeps its entry, so nothing is lost.
     if (done)
         popUndo();
     else

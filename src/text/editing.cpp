@@ -11,7 +11,9 @@
 // was second, which is where the joined text now ends; its undo entry keeps the ending the
 // first line had, so undoing it brings back a CRLF or a piece boundary exactly. Empty lines
 // and the pieces around them follow the rule of the line store (settleEmptyLine): a blank
-// row on the screen is always a blank line in the file.
+// row on the screen is always a blank line in the file. So that no edit adds a line end the
+// user never typed, no edit leaves an empty row inside a long line: a break at either end of
+// a piece only ends the piece, and a deletion that empties a piece takes its row away.
 #include "text/editing.h"
 #include "unicode/utf8.h"
 
