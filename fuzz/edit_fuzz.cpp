@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t seed = 0;
     size_t i = 0;
-    for (; i < size && i < 8; i++) seed = seed << 8 | data[i];
+    for (; i < size && i < 8; i++)
+        seed = seed << 8 | data[i];
     SplitMix next{seed};
     EditDriver d;
     d.load(EditDriver::randomText(next));

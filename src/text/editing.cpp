@@ -117,7 +117,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         // later piece of a long line are those of its first piece (running on into the next
         // pieces while a piece is all blanks), not the blanks that happen to start this piece.
         int firstNo = s.curLine;
-        int before = 0;  // bytes of the physical line in front of this piece
+        int before = 0; // bytes of the physical line in front of this piece
         while (firstNo > 1 && lineAt(s, firstNo - 1)->ending == EndContinued) {
             firstNo--;
             before += int(lineAt(s, firstNo)->length);
@@ -126,7 +126,8 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
             Line* piece = lineAt(s, n);
             const char* from = n == s.curLine ? t : piece->text;
             int blanks = 0;
-            while (from[blanks] == ' ' || from[blanks] == '\t') blanks++;
+            while (from[blanks] == ' ' || from[blanks] == '\t')
+                blanks++;
             lead.append(from, size_t(blanks));
             if (from[blanks] || piece->ending != EndContinued || !piece->next) break;
         }

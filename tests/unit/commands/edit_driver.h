@@ -37,7 +37,7 @@
 
 // A small, fixed generator, so that a seed means the same starting text everywhere.
 struct SplitMix {
-    uint64_t state;  // advanced by every draw
+    uint64_t state; // advanced by every draw
     uint64_t operator()() {
         uint64_t z = (state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -47,13 +47,13 @@ struct SplitMix {
 };
 
 class EditDriver {
-public:
-    static constexpr int Limit = 8;  // the slot's line limit: continued pieces everywhere
+  public:
+    static constexpr int Limit = 8; // the slot's line limit: continued pieces everywhere
 
     // A physical line of the starting text and its line end.
     struct Seed {
-        std::string text;
-        uint8_t ending;
+        std::string text;  // the line's text, no line end
+        uint8_t ending;    // its LineEnding
     };
 
     EditDriver() {
@@ -117,7 +117,8 @@ public:
             int kind = int(next() % 4);
             int len = kind == 0 ? 0 : kind == 1 ? int(next() % 6) : int(next() % 30);
             if (next() % 4 == 0) l.text = next() % 2 ? "  " : "\t";
-            for (int k = 0; k < len; k++) l.text += pieces[next() % std::size(pieces)];
+            for (int k = 0; k < len; k++)
+                l.text += pieces[next() % std::size(pieces)];
             l.ending = next() % 3 == 0 ? EndCRLF : EndLF;
             out.push_back(l);
         }
@@ -154,20 +155,21 @@ public:
             err = "text differs from the model\n  model: " + show(model) +
                   "\n  slot:  " + show(slotText());
         if (!err.empty())
-            err = std::string(name) + "\n  recent: " + log + "\n" + std::string(name) + ": " + err + "\nbefore:\n" + was + "after:\n" + dump();
+            err = std::string(name) + "\n  recent: " + log + "\n" + std::string(name) + ": " + err +
+                  "\nbefore:\n" + was + "after:\n" + dump();
         // Keep the program-wide stacks away from their caps, where they would drop entries.
         if (undoDepth() > UndoCapacity - 8) clearUndo();
         if (yankCount() > YankCapacity - 8) yankClear();
         return err;
     }
 
-    std::string model;  // the file as it must be: texts and line ends
-    std::string log;    // the latest commands, for the failure message
+    std::string model; // the file as it must be: texts and line ends
+    std::string log;   // the latest commands, for the failure message
 
-private:
+  private:
     struct Source {
-        const std::vector<Seed>* lines;  // what is appended
-        size_t next;                     // the next line to hand over
+        const std::vector<Seed>* lines; // what is appended
+        size_t next;                    // the next line to hand over
     };
     static void* deliver(char* buf, void* state, uint8_t* ending) {
         auto* src = static_cast<Source*>(state);
@@ -199,19 +201,27 @@ private:
     static std::string endingBytes(uint8_t e) {
         switch (e) {
         case EndLF:
-        case EndNone: return "\n";
-        case EndCRLF: return "\r\n";
-        case EndCR: return "\r";
-        default: return "";
+        case EndNone:
+            return "\n";
+        case EndCRLF:
+            return "\r\n";
+        case EndCR:
+            return "\r";
+        default:
+            return "";
         }
     }
     static std::string show(const std::string& t) {
         std::string out = "\"";
         for (unsigned char c : t) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
-            else if (c == '\t') out += "\\t";
-            else out += char(c);
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else
+                out += char(c);
         }
         return out + "\"";
     }
@@ -245,11 +255,13 @@ private:
     static Line* node(int n) { return lineAt(cur(), n); }
     // First Line of the physical line that holds Line n, and the Line after its last one.
     static int physicalStart(int n) {
-        while (n > 1 && node(n - 1)->ending == EndContinued) n--;
+        while (n > 1 && node(n - 1)->ending == EndContinued)
+            n--;
         return n;
     }
     static int physicalAfter(int n) {
-        while (n < cur().lineCount && node(n)->ending == EndContinued) n++;
+        while (n < cur().lineCount && node(n)->ending == EndContinued)
+            n++;
         return n + 1;
     }
     // The block text of a stretch of the file: every line end becomes one line feed.
@@ -266,8 +278,10 @@ private:
         std::string out;
         size_t i = 0;
         for (char c : e.text) {
-            if (c != '\n') out += c;
-            else out += endingBytes(i < e.ends.size() ? e.ends[i++] : uint8_t(EndNone));
+            if (c != '\n')
+                out += c;
+            else
+                out += endingBytes(i < e.ends.size() ? e.ends[i++] : uint8_t(EndNone));
         }
         return out;
     }
@@ -357,7 +371,8 @@ private:
             int replaced = settings.Overwrite && pos < int(line.size())
                                ? clusterLength(line.c_str() + pos, buf.rules).n
                                : 0;
-            for (size_t i = 1; i < ch.size(); i++) keys().push_back((unsigned char)ch[i]);
+            for (size_t i = 1; i < ch.size(); i++)
+                keys().push_back((unsigned char)ch[i]);
             typeByte((unsigned char)ch[0]);
             if (refused())
                 return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
@@ -365,20 +380,45 @@ private:
             return "";
         };
         switch (cmd) {
-        case 0: op_cursor_left(); break;
-        case 1: op_cursor_right(); break;
-        case 2: op_cursor_up(); break;
-        case 3: op_cursor_down(); break;
-        case 4: op_cursor_sleft(); break;
-        case 5: op_cursor_sright(); break;
-        case 6: op_cursor_tkprev(); break;
-        case 7: op_cursor_tknext(); break;
-        case 8: op_cursor_top(); break;
-        case 9: op_cursor_bottom(); break;
-        case 10: op_cursor_pdown(); break;
-        case 11: return insertTyped(std::string(1, char('a' + arg % 3)));
-        case 12: return insertTyped(arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
-        case 13: return insertTyped("\xE3\x82\x99");  // combining voiced sound mark
+        case 0:
+            op_cursor_left();
+            break;
+        case 1:
+            op_cursor_right();
+            break;
+        case 2:
+            op_cursor_up();
+            break;
+        case 3:
+            op_cursor_down();
+            break;
+        case 4:
+            op_cursor_sleft();
+            break;
+        case 5:
+            op_cursor_sright();
+            break;
+        case 6:
+            op_cursor_tkprev();
+            break;
+        case 7:
+            op_cursor_tknext();
+            break;
+        case 8:
+            op_cursor_top();
+            break;
+        case 9:
+            op_cursor_bottom();
+            break;
+        case 10:
+            op_cursor_pdown();
+            break;
+        case 11:
+            return insertTyped(std::string(1, char('a' + arg % 3)));
+        case 12:
+            return insertTyped(arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
+        case 13:
+            return insertTyped("\xE3\x82\x99"); // combining voiced sound mark
         case 14: {
             int replaced = settings.Overwrite && pos < int(line.size())
                                ? clusterLength(line.c_str() + pos, buf.rules).n
@@ -500,7 +540,9 @@ private:
             model = now;
             return "";
         }
-        case 27: op_block_start(); break;
+        case 27:
+            op_block_start();
+            break;
         case 28:
         case 29:
         case 32: {
@@ -510,9 +552,12 @@ private:
             // physical line.
             int at = lines ? offsetOf(physicalStart(lineNo), 0) : off;
             int yanks = yankCount();
-            if (cmd == 28) op_block_yanc();
-            else if (cmd == 29) op_block_cut();
-            else op_block_dup();
+            if (cmd == 28)
+                op_block_yanc();
+            else if (cmd == 29)
+                op_block_cut();
+            else
+                op_block_dup();
             if (b <= a) return yankCount() == yanks ? "" : "an empty block was yanked";
             std::string taken = model.substr(size_t(a), size_t(b - a));
             if (yankCount() != yanks + (cmd == 32 ? 0 : 1) ||
@@ -532,17 +577,31 @@ private:
             }
             std::string text = entryBytes(*e);
             int at = e->kind == YankLines ? offsetOf(physicalStart(lineNo), 0) : off;
-            if (cmd == 30) op_block_copy();
-            else op_block_paste();
+            if (cmd == 30)
+                op_block_copy();
+            else
+                op_block_paste();
             model.insert(size_t(at), text);
             return "";
         }
-        case 33: op_block_chlast(); break;
-        case 35: op_cursor_pup(); break;
-        case 36: op_cursor_sup(); break;
-        case 37: op_cursor_sdown(); break;
-        case 38: settings.Overwrite = !settings.Overwrite; break;
-        case 39: settings.PasteMove = !settings.PasteMove; break;
+        case 33:
+            op_block_chlast();
+            break;
+        case 35:
+            op_cursor_pup();
+            break;
+        case 36:
+            op_cursor_sup();
+            break;
+        case 37:
+            op_cursor_sdown();
+            break;
+        case 38:
+            settings.Overwrite = !settings.Overwrite;
+            break;
+        case 39:
+            settings.PasteMove = !settings.PasteMove;
+            break;
         case 34: {
             // A deletion undone at once brings back exactly the text it took.
             static const int deletions[] = {17, 18, 19, 20, 21, 22};
@@ -576,12 +635,12 @@ private:
             count++;
             if (l->prev != prev) return "broken prev link at Line " + std::to_string(count);
             bytes += l->length;
-            std::string t = count == s.curLine ? std::string(b.text) : std::string(l->text, l->length);
+            std::string t =
+                count == s.curLine ? std::string(b.text) : std::string(l->text, l->length);
             // Typing may take a line three bytes past the limit with its last character.
             if (int(t.size()) > Limit + 3)
                 return "Line " + std::to_string(count) + " is longer than the limit";
-            if (l->ending == EndContinued && !l->next)
-                return "the last Line is continued";
+            if (l->ending == EndContinued && !l->next) return "the last Line is continued";
             if (l->ending == EndContinued && (t.empty() || lineText(count + 1).empty()))
                 return "an empty row inside a long line at Line " + std::to_string(count);
         }
@@ -593,7 +652,8 @@ private:
         int len = int(strlen(b.text));
         if (b.bytePos < 0 || b.bytePos > len) return "cursor outside its Line";
         int p = 0;
-        while (p < b.bytePos) p += clusterLength(b.text + p, b.rules).n;
+        while (p < b.bytePos)
+            p += clusterLength(b.text + p, b.rules).n;
         if (p != b.bytePos) return "cursor inside a cluster";
         return "";
     }

@@ -50,8 +50,8 @@ TEST_F(UndoTest, TextTooLongForItsLineComesBackAsPieces) {
     op_char_undo();
     EXPECT_EQ(bells, 0);
     EXPECT_EQ(undoDepth(), 0);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"", "0123456789" + std::string(LineLimit - 10, 'z'),
-                                                 std::string(6, 'z')}));
+    std::string first = "0123456789" + std::string(LineLimit - 10, 'z');
+    EXPECT_EQ(texts(), (std::vector<std::string>{"", first, std::string(6, 'z')}));
     EXPECT_EQ(endings(), (std::vector<int>{EndLF, EndContinued, EndLF}));
     EXPECT_EQ(curLine(), 2);
     EXPECT_EQ(bytePos(), 0);
