@@ -232,6 +232,7 @@ EditOutcome joinNext(EditSlot& s) {
 void finishDeletion(EditSlot& s) {
     placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos));
     rememberColumn(s);
+    trackBlock(s);
     if (s.lineBuf.text[0]) return;
     Line* line = lineAt(s, s.curLine);
     bool continues = line->prev != &s.head && line->prev->ending == EndContinued;
