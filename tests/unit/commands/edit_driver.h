@@ -11,11 +11,11 @@
 // it one byte per command choice and one per argument.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +52,8 @@ class EditDriver {
 
     // A physical line of the starting text and its line end.
     struct Seed {
-        std::string text;  // the line's text, no line end
-        uint8_t ending;    // its LineEnding
+        std::string text; // the line's text, no line end
+        uint8_t ending;   // its LineEnding
     };
 
     EditDriver() {
@@ -155,8 +155,8 @@ class EditDriver {
             err = "text differs from the model\n  model: " + show(model) +
                   "\n  slot:  " + show(slotText());
         if (!err.empty())
-            err = std::string(name) + "\n  recent: " + log + "\n" + std::string(name) + ": " + err +
-                  "\nbefore:\n" + was + "after:\n" + dump();
+            err = std::string(name) + ": " + err + "\n  recent: " + log + "\nbefore:\n" + was +
+                  "after:\n" + dump();
         // Keep the program-wide stacks away from their caps, where they would drop entries.
         if (undoDepth() > UndoCapacity - 8) clearUndo();
         if (yankCount() > YankCapacity - 8) yankClear();
