@@ -12,22 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "commands/handlers.h"
 #include "config/option_keys.h"
-#include "console/apply_options.h"
 #include "config/options.h"
 #include "config/settings.h"
+#include "console/apply_options.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
-#include "commands/handlers.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
-#include "search/match.h"
 #include "platform/regex.h"
-#include "text/cursor.h"
+#include "search/match.h"
 #include "text/comments.h"
+#include "text/cursor.h"
+#include "text/editing.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
@@ -308,7 +309,12 @@ static void spliceLine(LineBuffer& b, int start, int end, const char* repl) {
 // is skipped are those of the match-by-match run: after a replacement the search goes on in
 // the rest of the old text, with the rewritten text in front of it (which decides '^' and the
 // whole-word test). The cursor stays where it is; the progress shows on the message line.
-static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) {
+// The rows a replace run took away (pieces of long lines it left empty), by the number each had
+// when it went, so that the cursor can be put back on its text.
+using RemovedRows = std::vector<int>;
+
+static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
+                              RemovedRows& removed) {
     EditSlot& s = cur();
     const int replLen = int(strlen(search.replaceText));
     const int savedLine = s.curLine;
@@ -316,6 +322,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
     int lineNo = range.startLine < 1 ? 1 : range.startLine;
     int startByte = range.startLine < 1 ? 0 : range.startByte < 0 ? 0 : range.startByte;
     std::string out;
+    std::vector<int> emptied; // pieces of long lines the replacements left empty
     bool visited = false, stop = false, firstLine = true;
     for (Line* l = lineAt(lineNo); !stop && l && l != &s.head && lineNo <= s.lineCount;
          l = l->next, lineNo++, firstLine = false) {
@@ -366,6 +373,9 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
         if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
         setLineTextN(l, out.data(), uint32_t(out.size()));
         s.modified = 1;
+        bool piece =
+            l->ending == EndContinued || (l->prev != &s.head && l->prev->ending == EndContinued);
+        if (out.empty() && piece) emptied.push_back(lineNo);
         if (s.isCSource) {
             // The comment colouring walks from the changed line; it is found from curNode.
             s.curLine = lineNo;
@@ -375,6 +385,27 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts) 
     }
     s.curLine = savedLine;
     s.curNode = savedNode;
+    // A piece of a long line left empty goes with its row: an empty row there would be a
+    // blank line, a line end the user never typed. The cursor stays on its text.
+    for (auto it = emptied.rbegin(); it != emptied.rend() && s.lineCount > 1; ++it) {
+        int n = *it;
+        removed.push_back(n);
+        // The line numbers move: the current line is found again from its number.
+        bool own = n == s.curLine;
+        s.curNode = nullptr;
+        deleteLines(s, n, n);
+        if (n < s.curLine) {
+            s.curLine--;
+            if (s.cursorRow > 1) s.cursorRow--;
+        }
+        if (s.curLine > s.lineCount) s.curLine = s.lineCount;
+        s.curNode = lineAt(s.curLine);
+        // The cursor's own row went: it stands at the start of the text that followed.
+        if (own) {
+            loadCurrentLine(s);
+            placeCursor(s.lineBuf, Bytes(0));
+        }
+    }
     // The cursor went over the matches: what moving the cursor forgets is forgotten.
     if (visited && onCursorMoved) onCursorMoved();
 }
@@ -415,7 +446,7 @@ static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
 // Goes from the match found on `line` to the next within the range, replacing each (all) or
 // each the user accepts; a match whose line would outgrow the limit is skipped and counted.
 static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool all,
-                                ReplaceCounts& counts) {
+                                ReplaceCounts& counts, RemovedRows& removed) {
     int replLen = int(strlen(search.replaceText));
     while (line >= 0) {
         MatchRange m = search.match;
@@ -440,7 +471,16 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
             next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
         } else {
             spliceLine(b, m.start, m.end, search.replaceText);
+            // An emptied piece of a long line goes with its row, as after a deletion. The
+            // search goes on at the same line number, which is then the text that followed
+            // the row, and the range's last line moves up with it.
+            int rows = s.lineCount;
+            finishDeletion(s);
             storeCurrentLine();
+            if (s.lineCount < rows) {
+                removed.push_back(line);
+                if (range.limitLine > line) range.limitLine--;
+            }
             counts.replaced++;
             next = m.start + replLen;
             // An empty match would be found again right behind its replacement: the search
@@ -478,7 +518,7 @@ static void showReplaceSummary(const ReplaceCounts& counts) {
 static void runReplace() {
     EditSlot& s = cur();
     storeCurrentLine();
-    const SavedCursor saved = saveCursor(s);
+    SavedCursor saved = saveCursor(s);
     ReplaceRange range = replaceRange(s.replaceScope);
     redrawSlots();
     int all = askYesNoCancel(msg(MsgReplaceAllQ));
@@ -488,15 +528,27 @@ static void runReplace() {
     }
 
     ReplaceCounts counts;
+    RemovedRows removed;
     int line = -1;
     showMessage(msg(MsgSearching));
     progressStart();
     if (all) {
-        if (!range.empty) replaceEveryMatch(range, counts);
+        if (!range.empty) replaceEveryMatch(range, counts, removed);
     } else if (!range.empty) {
         line = searchForward(range.startByte, range.startLine);
     }
-    replaceMatchByMatch(s, range, line, all != 0, counts);
+    replaceMatchByMatch(s, range, line, all != 0, counts, removed);
+    for (int n : removed) {
+        // A row in front of the cursor's moves it up; its own row leaves it at the start of
+        // the text that followed.
+        if (n < saved.line) {
+            saved.line--;
+            if (saved.row > 1) saved.row--;
+        } else if (n == saved.line) {
+            saved.bytePos = saved.screenCol = saved.scroll = 0;
+        }
+    }
+    if (saved.line > s.lineCount) saved.line = s.lineCount;
     restoreCursor(s, saved);
     showReplaceSummary(counts);
     search.lastReplaceCounts = counts;

@@ -15,6 +15,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "text/block.h"
 #include "text/comments.h"
 #include "text/cursor.h"
 #include "text/editing.h"
@@ -107,6 +108,7 @@ static void joinForward() {
     if (joined == EditDone) {
         shiftRowAtCursor(-1);
         pushUndo(UndoAfter, "\n", ending);
+        finishDeletion(cur());
     }
 }
 
@@ -121,6 +123,7 @@ static void joinBackward() {
     if (joined == EditDone) {
         shiftRowAtCursor(-1);
         pushUndo(UndoBefore, "\n", ending);
+        finishDeletion(cur());
     }
 }
 
@@ -134,6 +137,7 @@ void op_del_char() {
         bufferEdit(b, 0, EditDelete);
         rememberColumn(cur());
         pushUndo(UndoAfter, gone);
+        finishDeletion(cur());
     }
     trackBlock(cur());
 }
@@ -152,6 +156,7 @@ void op_del_bs() {
     bufferEdit(b, 0, EditDelete);
     rememberColumn(cur());
     pushUndo(UndoBefore, gone);
+    finishDeletion(cur());
 }
 
 void op_del_tknext() {
@@ -167,6 +172,7 @@ void op_del_tknext() {
             std::string gone(b.text + pos, end - pos);
             deleteChars(cur(), end - pos, 1);
             pushUndo(UndoAfter, gone);
+            finishDeletion(cur());
         }
     }
     trackBlock(cur());
@@ -189,6 +195,7 @@ void op_del_tkprev() {
     std::string gone(b.text + start, pos - start);
     deleteChars(cur(), pos - start, 1);
     pushUndo(UndoBefore, gone);
+    finishDeletion(cur());
 }
 
 void op_del_sright() {
@@ -200,6 +207,7 @@ void op_del_sright() {
     std::string gone(b.text + pos, len - pos);
     deleteChars(cur(), len - pos, 1);
     pushUndo(UndoAfter, gone);
+    finishDeletion(cur());
     trackBlock(cur());
 }
 
@@ -214,6 +222,7 @@ void op_del_sleft() {
     trackBlock(cur());
     deleteChars(cur(), pos, 1);
     pushUndo(UndoBefore, gone);
+    finishDeletion(cur());
 }
 
 static bool asciiLetter(char c) {
@@ -253,7 +262,16 @@ void op_char_undo() {
     // line, where it stood before the join.
     bool done = top.text == "\n" ? splitLine(cur(), top.tag == UndoBefore, 0, 0, top.ending)
                                  : insertText(cur(), top.text.c_str(), top.tag == UndoAfter);
-    // A line too full to take the text back keeps the entry, so nothing is lost.
+    if (!done && top.text != "\n") {
+        // Text that no longer fits into its row goes back as the pieces of a long line, the
+        // way a paste does.
+        YankEntry back;
+        back.text = top.text;
+        back.source = cur().fileName;
+        insertYankEntry(cur(), back, top.tag == UndoBefore);
+        done = true;
+    }
+    // Whatever still did not go back keeps its entry, so nothing is lost.
     if (done)
         popUndo();
     else

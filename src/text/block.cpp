@@ -147,8 +147,14 @@ bool takeBlockRange(EditSlot& s, BlockRange& r) {
     }
     s.blockState = 0;
     if (r.kind == YankLines) return r.endLine > r.startLine;
-    if (r.startLine != r.endLine) return true;
-    return r.endByte > r.startByte;
+    if (r.startLine == r.endLine) return r.endByte > r.startByte;
+    // Characters across Lines: the range may hold no more than the boundary between two
+    // pieces of a long line, which is no text.
+    const Line* line = lineAt(s, r.startLine);
+    if (r.startByte < int(line->length)) return true;
+    for (int n = r.startLine; n < r.endLine && line; n++, line = line->next)
+        if (line->ending != EndContinued || (n > r.startLine && line->length > 0)) return true;
+    return r.endByte > 0;
 }
 
 YankEntry blockEntry(EditSlot& s, const BlockRange& r) {
@@ -198,6 +204,24 @@ void deleteBlockRange(EditSlot& s, const BlockRange& r) {
     uint8_t ending = end->ending;
     uint8_t flags = (start->flags | end->flags) & LineLossy;
     if (r.endLine > r.startLine) deleteLines(s, r.startLine + 1, r.endLine);
+    bool continues = start->prev != &s.head && start->prev->ending == EndContinued;
+    if (joined.empty() && (continues || ending == EndContinued) && s.lineCount > 1) {
+        // Nothing is left of a row inside a long line: the row goes (the piece before takes
+        // its ending), so that no blank row adds a line end to the file.
+        start->ending = ending;
+        deleteLines(s, r.startLine, r.startLine);
+        int n = r.startLine, offset = 0;
+        Line* node = s.curNode;
+        if (n > s.lineCount || !node) {
+            n = s.lineCount;
+            node = s.tail;
+            offset = node->length;
+        }
+        landOn(s, n, node, row);
+        cursorToOffset(s, n, offset);
+        textChanged(s, n, 1);
+        return;
+    }
     int pieces = 0;
     s.curNode = nullptr; // the pieces go in behind the current line; no need to track them
     putPhysicalLine(s, start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
@@ -267,9 +291,24 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
             lastStart = lineNo + count;
             piece.append(tail);
         }
+        // A paste ending at the end of a piece leaves nothing for the last line: the rest of
+        // the physical line is already the next Line, and an empty row there would add a line
+        // end.
+        if (last && !first && piece.empty() && ending == EndContinued) break;
         uint8_t f = lossyAt(i) | ((first || last) ? flags : 0);
         after = putPhysicalLine(s, first ? line : nullptr, after, piece.data(), piece.size(),
                                 last ? ending : endAt(i), f, &count);
+    }
+    if (parts.size() > 1 && line->length == 0 && line->prev != &s.head &&
+        line->prev->ending == EndContinued) {
+        // A paste starting with a line end at the start of a later piece: that line end ends
+        // the piece before, and the emptied row goes.
+        s.curLine = lineNo;
+        s.curNode = line;
+        deleteLines(s, lineNo, lineNo);
+        line = s.curNode;
+        lastStart--;
+        count--;
     }
     landOn(s, lineNo, line, row);
     textChanged(s, lineNo, count);

@@ -11,7 +11,9 @@
 // was second, which is where the joined text now ends; its undo entry keeps the ending the
 // first line had, so undoing it brings back a CRLF or a piece boundary exactly. Empty lines
 // and the pieces around them follow the rule of the line store (settleEmptyLine): a blank
-// row on the screen is always a blank line in the file.
+// row on the screen is always a blank line in the file. So that no edit adds a line end the
+// user never typed, no edit leaves an empty row inside a long line: a break at either end of
+// a piece only ends the piece, and a deletion that empties a piece takes its row away.
 #include "text/editing.h"
 #include "unicode/utf8.h"
 
@@ -111,20 +113,26 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
 
     std::string lead;  // indentation of the new line
     if (indent || cSource) {
-        // The indentation is that of the physical line: on a later piece of a long line, the
-        // blanks its first piece starts with (those at the start of this piece are just text).
-        const char* from = t;
-        bool laterPiece = false;
-        Line* first = lineAt(s, s.curLine);
-        while (first->prev != &s.head && first->prev->ending == EndContinued) {
-            first = first->prev;
-            laterPiece = true;
+        // The indentation is that of the physical line: the blanks it starts with, which on a
+        // later piece of a long line are those of its first piece (running on into the next
+        // pieces while a piece is all blanks), not the blanks that happen to start this piece.
+        int firstNo = s.curLine;
+        int before = 0; // bytes of the physical line in front of this piece
+        while (firstNo > 1 && lineAt(s, firstNo - 1)->ending == EndContinued) {
+            firstNo--;
+            before += int(lineAt(s, firstNo)->length);
         }
-        if (laterPiece) from = first->text;
-        int blanks = 0;
-        while (from[blanks] == ' ' || from[blanks] == '\t') blanks++;
+        for (int n = firstNo;; n++) {
+            Line* piece = lineAt(s, n);
+            const char* from = n == s.curLine ? t : piece->text;
+            int blanks = 0;
+            while (from[blanks] == ' ' || from[blanks] == '\t')
+                blanks++;
+            lead.append(from, size_t(blanks));
+            if (from[blanks] || piece->ending != EndContinued || !piece->next) break;
+        }
         // A cursor inside the leading blanks breaks without copying them.
-        if (laterPiece || pos >= blanks) lead.assign(from, blanks);
+        if (before + pos < int(lead.size())) lead.clear();
         bool brace = false;
         if (cSource) scanComments(t, &brace);
         if (brace) lead += '\t';
@@ -137,6 +145,49 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
 
     Line* line = lineAt(s, s.curLine);
     uint8_t ending = line->ending;
+    bool continues = line->prev != &s.head && line->prev->ending == EndContinued;
+    // A break at an end of a row inside a long line makes no empty row (which would be a
+    // blank line in the file, an extra line end the user never typed).
+    if (firstEnding == EndContinued && (pos == 0 || text.empty())) {
+        // Putting back a piece boundary where the row already ends: the text stays as it is.
+        rememberColumn(s);
+        trackBlock(s);
+        return true;
+    }
+    if (text.empty() && ending == EndContinued) {
+        // At the end of a piece: the rest of the physical line is already on the next row,
+        // so the break only ends the piece.
+        storeCurrentLine(s);
+        lineAt(s, s.curLine)->ending = firstEnding;
+        s.modified = 1;
+        if (moveCursor) {
+            setRow(s, s.cursorRow + 1);
+            placeCursor(s.lineBuf, Bytes(0));
+        }
+        rememberColumn(s);
+        trackBlock(s);
+        return true;
+    }
+    if (pos == 0 && continues) {
+        // At the start of a later piece: the piece before ends the line, and this row, behind
+        // the indentation, starts the next one.
+        memcpy(b.text, text.data(), text.size());
+        b.text[text.size()] = 0;
+        storeCurrentLine(s);
+        line = lineAt(s, s.curLine);
+        line->prev->ending = firstEnding;
+        s.modified = 1;
+        updateCommentFlags(s, s.curLine - 1, 2);
+        if (moveCursor) {
+            placeCursor(b, Bytes(int(lead.size())));
+        } else {
+            setRow(s, s.cursorRow - 1);
+            placeCursor(s.lineBuf, Bytes(textLength(s.lineBuf)));
+        }
+        rememberColumn(s);
+        trackBlock(s);
+        return true;
+    }
     b.text[pos] = 0;
     storeCurrentLine(s);
     line = lineAt(s, s.curLine);
@@ -177,6 +228,34 @@ EditOutcome joinNext(EditSlot& s) {
 }
 
 // ---- Deletions and insertion -----------------------------------------------------------------
+
+void finishDeletion(EditSlot& s) {
+    placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos));
+    rememberColumn(s);
+    trackBlock(s);
+    if (s.lineBuf.text[0]) return;
+    Line* line = lineAt(s, s.curLine);
+    bool continues = line->prev != &s.head && line->prev->ending == EndContinued;
+    bool goesOn = line->ending == EndContinued && line->next;
+    if (!continues && !goesOn) return;
+    // The piece before takes over the ending when this was the last piece (deleteLines).
+    deleteLines(s, s.curLine, s.curLine);
+    s.modified = 1;
+    if (goesOn) {
+        // The next piece now carries the number curLine; the cursor goes to its start.
+        loadCurrentLine(s);
+        placeCursor(s.lineBuf, Bytes(0));
+    } else {
+        s.curLine--;
+        s.curNode = nullptr;
+        if (s.cursorRow > 1) s.cursorRow--;
+        loadCurrentLine(s);
+        placeCursor(s.lineBuf, Bytes(textLength(s.lineBuf)));
+    }
+    updateCommentFlags(s, s.curLine, 1);
+    rememberColumn(s);
+    trackBlock(s);
+}
 
 void deleteChars(EditSlot& s, int n, int countBytes) {
     LineBuffer& b = s.lineBuf;

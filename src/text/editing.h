@@ -47,6 +47,12 @@ EditOutcome joinNext(EditSlot& s);
 // Deletes n clusters at the cursor, or with countBytes clusters until at least n bytes are
 // gone (whole clusters: a mark or selector never stays behind without its base).
 void deleteChars(EditSlot& s, int n, int countBytes);
+// Ends a deletion at the cursor. A mark the deletion brought next to another base joins that
+// base's cluster, so the cursor goes to the cluster's start. A row of a long line that the
+// deletion emptied goes away, so that no blank row (a blank line in the file) appears inside
+// the line; the cursor keeps its place in the text, at the start of the next piece or at the
+// end of the piece before when it was the last.
+void finishDeletion(EditSlot& s);
 // Inserts text at the cursor; the cursor ends behind it, or with keepCursor where it began.
 // Refused (false, nothing inserted) when the line would be longer than the limit.
 bool insertText(EditSlot& s, const char* text, int keepCursor);

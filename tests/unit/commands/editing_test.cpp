@@ -331,10 +331,11 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
          {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
         {"new line above the first piece", 1, 0, op_line_new,
          {"", "abc", "def", "xyz"}, {"", "abcdef", "xyz"}, false},
+        // A break at a piece boundary ends the first piece: one line end, no blank row.
         {"break at the start of the second piece", 2, 0, op_line_cr,
-         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+         {"abc", "def", "xyz"}, {"abc", "def", "xyz"}, false},
         {"break at the end of the first piece", 1, 3, op_line_cr,
-         {"abc", "", "def", "xyz"}, {"abc", "", "def", "xyz"}, false},
+         {"abc", "def", "xyz"}, {"abc", "def", "xyz"}, false},
         {"break inside the first piece", 1, 1, op_line_cr,
          {"a", "bc", "def", "xyz"}, {"a", "bcdef", "xyz"}, false},
         {"break inside the second piece", 2, 1, op_line_cr,
@@ -345,10 +346,11 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
          {"abcdef", "xyz"}, {"abcdef", "xyz"}, true},
         {"delete the line end of the last piece", 2, 3, op_del_char,
          {"abc", "defxyz"}, {"abcdefxyz"}, true},
+        // An emptied piece goes with its row rather than add a line end to the file.
         {"empty the second piece", 2, 0, op_del_sright,
-         {"abc", "", "xyz"}, {"abc", "", "xyz"}, false},
+         {"abc", "xyz"}, {"abc", "xyz"}, false},
         {"empty the first piece", 1, 0, op_del_sright,
-         {"", "def", "xyz"}, {"", "def", "xyz"}, false},
+         {"def", "xyz"}, {"def", "xyz"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,6 +367,42 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
             EXPECT_EQ(physicalLines(), (Lines{"abcdef", "xyz"}));
         }
     }
+}
+
+// Backspace over the last character of a long line's last row takes the row away, so the file
+// gains no line end; undo puts the character back behind the full piece as a new piece.
+TEST_F(EditingTest, EmptyingARowOfALongLineRemovesItAndUndoBringsItBack) {
+    editor.slots[0].lineLimit = 8;
+    editor.slots[0].lineBuf.limit = 8;
+    open(std::vector<FixtureLine>{{"abcdefgh", EndContinued}, {"i", EndCRLF}, {"z", EndLF}}, 2,
+         1);
+    op_del_bs();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"abcdefgh", "z"}));
+    EXPECT_EQ(endings(), (std::vector<int>{EndCRLF, EndLF}));
+    EXPECT_EQ(curLine(), 1);
+    EXPECT_EQ(bytePos(), 8);
+    op_char_undo();
+    EXPECT_EQ(bells, 0);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"abcdefgh", "i", "z"}));
+    EXPECT_EQ(endings(), (std::vector<int>{EndContinued, EndCRLF, EndLF}));
+}
+
+// A voiced mark that a deletion or a join brings behind another base joins its cluster; the
+// cursor goes to the cluster's start rather than stay between base and mark.
+TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
+    settings.NFD = 1;
+    const std::string kan = "\xE6\xBC\xA2", mark = "\xE3\x82\x99";
+    open(std::vector<std::string>{kan + "B" + mark + "z"}, 1, 4);
+    op_del_bs();
+    EXPECT_EQ(bufText(), kan + mark + "z");
+    EXPECT_EQ(bytePos(), 0);
+    EXPECT_EQ(cur().wantCol, 0);
+
+    SetUp();
+    open(std::vector<std::string>{kan, mark + "z"}, 2, 0);
+    op_del_bs();
+    EXPECT_EQ(bufText(), kan + mark + "z");
+    EXPECT_EQ(bytePos(), 0);
 }
 
 // Auto-indent on a later piece of a long line copies the indentation of the physical line,

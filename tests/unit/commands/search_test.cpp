@@ -817,4 +817,33 @@ TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
     }
 }
 
+
+// A replacement that empties a piece of a long line takes its row away, at once or match by
+// match: an empty row there would be saved as a blank line the user never typed. The cursor
+// stays on its text, a row higher, or on the emptied row goes to the start of the text that
+// followed. An emptied line of its own stays an empty line.
+TEST_F(SearchCommands, ReplaceThatEmptiesAPieceOfALongLineTakesItsRow) {
+    for (int onPiece : {0, 1})
+        for (char all : {'y', 'n'}) {
+            SCOPED_TRACE(all == 'y' ? "all at once" : "match by match");
+            SCOPED_TRACE(onPiece ? "cursor on the piece" : "cursor behind it");
+            freeLines();
+            load({std::string(LineLimit, 'x') + "def", "z", "def"});
+            ASSERT_EQ(cur().lineCount, 4);
+            if (onPiece)
+                at(2, 1);
+            else
+                at(3, 1);
+            replace("def", "", 'A', all, all == 'y' ? "" : "yy");
+            storeCurrentLine();
+            std::string file;
+            for (Line* l = cur().head.next; l; l = l->next)
+                file += std::string(l->text, l->length) + (l->ending == EndContinued ? "" : "|");
+            EXPECT_EQ(file, std::string(LineLimit, 'x') + "|z||");
+            EXPECT_EQ(cur().lineCount, 3);
+            expectCursor(2, onPiece ? 0 : 1, "on z");
+            EXPECT_EQ(search.lastReplaceCounts.replaced, 2);
+        }
+}
+
 } // namespace

@@ -42,24 +42,19 @@ TEST_F(UndoTest, ACharacterComesBackWithItsMarks) {
     }
 }
 
-TEST_F(UndoTest, ALineTooFullToTakeTheTextBackKeepsTheEntry) {
+TEST_F(UndoTest, TextTooLongForItsLineComesBackAsPieces) {
     open(std::vector<std::string>{"0123456789", std::string(LineLimit - 4, 'z')}, 1, 0);
     op_del_sright();
     ASSERT_EQ(undoDepth(), 1);
     op_cursor_down();
-    keys = {'k'};
     op_char_undo();
-    EXPECT_EQ(bufText(), std::string(LineLimit - 4, 'z'));
-    EXPECT_EQ(bells, 1);
-    EXPECT_EQ(currentMessage(), "Line Buffer Over Flow");
-    ASSERT_EQ(undoDepth(), 1);
-    EXPECT_EQ(undoEntry(0)->text, "0123456789");
-
-    // Back on a line with room it applies.
-    op_cursor_up();
-    op_char_undo();
-    EXPECT_EQ(bufText(), "0123456789");
+    EXPECT_EQ(bells, 0);
     EXPECT_EQ(undoDepth(), 0);
+    std::string first = "0123456789" + std::string(LineLimit - 10, 'z');
+    EXPECT_EQ(texts(), (std::vector<std::string>{"", first, std::string(6, 'z')}));
+    EXPECT_EQ(endings(), (std::vector<int>{EndLF, EndContinued, EndLF}));
+    EXPECT_EQ(curLine(), 2);
+    EXPECT_EQ(bytePos(), 0);
 }
 
 TEST_F(UndoTest, EntriesApplyWhereTheCursorIsAndUnknownTagsAreDropped) {

@@ -150,3 +150,58 @@ TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
     EXPECT_FALSE(typeCharacter(cur(), 'q', Bytes(1), false));
     EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
 }
+
+TEST_F(TinyLimit, CutsAndPastesLeaveNoEmptyRowInsideALongLine) {
+    // A cut from the start of a later piece to the end of a piece: the emptied row goes and
+    // the piece before runs on into what is left of the line.
+    load({"abcdefghijklmnopqrstu"}, 2, 0);
+    cur().blockState = 1;
+    cur().blockAnchorLine = 2;
+    cur().blockAnchorByte = 0;
+    cur().blockEndLine = 2;
+    cur().blockEndByte = 8;
+    BlockRange r;
+    ASSERT_TRUE(takeBlockRange(cur(), r));
+    deleteBlockRange(cur(), r);
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndContinued}, {"qrstu", EndLF}}));
+
+    // A character entry ending in a line feed pasted at the end of a piece: the rest of the
+    // line is already the next row.
+    reset();
+    load({"abcdefghij"}, 1, 8);
+    YankEntry e;
+    e.kind = YankChars;
+    e.text = "X\n";
+    insertYankEntry(cur(), e, true);
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndContinued}, {"X", EndNone}, {"ij", EndLF}}));
+
+    // One starting with a line feed pasted at the start of a later piece ends the piece before.
+    reset();
+    load({"abcdefghij"}, 2, 0);
+    e.text = "\nX";
+    insertYankEntry(cur(), e, false);
+    EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndNone}, {"Xij", EndLF}}));
+}
+
+TEST_F(TinyLimit, ABlockOfNothingButAPieceBoundaryTakesNoText) {
+    load({"abcdefghij"}, 2, 0);
+    cur().blockState = 1;
+    cur().blockAnchorLine = 1;
+    cur().blockAnchorByte = 8;
+    cur().blockEndLine = 2;
+    cur().blockEndByte = 0;
+    BlockRange r;
+    EXPECT_FALSE(takeBlockRange(cur(), r));
+}
+
+TEST_F(TinyLimit, AutoIndentCountsBlanksAcrossPieces) {
+    // Ten TABs start the line; its first piece holds eight of them. Copying the whole
+    // indentation cannot fit a Line here, so the break is refused rather than made with eight.
+    load({std::string(10, '\t') + "x"}, 2, 3);
+    EXPECT_FALSE(splitLine(cur(), 1, 1, 0));
+    EXPECT_EQ(rows(), (Rows{{std::string(8, '\t'), EndContinued}, {"\t\tx", EndLF}}));
+    // Without indentation it breaks there.
+    EXPECT_TRUE(splitLine(cur(), 1, 0, 0));
+    EXPECT_EQ(rows(),
+              (Rows{{std::string(8, '\t'), EndContinued}, {"\t\tx", EndNone}, {"", EndLF}}));
+}

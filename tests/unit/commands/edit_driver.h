@@ -1,0 +1,680 @@
+// A randomized run of editing commands on a slot with a tiny line limit, checked against a
+// model of the file after every step. The model is the whole file as one string (the texts with
+// their line ends); each command says what it must do to that string at the cursor's offset,
+// and after the step the slot's text (its Lines' texts and endings, the line buffer standing in
+// for the current Line) must equal it. The slot's structure is checked too: Lines within the
+// limit, continued pieces followed by more of their line, counters and links in step, the
+// cursor on a cluster boundary of its Line. Text a deletion removes must be what the undo stack
+// or the yank buffer holds.
+//
+// The unit test runs it from seeds; the fuzz target runs it from the fuzzer's bytes. Both give
+// it one byte per command choice and one per argument.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "commands/blocks.h"
+#include "commands/handlers.h"
+#include "commands/text_edit.h"
+#include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
+#include "console/state.h"
+#include "console/vscreen.h"
+#include "frame/editor_state.h"
+#include "text/block.h"
+#include "text/editing.h"
+#include "text/lines.h"
+#include "text/yank.h"
+#include "unicode/utf8.h"
+#include "unicode/width.h"
+
+// A small, fixed generator, so that a seed means the same starting text everywhere.
+struct SplitMix {
+    uint64_t state; // advanced by every draw
+    uint64_t operator()() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+};
+
+class EditDriver {
+  public:
+    static constexpr int Limit = 8; // the slot's line limit: continued pieces everywhere
+
+    // A physical line of the starting text and its line end.
+    struct Seed {
+        std::string text; // the line's text, no line end
+        uint8_t ending;   // its LineEnding
+    };
+
+    EditDriver() {
+        resetEditorState();
+        settings.Japanese = 0;
+        settings.AutoIndent = 1;
+        settings.Overwrite = 0;
+        settings.PasteMove = 0;
+        settings.NFD = 1;
+        console.screenCols = 80;
+        console.screenRows = 24;
+        allocScreen();
+        keys().clear();
+        bells() = 0;
+        editKeyReader = scriptedKey;
+        clipboardWriter = nullptr;
+        setOutputSink(countBells);
+        clearUndo();
+        yankClear();
+    }
+    ~EditDriver() {
+        editKeyReader = readKeyCode;
+        clipboardWriter = nullptr;
+        setOutputSink(nullptr);
+        clearUndo();
+        yankClear();
+        resetEditorState();
+    }
+    EditDriver(const EditDriver&) = delete;
+    EditDriver& operator=(const EditDriver&) = delete;
+
+    // Loads the lines into slot 0 and puts the cursor on the first Line.
+    void load(const std::vector<Seed>& lines) {
+        editor.curSlot = 0;
+        EditSlot& s = cur();
+        strcpy(s.fileName, "/tmp/edit-property.txt");
+        s.lineLimit = Limit;
+        s.lineBuf.limit = Limit;
+        s.curLine = s.cursorRow = 1;
+        Source src{&lines, 0};
+        appendLines(deliver, &src);
+        s.curNode = lineAt(1);
+        s.lineBuf.rules = widthRules();
+        loadCurrentLine();
+        placeCursor(s.lineBuf, Bytes(0));
+        model = slotText();
+        log.clear();
+    }
+
+    // A starting text from the generator: a mix of short and long lines of ASCII, Japanese and
+    // a combining mark, LF and CRLF endings, the last one sometimes without a line end. (No
+    // CR: a CR line before an empty LF line would read as one CRLF in the model.)
+    template <class Next> static std::vector<Seed> randomText(Next next) {
+        static const char* const pieces[] = {"a", "b", "x", " ", "\t", ".", "\xE3\x81\x82",
+                                             "\xE6\xBC\xA2", "\xE3\x81\x8B\xE3\x82\x99", "z",
+                                             "\xF0\x9F\x98\x80", "q"};
+        std::vector<Seed> out;
+        int n = 3 + int(next() % 8);
+        for (int i = 0; i < n; i++) {
+            Seed l;
+            int kind = int(next() % 4);
+            int len = kind == 0 ? 0 : kind == 1 ? int(next() % 6) : int(next() % 30);
+            if (next() % 4 == 0) l.text = next() % 2 ? "  " : "\t";
+            for (int k = 0; k < len; k++)
+                l.text += pieces[next() % std::size(pieces)];
+            l.ending = next() % 3 == 0 ? EndCRLF : EndLF;
+            out.push_back(l);
+        }
+        if (next() % 3 == 0) out.back().ending = EndEOF;
+        return out;
+    }
+
+    // The commands, by name; step() takes an index into this list.
+    static const std::vector<const char*>& commandNames() {
+        static const std::vector<const char*> names = {
+            "left", "right", "up", "down", "line start", "line end", "word left",
+            "word right", "top", "bottom", "page down", "type ASCII", "type Japanese",
+            "type mark", "control TAB", "Enter", "new line", "Backspace", "Delete",
+            "delete word", "delete word left", "delete to end", "delete to start", "undo",
+            "line undo", "case", "zenhan", "block start", "block copy", "block cut",
+            "yank insert", "yank paste", "block dup", "block ends", "delete then undo",
+            "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle"};
+        return names;
+    }
+
+    // Runs command `cmd` with argument byte `arg` and checks the result. Returns an empty
+    // string, or what went wrong with the step's command and a dump of the slot.
+    std::string step(int cmd, unsigned arg) {
+        // Pastes and duplicates double a text quickly; past a few hundred rows a cut keeps the
+        // run short.
+        if (model.size() > 1200 && (cmd == 30 || cmd == 31 || cmd == 32)) cmd = 29;
+        const char* name = commandNames()[size_t(cmd) % commandNames().size()];
+        log += std::string(name) + "(" + std::to_string(arg) + "); ";
+        if (log.size() > 600) log.erase(0, log.size() - 600);
+        std::string was = dump();
+        std::string err = run(size_t(cmd) % commandNames().size(), arg);
+        if (err.empty()) err = checkStructure();
+        if (err.empty() && slotText() != model)
+            err = "text differs from the model\n  model: " + show(model) +
+                  "\n  slot:  " + show(slotText());
+        if (!err.empty())
+            err = std::string(name) + ": " + err + "\n  recent: " + log + "\nbefore:\n" + was +
+                  "after:\n" + dump();
+        // Keep the program-wide stacks away from their caps, where they would drop entries.
+        if (undoDepth() > UndoCapacity - 8) clearUndo();
+        if (yankCount() > YankCapacity - 8) yankClear();
+        return err;
+    }
+
+    std::string model; // the file as it must be: texts and line ends
+    std::string log;   // the latest commands, for the failure message
+
+  private:
+    struct Source {
+        const std::vector<Seed>* lines; // what is appended
+        size_t next;                    // the next line to hand over
+    };
+    static void* deliver(char* buf, void* state, uint8_t* ending) {
+        auto* src = static_cast<Source*>(state);
+        const Seed& l = (*src->lines)[src->next++];
+        memcpy(buf, l.text.c_str(), l.text.size() + 1);
+        *ending = l.ending;
+        return src->next < src->lines->size() ? state : nullptr;
+    }
+    static std::deque<int>& keys() {
+        static std::deque<int> k;
+        return k;
+    }
+    static int& bells() {
+        static int b = 0;
+        return b;
+    }
+    static int scriptedKey() {
+        if (keys().empty()) return -1;
+        int k = keys().front();
+        keys().pop_front();
+        return k;
+    }
+    static void countBells(const char* bytes, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            if (bytes[i] == '\a') bells()++;
+    }
+
+    // The bytes a Line's ending stands for in the file (the slot writes LF for EndNone).
+    static std::string endingBytes(uint8_t e) {
+        switch (e) {
+        case EndLF:
+        case EndNone:
+            return "\n";
+        case EndCRLF:
+            return "\r\n";
+        case EndCR:
+            return "\r";
+        default:
+            return "";
+        }
+    }
+    static std::string show(const std::string& t) {
+        std::string out = "\"";
+        for (unsigned char c : t) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else
+                out += char(c);
+        }
+        return out + "\"";
+    }
+
+    // The text of Line n as the user sees it: the line buffer for the current one.
+    static std::string lineText(int n) {
+        EditSlot& s = cur();
+        if (n == s.curLine) return s.lineBuf.text;
+        Line* l = lineAt(s, n);
+        return std::string(l->text, l->length);
+    }
+    // The whole text of the slot, from the first Line on.
+    static std::string slotText() {
+        EditSlot& s = cur();
+        std::string out;
+        int n = 1;
+        for (Line* l = s.head.next; l; l = l->next, n++) {
+            out += n == s.curLine ? std::string(s.lineBuf.text) : std::string(l->text, l->length);
+            out += endingBytes(l->ending);
+        }
+        return out;
+    }
+    // Offset in the slot's text of byte `byte` of Line n.
+    static int offsetOf(int n, int byte) {
+        EditSlot& s = cur();
+        int off = 0, i = 1;
+        for (Line* l = s.head.next; l && i < n; l = l->next, i++)
+            off += int(lineText(i).size() + endingBytes(l->ending).size());
+        return off + byte;
+    }
+    static Line* node(int n) { return lineAt(cur(), n); }
+    // First Line of the physical line that holds Line n, and the Line after its last one.
+    static int physicalStart(int n) {
+        while (n > 1 && node(n - 1)->ending == EndContinued)
+            n--;
+        return n;
+    }
+    static int physicalAfter(int n) {
+        while (n < cur().lineCount && node(n)->ending == EndContinued)
+            n++;
+        return n + 1;
+    }
+    // The block text of a stretch of the file: every line end becomes one line feed.
+    static std::string blockText(const std::string& t) {
+        std::string out;
+        for (size_t i = 0; i < t.size(); i++) {
+            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+            out += t[i] == '\r' ? '\n' : t[i];
+        }
+        return out;
+    }
+    // A yank entry's text as the slot it came from holds it: each line feed the line end it had.
+    static std::string entryBytes(const YankEntry& e) {
+        std::string out;
+        size_t i = 0;
+        for (char c : e.text) {
+            if (c != '\n')
+                out += c;
+            else
+                out += endingBytes(i < e.ends.size() ? e.ends[i++] : uint8_t(EndNone));
+        }
+        return out;
+    }
+    // Start of the last cluster before byte pos of a text.
+    static int clusterBefore(const std::string& t, int pos) {
+        int p = 0, last = 0;
+        while (p < pos) {
+            last = p;
+            int cl = clusterLength(t.c_str() + p, cur().lineBuf.rules).n;
+            if (cl <= 0) break;
+            p += cl;
+        }
+        return last;
+    }
+    // The range of the block (or of the cursor's line) in the slot's text, as the block
+    // commands take it: [a, b) of the text; true when it is taken as whole lines.
+    static bool blockRange(int& a, int& b) {
+        EditSlot& s = cur();
+        auto clampLine = [&](int n) { return n < 1 ? 1 : n > s.lineCount ? s.lineCount : n; };
+        auto clampByte = [&](int n, int byte) {
+            std::string t = lineText(n);
+            if (byte <= 0) return 0;
+            if (byte > int(t.size())) return int(t.size());
+            return charStartAt(t.c_str(), Bytes(byte)).n;
+        };
+        int endOfText = offsetOf(s.lineCount, int(lineText(s.lineCount).size()));
+        if (s.blockState == 0) {
+            a = offsetOf(physicalStart(s.curLine), 0);
+            int after = physicalAfter(s.curLine);
+            b = after > s.lineCount ? endOfText : offsetOf(after, 0);
+            return after <= s.lineCount;
+        }
+        int al = clampLine(s.blockAnchorLine), el = clampLine(s.blockEndLine);
+        int ao = offsetOf(al, clampByte(al, s.blockAnchorByte));
+        int eo = offsetOf(el, clampByte(el, s.blockEndByte));
+        if (s.blockState == 1) {
+            a = std::min(ao, eo);
+            b = std::max(ao, eo);
+            return false;
+        }
+        int first = std::min(al, el), last = std::max(al, el);
+        if (first == last) {
+            a = b = offsetOf(first, 0);
+            return true;
+        }
+        a = offsetOf(physicalStart(first), 0);
+        int after = physicalAfter(last - 1);
+        b = after > s.lineCount ? endOfText : offsetOf(after, 0);
+        return after <= s.lineCount;
+    }
+
+    // Runs one command and applies to the model what it must do. Returns a failure, if any.
+    std::string run(size_t cmd, unsigned arg) {
+        EditSlot& s = cur();
+        LineBuffer& buf = s.lineBuf;
+        const std::string before = model;
+        const std::string line = buf.text;
+        const int pos = buf.bytePos;
+        const int off = offsetOf(s.curLine, pos);
+        const int lineNo = s.curLine;
+        const int bellsBefore = bells();
+        const int depthBefore = undoDepth();
+        Line* cl = node(lineNo);
+        const uint8_t prevEnding = lineNo > 1 ? node(lineNo - 1)->ending : uint8_t(EndNone);
+        const uint8_t ownEnding = cl->ending;
+        const bool last = lineNo == s.lineCount;
+        keys().clear();
+        auto refused = [&] { return bells() != bellsBefore; };
+        // A deletion: the removed bytes are the undo stack's new top entry with this tag.
+        auto deleted = [&](char tag, int from, int n) -> std::string {
+            const UndoEntry* e = undoEntry(0);
+            if (undoDepth() != depthBefore + 1 || !e || e->tag != tag)
+                return "no undo entry for the deleted text";
+            std::string gone = model.substr(size_t(from), size_t(n));
+            std::string held = e->text == "\n" ? endingBytes(e->ending) : e->text;
+            if (held != gone) return "undo holds " + show(held) + ", deleted " + show(gone);
+            model.erase(size_t(from), size_t(n));
+            return "";
+        };
+        auto join = [&](char tag, uint8_t ending, int at) -> std::string {
+            if (refused()) return undoDepth() == depthBefore ? "" : "refused join left undo";
+            return deleted(tag, at, int(endingBytes(ending).size()));
+        };
+        // A typed character goes in at the cursor; in overwrite mode it takes the place of
+        // the cluster there. The line buffer refuses it only when it is full.
+        auto insertTyped = [&](const std::string& ch) -> std::string {
+            int replaced = settings.Overwrite && pos < int(line.size())
+                               ? clusterLength(line.c_str() + pos, buf.rules).n
+                               : 0;
+            for (size_t i = 1; i < ch.size(); i++)
+                keys().push_back((unsigned char)ch[i]);
+            typeByte((unsigned char)ch[0]);
+            if (refused())
+                return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
+            model.replace(size_t(off), size_t(replaced), ch);
+            return "";
+        };
+        switch (cmd) {
+        case 0:
+            op_cursor_left();
+            break;
+        case 1:
+            op_cursor_right();
+            break;
+        case 2:
+            op_cursor_up();
+            break;
+        case 3:
+            op_cursor_down();
+            break;
+        case 4:
+            op_cursor_sleft();
+            break;
+        case 5:
+            op_cursor_sright();
+            break;
+        case 6:
+            op_cursor_tkprev();
+            break;
+        case 7:
+            op_cursor_tknext();
+            break;
+        case 8:
+            op_cursor_top();
+            break;
+        case 9:
+            op_cursor_bottom();
+            break;
+        case 10:
+            op_cursor_pdown();
+            break;
+        case 11:
+            return insertTyped(std::string(1, char('a' + arg % 3)));
+        case 12:
+            return insertTyped(arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
+        case 13:
+            return insertTyped("\xE3\x82\x99"); // combining voiced sound mark
+        case 14: {
+            int replaced = settings.Overwrite && pos < int(line.size())
+                               ? clusterLength(line.c_str() + pos, buf.rules).n
+                               : 0;
+            keys().push_back('I');
+            op_char_input();
+            if (refused())
+                return int(line.size()) - replaced >= Limit ? "" : "input refused below limit";
+            model.replace(size_t(off), size_t(replaced), "\t");
+            return "";
+        }
+        case 15: {
+            op_line_cr();
+            if (refused()) return "";
+            // The indentation of the physical line goes with the break unless the cursor
+            // stands inside it.
+            size_t start = model.rfind('\n', off > 0 ? size_t(off - 1) : 0);
+            start = off == 0 || start == std::string::npos ? 0 : start + 1;
+            size_t blanks = start;
+            while (blanks < model.size() && (model[blanks] == ' ' || model[blanks] == '\t'))
+                blanks++;
+            std::string lead =
+                size_t(off) >= blanks ? model.substr(start, blanks - start) : std::string();
+            model.insert(size_t(off), "\n" + lead);
+            return "";
+        }
+        case 16: {
+            // An empty line above the cursor's row; on a later piece of a long line, the line
+            // is broken there as well (a blank row is a blank line).
+            int at = off - pos;
+            op_line_new();
+            model.insert(size_t(at), prevEnding == EndContinued ? "\n\n" : "\n");
+            return "";
+        }
+        case 17:
+            op_del_bs();
+            if (pos > 0) {
+                int from = clusterBefore(line, pos);
+                return deleted(UndoBefore, off - (pos - from), pos - from);
+            }
+            if (lineNo == 1) return "";
+            return join(UndoBefore, prevEnding, off - int(endingBytes(prevEnding).size()));
+        case 18:
+            op_del_char();
+            if (pos < int(line.size()))
+                return deleted(UndoAfter, off, clusterLength(line.c_str() + pos, buf.rules).n);
+            if (last) return "";
+            return join(UndoAfter, ownEnding, off);
+        case 19: {
+            op_del_tknext();
+            if (pos >= int(line.size())) return last ? "" : join(UndoAfter, ownEnding, off);
+            const UndoEntry* e = undoEntry(0);
+            int n = e && undoDepth() == depthBefore + 1 ? int(e->text.size()) : 0;
+            if (n == 0 || n > int(line.size()) - pos) return "bad word deletion";
+            return deleted(UndoAfter, off, n);
+        }
+        case 20: {
+            op_del_tkprev();
+            if (pos == 0) {
+                if (lineNo == 1) return "";
+                return join(UndoBefore, prevEnding, off - int(endingBytes(prevEnding).size()));
+            }
+            const UndoEntry* e = undoEntry(0);
+            int n = e && undoDepth() == depthBefore + 1 ? int(e->text.size()) : 0;
+            if (n == 0 || n > pos) return "bad word deletion";
+            return deleted(UndoBefore, off - n, n);
+        }
+        case 21:
+            op_del_sright();
+            if (pos >= int(line.size())) return "";
+            return deleted(UndoAfter, off, int(line.size()) - pos);
+        case 22:
+            op_del_sleft();
+            if (pos == 0) return "";
+            return deleted(UndoBefore, off - pos, pos);
+        case 23: {
+            const UndoEntry* e = undoEntry(0);
+            if (!e) {
+                op_char_undo();
+                return "";
+            }
+            std::string back = e->text == "\n" ? endingBytes(e->ending) : e->text;
+            op_char_undo();
+            if (refused()) return undoDepth() == depthBefore ? "" : "refused undo lost its entry";
+            if (undoDepth() != depthBefore - 1) return "undo kept its entry";
+            model.insert(size_t(off), back);
+            return "";
+        }
+        case 24: {
+            // The row goes back to its stored text.
+            std::string stored(cl->text, cl->length);
+            op_line_undo();
+            model.replace(size_t(off - pos), line.size(), stored);
+            return "";
+        }
+        case 25: {
+            op_char_upperlower();
+            // The run of ASCII letters at the cursor, within its row.
+            bool up = pos < int(line.size()) && line[size_t(pos)] >= 'a';
+            for (size_t i = size_t(off); i < size_t(off) + line.size() - size_t(pos); i++) {
+                char& c = model[i];
+                bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+                if (!lower && !upper) break;
+                if (up && lower) c = char(c & 0xDF);
+                if (!up && upper) c = char(c | 0x20);
+            }
+            return "";
+        }
+        case 26: {
+            // The conversion rewrites the rest of the row at most; nothing before the cursor
+            // nor after the row changes.
+            op_char_zenhan();
+            std::string now = slotText();
+            size_t rowEnd = size_t(off) + line.size() - size_t(pos);
+            size_t tail = model.size() - rowEnd;
+            if (now.compare(0, size_t(off), model, 0, size_t(off)) != 0 || now.size() < tail ||
+                now.compare(now.size() - tail, tail, model, rowEnd, tail) != 0)
+                return "conversion changed text outside its run";
+            model = now;
+            return "";
+        }
+        case 27:
+            op_block_start();
+            break;
+        case 28:
+        case 29:
+        case 32: {
+            int a = 0, b = 0;
+            bool lines = blockRange(a, b);
+            // A duplicate goes in at the cursor; whole lines go in front of the cursor's
+            // physical line.
+            int at = lines ? offsetOf(physicalStart(lineNo), 0) : off;
+            int yanks = yankCount();
+            if (cmd == 28)
+                op_block_yanc();
+            else if (cmd == 29)
+                op_block_cut();
+            else
+                op_block_dup();
+            if (b <= a) return yankCount() == yanks ? "" : "an empty block was yanked";
+            std::string taken = model.substr(size_t(a), size_t(b - a));
+            if (yankCount() != yanks + (cmd == 32 ? 0 : 1) ||
+                (cmd != 32 && yankTop()->text != blockText(taken)))
+                return "yank entry is not the block " + show(blockText(taken)) +
+                       (yankTop() ? " but " + show(yankTop()->text) : std::string());
+            if (cmd == 29) model.erase(size_t(a), size_t(b - a));
+            if (cmd == 32) model.insert(size_t(at), taken);
+            return "";
+        }
+        case 30:
+        case 31: {
+            const YankEntry* e = yankTop();
+            if (!e) {
+                op_block_copy();
+                return "";
+            }
+            std::string text = entryBytes(*e);
+            int at = e->kind == YankLines ? offsetOf(physicalStart(lineNo), 0) : off;
+            if (cmd == 30)
+                op_block_copy();
+            else
+                op_block_paste();
+            model.insert(size_t(at), text);
+            return "";
+        }
+        case 33:
+            op_block_chlast();
+            break;
+        case 35:
+            op_cursor_pup();
+            break;
+        case 36:
+            op_cursor_sup();
+            break;
+        case 37:
+            op_cursor_sdown();
+            break;
+        case 38:
+            settings.Overwrite = !settings.Overwrite;
+            break;
+        case 39:
+            settings.PasteMove = !settings.PasteMove;
+            break;
+        case 34: {
+            // A deletion undone at once brings back exactly the text it took.
+            static const int deletions[] = {17, 18, 19, 20, 21, 22};
+            std::string err = run(size_t(deletions[arg % 6]), arg);
+            if (!err.empty() || undoDepth() == depthBefore) return err;
+            err = checkStructure();
+            if (!err.empty()) return err;
+            // Where the deleted text stood, unless a mark that joined a new base took the
+            // cursor back to that cluster's start.
+            const UndoEntry* e = undoEntry(0);
+            int at = e->tag == UndoBefore ? off - int(before.size() - model.size()) : off;
+            bool inPlace = offsetOf(s.curLine, s.lineBuf.bytePos) == at;
+            err = run(23, arg);
+            if (!err.empty()) return err;
+            if (bells() != bellsBefore) return "undo right after the deletion was refused";
+            if (inPlace && model != before) return "undo did not restore the text";
+            return "";
+        }
+        }
+        // A cursor command leaves the text alone.
+        return "";
+    }
+
+    std::string checkStructure() {
+        EditSlot& s = cur();
+        LineBuffer& b = s.lineBuf;
+        int count = 0;
+        int64_t bytes = 0;
+        Line* prev = &s.head;
+        for (Line* l = s.head.next; l; prev = l, l = l->next) {
+            count++;
+            if (l->prev != prev) return "broken prev link at Line " + std::to_string(count);
+            bytes += l->length;
+            std::string t =
+                count == s.curLine ? std::string(b.text) : std::string(l->text, l->length);
+            // Typing may take a line three bytes past the limit with its last character.
+            if (int(t.size()) > Limit + 3)
+                return "Line " + std::to_string(count) + " is longer than the limit";
+            if (l->ending == EndContinued && !l->next) return "the last Line is continued";
+            if (l->ending == EndContinued && (t.empty() || lineText(count + 1).empty()))
+                return "an empty row inside a long line at Line " + std::to_string(count);
+        }
+        if (s.tail != prev) return "tail is not the last Line";
+        if (count != s.lineCount) return "lineCount is not the number of Lines";
+        if (bytes != s.byteTotal) return "byteTotal is not the sum of the lengths";
+        if (s.curLine < 1 || s.curLine > s.lineCount) return "curLine outside the text";
+        if (s.curNode && s.curNode != node(s.curLine)) return "curNode is stale";
+        int len = int(strlen(b.text));
+        if (b.bytePos < 0 || b.bytePos > len) return "cursor outside its Line";
+        int p = 0;
+        while (p < b.bytePos)
+            p += clusterLength(b.text + p, b.rules).n;
+        if (p != b.bytePos) return "cursor inside a cluster";
+        return "";
+    }
+
+    std::string dump() {
+        EditSlot& s = cur();
+        std::string out;
+        int n = 1;
+        for (Line* l = s.head.next; l; l = l->next, n++) {
+            // The Lines around the cursor.
+            if (n < s.curLine - 6 || n > s.curLine + 6) continue;
+            char head[48];
+            snprintf(head, sizeof head, "  %c%3d e%d ", n == s.curLine ? '>' : ' ', n,
+                     int(l->ending));
+            out += head + show(lineText(n));
+            if (n == s.curLine) out += " @" + std::to_string(s.lineBuf.bytePos);
+            out += "\n";
+        }
+        char blk[96];
+        snprintf(blk, sizeof blk, "  block state %d anchor %d:%d end %d:%d\n", s.blockState,
+                 s.blockAnchorLine, s.blockAnchorByte, s.blockEndLine, s.blockEndByte);
+        return out + blk;
+    }
+};
