@@ -475,7 +475,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
             // search goes on at the same line number, which is then the text that followed
             // the row, and the range's last line moves up with it.
             int rows = s.lineCount;
-            finishDeletion(s);
+            finishDeletion(s, false);
             storeCurrentLine();
             if (s.lineCount < rows) {
                 removed.push_back(line);

@@ -260,8 +260,9 @@ void op_char_undo() {
     // A removed line break comes back without indentation and with the ending it had (a
     // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
     // line, where it stood before the join.
-    bool done = top.text == "\n" ? splitLine(cur(), top.tag == UndoBefore, 0, 0, top.ending)
-                                 : insertText(cur(), top.text.c_str(), top.tag == UndoAfter);
+    bool done = top.text == "\n"
+                    ? splitLine(cur(), top.tag == UndoBefore, 0, 0, top.ending, top.inside)
+                    : insertText(cur(), top.text.c_str(), top.tag == UndoAfter, top.inside);
     if (!done && top.text != "\n") {
         // Text that no longer fits into its row goes back as the pieces of a long line, the
         // way a paste does.

@@ -17,6 +17,7 @@
 #include "text/editing.h"
 #include "unicode/utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/comments.h"
@@ -35,6 +36,17 @@ void normaliseCursor(EditSlot& s) {
     if (b.bytePos < 0) b.bytePos = 0;
     placeCursor(b, Bytes(b.bytePos));
     rememberColumn(s);
+}
+
+// Moves the cursor (on a cluster start) `inside` bytes on when that stays within its cluster
+// and lands between two characters, where a deletion's undo puts the text back.
+static void stepInsideCluster(LineBuffer& b, int inside) {
+    if (inside <= 0) return;
+    int end = b.bytePos + clusterLength(b.text + b.bytePos, b.rules).n;
+    int p = b.bytePos;
+    while (p < b.bytePos + inside && p < end)
+        p += std::max(1, charLength(b.text + p).n);
+    if (p == b.bytePos + inside && p < end) b.bytePos = p;
 }
 
 Bytes clusterEndFrom(const char* text, Bytes from, Bytes to, const WidthRules& rules) {
@@ -104,9 +116,11 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
 
 // ---- Line breaks and joins -------------------------------------------------------------------
 
-bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding) {
+bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding,
+               int inside) {
     LineBuffer& b = s.lineBuf;
     normaliseCursor(s);
+    stepInsideCluster(b, inside);
     const char* t = b.text;
     int len = textLength(b);
     int pos = b.bytePos;
@@ -229,8 +243,10 @@ EditOutcome joinNext(EditSlot& s) {
 
 // ---- Deletions and insertion -----------------------------------------------------------------
 
-void finishDeletion(EditSlot& s) {
+void finishDeletion(EditSlot& s, bool undoPushed) {
+    int at = s.lineBuf.bytePos;
     placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos));
+    if (undoPushed && at > s.lineBuf.bytePos) setUndoInside(at - s.lineBuf.bytePos);
     rememberColumn(s);
     trackBlock(s);
     if (s.lineBuf.text[0]) return;
@@ -268,8 +284,9 @@ void deleteChars(EditSlot& s, int n, int countBytes) {
     }
 }
 
-bool insertText(EditSlot& s, const char* text, int keepCursor) {
+bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
     normaliseCursor(s);
+    stepInsideCluster(s.lineBuf, inside);
     LineBuffer& b = s.lineBuf;
     int n = int(strlen(text));
     if (n == 0) return true;

@@ -39,8 +39,11 @@ Bytes clusterEndFrom(const char* text, Bytes from, Bytes to, const WidthRules& r
 // the new line behind its indentation; otherwise it stays at the end of the shortened line.
 // Refused (false, nothing changed) when the indentation would take the new line past the
 // limit. The first half ends with firstEnding (EndNone: the slot's line end; undo passes the
-// ending a join removed), the second half keeps the ending the line had.
-bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone);
+// ending a join removed), the second half keeps the ending the line had. With inside > 0 the
+// break goes that many bytes past the cursor when that is a character boundary within the
+// cursor's cluster (undo of a join that rounded the cursor back).
+bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone,
+               int inside = 0);
 // Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
 // changed) when the joined line would be longer than the limit.
 EditOutcome joinNext(EditSlot& s);
@@ -48,14 +51,18 @@ EditOutcome joinNext(EditSlot& s);
 // gone (whole clusters: a mark or selector never stays behind without its base).
 void deleteChars(EditSlot& s, int n, int countBytes);
 // Ends a deletion at the cursor. A mark the deletion brought next to another base joins that
-// base's cluster, so the cursor goes to the cluster's start. A row of a long line that the
+// base's cluster, so the cursor goes to the cluster's start; with undoPushed the top undo
+// entry (the deletion's) records how far short of the deleted text that leaves the cursor,
+// so that undo puts the text back in its place. A row of a long line that the
 // deletion emptied goes away, so that no blank row (a blank line in the file) appears inside
 // the line; the cursor keeps its place in the text, at the start of the next piece or at the
 // end of the piece before when it was the last.
-void finishDeletion(EditSlot& s);
+void finishDeletion(EditSlot& s, bool undoPushed = true);
 // Inserts text at the cursor; the cursor ends behind it, or with keepCursor where it began.
 // Refused (false, nothing inserted) when the line would be longer than the limit.
-bool insertText(EditSlot& s, const char* text, int keepCursor);
+// With inside > 0 the text goes that many bytes past the cursor when that is a character
+// boundary within the cursor's cluster (undo of a deletion that rounded the cursor back).
+bool insertText(EditSlot& s, const char* text, int keepCursor, int inside = 0);
 // Bytes that can still be added to the slot's current line before it reaches the limit.
 int lineRoom(const EditSlot& s);
 
@@ -73,9 +80,14 @@ struct UndoEntry {
     char tag;          // UndoBefore or UndoAfter
     std::string text;  // the deleted bytes, whole clusters; "\n" a removed line break
     uint8_t ending;    // for a removed line break: the LineEnding the line before it had
+    int inside = 0;    // bytes past the cursor where the text goes back: a deletion that
+                       // brought a mark behind a new base leaves the cursor at the start of
+                       // that cluster, short of where the text was
 };
 
 void pushUndo(char tag, const std::string& text, uint8_t ending = EndNone);
+// Sets the top entry's `inside` (nothing when the stack is empty).
+void setUndoInside(int bytes);
 // Number of entries on the stack, and the entry `depth` places below the top (0 = top).
 int undoDepth();
 const UndoEntry* undoEntry(int depth);

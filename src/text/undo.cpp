@@ -12,6 +12,10 @@ void pushUndo(char tag, const std::string& text, uint8_t ending) {
     undoStack.push_back(UndoEntry{tag, text, ending});
 }
 
+void setUndoInside(int bytes) {
+    if (!undoStack.empty()) undoStack.back().inside = bytes;
+}
+
 int undoDepth() { return int(undoStack.size()); }
 
 const UndoEntry* undoEntry(int depth) {

@@ -501,10 +501,19 @@ class EditDriver {
                 return "";
             }
             std::string back = e->text == "\n" ? endingBytes(e->ending) : e->text;
+            // A deletion that rounded the cursor back to a cluster's start left the entry how
+            // far into that cluster its text goes, when that is still between two characters.
+            int at = off;
+            if (e->inside > 0 && pos < int(line.size())) {
+                int end = pos + clusterLength(line.c_str() + pos, buf.rules).n, p = pos;
+                while (p < pos + e->inside && p < end)
+                    p += std::max(1, charLength(line.c_str() + p).n);
+                if (p == pos + e->inside && p < end) at = off + e->inside;
+            }
             op_char_undo();
             if (refused()) return undoDepth() == depthBefore ? "" : "refused undo lost its entry";
             if (undoDepth() != depthBefore - 1) return "undo kept its entry";
-            model.insert(size_t(off), back);
+            model.insert(size_t(at), back);
             return "";
         }
         case 24: {
@@ -609,15 +618,10 @@ class EditDriver {
             if (!err.empty() || undoDepth() == depthBefore) return err;
             err = checkStructure();
             if (!err.empty()) return err;
-            // Where the deleted text stood, unless a mark that joined a new base took the
-            // cursor back to that cluster's start.
-            const UndoEntry* e = undoEntry(0);
-            int at = e->tag == UndoBefore ? off - int(before.size() - model.size()) : off;
-            bool inPlace = offsetOf(s.curLine, s.lineBuf.bytePos) == at;
             err = run(23, arg);
             if (!err.empty()) return err;
             if (bells() != bellsBefore) return "undo right after the deletion was refused";
-            if (inPlace && model != before) return "undo did not restore the text";
+            if (model != before) return "undo did not restore the text";
             return "";
         }
         }

@@ -388,7 +388,8 @@ TEST_F(EditingTest, EmptyingARowOfALongLineRemovesItAndUndoBringsItBack) {
 }
 
 // A voiced mark that a deletion or a join brings behind another base joins its cluster; the
-// cursor goes to the cluster's start rather than stay between base and mark.
+// cursor goes to the cluster's start rather than stay between base and mark. Undo still puts
+// the text (or the line break) back between the two, where it was.
 TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     settings.NFD = 1;
     const std::string kan = "\xE6\xBC\xA2", mark = "\xE3\x82\x99";
@@ -397,12 +398,39 @@ TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     EXPECT_EQ(bufText(), kan + mark + "z");
     EXPECT_EQ(bytePos(), 0);
     EXPECT_EQ(cur().wantCol, 0);
+    op_char_undo();
+    EXPECT_EQ(bufText(), kan + "B" + mark + "z");
+    EXPECT_EQ(bytePos(), 4);
+
+    SetUp();
+    open(std::vector<std::string>{kan + "B" + mark + "z"}, 1, 3);
+    op_del_char();
+    EXPECT_EQ(bufText(), kan + mark + "z");
+    op_char_undo();
+    EXPECT_EQ(bufText(), kan + "B" + mark + "z");
+    EXPECT_EQ(bytePos(), 3);
 
     SetUp();
     open(std::vector<std::string>{kan, mark + "z"}, 2, 0);
     op_del_bs();
     EXPECT_EQ(bufText(), kan + mark + "z");
     EXPECT_EQ(bytePos(), 0);
+    op_char_undo();
+    EXPECT_EQ(texts(), (std::vector<std::string>{kan, mark + "z"}));
+    EXPECT_EQ(curLine(), 2);
+    EXPECT_EQ(bytePos(), 0);
+
+    // An entry that no longer meets its cluster (the text changed since) goes in at the cursor.
+    SetUp();
+    open(std::vector<std::string>{kan + "B" + mark + "z"}, 1, 4);
+    op_del_bs();
+    cur().lineBuf.text[0] = 'a';
+    memmove(cur().lineBuf.text + 1, cur().lineBuf.text + 3, strlen(cur().lineBuf.text + 3) + 1);
+    placeCursor(cur().lineBuf, Bytes(0));
+    op_char_undo();
+    EXPECT_EQ(bufText(), "B"
+                         "a" +
+                             mark + "z");
 }
 
 // Auto-indent on a later piece of a long line copies the indentation of the physical line,
