@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seed = seed << 8 | data[i];
     SplitMix next{seed};
     EditDriver d;
-    d.load(EditDriver::randomText(next));
+    d.load(EditDriver::randomText(next), seed % 3 == 0);
     int commands = int(EditDriver::commandNames().size());
     // Long inputs stop after a few thousand steps: the checks walk the whole text each time.
     for (int step = 0; i + 1 < size && step < 4000; i += 2, step++) {

@@ -352,7 +352,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
                 break;
             }
             visited = true;
-            if (newLength - (m.end - m.start) + replLen > LineLimit) {
+            if (newLength - (m.end - m.start) + replLen > s.lineLimit) {
                 // The line would outgrow its limit: the match stays as it is.
                 counts.skipped++;
                 from = m.end > m.start ? m.end : nextCharStart(text, Bytes(len), Bytes(m.start)).n;
@@ -465,7 +465,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
         int next;
         if (answer == 0) {
             next = nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
-        } else if (len - (m.end - m.start) + replLen > LineLimit) {
+        } else if (len - (m.end - m.start) + replLen > s.lineLimit) {
             // The line would outgrow its limit: the match stays as it is.
             counts.skipped++;
             next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;

@@ -83,6 +83,21 @@ static bool scanComments(const char* t, bool* firstBrace) {
     return inside;
 }
 
+// The whole text of the physical line whose first Line is `first`, the current one as the
+// line buffer holds it.
+static std::string physicalText(EditSlot& s, int first) {
+    std::string out;
+    for (int n = first;; n++) {
+        Line* piece = lineAt(s, n);
+        if (n == s.curLine)
+            out += s.lineBuf.text;
+        else
+            out.append(piece->text, piece->length);
+        if (piece->ending != EndContinued || !piece->next) break;
+    }
+    return out;
+}
+
 int lineRoom(const EditSlot& s) {
     return s.lineLimit - textLength(s.lineBuf);
 }
@@ -147,8 +162,9 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         }
         // A cursor inside the leading blanks breaks without copying them.
         if (before + pos < int(lead.size())) lead.clear();
+        // The brace that indents the next line may stand on any piece of the physical line.
         bool brace = false;
-        if (cSource) scanComments(t, &brace);
+        if (cSource) scanComments(physicalText(s, firstNo).c_str(), &brace);
         if (brace) lead += '\t';
     }
     // Indentation that would take the new line past the limit refuses the break; the moved
