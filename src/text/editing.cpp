@@ -98,6 +98,14 @@ static std::string physicalText(EditSlot& s, int first) {
     return out;
 }
 
+// The first Line of the physical line that holds the current one.
+static int physicalStart(EditSlot& s) {
+    int n = s.curLine;
+    while (n > 1 && lineAt(s, n - 1)->ending == EndContinued)
+        n--;
+    return n;
+}
+
 int lineRoom(const EditSlot& s) {
     return s.lineLimit - textLength(s.lineBuf);
 }
@@ -116,8 +124,10 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);
     }
-    // A closing brace typed after a TAB takes one level of indentation back.
-    if (bytes == Bytes(1) && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
+    // A closing brace typed after a TAB takes one level of indentation back, unless the line
+    // (all of its pieces) ends inside a comment.
+    if (bytes == Bytes(1) && ch == '}' && s.isCSource &&
+        !scanComments(physicalText(s, physicalStart(s)).c_str(), nullptr) &&
         b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);

@@ -83,7 +83,7 @@ class EditDriver {
         settings.PasteMove = 0;
         settings.NFD = 1;
         console.screenCols = 80;
-        console.screenRows = 24;
+        console.screenRows = 12;
         allocScreen();
         keys().clear();
         bells() = 0;
@@ -163,7 +163,7 @@ class EditDriver {
             "line undo", "case", "zenhan", "block start", "block copy", "block cut",
             "yank insert", "yank paste", "block dup", "block ends", "delete then undo",
             "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle",
-            "type brace", "replace"};
+            "type C", "replace"};
         return names;
     }
 
@@ -785,7 +785,10 @@ class EditDriver {
             settings.PasteMove = !settings.PasteMove;
             break;
         case 40: {
-            if (arg % 2) return insertTyped("{");
+            // The characters of C's braces and comments.
+            if (arg % 5 == 0) return insertTyped("{");
+            if (arg % 5 == 1) return insertTyped("/");
+            if (arg % 5 == 2) return insertTyped("*");
             // In a C source a closing brace typed behind a TAB takes that TAB back, unless
             // the line ends inside a comment.
             int replaced = settings.Overwrite && pos < int(line.size())
