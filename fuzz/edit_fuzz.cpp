@@ -1,6 +1,6 @@
-// Runs the editing and block commands that the input chooses on a slot with an 8-byte line
-// limit, checking the text against its model and the slot's structure after every step (the
-// driver the unit tests use). The first eight bytes seed the starting text; then each pair of
+// Runs the editing, block and replace commands that the input chooses on a slot with an 8-byte
+// line limit, checking the text against its model and the slot's structure after every step
+// (the driver the unit tests use). The first eight bytes seed the starting text; then each pair of
 // bytes is one command and its argument. A failed check prints the step and aborts.
 #include <cstddef>
 #include <cstdint>

@@ -127,8 +127,8 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
     // A closing brace typed after a TAB takes one level of indentation back, unless the line
     // (all of its pieces) ends inside a comment.
     if (bytes == Bytes(1) && ch == '}' && s.isCSource &&
-        !scanComments(physicalText(s, physicalStart(s)).c_str(), nullptr) &&
-        b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
+        !scanComments(physicalText(s, physicalStart(s)).c_str(), nullptr) && b.bytePos > 0 &&
+        b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);

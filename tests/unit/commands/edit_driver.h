@@ -5,7 +5,9 @@
 // for the current Line) must equal it. The slot's structure is checked too: Lines within the
 // limit, continued pieces followed by more of their line, counters and links in step, the
 // cursor on a cluster boundary of its Line. Text a deletion removes must be what the undo stack
-// or the yank buffer holds.
+// or the yank buffer holds. Replace runs with its prompts, range menu and questions answered by
+// scripted console keys, and is modelled row by row; a C-source run adds the brace rules of
+// line breaks and typed closing braces.
 //
 // The unit test runs it from seeds; the fuzz target runs it from the fuzzer's bytes. Both give
 // it one byte per command choice and one per argument.
@@ -439,7 +441,8 @@ class EditDriver {
         }
         // The search text: one to three bytes of whole characters from a row.
         std::string pat = "a";
-        for (size_t k = 0, r = rnd() % rows.size(); k < rows.size(); k++, r = (r + 1) % rows.size()) {
+        for (size_t k = 0, r = rnd() % rows.size(); k < rows.size();
+             k++, r = (r + 1) % rows.size()) {
             const std::string& t = rows[r];
             if (t.empty()) continue;
             std::vector<int> starts;
@@ -799,8 +802,8 @@ class EditDriver {
             std::string phys = model.substr(ls, le - ls);
             phys.erase(size_t(off) - ls, size_t(replaced));
             bool brace = false;
-            bool unindent = s.isCSource && !cComment(phys, brace) && pos > 0 &&
-                            line[size_t(pos - 1)] == '\t';
+            bool unindent =
+                s.isCSource && !cComment(phys, brace) && pos > 0 && line[size_t(pos - 1)] == '\t';
             typeByte('}');
             if (refused())
                 return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
