@@ -352,7 +352,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
                 break;
             }
             visited = true;
-            if (newLength - (m.end - m.start) + replLen > LineLimit) {
+            if (newLength - (m.end - m.start) + replLen > s.lineLimit) {
                 // The line would outgrow its limit: the match stays as it is.
                 counts.skipped++;
                 from = m.end > m.start ? m.end : nextCharStart(text, Bytes(len), Bytes(m.start)).n;
@@ -386,9 +386,16 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
     s.curLine = savedLine;
     s.curNode = savedNode;
     // A piece of a long line left empty goes with its row: an empty row there would be a
-    // blank line, a line end the user never typed. The cursor stays on its text.
+    // blank line, a line end the user never typed. The cursor stays on its text. The rows go
+    // from the last up, the piece before taking over the line end of a last piece; a row that
+    // is by then a line of its own (every piece of its line was emptied) stays as that line's
+    // empty row, keeping its line end.
     for (auto it = emptied.rbegin(); it != emptied.rend() && s.lineCount > 1; ++it) {
         int n = *it;
+        Line* row = lineAt(n);
+        bool stillPiece = (row->ending == EndContinued && row->next) ||
+                          (row->prev != &s.head && row->prev->ending == EndContinued);
+        if (!stillPiece) continue;
         removed.push_back(n);
         // The line numbers move: the current line is found again from its number.
         bool own = n == s.curLine;
@@ -465,7 +472,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
         int next;
         if (answer == 0) {
             next = nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
-        } else if (len - (m.end - m.start) + replLen > LineLimit) {
+        } else if (len - (m.end - m.start) + replLen > s.lineLimit) {
             // The line would outgrow its limit: the match stays as it is.
             counts.skipped++;
             next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;

@@ -83,6 +83,29 @@ static bool scanComments(const char* t, bool* firstBrace) {
     return inside;
 }
 
+// The whole text of the physical line whose first Line is `first`, the current one as the
+// line buffer holds it.
+static std::string physicalText(EditSlot& s, int first) {
+    std::string out;
+    for (int n = first;; n++) {
+        Line* piece = lineAt(s, n);
+        if (n == s.curLine)
+            out += s.lineBuf.text;
+        else
+            out.append(piece->text, piece->length);
+        if (piece->ending != EndContinued || !piece->next) break;
+    }
+    return out;
+}
+
+// The first Line of the physical line that holds the current one.
+static int physicalStart(EditSlot& s) {
+    int n = s.curLine;
+    while (n > 1 && lineAt(s, n - 1)->ending == EndContinued)
+        n--;
+    return n;
+}
+
 int lineRoom(const EditSlot& s) {
     return s.lineLimit - textLength(s.lineBuf);
 }
@@ -101,9 +124,11 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);
     }
-    // A closing brace typed after a TAB takes one level of indentation back.
-    if (bytes == Bytes(1) && ch == '}' && s.isCSource && !scanComments(b.text, nullptr) &&
-        b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
+    // A closing brace typed after a TAB takes one level of indentation back, unless the line
+    // (all of its pieces) ends inside a comment.
+    if (bytes == Bytes(1) && ch == '}' && s.isCSource &&
+        !scanComments(physicalText(s, physicalStart(s)).c_str(), nullptr) && b.bytePos > 0 &&
+        b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);
@@ -147,8 +172,9 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         }
         // A cursor inside the leading blanks breaks without copying them.
         if (before + pos < int(lead.size())) lead.clear();
+        // The brace that indents the next line may stand on any piece of the physical line.
         bool brace = false;
-        if (cSource) scanComments(t, &brace);
+        if (cSource) scanComments(physicalText(s, firstNo).c_str(), &brace);
         if (brace) lead += '\t';
     }
     // Indentation that would take the new line past the limit refuses the break; the moved

@@ -5,7 +5,9 @@
 // for the current Line) must equal it. The slot's structure is checked too: Lines within the
 // limit, continued pieces followed by more of their line, counters and links in step, the
 // cursor on a cluster boundary of its Line. Text a deletion removes must be what the undo stack
-// or the yank buffer holds.
+// or the yank buffer holds. Replace runs with its prompts, range menu and questions answered by
+// scripted console keys, and is modelled row by row; a C-source run adds the brace rules of
+// line breaks and typed closing braces.
 //
 // The unit test runs it from seeds; the fuzz target runs it from the fuzzer's bytes. Both give
 // it one byte per command choice and one per argument.
@@ -21,14 +23,21 @@
 
 #include "commands/blocks.h"
 #include "commands/handlers.h"
+#include "commands/search.h"
 #include "commands/text_edit.h"
+#include "config/option_keys.h"
+#include "config/options.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/state.h"
 #include "console/vscreen.h"
 #include "frame/editor_state.h"
+#include "input/keymap.h"
+#include "platform/platform.h"
+#include "search/match.h"
 #include "text/block.h"
+#include "text/comments.h"
 #include "text/editing.h"
 #include "text/lines.h"
 #include "text/yank.h"
@@ -57,14 +66,26 @@ class EditDriver {
     };
 
     EditDriver() {
+        createOptionStore();
+        writeOptionDefaults();
         resetEditorState();
         settings.Japanese = 0;
+        settings.NoCase = 0;
+        settings.SearchReg = 0;
+        settings.SearchWord = 0;
+        savedRegex = regexAvailable;
+        regexAvailable = 0;
+        installKeyMaps();
+        installSearchCommands();
+        consoleKeys().clear();
+        resetKeyInput();
+        setConsoleEventSource(consoleRead, nothingPending);
         settings.AutoIndent = 1;
         settings.Overwrite = 0;
         settings.PasteMove = 0;
         settings.NFD = 1;
         console.screenCols = 80;
-        console.screenRows = 24;
+        console.screenRows = 12;
         allocScreen();
         keys().clear();
         bells() = 0;
@@ -77,6 +98,11 @@ class EditDriver {
     ~EditDriver() {
         editKeyReader = readKeyCode;
         clipboardWriter = nullptr;
+        setConsoleEventSource(nullptr, nullptr);
+        resetKeyInput();
+        consoleKeys().clear();
+        clearRegexCache();
+        regexAvailable = savedRegex;
         setOutputSink(nullptr);
         clearUndo();
         yankClear();
@@ -85,11 +111,13 @@ class EditDriver {
     EditDriver(const EditDriver&) = delete;
     EditDriver& operator=(const EditDriver&) = delete;
 
-    // Loads the lines into slot 0 and puts the cursor on the first Line.
-    void load(const std::vector<Seed>& lines) {
+    // Loads the lines into slot 0 and puts the cursor on the first Line; a C source breaks
+    // lines with its indentation rules.
+    void load(const std::vector<Seed>& lines, bool cSource = false) {
         editor.curSlot = 0;
         EditSlot& s = cur();
-        strcpy(s.fileName, "/tmp/edit-property.txt");
+        strcpy(s.fileName, cSource ? "/tmp/edit-property.c" : "/tmp/edit-property.txt");
+        s.isCSource = cSource ? 1 : 0;
         s.lineLimit = Limit;
         s.lineBuf.limit = Limit;
         s.curLine = s.cursorRow = 1;
@@ -99,6 +127,7 @@ class EditDriver {
         s.lineBuf.rules = widthRules();
         loadCurrentLine();
         placeCursor(s.lineBuf, Bytes(0));
+        computeCommentFlags(s);
         model = slotText();
         log.clear();
     }
@@ -135,7 +164,8 @@ class EditDriver {
             "delete word", "delete word left", "delete to end", "delete to start", "undo",
             "line undo", "case", "zenhan", "block start", "block copy", "block cut",
             "yank insert", "yank paste", "block dup", "block ends", "delete then undo",
-            "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle"};
+            "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle",
+            "type C", "replace"};
         return names;
     }
 
@@ -167,6 +197,44 @@ class EditDriver {
     std::string log;   // the latest commands, for the failure message
 
   private:
+    int savedRegex = 0; // regexAvailable as it was before the run
+
+    // The console keys the prompts, the menu and the questions of a replace read.
+    static std::deque<plat::ConsoleEvent>& consoleKeys() {
+        static std::deque<plat::ConsoleEvent> k;
+        return k;
+    }
+    static int& consoleOverrun() {
+        static int n = 0;
+        return n;
+    }
+    static int consoleRead(plat::ConsoleEvent* out, int) {
+        out[0] = plat::ConsoleEvent{};
+        if (consoleKeys().empty()) {
+            // Escape unwinds every prompt; a run that gets here answered too few questions.
+            consoleOverrun()++;
+            out[0].ch = 27;
+            return 1;
+        }
+        out[0] = consoleKeys().front();
+        consoleKeys().pop_front();
+        return 1;
+    }
+    static bool nothingPending() { return false; }
+    // Queues text as typed keys, one per character (a key carries a whole code point).
+    static void typeConsole(const std::string& text) {
+        for (size_t i = 0; i < text.size();) {
+            unsigned char c = (unsigned char)text[i];
+            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t v = n == 1 ? c : c & (0x7F >> n);
+            for (int k = 1; k < n && i + size_t(k) < text.size(); k++)
+                v = v << 6 | ((unsigned char)text[i + size_t(k)] & 0x3F);
+            plat::ConsoleEvent e;
+            e.ch = v;
+            consoleKeys().push_back(e);
+            i += size_t(n);
+        }
+    }
     struct Source {
         const std::vector<Seed>* lines; // what is appended
         size_t next;                    // the next line to hand over
@@ -333,6 +401,108 @@ class EditDriver {
         return after <= s.lineCount;
     }
 
+    // The physical line of the model that holds offset `at`: [start, end) without its line end.
+    void physicalLine(size_t at, size_t& start, size_t& end) const {
+        start = at == 0 ? std::string::npos : model.rfind('\n', at - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        end = model.find('\n', at);
+        if (end == std::string::npos) end = model.size();
+        if (end > start && model[end - 1] == '\r') end--;
+    }
+    // A C line read from its start: '//' or '/*' opens a comment, '*/' closes it. Whether the
+    // line ends inside one, and whether a '{' stands outside comments.
+    static bool cComment(const std::string& t, bool& brace) {
+        bool inside = false;
+        brace = false;
+        for (size_t i = 0; i < t.size(); i++) {
+            char next = i + 1 < t.size() ? t[i + 1] : 0;
+            if (!inside) {
+                if (t[i] == '{' && !brace) brace = true;
+                if (t[i] == '/' && (next == '/' || next == '*')) inside = true, i++;
+            } else if (t[i] == '*' && next == '/') {
+                inside = false, i++;
+            }
+        }
+        return inside;
+    }
+
+    // A replacement of a short text taken from the slot's own text, over the whole text or
+    // from the cursor, all at once or match by match. Each row has its matches replaced left
+    // to right; a match that would take its row past the limit stays.
+    std::string replaceRun(unsigned arg) {
+        EditSlot& s = cur();
+        SplitMix rnd{uint64_t(arg) * 0x2545F4914F6CDD1Dull + model.size()};
+        storeCurrentLine();
+        std::vector<std::string> rows;
+        std::vector<uint8_t> ends;
+        for (Line* l = s.head.next; l; l = l->next) {
+            rows.emplace_back(l->text, l->length);
+            ends.push_back(l->ending);
+        }
+        // The search text: one to three bytes of whole characters from a row.
+        std::string pat = "a";
+        for (size_t k = 0, r = rnd() % rows.size(); k < rows.size();
+             k++, r = (r + 1) % rows.size()) {
+            const std::string& t = rows[r];
+            if (t.empty()) continue;
+            std::vector<int> starts;
+            for (int p = 0; p < int(t.size()); p += std::max(1, charLength(t.c_str() + p).n))
+                starts.push_back(p);
+            int p = starts[rnd() % starts.size()];
+            int want = 1 + int(rnd() % 3);
+            std::string got;
+            for (int q = p; want > 0 && q < int(t.size()); want--) {
+                int n = std::max(1, charLength(t.c_str() + q).n);
+                if (got.size() + size_t(n) > 3) break;
+                got.append(t, size_t(q), size_t(n));
+                q += n;
+            }
+            if (!got.empty() && got.find('\t') == std::string::npos) pat = got;
+            break;
+        }
+        static const char* const repls[] = {"", "X", "ab", "\xE3\x81\x82", " ", "zzz", "a", "q"};
+        std::string repl = repls[rnd() % std::size(repls)];
+        bool fromCursor = rnd() % 2;
+        bool all = rnd() % 2;
+        int startLine = fromCursor ? s.curLine : 1;
+        int startByte = fromCursor ? s.lineBuf.bytePos : 0;
+        log += show(pat) + "->" + show(repl) + (fromCursor ? " forward" : " whole") +
+               (all ? " all" : " each") + "; ";
+
+        std::string want;
+        for (size_t i = 0; i < rows.size(); i++) {
+            std::string t = rows[i];
+            if (int(i) + 1 >= startLine) {
+                std::string out;
+                size_t from = int(i) + 1 == startLine ? size_t(startByte) : 0, copied = 0;
+                size_t len = t.size();
+                for (;;) {
+                    size_t m = t.find(pat, from);
+                    if (m == std::string::npos) break;
+                    if (len - pat.size() + repl.size() > size_t(Limit)) {
+                        from = m + pat.size();
+                        continue;
+                    }
+                    out += t.substr(copied, m - copied) + repl;
+                    copied = from = m + pat.size();
+                    len = len - pat.size() + repl.size();
+                }
+                t = out + t.substr(copied);
+            }
+            want += t + endingBytes(ends[i]);
+        }
+
+        consoleKeys().clear();
+        consoleOverrun() = 0;
+        typeConsole(pat + "\r" + repl + "\r" + (fromCursor ? "F" : "A") + (all ? "y" : "n"));
+        if (!all) typeConsole(std::string(model.size() + 4, 'y'));
+        op_search_repl();
+        consoleKeys().clear();
+        if (consoleOverrun()) return "the replace read more keys than it was given";
+        model = want;
+        return "";
+    }
+
     // Runs one command and applies to the model what it must do. Returns a failure, if any.
     std::string run(size_t cmd, unsigned arg) {
         EditSlot& s = cur();
@@ -442,6 +612,12 @@ class EditDriver {
                 blanks++;
             std::string lead =
                 size_t(off) >= blanks ? model.substr(start, blanks - start) : std::string();
+            // A C source indents the line after one whose '{' stands outside comments.
+            size_t ls = 0, le = 0;
+            physicalLine(size_t(off), ls, le);
+            bool brace = false;
+            if (s.isCSource) cComment(model.substr(ls, le - ls), brace);
+            if (brace) lead += '\t';
             model.insert(size_t(off), "\n" + lead);
             return "";
         }
@@ -611,6 +787,34 @@ class EditDriver {
         case 39:
             settings.PasteMove = !settings.PasteMove;
             break;
+        case 40: {
+            // The characters of C's braces and comments.
+            if (arg % 5 == 0) return insertTyped("{");
+            if (arg % 5 == 1) return insertTyped("/");
+            if (arg % 5 == 2) return insertTyped("*");
+            // In a C source a closing brace typed behind a TAB takes that TAB back, unless
+            // the line ends inside a comment.
+            int replaced = settings.Overwrite && pos < int(line.size())
+                               ? clusterLength(line.c_str() + pos, buf.rules).n
+                               : 0;
+            size_t ls = 0, le = 0;
+            physicalLine(size_t(off), ls, le);
+            std::string phys = model.substr(ls, le - ls);
+            phys.erase(size_t(off) - ls, size_t(replaced));
+            bool brace = false;
+            bool unindent =
+                s.isCSource && !cComment(phys, brace) && pos > 0 && line[size_t(pos - 1)] == '\t';
+            typeByte('}');
+            if (refused())
+                return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
+            if (unindent)
+                model.replace(size_t(off - 1), size_t(1 + replaced), "}");
+            else
+                model.replace(size_t(off), size_t(replaced), "}");
+            return "";
+        }
+        case 41:
+            return replaceRun(arg);
         case 34: {
             // A deletion undone at once brings back exactly the text it took.
             static const int deletions[] = {17, 18, 19, 20, 21, 22};

@@ -9,11 +9,13 @@
 namespace {
 
 TEST(EditProperty, RandomCommandsKeepTextStructureAndUndo) {
-    const int steps = 1500;
-    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    // The last seeds run as a C source, where line breaks and closing braces follow the
+    // indentation rules; their runs are shorter so that the whole test stays quick.
+    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const int steps = seed >= 5 ? 1000 : 1500;
         SplitMix next{seed};
         EditDriver d;
-        d.load(EditDriver::randomText(next));
+        d.load(EditDriver::randomText(next), seed >= 5);
         int commands = int(EditDriver::commandNames().size());
         for (int i = 0; i < steps; i++) {
             int cmd = int(next() % uint64_t(commands));

@@ -71,6 +71,11 @@ TEST_F(EditingTest, ClosingBraceInCSourceTakesBackOneTab) {
         EXPECT_EQ(bufText(), c.result);
         EXPECT_EQ(bytePos(), int(strlen(c.result)));
     }
+    // On a later piece of a long line, a comment opened on an earlier piece counts.
+    SetUp();
+    open(std::vector<FixtureLine>{{"x; /* c", EndContinued}, {"\t\t", EndLF}}, 2, 2, 1);
+    typeByte('}');
+    EXPECT_EQ(bufText(), "\t\t}");
 }
 
 TEST_F(EditingTest, TypingIntoAFullLineIsRefusedWithTheBell) {
@@ -447,6 +452,28 @@ TEST_F(EditingTest, AutoIndentOnALaterPieceTakesTheLinesIndentation) {
     open(std::vector<FixtureLine>{{"ab", EndContinued}, {"  cd", EndLF}}, 2, 3);
     op_line_cr();
     EXPECT_EQ(texts(), (std::vector<std::string>{"ab", "  c", "d"}));
+}
+
+// In a C source the opening brace that indents the next line may stand on an earlier piece of
+// the long line, or a comment opened there may hide one on the cursor's piece.
+TEST_F(EditingTest, CSourceBreakOnALaterPieceReadsTheWholeLineForItsBrace) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* broken; // the new row
+    } cases[] = {
+        {"if (x) {", "abc", "\t"},
+        {"x; /* c", "d {", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        SetUp();
+        settings.AutoIndent = 1;
+        open(std::vector<FixtureLine>{{c.first, EndContinued}, {c.second, EndLF}}, 2,
+             int(strlen(c.second)), 1);
+        op_line_cr();
+        EXPECT_EQ(texts(), (std::vector<std::string>{c.first, c.second, c.broken}));
+    }
 }
 
 TEST_F(EditingTest, UndoingAJoinBringsBackTheLineEndItRemoved) {

@@ -846,4 +846,40 @@ TEST_F(SearchCommands, ReplaceThatEmptiesAPieceOfALongLineTakesItsRow) {
         }
 }
 
+// A slot whose lines are limited to fewer bytes than usual: a replacement that would take a row
+// past that limit is left out and counted, at once or match by match, so that no row ever
+// outgrows what the slot keeps in one Line.
+TEST_F(SearchCommands, ReplaceKeepsRowsWithinTheSlotsOwnLimit) {
+    for (char all : {'y', 'n'}) {
+        SCOPED_TRACE(all == 'y' ? "all at once" : "match by match");
+        freeLines();
+        cur().lineLimit = cur().lineBuf.limit = 4;
+        load({"ab", "abab"});
+        replace("b", "XY", 'A', all, all == 'y' ? "" : "yyy");
+        EXPECT_EQ(lines(), (std::vector<std::string>{"aXY", "abab"}));
+        EXPECT_EQ(search.lastReplaceCounts.replaced, 1);
+        EXPECT_EQ(search.lastReplaceCounts.skipped, 2);
+    }
+}
+
+// A replacement that empties every piece of a long line leaves one empty line in its place: the
+// line end the line had stays.
+TEST_F(SearchCommands, ReplaceThatEmptiesAWholeLongLineKeepsItsLineEnd) {
+    for (char all : {'y', 'n'}) {
+        SCOPED_TRACE(all == 'y' ? "all at once" : "match by match");
+        freeLines();
+        cur().lineLimit = cur().lineBuf.limit = 4;
+        load({"aaaaaa", "b"});
+        ASSERT_EQ(cur().lineCount, 3);
+        replace("a", "", 'A', all, all == 'y' ? "" : "yyyyyy");
+        storeCurrentLine();
+        std::string file;
+        for (Line* l = cur().head.next; l; l = l->next)
+            file += std::string(l->text, l->length) + (l->ending == EndContinued ? "" : "|");
+        EXPECT_EQ(file, "|b|");
+        EXPECT_EQ(search.lastReplaceCounts.replaced, 6);
+        expectCursor(1, 0, "on the emptied line");
+    }
+}
+
 } // namespace
