@@ -373,9 +373,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
         setLineTextN(l, out.data(), uint32_t(out.size()));
         s.modified = 1;
-        bool piece =
-            l->ending == EndContinued || (l->prev != &s.head && l->prev->ending == EndContinued);
-        if (out.empty() && piece) emptied.push_back(lineNo);
+        if (out.empty() && isPiece(s, l)) emptied.push_back(lineNo);
         if (s.isCSource) {
             // The comment colouring walks from the changed line; it is found from curNode.
             s.curLine = lineNo;
@@ -392,10 +390,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
     // empty row, keeping its line end.
     for (auto it = emptied.rbegin(); it != emptied.rend() && s.lineCount > 1; ++it) {
         int n = *it;
-        Line* row = lineAt(n);
-        bool stillPiece = (row->ending == EndContinued && row->next) ||
-                          (row->prev != &s.head && row->prev->ending == EndContinued);
-        if (!stillPiece) continue;
+        if (!isPiece(s, lineAt(n))) continue;
         removed.push_back(n);
         // The line numbers move: the current line is found again from its number.
         bool own = n == s.curLine;

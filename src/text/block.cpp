@@ -35,25 +35,6 @@ static int clampByte(EditSlot& s, int n, int byte) {
     return charStartAt(line->text, Bytes(byte)).n;
 }
 
-// The first and the last Line of the physical line that holds line n.
-static int physicalStart(EditSlot& s, int n) {
-    const Line* line = lineAt(s, n);
-    while (n > 1 && line->prev->ending == EndContinued) {
-        line = line->prev;
-        n--;
-    }
-    return n;
-}
-
-static int physicalEnd(EditSlot& s, int n) {
-    const Line* line = lineAt(s, n);
-    while (line->ending == EndContinued && line->next) {
-        line = line->next;
-        n++;
-    }
-    return n;
-}
-
 // Writes text[0..n) as one physical line: into `reuse` when given (its first piece), else as a
 // new Line after `after`; the pieces beyond the line limit follow as new Lines, all but the last
 // ending EndContinued. Returns the last Line written; *lines counts the Lines it made or used.
@@ -204,8 +185,7 @@ void deleteBlockRange(EditSlot& s, const BlockRange& r) {
     uint8_t ending = end->ending;
     uint8_t flags = (start->flags | end->flags) & LineLossy;
     if (r.endLine > r.startLine) deleteLines(s, r.startLine + 1, r.endLine);
-    bool continues = start->prev != &s.head && start->prev->ending == EndContinued;
-    if (joined.empty() && (continues || ending == EndContinued) && s.lineCount > 1) {
+    if (joined.empty() && (continuesPiece(s, start) || ending == EndContinued) && s.lineCount > 1) {
         // Nothing is left of a row inside a long line: the row goes (the piece before takes
         // its ending), so that no blank row adds a line end to the file.
         start->ending = ending;
@@ -299,8 +279,7 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
         after = putPhysicalLine(s, first ? line : nullptr, after, piece.data(), piece.size(),
                                 last ? ending : endAt(i), f, &count);
     }
-    if (parts.size() > 1 && line->length == 0 && line->prev != &s.head &&
-        line->prev->ending == EndContinued) {
+    if (parts.size() > 1 && line->length == 0 && continuesPiece(s, line)) {
         // A paste starting with a line end at the start of a later piece: that line end ends
         // the piece before, and the emptied row goes.
         s.curLine = lineNo;

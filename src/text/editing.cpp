@@ -93,17 +93,9 @@ static std::string physicalText(EditSlot& s, int first) {
             out += s.lineBuf.text;
         else
             out.append(piece->text, piece->length);
-        if (piece->ending != EndContinued || !piece->next) break;
+        if (!goesOnInNext(piece)) break;
     }
     return out;
-}
-
-// The first Line of the physical line that holds the current one.
-static int physicalStart(EditSlot& s) {
-    int n = s.curLine;
-    while (n > 1 && lineAt(s, n - 1)->ending == EndContinued)
-        n--;
-    return n;
 }
 
 int lineRoom(const EditSlot& s) {
@@ -127,8 +119,8 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
     // A closing brace typed after a TAB takes one level of indentation back, unless the line
     // (all of its pieces) ends inside a comment.
     if (bytes == Bytes(1) && ch == '}' && s.isCSource &&
-        !scanComments(physicalText(s, physicalStart(s)).c_str(), nullptr) && b.bytePos > 0 &&
-        b.text[b.bytePos - 1] == '\t') {
+        !scanComments(physicalText(s, physicalStart(s, s.curLine)).c_str(), nullptr) &&
+        b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);
@@ -155,12 +147,10 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         // The indentation is that of the physical line: the blanks it starts with, which on a
         // later piece of a long line are those of its first piece (running on into the next
         // pieces while a piece is all blanks), not the blanks that happen to start this piece.
-        int firstNo = s.curLine;
+        int firstNo = physicalStart(s, s.curLine);
         int before = 0; // bytes of the physical line in front of this piece
-        while (firstNo > 1 && lineAt(s, firstNo - 1)->ending == EndContinued) {
-            firstNo--;
-            before += int(lineAt(s, firstNo)->length);
-        }
+        for (int n = firstNo; n < s.curLine; n++)
+            before += int(lineAt(s, n)->length);
         for (int n = firstNo;; n++) {
             Line* piece = lineAt(s, n);
             const char* from = n == s.curLine ? t : piece->text;
@@ -168,7 +158,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
             while (from[blanks] == ' ' || from[blanks] == '\t')
                 blanks++;
             lead.append(from, size_t(blanks));
-            if (from[blanks] || piece->ending != EndContinued || !piece->next) break;
+            if (from[blanks] || !goesOnInNext(piece)) break;
         }
         // A cursor inside the leading blanks breaks without copying them.
         if (before + pos < int(lead.size())) lead.clear();
@@ -185,7 +175,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
 
     Line* line = lineAt(s, s.curLine);
     uint8_t ending = line->ending;
-    bool continues = line->prev != &s.head && line->prev->ending == EndContinued;
+    bool continues = continuesPiece(s, line);
     // A break at an end of a row inside a long line makes no empty row (which would be a
     // blank line in the file, an extra line end the user never typed).
     if (firstEnding == EndContinued && (pos == 0 || text.empty())) {
@@ -277,9 +267,8 @@ void finishDeletion(EditSlot& s, bool undoPushed) {
     trackBlock(s);
     if (s.lineBuf.text[0]) return;
     Line* line = lineAt(s, s.curLine);
-    bool continues = line->prev != &s.head && line->prev->ending == EndContinued;
-    bool goesOn = line->ending == EndContinued && line->next;
-    if (!continues && !goesOn) return;
+    bool goesOn = goesOnInNext(line);
+    if (!goesOn && !continuesPiece(s, line)) return;
     // The piece before takes over the ending when this was the last piece (deleteLines).
     deleteLines(s, s.curLine, s.curLine);
     s.modified = 1;

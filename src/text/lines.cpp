@@ -358,6 +358,24 @@ static int insertsBeforeCurrent(const Line* after, const Line* curNode) {
     return -1;
 }
 
+int physicalStart(EditSlot& s, int n) {
+    const Line* line = lineAt(s, n);
+    while (n > 1 && line->prev->ending == EndContinued) {
+        line = line->prev;
+        n--;
+    }
+    return n;
+}
+
+int physicalEnd(EditSlot& s, int n) {
+    const Line* line = lineAt(s, n);
+    while (goesOnInNext(line)) {
+        line = line->next;
+        n++;
+    }
+    return n;
+}
+
 void endPhysicalLine(EditSlot& s, Line* line) {
     if (line && line != &s.head && line->ending == EndContinued) line->ending = EndNone;
 }

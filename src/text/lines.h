@@ -358,6 +358,21 @@ inline void deleteLines(int first, int last) { deleteLines(cur(), first, last); 
 // rows show: an empty Line is never continued and never continues a piece (it would vanish
 // from the file while its row stays on the screen). Every list change keeps that rule.
 
+// Whether the Line before `line` runs on into it (line is a later piece of a long line), and
+// whether `line` runs on into the next; a Line that does either is a piece of a long line.
+inline bool continuesPiece(const EditSlot& s, const Line* line) {
+    return line->prev != &s.head && line->prev->ending == EndContinued;
+}
+inline bool goesOnInNext(const Line* line) {
+    return line->ending == EndContinued && line->next;
+}
+inline bool isPiece(const EditSlot& s, const Line* line) {
+    return continuesPiece(s, line) || goesOnInNext(line);
+}
+// The first and the last Line of the physical line that holds Line n.
+int physicalStart(EditSlot& s, int n);
+int physicalEnd(EditSlot& s, int n);
+
 // Makes a continued piece end its physical line there (EndNone: the slot's line end); any
 // other line is left alone. head is ignored.
 void endPhysicalLine(EditSlot& s, Line* line);

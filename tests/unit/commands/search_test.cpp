@@ -167,6 +167,13 @@ class SearchCommands : public ::testing::Test {
             v.emplace_back(l->text);
         return v;
     }
+    // The file as the rows make it: each Line's text, and "|" where a physical line ends.
+    std::string fileRows() {
+        std::string file;
+        for (Line* l = cur().head.next; l; l = l->next)
+            file += std::string(l->text, l->length) + (l->ending == EndContinued ? "" : "|");
+        return file;
+    }
     void expectCursor(int line, int byte, const char* what) {
         EXPECT_EQ(cur().curLine, line) << what;
         EXPECT_EQ(cur().lineBuf.bytePos, byte) << what;
@@ -836,10 +843,7 @@ TEST_F(SearchCommands, ReplaceThatEmptiesAPieceOfALongLineTakesItsRow) {
                 at(3, 1);
             replace("def", "", 'A', all, all == 'y' ? "" : "yy");
             storeCurrentLine();
-            std::string file;
-            for (Line* l = cur().head.next; l; l = l->next)
-                file += std::string(l->text, l->length) + (l->ending == EndContinued ? "" : "|");
-            EXPECT_EQ(file, std::string(LineLimit, 'x') + "|z||");
+            EXPECT_EQ(fileRows(), std::string(LineLimit, 'x') + "|z||");
             EXPECT_EQ(cur().lineCount, 3);
             expectCursor(2, onPiece ? 0 : 1, "on z");
             EXPECT_EQ(search.lastReplaceCounts.replaced, 2);
@@ -873,10 +877,7 @@ TEST_F(SearchCommands, ReplaceThatEmptiesAWholeLongLineKeepsItsLineEnd) {
         ASSERT_EQ(cur().lineCount, 3);
         replace("a", "", 'A', all, all == 'y' ? "" : "yyyyyy");
         storeCurrentLine();
-        std::string file;
-        for (Line* l = cur().head.next; l; l = l->next)
-            file += std::string(l->text, l->length) + (l->ending == EndContinued ? "" : "|");
-        EXPECT_EQ(file, "|b|");
+        EXPECT_EQ(fileRows(), "|b|");
         EXPECT_EQ(search.lastReplaceCounts.replaced, 6);
         expectCursor(1, 0, "on the emptied line");
     }
