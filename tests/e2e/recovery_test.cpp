@@ -215,10 +215,9 @@ TEST(Recovery, ARunningEditorsRecoveryFileIsLeftToIt) {
     box.write(".zib/recovery/" + infoName, info);
 
     Term t = zib(box, {"-e", "f.txt"});
-    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1SL  " + box.path("f.txt"),
-                                       "^日本語", "abc", "[EOF]"};
-    opened.resize(23, "~");
-    opened.push_back("");
+    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1S+  " + box.path("f.txt"),
+                                       "^日本語!", "abc!", "[EOF]"};
+    opened.resize(24, "~");
     t.expectScreen(opened);
     t.type("z");
     t.expectRow(1, startsWith("z^日本語"));

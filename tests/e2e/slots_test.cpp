@@ -128,8 +128,11 @@ TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
     EXPECT_EQ(box.read(".zib/ziblock.d/" + now[0]), box.path("a.txt") + "\n");
 
     // b.txt, swept out, opens in a third editor without a word.
-    Term three = started(box, {"-e", "b.txt"}, "^bbb");
-    three.expectRow(23, "");
+    Term three = zib(box, {"-e", "b.txt"});
+    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1UL  " + box.path("b.txt"),
+                                       "^bbb!", "[EOF]"};
+    opened.resize(24, "~");
+    three.expectScreen(opened);
     quit(three);
     quit(two);
     EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"zibfile"});
@@ -143,7 +146,7 @@ TEST(LockFile, AnUnlistedEntryStillBlocksAndTheRefusalNamesOptionC) {
     box.write(".zib/ziblock", box.path("a.txt") + "\n");
     Term t = zib(box, {"-e", "a.txt"});
     std::vector<std::string> refused(23, "");
-    refused.push_back("It is already open (with no other zib running, zib -c clears the lock file)^");
+    refused.push_back("It is already open (with no other zib running, zib -c clears the lock file)    ^");
     t.expectScreen(refused);
     t.send(" ");
     t.expectText("═ " + box.root() + "/ ═");
