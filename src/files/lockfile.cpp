@@ -46,7 +46,7 @@ int ownLockEntryCount() { return ownCount; }
 
 const char* editorId() {
     static char id[48];
-    if (!id[0]) snprintf(id, sizeof id, "%ld-%lld", plat::processId(), (long long)std::time(nullptr));
+    if (!id[0]) snprintf(id, sizeof id, "%ld-%lld", plat::processId(), static_cast<long long>(std::time(nullptr)));
     return id;
 }
 
@@ -243,14 +243,43 @@ static std::set<std::string> deadPaths(const std::vector<EditorFile>& files, con
     return dead;
 }
 
-static void deleteDeadFiles(const std::vector<EditorFile>& files) {
+// Takes the dead editors' entries (but keep) out of the lock file whose lines were read, adds
+// entry at its end when given, and deletes the dead editors' files once they hold nothing of
+// use. dropped tells whether the file was rewritten. False when it could not be rewritten.
+static bool sweepDead(const std::vector<std::string>& lines, const std::vector<EditorFile>& files,
+                      const char* keep, const char* entry, bool& dropped) {
+    std::set<std::string> dead = deadPaths(files, keep);
+    std::string kept;
+    dropped = false;
+    for (const std::string& line : lines) {
+        if (dead.count(entryPath(line))) dropped = true;
+        else kept += line + "\n";
+    }
+    if (dropped) {
+        if (entry) kept += std::string(entry) + "\n";
+        if (!replaceLockFile(kept)) return false;
+    }
+    // Every dead editor's entry is out of the lock file, or listed by a running editor: their
+    // files hold nothing of use any more.
     for (const EditorFile& e : files)
         if (!e.alive) plat::fsRemove(e.path.c_str());
+    return true;
+}
+
+// Appends path to the open lock file; a part written on a full disk is cut off again, so the
+// next entry starts on a line of its own. False on failure.
+static bool appendEntry(Transaction& t, const char* path) {
+    if (fseek(t.f, 0, SEEK_END) != 0) return false;
+    long end = ftell(t.f);
+    std::string entry = std::string(path) + "\n";
+    if (end >= 0 && plat::fsWriteAt(t.f, end, entry.data(), entry.size())) return true;
+    if (end >= 0) plat::fsTruncate(t.f, end);
+    return false;
 }
 
 // Registers path in the lock file whose lines were read. The first transaction also sweeps out
 // the entries of dead editors, and an entry that only dead editors list is taken over.
-static int addEntry(Transaction& t, const char* path, std::vector<std::string>& lines) {
+static int addEntry(Transaction& t, const char* path, const std::vector<std::string>& lines) {
     openOwnFile();
     bool sweep = !sweptOnce;
     sweptOnce = true;
@@ -258,12 +287,14 @@ static int addEntry(Transaction& t, const char* path, std::vector<std::string>& 
     for (const std::string& line : lines) registered |= entryPath(line) == path;
     std::vector<EditorFile> files;
     if (sweep || registered) files = otherEditorFiles();
+    bool dropped = false;
     bool takeOver = false;
     if (registered) {
         // This editor's own entry, registered again, is refused, unless it could not be
         // removed when its file was closed: then it is taken up again.
         int own = findOwn(path);
         if (own >= 0) {
+            if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
             if (!ownStale[own]) return 0;
             ownStale[own] = false;
             return 1;
@@ -271,9 +302,9 @@ static int addEntry(Transaction& t, const char* path, std::vector<std::string>& 
         bool live = false, dead = false;
         for (const EditorFile& e : files)
             if (e.paths.count(path)) (e.alive ? live : dead) = true;
-        if (live) return 0;
-        if (!dead) {
-            unlisted = true;
+        if (!dead || live) {
+            unlisted = !live && !dead;
+            if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
             return 0;
         }
         takeOver = true;
@@ -285,29 +316,10 @@ static int addEntry(Transaction& t, const char* path, std::vector<std::string>& 
     else ownStale[own] = false;
     writeOwnFile();
 
-    std::set<std::string> dead = deadPaths(files, path);
-    std::string kept;
-    bool dropped = false;
-    for (const std::string& line : lines) {
-        if (dead.count(entryPath(line))) dropped = true;
-        else kept += line + "\n";
-    }
     bool ok = true;
-    if (dropped) {
-        // The sweep rewrites the file: the new entry goes into the new one.
-        if (!registered) kept += std::string(path) + "\n";
-        ok = replaceLockFile(kept);
-    } else if (!registered) {
-        ok = false;
-        if (fseek(t.f, 0, SEEK_END) == 0) {
-            long end = ftell(t.f);
-            std::string entry = std::string(path) + "\n";
-            ok = end >= 0 && plat::fsWriteAt(t.f, end, entry.data(), entry.size());
-            // A part written on a full disk is cut off again, so the next entry starts on a
-            // line of its own.
-            if (!ok && end >= 0) plat::fsTruncate(t.f, end);
-        }
-    }
+    if (sweep || takeOver) ok = sweepDead(lines, files, path, registered ? nullptr : path, dropped);
+    // Without a rewrite the new entry is appended.
+    if (ok && !dropped && !registered) ok = appendEntry(t, path);
     if (!ok) {
         t.failure = MsgLockUnableOpen;
         if (!registered) {
@@ -317,10 +329,6 @@ static int addEntry(Transaction& t, const char* path, std::vector<std::string>& 
             writeOwnFile();
             return 1;
         }
-    } else {
-        // Every dead editor's entry is out of the lock file, or now this editor's: their files
-        // hold nothing of use any more.
-        if (sweep || takeOver) deleteDeadFiles(files);
     }
     tookOver = takeOver;
     return 1;

@@ -343,19 +343,34 @@ TEST_F(Editors, EntriesLeftByAFailedShutDownStayListed) {
 
 // The first transaction sweeps out what dead editors registered, unless a running editor
 // lists it too, and deletes their files; running editors' files and unlisted entries stay.
+// The sweep runs whether the path is registered or refused.
 TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
-    write("/x/a\n/old/unlisted\n/x/shared\n/x/b\r\n/y/live\n");
-    deadEditor("111-1", "/x/a\n/x/shared\n/x/b\n/x/gone\n");
-    deadEditor("112-1", "/x/gone-too\n");  // nothing of it registered any more
-    liveEditor("222-2", "/y/live\n/x/shared\n");
-    EXPECT_EQ(lockAdd("/w/mine"), 1);
-    EXPECT_FALSE(lockTookOver());
-    EXPECT_EQ(contents(), "/old/unlisted\n/x/shared\n/y/live\n/w/mine\n");
-    EXPECT_FALSE(fs::exists(editors() / "111-1"));
-    EXPECT_FALSE(fs::exists(editors() / "112-1"));
-    EXPECT_TRUE(fs::exists(editors() / "222-2"));
-    EXPECT_EQ(read(ownFile()), "/w/mine\n");
-    EXPECT_EQ(keysRead, 0);
+    const struct {
+        const char* path;
+        int result;
+        const char* after;
+    } cases[] = {
+        {"/w/mine", 1, "/old/unlisted\n/x/shared\n/y/live\n/w/mine\n"},
+        {"/y/live", 0, "/old/unlisted\n/x/shared\n/y/live\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        write("/x/a\n/old/unlisted\n/x/shared\n/x/b\r\n/y/live\n");
+        deadEditor("111-1", "/x/a\n/x/shared\n/x/b\n/x/gone\n");
+        deadEditor("112-1", "/x/gone-too\n");  // nothing of it registered any more
+        liveEditor("222-2", "/y/live\n/x/shared\n");
+        EXPECT_EQ(lockAdd(c.path), c.result);
+        EXPECT_FALSE(lockTookOver());
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_FALSE(fs::exists(editors() / "111-1"));
+        EXPECT_FALSE(fs::exists(editors() / "112-1"));
+        EXPECT_TRUE(fs::exists(editors() / "222-2"));
+        EXPECT_EQ(read(ownFile()), c.result ? std::string(c.path) + "\n" : "");
+        EXPECT_EQ(keysRead, 0);
+        removeOwnLockEntries();  // the next case starts afresh
+        for (plat::HeldFile& h : live) plat::heldFileRemove(h, nullptr);
+        live.clear();
+    }
 }
 
 // A registered path: refused while a running editor lists it, refused with the hint on "-c"
