@@ -24,9 +24,9 @@ static bool answeredYes(MsgId question) {
     return a == 'y' || a == 'Y' || a == '\r' || a == '\n';
 }
 
-static void failWith(MsgId id) {
+static void failWith(const std::string& text) {
     ringBell();
-    showMessage(msg(id));
+    showMessage(text);
     waitForKey();
 }
 
@@ -60,13 +60,14 @@ void op_file_rename() {
         bool oldKept = nameHeldElsewhere(editor.curSlot, old.c_str());
         if (!oldKept) lockRemove(old.c_str());
         if (!nameHeldElsewhere(editor.curSlot, name.c_str()) && !lockAdd(name.c_str())) {
-            failWith(MsgAlreadyOpen);
-            if (!oldKept && !lockAdd(old.c_str())) failWith(MsgOriginalAlsoOpen);
+            failWith(lockRefusalText());
+            if (!oldKept && !lockAdd(old.c_str())) failWith(msg(MsgOriginalAlsoOpen));
             return;
         }
     }
     snprintf(s.fileName, FileNameSize, "%s", name.c_str());
     // The next save compares the time of the file it writes, not of the old one.
     s.fileTime = changeTime(s.fileName);
-    clearMessage();
+    if (name != old && lockTookOver()) showMessage(msg(MsgLockTakenOver));
+    else clearMessage();
 }

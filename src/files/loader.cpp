@@ -53,11 +53,13 @@ static int notARegularFile() {
 
 // Asks what to do with the recovery file of name: 'r' recover, 'd' delete, 'l' (or Escape)
 // leave it for later.
-static int askRecovery(const char* name, const RecoveryInfo& info) {
+// fileChanged: the file was modified after the recovery file was written, which says so.
+static int askRecovery(const char* name, const RecoveryInfo& info, bool fileChanged) {
     char when[32] = "?";
     time_t t = static_cast<time_t>(info.time);
     if (struct tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", tm);
-    int a = askChoice(formatMsg(MsgRecoveryFound, name, when), "rdl");
+    int a = askChoice(formatMsg(fileChanged ? MsgRecoveryFoundOlder : MsgRecoveryFound, name, when),
+                      "rdl");
     clearMessage();
     return a == 27 ? 'l' : a;
 }
@@ -73,8 +75,9 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     bool recovering = false;
     RecoveryInfo recovery;
     std::string recoveryText;
-    if (offerRecovery && findRecovery(name, recovery, recoveryText)) {
-        int a = askRecovery(name, recovery);
+    // Another running editor's recovery file is neither offered nor removed.
+    if (offerRecovery && findRecovery(name, recovery, recoveryText) && !recoveryHeldByOther(name)) {
+        int a = askRecovery(name, recovery, statOk && st.exists && st.mtime > recovery.time);
         if (a == 'd') removeRecovery(name);
         recovering = a == 'r';
     }

@@ -1,9 +1,12 @@
 // Lock-file transactions: adding and removing entries under the platform lock, the record of
-// this editor's own entries, and their removal at shut-down and on the signal path.
+// this editor's own entries, and their removal at shut-down and on the signal path; this
+// editor's file in ziblock.d, and the dead editors' entries swept out or taken over.
 #include "files/lockfile.h"
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,51 @@ static char ownPaths[OwnCapacity][FileNameSize];
 static bool ownStale[OwnCapacity];  // its file was closed, but the entry could not be removed
 static volatile int ownCount = 0;
 
+// This editor's file in ziblock.d: held from the first transaction until every entry of this
+// editor is gone (shut-down, the signal path). The names are in static memory for the signal
+// path.
+static char editorsDir[2100];
+static plat::HeldFile ownFile;
+static bool sweptOnce = false;  // the first transaction's sweep has run
+static bool tookOver = false;   // the last lockAdd took over a dead editor's entry
+static bool unlisted = false;   // the last refusal was of an entry no editor's file lists
+
 const char* lockFilePath() {
     snprintf(lockPath, sizeof lockPath, "%s/ziblock", options.ConfigDir.c_str());
     return lockPath;
 }
 
 int ownLockEntryCount() { return ownCount; }
+
+const char* editorId() {
+    static char id[48];
+    if (!id[0]) snprintf(id, sizeof id, "%ld-%lld", plat::processId(), static_cast<long long>(std::time(nullptr)));
+    return id;
+}
+
+std::string editorFilesDirectory() { return options.ConfigDir + "/ziblock.d"; }
+
+// An id as editorId makes them: digits, one '-', digits (nothing that could leave the directory).
+static bool wellFormedId(const std::string& id) {
+    size_t dash = id.find('-');
+    if (id.empty() || id.size() > 40 || dash == 0 || dash == std::string::npos || dash + 1 == id.size())
+        return false;
+    for (size_t i = 0; i < id.size(); i++)
+        if (i != dash && (id[i] < '0' || id[i] > '9')) return false;
+    return true;
+}
+
+bool editorAlive(const std::string& id) {
+    return wellFormedId(id) && plat::fileLockHeld((editorFilesDirectory() + "/" + id).c_str());
+}
+
+bool lockTookOver() { return tookOver; }
+
+std::string lockRefusalText() {
+    std::string text = msg(MsgAlreadyOpen);
+    if (unlisted) text += std::string(" ") + msg(MsgLockClearHint);
+    return text;
+}
 
 static int findOwn(const char* path) {
     for (int i = 0; i < ownCount; i++)
@@ -85,6 +127,67 @@ static std::string entryPath(const std::string& line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
+// ---- The editors' files ----------------------------------------------------------------------
+
+// Writes this editor's entries into its file.
+static void writeOwnFile() {
+    if (ownFile.fd < 0) return;
+    std::string text;
+    for (int i = 0; i < ownCount; i++) text += std::string(ownPaths[i]) + "\n";
+    plat::heldFileWrite(ownFile, text.data(), text.size());
+}
+
+// Makes and locks this editor's file when it has none (under the transaction, so that no other
+// editor looks at the file before it is locked). Without it the editor works as before: its
+// entries are then ones no editor's file lists.
+static void openOwnFile() {
+    if (ownFile.fd >= 0) return;
+    snprintf(editorsDir, sizeof editorsDir, "%s", editorFilesDirectory().c_str());
+    std::string path = std::string(editorsDir) + "/" + editorId();
+    // Another editor leaving removes the directory when its file was the last in it: made again.
+    for (int tries = 0; tries < 3 && ownFile.fd < 0; tries++) {
+        plat::fsMakeDir(editorsDir);
+        plat::heldFileOpen(path.c_str(), ownFile);
+    }
+    writeOwnFile();
+}
+
+// Deletes this editor's file and its directory when that is left empty.
+static void dropOwnFile() {
+    plat::heldFileRemove(ownFile, editorsDir);
+    sweptOnce = false;
+}
+
+// Another editor's file: whether that editor runs, and the paths it lists.
+struct EditorFile {
+    std::string path;
+    bool alive = false;
+    std::set<std::string> paths;
+};
+
+static std::vector<EditorFile> otherEditorFiles() {
+    std::vector<EditorFile> files;
+    std::string dir = editorFilesDirectory();
+    std::vector<std::string> names;
+    if (!plat::fsListDir(dir.c_str(), names)) return files;
+    for (const std::string& name : names) {
+        if (!wellFormedId(name) || name == editorId()) continue;
+        EditorFile e;
+        e.path = dir + "/" + name;
+        e.alive = plat::fileLockHeld(e.path.c_str());
+        FILE* f = plat::fsOpen(e.path.c_str(), "rb");
+        if (!f) continue;
+        std::vector<std::string> lines;
+        bool whole = readLines(f, lines);
+        fclose(f);
+        // A dead editor's file that could not be read whole is left for a later sweep.
+        if (!whole && !e.alive) continue;
+        for (const std::string& l : lines) e.paths.insert(entryPath(l));
+        files.push_back(e);
+    }
+    return files;
+}
+
 // One transaction under way.
 struct Transaction {
     FILE* f = nullptr;          // the open lock file
@@ -118,7 +221,121 @@ static int transaction(Op op) {
     return result;
 }
 
+// Replaces the lock file with the kept lines, or deletes it when none is left (while the lock
+// is held, so no other editor adds an entry in between). The lines replace the file only when
+// they were written whole: a full disk leaves it as it was. False on failure.
+static bool replaceLockFile(const std::string& kept) {
+    if (kept.empty()) return plat::fsRemove(lockPath);
+    plat::SafeWriter w;
+    bool ok = plat::safeWriteBegin(w, lockPath, "") &&
+              plat::safeWriteData(w, kept.data(), kept.size()) && plat::safeWriteCommit(w);
+    if (!ok) plat::safeWriteAbort(w);
+    return ok;
+}
+
+// The paths dead editors registered that neither a live editor nor this one lists, but keep.
+static std::set<std::string> deadPaths(const std::vector<EditorFile>& files, const char* keep) {
+    std::set<std::string> dead, held;
+    for (const EditorFile& e : files) (e.alive ? held : dead).insert(e.paths.begin(), e.paths.end());
+    for (int i = 0; i < ownCount; i++) held.insert(ownPaths[i]);
+    if (keep) held.insert(keep);
+    for (const std::string& p : held) dead.erase(p);
+    return dead;
+}
+
+// Takes the dead editors' entries (but keep) out of the lock file whose lines were read, adds
+// entry at its end when given, and deletes the dead editors' files once they hold nothing of
+// use. dropped tells whether the file was rewritten. False when it could not be rewritten.
+static bool sweepDead(const std::vector<std::string>& lines, const std::vector<EditorFile>& files,
+                      const char* keep, const char* entry, bool& dropped) {
+    std::set<std::string> dead = deadPaths(files, keep);
+    std::string kept;
+    dropped = false;
+    for (const std::string& line : lines) {
+        if (dead.count(entryPath(line))) dropped = true;
+        else kept += line + "\n";
+    }
+    if (dropped) {
+        if (entry) kept += std::string(entry) + "\n";
+        if (!replaceLockFile(kept)) return false;
+    }
+    // Every dead editor's entry is out of the lock file, or listed by a running editor: their
+    // files hold nothing of use any more.
+    for (const EditorFile& e : files)
+        if (!e.alive) plat::fsRemove(e.path.c_str());
+    return true;
+}
+
+// Appends path to the open lock file; a part written on a full disk is cut off again, so the
+// next entry starts on a line of its own. False on failure.
+static bool appendEntry(Transaction& t, const char* path) {
+    if (fseek(t.f, 0, SEEK_END) != 0) return false;
+    long end = ftell(t.f);
+    std::string entry = std::string(path) + "\n";
+    if (end >= 0 && plat::fsWriteAt(t.f, end, entry.data(), entry.size())) return true;
+    if (end >= 0) plat::fsTruncate(t.f, end);
+    return false;
+}
+
+// Registers path in the lock file whose lines were read. The first transaction also sweeps out
+// the entries of dead editors, and an entry that only dead editors list is taken over.
+static int addEntry(Transaction& t, const char* path, const std::vector<std::string>& lines) {
+    openOwnFile();
+    bool sweep = !sweptOnce;
+    sweptOnce = true;
+    bool registered = false;
+    for (const std::string& line : lines) registered |= entryPath(line) == path;
+    std::vector<EditorFile> files;
+    if (sweep || registered) files = otherEditorFiles();
+    bool dropped = false;
+    bool takeOver = false;
+    if (registered) {
+        // This editor's own entry, registered again, is refused, unless it could not be
+        // removed when its file was closed: then it is taken up again.
+        int own = findOwn(path);
+        if (own >= 0) {
+            if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
+            if (!ownStale[own]) return 0;
+            ownStale[own] = false;
+            return 1;
+        }
+        bool live = false, dead = false;
+        for (const EditorFile& e : files)
+            if (e.paths.count(path)) (e.alive ? live : dead) = true;
+        if (!dead || live) {
+            unlisted = !live && !dead;
+            if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
+            return 0;
+        }
+        takeOver = true;
+    }
+    // Listed in this editor's file before it is in the lock file: an editor that dies in
+    // between leaves a listed path that is not registered, which blocks nothing.
+    int own = findOwn(path);
+    if (own < 0) rememberOwn(path);
+    else ownStale[own] = false;
+    writeOwnFile();
+
+    bool ok = true;
+    if (sweep || takeOver) ok = sweepDead(lines, files, path, registered ? nullptr : path, dropped);
+    // Without a rewrite the new entry is appended.
+    if (ok && !dropped && !registered) ok = appendEntry(t, path);
+    if (!ok) {
+        t.failure = MsgLockUnableOpen;
+        if (!registered) {
+            // The file then opens without being registered.
+            int mine = findOwn(path);
+            if (mine >= 0) forgetOwn(mine);
+            writeOwnFile();
+            return 1;
+        }
+    }
+    tookOver = takeOver;
+    return 1;
+}
+
 int lockAdd(const char* path) {
+    tookOver = unlisted = false;
     return transaction([&](Transaction& t) {
         if (!t.f) return 1;
         std::vector<std::string> lines;
@@ -126,32 +343,7 @@ int lockAdd(const char* path) {
             t.failure = MsgLockUnableOpen;
             return 1;
         }
-        // A registered path is refused, unless this editor registered it itself and could
-        // not remove it when the file was closed: then it is taken up again.
-        for (const std::string& line : lines) {
-            if (entryPath(line) != path) continue;
-            int own = findOwn(path);
-            if (own < 0 || !ownStale[own]) return 0;
-            ownStale[own] = false;
-            return 1;
-        }
-        if (fseek(t.f, 0, SEEK_END) != 0) {
-            t.failure = MsgLockUnableOpen;
-            return 1;
-        }
-        long end = ftell(t.f);
-        std::string entry = std::string(path) + "\n";
-        if (end < 0 || !plat::fsWriteAt(t.f, end, entry.data(), entry.size())) {
-            // A part written on a full disk is cut off again, so the next entry starts on a
-            // line of its own; the file then opens without being registered.
-            if (end >= 0) plat::fsTruncate(t.f, end);
-            t.failure = MsgLockUnableOpen;
-            return 1;
-        }
-        int own = findOwn(path);
-        if (own < 0) rememberOwn(path);
-        else ownStale[own] = false;
-        return 1;
+        return addEntry(t, path, lines);
     });
 }
 
@@ -174,17 +366,7 @@ static int removeEntries(Transaction& t, const std::vector<std::string>& paths, 
         if (drop) dropped = true;
         else kept += line + "\n";
     }
-    if (!dropped) {
-        removed = true;
-    } else if (kept.empty()) {
-        // Deleted while the lock is held, so no other editor adds an entry in between.
-        removed = plat::fsRemove(lockPath);
-    } else {
-        plat::SafeWriter w;
-        removed = plat::safeWriteBegin(w, lockPath, "") &&
-                  plat::safeWriteData(w, kept.data(), kept.size()) && plat::safeWriteCommit(w);
-        if (!removed) plat::safeWriteAbort(w);
-    }
+    removed = !dropped || replaceLockFile(kept);
     if (!removed) t.failure = MsgLockUnableOpen;
     return kept.empty() && removed ? 0 : 1;
 }
@@ -201,6 +383,7 @@ int lockRemove(const char* path) {
             if (removed) forgetOwn(own);
             else ownStale[own] = true;
         }
+        if (removed) writeOwnFile();  // taken out of this editor's file after the lock file
         return left;
     });
 }
@@ -208,13 +391,21 @@ int lockRemove(const char* path) {
 void lockDeleteAll() { plat::fsRemove(lockFilePath()); }
 
 void removeOwnLockEntries() {
-    if (ownCount == 0) return;
+    if (ownCount == 0) {
+        dropOwnFile();
+        return;
+    }
     std::vector<std::string> own;
     for (int i = 0; i < ownCount; i++) own.push_back(ownPaths[i]);
     transaction([&](Transaction& t) {
         bool removed = false;
         int left = removeEntries(t, own, removed);
-        if (removed) ownCount = 0;
+        // Entries that stay keep this editor's file, unlocked once it ends: the next editor
+        // that meets them takes them over.
+        if (removed) {
+            ownCount = 0;
+            dropOwnFile();
+        }
         return left;
     });
 }
@@ -223,5 +414,6 @@ void closeHandlerCleanup() {
     const char* own[OwnCapacity];
     int n = ownCount;
     for (int i = 0; i < n; i++) own[i] = ownPaths[i];
-    if (lockPath[0] && n) plat::removeLinesSignalSafe(lockPath, own, n);
+    bool gone = n == 0 || !lockPath[0] || plat::removeLinesSignalSafe(lockPath, own, n);
+    if (gone) plat::heldFileRemove(ownFile, editorsDir);
 }

@@ -3,11 +3,29 @@
 // lock (flock here, a named mutex on Windows; the system lets go of it when a process dies)
 // serialises the transactions. Each editor remembers which entries it wrote itself, so that
 // closing, quitting and the hang-up path remove only those and leave other editors' entries.
+//
+// Telling a live editor from a dead one: from its first transaction on, each editor keeps a
+// file of its own, "ziblock.d/<editor id>" beside the lock file, locked for as long as it runs
+// (plat::heldFileOpen; the system lets go of the lock when the process dies, even by SIGKILL)
+// and listing the paths it registered, one per line, kept in step with its entries under the
+// transaction (added there before the entry, taken out after it). A registered path that only
+// dead editors' files list is taken over by the next editor that opens it; the first
+// transaction also sweeps dead editors' entries out of the lock file and deletes their files.
+// An entry no editor's file lists (an older editor's, or one written by hand) still blocks,
+// and only "-c" clears it. The lock file itself keeps its format, one full path per line.
 #pragma once
 
+#include <string>
+
 // 0 when the path is already registered (another editor has it open); 1 when it is now
-// registered or the lock file was not usable (the message says so).
+// registered or the lock file was not usable (the message says so), or when it was registered
+// by editors that are all dead and this one took it over (lockTookOver then says so).
 int lockAdd(const char* path);
+// Whether the last lockAdd took over an entry of a dead editor.
+bool lockTookOver();
+// The refusal of the last lockAdd that returned 0: "It is already open", with a second
+// sentence on clearing the lock with "-c" when no editor's file lists the entry.
+std::string lockRefusalText();
 // Removes this editor's entry for the path; the lock file is deleted when no entry is left.
 // 1 when entries remain (or the lock file was not usable, or the entry was not this
 // editor's, which leaves the file untouched); 0 when none remains.
@@ -22,3 +40,11 @@ void closeHandlerCleanup();
 const char* lockFilePath();
 // Number of entries this editor has registered and not yet removed (tests).
 int ownLockEntryCount();
+// This editor's id, "<process id>-<start time>": the name of its file in ziblock.d and the
+// owner its recovery files record. The same for the whole run.
+const char* editorId();
+// Whether the editor with this id is running: its file in ziblock.d is locked. False for an
+// empty or malformed id.
+bool editorAlive(const std::string& id);
+// The directory of the editors' files (in the configuration directory).
+std::string editorFilesDirectory();

@@ -1,5 +1,5 @@
 // Recovery files (see recovery.h for the format): written on the way out after the terminal
-// went away, found and removed when a file is opened again.
+// went away, found and removed when a file is opened again; a running editor's are left alone.
 #include "files/recovery.h"
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "config/options.h"
 #include "files/encoding.h"
+#include "files/lockfile.h"
 #include "files/writer.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
@@ -30,6 +31,7 @@ std::string formatRecoveryInfo(const RecoveryInfo& info) {
     s += "\npath=" + info.path;
     s += "\ntime=" + std::to_string(info.time);
     s += "\nencoding=" + std::to_string(info.encoding) + " " + encodingName(info.encoding) + "\n";
+    if (!info.owner.empty()) s += "owner=" + info.owner + "\n";
     return s;
 }
 
@@ -78,6 +80,10 @@ bool parseRecoveryInfo(const std::string& text, RecoveryInfo& info) {
     size_t space = value.find(' ');
     if (!wholeNumber(value.substr(0, space), n) || n < 0 || n >= EncodingCount) return false;
     info.encoding = static_cast<int>(n);
+    info.owner.clear();
+    if (pos < text.size() &&
+        (!nextLine(text, pos, line) || !field(line, "owner", info.owner) || info.owner.empty()))
+        return false;
     return pos == text.size();
 }
 
@@ -112,6 +118,7 @@ int writeRecoveryFiles() {
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
         if (!s.fileName[0] || !s.modified) continue;
+        if (recoveryHeldByOther(s.fileName)) continue;  // a running editor's: left to it
         if (!dirReady) {
             plat::fsMakeDir(options.ConfigDir.c_str());
             plat::fsMakeDir(dir.c_str());
@@ -123,6 +130,7 @@ int writeRecoveryFiles() {
         info.path = s.fileName;
         info.time = static_cast<int64_t>(std::time(nullptr));
         info.encoding = s.encoding;
+        info.owner = editorId();
         // The bytes first: the info file appears only beside a whole text.
         std::string infoPath = recoveryInfoPath(dir, info.path);
         plat::fsRemove(infoPath.c_str());
@@ -155,6 +163,14 @@ bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& text
     textPath = recoveryTextPath(dir, path);
     plat::FileStat st;
     return plat::fsStat(textPath.c_str(), st) && st.exists && st.isRegular;
+}
+
+bool recoveryHeldByOther(const std::string& path) {
+    std::string text;
+    RecoveryInfo info;
+    return readSmallFile(recoveryInfoPath(recoveryDirectory(), path), text) &&
+           parseRecoveryInfo(text, info) && !info.owner.empty() && info.owner != editorId() &&
+           editorAlive(info.owner);
 }
 
 void removeRecovery(const std::string& path) {

@@ -11,8 +11,12 @@
 //                  path=<the full path of the edited file>
 //                  time=<seconds since the epoch when it was written>
 //                  encoding=<the FileEncoding number> <its name>
+//                  owner=<the writing editor's id (editorId, lockfile.h)>
+//                the owner line is missing from the files of older editors: their owner is
+//                unknown and taken as not running.
 // A recovery file counts only when its info names the same path (a hash collision is a file
-// that is not offered).
+// that is not offered). While the editor that wrote it runs, no other editor offers, removes
+// or overwrites it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,7 @@ struct RecoveryInfo {
     std::string path; // full path of the edited file
     int64_t time = 0; // seconds since the epoch when the recovery file was written
     int encoding = 0; // FileEncoding the bytes are in
+    std::string owner; // id of the editor that wrote it; empty when not recorded
 };
 
 // The 16 hex digits that name the recovery files of path.
@@ -40,6 +45,8 @@ std::string recoveryInfoPath(const std::string& dir, const std::string& path);
 int writeRecoveryFiles();
 // Finds a whole recovery file for path; fills info and the text file's name.
 bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& textPath);
+// True when the recovery file of path was written by another editor that is still running.
+bool recoveryHeldByOther(const std::string& path);
 // Removes the recovery files of path.
 void removeRecovery(const std::string& path);
 // The recovery directory (in the configuration directory).

@@ -62,7 +62,7 @@ int takeSlot(const char* name, int checkLock) {
         return 0;
     }
     if (checkLock && !lockAdd(name)) {
-        failWith(msg(MsgAlreadyOpen));
+        failWith(lockRefusalText());
         return 0;
     }
     snprintf(editor.slots[slot].fileName, FileNameSize, "%s", name);
@@ -163,6 +163,11 @@ int openFile(const char* rawName, int noAsk) {
         editor.curSlot = editor.prevSlot;
         editor.prevSlot = savedPrev;
         return r;
+    }
+    if (lockTookOver()) {
+        // After the load, whose own messages it joins.
+        std::string told = currentMessage();
+        showMessage((told.empty() ? "" : told + "  ") + msg(MsgLockTakenOver));
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
     if (layout.splitMode != 0) {

@@ -145,8 +145,9 @@ bool fsWriteAt(FILE* f, int64_t offset, const char* bytes, size_t n);
 // left; uses only async-signal-safe calls (for the hang-up and termination path; on Win32 the
 // console's control handler runs on a thread of its own, and plain file calls serve). The kept
 // lines replace the file only when they were written whole, so a full disk leaves it as it
-// was; a pipe or device in the file's place is left alone.
-void removeLinesSignalSafe(const char* path, const char* const* lines, int count);
+// was; a pipe or device in the file's place is left alone. True when none of the lines is in
+// the file afterwards (also when the file is missing); false when they may still be there.
+bool removeLinesSignalSafe(const char* path, const char* const* lines, int count);
 // The process's current directory with "/" separators (and an upper-case drive on Win32).
 std::string currentDirectory();
 bool changeDirectory(const char* path);
@@ -177,7 +178,8 @@ bool envGet(const char* name, std::string& value);
 // Calls covered: every stream of fsOpen (open, read, write, close, fsWriteAt, fsTruncate),
 // fsRemove, fsRename, the file operations below (fsCopyFileSafely, fsCopyLink, fsMoveEntry,
 // fsRemoveFile, fsRemoveDirectory, fsCreateDirectory), the safe writer (open, write, fsync,
-// close, rename, the backup's removal) and the lock file's platform lock (open). The signal path's removeLinesSignalSafe is not.
+// close, rename, the backup's removal), the lock file's platform lock (open) and the held file
+// (open, write). The signal path's removeLinesSignalSafe and heldFileRemove are not.
 // On Win32 the C library has no hook into a stream, so of an fsOpen stream only the open is
 // covered (and fsWriteAt and fsTruncate, which are the layer's own).
 //
@@ -296,5 +298,29 @@ struct NamedLock {
 // when the lock file cannot be opened or is not a regular file (busy clear).
 bool lockTry(const char* path, NamedLock& lock);
 void lockRelease(NamedLock& lock);
+
+// A small file this process keeps locked for as long as it runs (flock on POSIX, a byte-range
+// lock far past its end on Win32). The system lets go of the lock when the process dies,
+// however it dies, so another process tells a live holder from a dead one by trying the lock
+// (fileLockHeld). Anyone may read the file (fsOpen); the holder replaces its bytes in place,
+// so the lock stays on the file the name stands for.
+struct HeldFile {
+    int fd = -1;       // the open file (Win32: its handle) while held; -1 otherwise
+    std::string path;  // its name, for the fault switch and the removal
+};
+// Creates the file, or opens the one there, and takes its lock without waiting. False when it
+// cannot be opened, is not a regular file, or another holder has the lock. Covered by the
+// fault switch (open).
+bool heldFileOpen(const char* path, HeldFile& h);
+// Replaces the held file's bytes. False on failure (the fault switch's write covers it).
+bool heldFileWrite(HeldFile& h, const char* bytes, size_t n);
+// Deletes the held file and lets go of its lock, then removes dir when that leaves it empty
+// (dir may be null). Only async-signal-safe calls on POSIX: the signal path uses it.
+void heldFileRemove(HeldFile& h, const char* dir);
+// True when a live process (this one included) holds the lock of the file at path; false
+// when nobody does, or the file is missing or not a regular file.
+bool fileLockHeld(const char* path);
+// The id the system gives this process.
+long processId();
 
 }  // namespace plat

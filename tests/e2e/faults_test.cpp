@@ -173,7 +173,12 @@ TEST(Faults, ALockFileThatCannotBeWrittenKeepsOtherEditorsEntries) {
     }
     EXPECT_EQ(t.waitExit(), 0);
     EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n" + box.path("a.txt") + "\n");
-    EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"zibfile", "ziblock"}));
+    // The editor's own file stays, listing the entry it could not remove, so that the next
+    // editor takes the entry over instead of being refused.
+    EXPECT_EQ(dirNames(box, ".zib"), (std::vector<std::string>{"zibfile", "ziblock", "ziblock.d"}));
+    std::vector<std::string> editors = dirNames(box, ".zib/ziblock.d");
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(box.read(".zib/ziblock.d/" + editors[0]), box.path("a.txt") + "\n");
 }
 
 // A save under another name writes a copy: the file the slot stands for has not received the

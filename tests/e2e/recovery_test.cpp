@@ -2,6 +2,8 @@
 // ~/.zib/recovery when the pty hangs up or the editor is told to end, and offered back when
 // the file is opened again (recover, delete or leave it for later).
 
+#include <utime.h>
+
 #include <csignal>
 #include <ctime>
 #include <string>
@@ -166,4 +168,68 @@ TEST(Recovery, StuckEditorStillEndsWithoutItsLockEntries) {
     EXPECT_EQ(t.waitExit(), -SIGTERM);
     EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n");
     EXPECT_EQ(box.read("a.txt"), "abc\n");
+}
+
+// A recovery file older than the file (the file's time is later than the recovery's) says so
+// in the offer.
+TEST(Recovery, TheOfferSaysWhenTheFileChangedAfterTheRecoveryWasWritten) {
+    Sandbox box;
+    editAndLose(box, "SIGTERM");
+    std::string info = recoveryFile(box, ".info");
+    time_t written = time_t(std::stoll(info.substr(info.find("\ntime=") + 6)));
+    struct utimbuf later = {written + 120, written + 120};
+    ASSERT_EQ(utime(box.path("f.txt").c_str(), &later), 0);
+
+    Term t = zib(box, {"-e", "f.txt"}, 160);
+    std::vector<std::string> question(23, "");
+    std::string asked = "R:Recover D:Delete L:Later  Recovery file of " + box.path("f.txt") + " (" +
+                        recordedTime(info) + "; the file was changed after it was written) ";
+    asked.resize(159, ' ');
+    question.push_back(asked + "^");
+    t.expectScreen(question);
+    t.send("l");
+    t.expectRow(2, startsWith("abc"));
+    quit(t);
+    EXPECT_EQ(dirNames(box, ".zib/recovery").size(), 2u);
+}
+
+// While the editor that wrote a recovery file runs, another editor opening the file neither
+// offers the recovery file nor removes it, and does not write its own over it; once that
+// editor has ended, the file is offered again.
+TEST(Recovery, ARunningEditorsRecoveryFileIsLeftToIt) {
+    Sandbox box;
+    editAndLose(box, "hang-up");
+    box.write("o.txt", "other\n");
+    Term owner = zib(box, {"-e", "o.txt"});
+    owner.expectRow(1, startsWith("^other"));
+    std::vector<std::string> editors = dirNames(box, ".zib/ziblock.d");
+    ASSERT_EQ(editors.size(), 1u);
+    // The recovery file as the running editor would have written it.
+    std::string info = recoveryFile(box, ".info");
+    size_t at = info.find("owner=");
+    ASSERT_NE(at, std::string::npos) << info;
+    info = info.substr(0, at) + "owner=" + editors[0] + "\n";
+    std::string infoName;
+    for (const std::string& n : dirNames(box, ".zib/recovery"))
+        if (n.size() > 5 && n.compare(n.size() - 5, 5, ".info") == 0) infoName = n;
+    box.write(".zib/recovery/" + infoName, info);
+
+    Term t = zib(box, {"-e", "f.txt"});
+    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1S+  " + box.path("f.txt"),
+                                       "^日本語!", "abc!", "[EOF]"};
+    opened.resize(24, "~");
+    t.expectScreen(opened);
+    t.type("z");
+    t.expectRow(1, startsWith("z^日本語"));
+    t.hangUp();
+    EXPECT_EQ(t.waitExit(), -SIGHUP);
+    EXPECT_EQ(recoveryFile(box, ".txt"), Edited);  // not overwritten
+    EXPECT_EQ(recoveryFile(box, ".info"), info);
+
+    quit(owner);
+    Term again = reopen(box);
+    again.send("d");
+    again.expectRow(1, startsWith("^日本語"));
+    EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+    quit(again);
 }

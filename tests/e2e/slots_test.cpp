@@ -91,6 +91,72 @@ TEST(LockFile, CommandLineOptionCDeletesTheWholeFile) {
     quit(t);
 }
 
+// An editor killed outright (SIGKILL: no clean-up at all) leaves its entries behind. While it
+// runs they block; once it is dead, the next editor to open one of its files takes the entry
+// over, says so, and sweeps the dead editor's other entries out of the lock file.
+TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write("b.txt", "bbb\n");
+    Term one = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
+    const std::string both = box.path("a.txt") + "\n" + box.path("b.txt") + "\n";
+    EXPECT_EQ(lockText(box), both);
+    std::vector<std::string> editors = dirNames(box, ".zib/ziblock.d");
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(box.read(".zib/ziblock.d/" + editors[0]), both);  // its own file lists them
+
+    Term two = zib(box, {"-e", "a.txt"});
+    two.expectRow(23, "It is already open");  // a running editor's entry: no hint on "-c"
+    two.send(" ");
+    two.expectText("═ " + box.root() + "/ ═");
+    two.send("\x1b");
+    two.expectText("Open File");
+
+    one.kill(SIGKILL);
+    EXPECT_EQ(one.waitExit(), -SIGKILL);
+    EXPECT_EQ(lockText(box), both);  // left behind
+
+    two.type("a.txt\n");
+    two.expectScreen({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"),
+                      "^aaa!", "[EOF]", "~", "~", "~", "~", "~", "~", "~", "~", "~", "~", "~",
+                      "~", "~", "~", "~", "~", "~", "~", "~", "~",
+                      "Took over the lock of an editor that has ended"});
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
+    std::vector<std::string> now = dirNames(box, ".zib/ziblock.d");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], editors[0]);  // the dead editor's file is gone, the second's is there
+    EXPECT_EQ(box.read(".zib/ziblock.d/" + now[0]), box.path("a.txt") + "\n");
+
+    // b.txt, swept out, opens in a third editor without a word.
+    Term three = zib(box, {"-e", "b.txt"});
+    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1UL  " + box.path("b.txt"),
+                                       "^bbb!", "[EOF]"};
+    opened.resize(24, "~");
+    three.expectScreen(opened);
+    quit(three);
+    quit(two);
+    EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"zibfile"});
+}
+
+// An entry that no editor's file lists (an older editor's, or one written by hand) blocks as
+// ever, and the refusal says how to clear it.
+TEST(LockFile, AnUnlistedEntryStillBlocksAndTheRefusalNamesOptionC) {
+    Sandbox box;
+    box.write("a.txt", "aaa\n");
+    box.write(".zib/ziblock", box.path("a.txt") + "\n");
+    Term t = zib(box, {"-e", "a.txt"});
+    std::vector<std::string> refused(23, "");
+    refused.push_back("It is already open (with no other zib running, zib -c clears the lock file)    ^");
+    t.expectScreen(refused);
+    t.send(" ");
+    t.expectText("═ " + box.root() + "/ ═");
+    t.send("\x1b");
+    t.expectText("Open File");
+    t.send("\x1b");
+    EXPECT_EQ(t.waitExit(), 0);
+    EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
+}
+
 // ---- Slots ---------------------------------------------------------------------------------
 
 TEST(Slots, OpeningAnOpenFileSwitchesToIt) {

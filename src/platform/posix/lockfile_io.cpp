@@ -1,6 +1,6 @@
 // File helpers for the lock file: checked writes and cuts on an open stream, holding back the
-// close signals around a transaction, and removing lines from a file on the signal path with
-// async-signal-safe calls only.
+// close signals around a transaction, removing lines from a file on the signal path with
+// async-signal-safe calls only, and the files a process keeps locked for its whole life.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -92,11 +92,15 @@ static bool writeAllSignalSafe(int fd, const char* p, ssize_t n) {
 // editor's transaction; the lock is worth something only on the file the name still stands
 // for, so a file replaced meanwhile (by another editor's removal) is opened again. -1 when
 // the file is missing, not a regular file, or stays locked.
-static int openLockedSignalSafe(const char* path, struct stat& held) {
+static int openLockedSignalSafe(const char* path, struct stat& held, bool& missing) {
+    missing = false;
     for (int tries = 0; tries < 60; tries++) {
         // Non-blocking: a FIFO in the lock file's place must not hold up the ending process.
         int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            missing = errno == ENOENT;
+            return -1;
+        }
         if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             close(fd);
             return -1;
@@ -116,37 +120,39 @@ static int openLockedSignalSafe(const char* path, struct stat& held) {
     return -1;
 }
 
-void removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
+bool removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
     static char buf[1 << 16];
     static char out[1 << 16];
     static char temp[4200];
     int saved = errno;
     struct stat held;
-    int fd = openLockedSignalSafe(path, held);
+    bool missing = false;
+    int fd = openLockedSignalSafe(path, held, missing);
     if (fd < 0) {
         errno = saved;
-        return;
+        return missing;
     }
+    bool gone = false;
     ssize_t n = 0, r;
     while (n < ssize_t(sizeof buf) && (r = read(fd, buf + n, sizeof buf - n)) != 0) {
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {  // what was read may not be all of it: leave the file alone
             close(fd);
             errno = saved;
-            return;
+            return false;
         }
         n += r;
     }
     if (n >= ssize_t(sizeof buf)) {  // too large to rewrite safely here: leave it alone
         close(fd);
         errno = saved;
-        return;
+        return false;
     }
     ssize_t o = ssize_t(keepOtherLines(buf, size_t(n), out, lines, count));
     if (o == n) {
-        // Nothing of ours is in it.
+        gone = true;  // nothing of ours is in it
     } else if (o == 0) {
-        unlink(path);
+        gone = unlink(path) == 0;
     } else {
         // The kept lines go to a new file that replaces the old one only when it was written
         // whole: a full disk leaves the old file, other editors' entries and all.
@@ -160,12 +166,86 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
             if (t >= 0) {
                 bool ok = writeAllSignalSafe(t, out, o) && fsync(t) == 0;
                 if (close(t) != 0) ok = false;
-                if (!ok || rename(temp, path) != 0) unlink(temp);
+                if (ok && rename(temp, path) == 0) gone = true;
+                else unlink(temp);
             }
         }
     }
     close(fd);
     errno = saved;
+    return gone;
 }
+
+// ---- Held files ------------------------------------------------------------------------------
+
+bool heldFileOpen(const char* path, HeldFile& h) {
+    if (h.fd >= 0) return true;
+    if (faultHit(FaultOp::Open, path)) return false;
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return false;
+    }
+    h.fd = fd;
+    h.path = path;
+    return true;
+}
+
+bool heldFileWrite(HeldFile& h, const char* bytes, size_t n) {
+    if (h.fd < 0) return false;
+    if (faultHit(FaultOp::Write, h.path.c_str())) return false;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = pwrite(h.fd, bytes + done, n - done, off_t(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return ftruncate(h.fd, off_t(n)) == 0;
+}
+
+void heldFileRemove(HeldFile& h, const char* dir) {
+    if (h.fd < 0) return;
+    int saved = errno;
+    // Deleted while still locked, so no other process finds it unlocked and takes it for a
+    // dead holder's file meanwhile.
+    unlink(h.path.c_str());
+    close(h.fd);
+    h.fd = -1;
+    if (dir) rmdir(dir);  // fails, as it should, while other files are in it
+    errno = saved;
+}
+
+bool fileLockHeld(const char* path) {
+    int saved = errno;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    bool held = false;
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            // A lock belongs to the open file description: this one conflicts with the
+            // holder's even when the holder is this very process.
+            if (flock(fd, LOCK_SH | LOCK_NB) != 0) held = errno == EWOULDBLOCK;
+            else flock(fd, LOCK_UN);
+        }
+        close(fd);
+    }
+    errno = saved;
+    return held;
+}
+
+long processId() { return long(getpid()); }
 
 }  // namespace plat

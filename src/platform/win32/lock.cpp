@@ -5,6 +5,7 @@
 //
 // On Win32 the console control handler runs on a thread of its own, not in a signal: the line
 // removal may use the ordinary file calls, and it waits a short, bounded time for the lock.
+// The held files (a process's mark of life) carry a byte-range lock that dies with the process.
 #include "platform/faults.h"
 #include "platform/linefilter.h"
 #include "platform/platform.h"
@@ -117,7 +118,7 @@ static bool readSmallFile(const std::wstring& path, std::string& out, size_t lim
     return ok;
 }
 
-void removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
+bool removeLinesSignalSafe(const char* path, const char* const* lines, int count) {
     int saved = errno;
     std::wstring name = mutexNameOf(path);
     HANDLE m = nullptr;
@@ -130,17 +131,19 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
     }
     if (!m) {
         errno = saved;
-        return;
+        return false;
     }
     std::wstring wpath = widePath(path);
     std::string text;
-    if (readSmallFile(wpath, text, size_t(1) << 16)) {
+    bool gone = GetFileAttributesW(wpath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!gone && readSmallFile(wpath, text, size_t(1) << 16)) {
         std::string kept(text.size(), '\0');
         kept.resize(keepOtherLines(text.data(), text.size(), kept.data(), lines, count));
         if (kept.size() == text.size()) {
-            // Nothing of ours is in it.
+            gone = true; // nothing of ours is in it
         } else if (kept.empty()) {
-            DeleteFileW(wpath.c_str());
+            gone = DeleteFileW(wpath.c_str()) != 0;
         } else {
             // The kept lines replace the file only when they were written whole.
             std::wstring temp = wpath + L".zib-closing";
@@ -151,14 +154,104 @@ void removeLinesSignalSafe(const char* path, const char* const* lines, int count
                 bool ok = WriteFile(t, kept.data(), DWORD(kept.size()), &done, nullptr) &&
                           done == kept.size() && FlushFileBuffers(t);
                 if (!CloseHandle(t)) ok = false;
-                if (!ok || !MoveFileExW(temp.c_str(), wpath.c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                if (ok && MoveFileExW(temp.c_str(), wpath.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    gone = true;
+                else
                     DeleteFileW(temp.c_str());
             }
         }
     }
     dropMutex(m);
     errno = saved;
+    return gone;
 }
+
+// ---- Held files ------------------------------------------------------------------------------
+//
+// The lock is one byte far past the end of the file, so that readers of the file's few bytes
+// never meet it; the system drops it when the process ends.
+
+static constexpr DWORD HeldLockOffsetHigh = 0x40000000; // 2^62
+
+static bool lockHeldRange(HANDLE f, DWORD flags) {
+    OVERLAPPED at = {};
+    at.OffsetHigh = HeldLockOffsetHigh;
+    return LockFileEx(f, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+static void unlockHeldRange(HANDLE f) {
+    OVERLAPPED at = {};
+    at.OffsetHigh = HeldLockOffsetHigh;
+    UnlockFileEx(f, 0, 1, 0, &at);
+}
+
+bool heldFileOpen(const char* path, HeldFile& h) {
+    if (h.fd >= 0) return true;
+    if (faultHit(FaultOp::Open, path)) return false;
+    HANDLE f = CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return failWin32();
+    if (GetFileType(f) != FILE_TYPE_DISK) {
+        CloseHandle(f);
+        errno = EINVAL;
+        return false;
+    }
+    if (!lockHeldRange(f, LOCKFILE_EXCLUSIVE_LOCK)) {
+        failWin32();
+        int e = errno;
+        CloseHandle(f);
+        errno = e;
+        return false;
+    }
+    h.fd = int(reinterpret_cast<intptr_t>(f));
+    h.path = path;
+    return true;
+}
+
+bool heldFileWrite(HeldFile& h, const char* bytes, size_t n) {
+    if (h.fd < 0) return false;
+    if (faultHit(FaultOp::Write, h.path.c_str())) return false;
+    HANDLE f = reinterpret_cast<HANDLE>(intptr_t(h.fd));
+    LARGE_INTEGER zero = {};
+    if (!SetFilePointerEx(f, zero, nullptr, FILE_BEGIN)) return failWin32();
+    DWORD done = 0;
+    if (n > 0 && (!WriteFile(f, bytes, DWORD(n), &done, nullptr) || done != n)) return failWin32();
+    return SetEndOfFile(f) ? true : failWin32();
+}
+
+void heldFileRemove(HeldFile& h, const char* dir) {
+    if (h.fd < 0) return;
+    int saved = errno;
+    HANDLE f = reinterpret_cast<HANDLE>(intptr_t(h.fd));
+    // Deleted while still locked (the name goes when the handle closes).
+    DeleteFileW(widePath(h.path.c_str()).c_str());
+    unlockHeldRange(f);
+    CloseHandle(f);
+    h.fd = -1;
+    if (dir) RemoveDirectoryW(widePath(dir).c_str());
+    errno = saved;
+}
+
+bool fileLockHeld(const char* path) {
+    int saved = errno;
+    HANDLE f = CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool held = false;
+    if (f != INVALID_HANDLE_VALUE) {
+        if (GetFileType(f) == FILE_TYPE_DISK) {
+            // A shared lock conflicts with the holder's exclusive one, even in this process.
+            if (lockHeldRange(f, 0)) unlockHeldRange(f);
+            else held = GetLastError() == ERROR_LOCK_VIOLATION;
+        }
+        CloseHandle(f);
+    }
+    errno = saved;
+    return held;
+}
+
+long processId() { return long(GetCurrentProcessId()); }
 
 } // namespace plat

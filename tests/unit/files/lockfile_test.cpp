@@ -272,3 +272,162 @@ TEST_F(LockFile, DeleteAllRemovesEveryEntry) {
     lockDeleteAll();
     EXPECT_FALSE(exists());
 }
+
+// ---- Live and dead editors ----------------------------------------------------------------------
+//
+// Other editors are played by files in ziblock.d: one this process holds locked (as a running
+// editor holds its own) is a live editor's; one nobody holds is a dead editor's.
+
+namespace {
+
+class Editors : public LockFile {
+protected:
+    std::vector<plat::HeldFile> live;
+    void TearDown() override {
+        for (plat::HeldFile& h : live) plat::heldFileRemove(h, nullptr);
+        LockFile::TearDown();
+    }
+    fs::path editors() { return dir / "ziblock.d"; }
+    std::string ownFile() { return (editors() / editorId()).string(); }
+    std::string read(const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void deadEditor(const std::string& id, const std::string& listing) {
+        fs::create_directories(editors());
+        std::ofstream(editors() / id, std::ios::binary) << listing;
+    }
+    void liveEditor(const std::string& id, const std::string& listing) {
+        fs::create_directories(editors());
+        live.emplace_back();
+        ASSERT_TRUE(plat::heldFileOpen((editors() / id).string().c_str(), live.back()));
+        ASSERT_TRUE(plat::heldFileWrite(live.back(), listing.data(), listing.size()));
+    }
+};
+
+}  // namespace
+
+TEST_F(Editors, OwnFileListsTheEntriesWhileTheyLastAndGoesWithThem) {
+    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
+    EXPECT_EQ(read(ownFile()), "/w/a.txt\n/w/b.txt\n");
+    EXPECT_TRUE(editorAlive(editorId()));
+    EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+    EXPECT_EQ(read(ownFile()), "/w/b.txt\n");
+    removeOwnLockEntries();
+    EXPECT_FALSE(fs::exists(editors()));  // the file and its directory
+    EXPECT_FALSE(editorAlive(editorId()));
+
+    // The signal path removes it with the entries.
+    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_TRUE(fs::exists(ownFile()));
+    closeHandlerCleanup();
+    EXPECT_FALSE(exists());
+    EXPECT_FALSE(fs::exists(editors()));
+}
+
+// Entries that shut-down could not remove keep this editor's file: once the editor has ended,
+// the next editor meeting them takes them over.
+TEST_F(Editors, EntriesLeftByAFailedShutDownStayListed) {
+    write("/other/x.txt\n");
+    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    ASSERT_TRUE(plat::setFaultPlan("rename@ziblock:1+:ENOSPC"));
+    removeOwnLockEntries();
+    EXPECT_EQ(contents(), "/other/x.txt\n/w/a.txt\n");
+    EXPECT_EQ(read(ownFile()), "/w/a.txt\n");
+    EXPECT_TRUE(editorAlive(editorId()));
+    plat::setFaultPlan(nullptr);
+}
+
+// The first transaction sweeps out what dead editors registered, unless a running editor
+// lists it too, and deletes their files; running editors' files and unlisted entries stay.
+// The sweep runs whether the path is registered or refused.
+TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
+    const struct {
+        const char* path;
+        int result;
+        const char* after;
+    } cases[] = {
+        {"/w/mine", 1, "/old/unlisted\n/x/shared\n/y/live\n/w/mine\n"},
+        {"/y/live", 0, "/old/unlisted\n/x/shared\n/y/live\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        write("/x/a\n/old/unlisted\n/x/shared\n/x/b\r\n/y/live\n");
+        deadEditor("111-1", "/x/a\n/x/shared\n/x/b\n/x/gone\n");
+        deadEditor("112-1", "/x/gone-too\n");  // nothing of it registered any more
+        liveEditor("222-2", "/y/live\n/x/shared\n");
+        EXPECT_EQ(lockAdd(c.path), c.result);
+        EXPECT_FALSE(lockTookOver());
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_FALSE(fs::exists(editors() / "111-1"));
+        EXPECT_FALSE(fs::exists(editors() / "112-1"));
+        EXPECT_TRUE(fs::exists(editors() / "222-2"));
+        EXPECT_EQ(read(ownFile()), c.result ? std::string(c.path) + "\n" : "");
+        EXPECT_EQ(keysRead, 0);
+        removeOwnLockEntries();  // the next case starts afresh
+        for (plat::HeldFile& h : live) plat::heldFileRemove(h, nullptr);
+        live.clear();
+    }
+}
+
+// A registered path: refused while a running editor lists it, refused with the hint on "-c"
+// when no editor lists it, taken over when only dead editors do.
+TEST_F(Editors, ARegisteredPathIsRefusedUnlessOnlyDeadEditorsListIt) {
+    ASSERT_EQ(lockAdd("/w/first"), 1);  // the start-up sweep is behind us
+    write(contents() + "/x/a\n/x/b\n/x/theirs\n/x/unlisted\n");
+    liveEditor("222-2", "/x/theirs\n");
+    deadEditor("111-1", "/x/a\n/x/b\n/x/theirs\n");
+
+    EXPECT_EQ(lockAdd("/x/theirs"), 0);
+    EXPECT_EQ(lockRefusalText(), "It is already open");
+    EXPECT_EQ(lockAdd("/x/unlisted"), 0);
+    EXPECT_EQ(lockRefusalText(),
+              "It is already open (with no other zib running, zib -c clears the lock file)");
+    EXPECT_FALSE(lockTookOver());
+    EXPECT_TRUE(fs::exists(editors() / "111-1"));
+
+    EXPECT_EQ(lockAdd("/x/a"), 1);
+    EXPECT_TRUE(lockTookOver());
+    // The entry stays, now this editor's; the dead editor's other entry is swept out with its
+    // file, and the running editor's entry stays.
+    EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/theirs\n/x/unlisted\n");
+    EXPECT_EQ(read(ownFile()), "/w/first\n/x/a\n");
+    EXPECT_FALSE(fs::exists(editors() / "111-1"));
+    EXPECT_EQ(keysRead, 0);
+
+    EXPECT_EQ(lockAdd("/x/a"), 0);  // ours now
+    EXPECT_FALSE(lockTookOver());
+    EXPECT_EQ(lockRemove("/x/a"), 1);
+    EXPECT_EQ(contents(), "/w/first\n/x/theirs\n/x/unlisted\n");
+}
+
+// A full disk while a dead editor's entry is taken over: the entry is this editor's all the
+// same (it is in the lock file and in this editor's file), the dead editor's file stays for a
+// later sweep, and the failure is reported.
+TEST_F(Editors, TakingOverOnAFullDiskKeepsTheDeadEditorsFile) {
+    ASSERT_EQ(lockAdd("/w/first"), 1);
+    write(contents() + "/x/a\n/x/b\n");
+    deadEditor("111-1", "/x/a\n/x/b\n");
+    ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
+    EXPECT_EQ(lockAdd("/x/a"), 1);
+    EXPECT_TRUE(lockTookOver());
+    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/b\n");
+    EXPECT_EQ(read(ownFile()), "/w/first\n/x/a\n");
+    EXPECT_TRUE(fs::exists(editors() / "111-1"));
+    plat::setFaultPlan(nullptr);
+    removeOwnLockEntries();
+    EXPECT_EQ(contents(), "/x/b\n");
+}
+
+TEST_F(Editors, AliveMeansAHeldFileOfAWellFormedId) {
+    liveEditor("222-2", "");
+    deadEditor("111-1", "");
+    liveEditor("x-1", "");
+    EXPECT_TRUE(editorAlive("222-2"));
+    for (const char* id : {"111-1", "x-1", "", "222", "-2", "222-", "../ziblock.d/222-2", "333-3"})
+        EXPECT_FALSE(editorAlive(id)) << id;
+}

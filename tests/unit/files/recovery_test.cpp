@@ -47,3 +47,25 @@ TEST(RecoveryInfo, NamesDependOnTheWholePath) {
     EXPECT_EQ(recoveryInfoPath("/h/.zib/recovery", "/a/b.txt"),
               "/h/.zib/recovery/" + recoveryKey("/a/b.txt") + ".info");
 }
+
+// The writing editor's id follows the encoding; files without it (older editors') still read,
+// with no owner.
+TEST(RecoveryInfo, TheOwnerLineIsOptional) {
+    RecoveryInfo in;
+    in.path = "/a";
+    in.time = 5;
+    in.encoding = 3;
+    in.owner = "4242-1781234567";
+    std::string text = formatRecoveryInfo(in);
+    EXPECT_EQ(text, "zib recovery 1\npath=/a\ntime=5\nencoding=3 UTF-8\nowner=4242-1781234567\n");
+    RecoveryInfo out;
+    ASSERT_TRUE(parseRecoveryInfo(text, out));
+    EXPECT_EQ(out.owner, in.owner);
+    out.owner = "stale";
+    ASSERT_TRUE(parseRecoveryInfo("zib recovery 1\npath=/a\ntime=5\nencoding=3 UTF-8\n", out));
+    EXPECT_EQ(out.owner, "");
+    for (const char* bad : {"zib recovery 1\npath=/a\ntime=5\nencoding=3 UTF-8\nowner=\n",
+                            "zib recovery 1\npath=/a\ntime=5\nencoding=3 UTF-8\nowner=1-2",
+                            "zib recovery 1\npath=/a\ntime=5\nencoding=3 UTF-8\nowner=1-2\nx\n"})
+        EXPECT_FALSE(parseRecoveryInfo(bad, out)) << bad;
+}

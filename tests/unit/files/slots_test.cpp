@@ -88,7 +88,9 @@ TEST_F(Slots, TakeSlotRefusals) {
     editor.curSlot = 8;
     key(' ');
     EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
-    EXPECT_EQ(currentMessage(), "It is already open");
+    // No editor's file lists the entry: the refusal says how to clear it.
+    EXPECT_EQ(currentMessage(),
+              "It is already open (with no other zib running, zib -c clears the lock file)");
     EXPECT_EQ(usedSlots(), 0);
     EXPECT_EQ(editor.curSlot, 8);
 

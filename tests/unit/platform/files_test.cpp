@@ -1,10 +1,17 @@
 // The file layer, where it adds to the system calls: locks that conflict inside one process,
+// held files whose lock dies with their process,
 // directory listings without "." but with "..", and shell exit statuses.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +49,50 @@ TEST_F(Files, LockConflictsUntilReleased) {
     plat::lockRelease(second); // releasing twice is harmless
     EXPECT_FALSE(plat::lockTry((root + "/no/such/dir").c_str(), first));
 }
+
+#ifndef _WIN32
+// A held file's lock lasts as long as its process: a process killed outright (no clean-up of
+// its own) leaves the file, unlocked, for another to take.
+TEST_F(Files, HeldFileIsFreedWhenItsProcessDies) {
+    std::string path = root + "/d/1-1";
+    fs::create_directory(root + "/d");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        plat::HeldFile h;
+        bool ok = plat::heldFileOpen(path.c_str(), h) && plat::heldFileWrite(h, "/a\n/b\n", 6) &&
+                  plat::heldFileWrite(h, "/a\n", 3);
+        char c = ok ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(c, 'y');
+    EXPECT_TRUE(plat::fileLockHeld(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "/a\n");  // replaced in place, cut to the new length
+    plat::HeldFile mine;
+    EXPECT_FALSE(plat::heldFileOpen(path.c_str(), mine));
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(plat::fileLockHeld(path.c_str()));
+    ASSERT_TRUE(plat::heldFileOpen(path.c_str(), mine));
+    EXPECT_TRUE(plat::fileLockHeld(path.c_str()));  // this process's own lock counts too
+    plat::heldFileRemove(mine, (root + "/d").c_str());
+    EXPECT_EQ(mine.fd, -1);
+    EXPECT_FALSE(fs::exists(root + "/d"));  // the file, and the directory it left empty
+    EXPECT_FALSE(plat::fileLockHeld(path.c_str()));
+}
+#endif
 
 TEST_F(Files, ListDirLeavesOutDotButKeepsDotDot) {
     std::ofstream(root + "/a.txt") << "x";

@@ -263,6 +263,24 @@ TEST_F(Win32Files, NamedLockIsBusyForASecondHolder) {
     EXPECT_FALSE(first.busy);
 }
 
+// An editor's mark of life: locked against every other handle, readable, replaced in place,
+// and removed with the directory it leaves empty.
+TEST_F(Win32Files, HeldFileIsLockedReadableAndRemoved) {
+    ASSERT_TRUE(CreateDirectoryW(plat::widePath(path("d").c_str()).c_str(), nullptr));
+    std::string held = path("d/1-1");
+    plat::HeldFile h, second;
+    ASSERT_TRUE(plat::heldFileOpen(held.c_str(), h));
+    ASSERT_TRUE(plat::heldFileWrite(h, "/a\n/b\n", 6));
+    ASSERT_TRUE(plat::heldFileWrite(h, "/a\n", 3));
+    EXPECT_EQ(read("d/1-1"), "/a\n");
+    EXPECT_TRUE(plat::fileLockHeld(held.c_str()));
+    EXPECT_FALSE(plat::heldFileOpen(held.c_str(), second));
+    plat::heldFileRemove(h, path("d").c_str());
+    EXPECT_EQ(h.fd, -1);
+    EXPECT_FALSE(plat::fileLockHeld(held.c_str()));
+    EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
 TEST_F(Win32Files, ClosingRemovesOnlyOurLines) {
     write("lock", "/a\r\n/b\n/c\n");
     const char* ours[] = {"/a", "/c"};
