@@ -55,6 +55,7 @@ void writeOptionDefaults() {
         {"MouseWheel", "on"},
         {"IMEControl", "on"},
         {"FileHistoryCount", "30"},
+        {"RecoveryDelay", "4"},
         {"DirHistoryCount", "10"},
         {"Sort", "filename"},
         {"CursorInsert", "BlockBlink"},
@@ -183,6 +184,8 @@ void deriveSettings() {
     }
 
     s.MouseWheel = boolOption("MouseWheel");
+
+    s.RecoveryDelay = readBoundedNumber(lookupOption("RecoveryDelay"), 0, RecoveryDelayMax, 4);
 
     const char* after = lookupOption("AfterClose");
     s.AfterClose = !after                               ? 0
