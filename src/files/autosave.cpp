@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "files/encoding.h"
 #include "files/recovery.h"
+#include "files/slots.h"
 #include "files/writer.h"
 #include "text/lines.h"
 
@@ -61,6 +62,7 @@ struct Job {
     const Line* cursorStart = nullptr; // the first Line of the cursor's physical line
     const Line* cursorEnd = nullptr;   // the Line after it (null at the end)
     bool pastCursor = false;         // gathering the Lines after the cursor's line
+    int64_t handedOver = 0;          // when the bytes went to the thread
     std::vector<std::string> before, after; // the bytes around the cursor's physical line
 };
 
@@ -202,7 +204,7 @@ static bool gather(bool (*stop)()) {
 
 // Adds the cursor's physical line as it is now and hands the bytes to the thread. False when
 // the cursor's unstored edit lies outside the line the gathering left out.
-static bool startWrite() {
+static bool startWrite(int64_t now) {
     EditSlot& s = editor.slots[job.slot];
     PendingText pending;
     pending.line = pendingLine(job.slot, pending.length);
@@ -230,13 +232,16 @@ static bool startWrite() {
     job.after.clear();
     makeRecoveryDirectory();
     job.phase = Job::Writing;
+    job.handedOver = now;
     writer = std::thread(runTask, task);
     return true;
 }
 
-// Takes the answer of the thread for the job's slot.
-static void finishWrite(int64_t now) {
+// Takes the answer of the thread for the job's slot. Times count from the hand-over: a change
+// after it is not in the file.
+static void finishWrite() {
     bool ok = joinWriter();
+    int64_t now = job.handedOver;
     SlotRecord& r = records[job.slot];
     if (r.path == job.path) {
         if (ok) {
@@ -267,7 +272,10 @@ static void observe(int64_t now) {
         const EditSlot& s = editor.slots[i];
         SlotRecord& r = records[i];
         if (r.path != s.fileName) {
-            autosaveForget(i);
+            // Renamed: what was written under the old name is no one's now.
+            std::string old = r.path;
+            if (autosaveForget(i) && !old.empty() && !nameHeldElsewhere(i, old.c_str()))
+                removeRecovery(old);
             records[i].path = s.fileName;
         }
         if (!s.fileName[0]) continue;
@@ -317,7 +325,7 @@ void autosaveRun(int64_t now, bool (*stop)()) {
     for (;;) {
         if (job.phase == Job::Writing) {
             if (!task->done) return;
-            finishWrite(now);
+            finishWrite();
         }
         if (settings.RecoveryDelay <= 0) return;
         if (job.phase == Job::Gathering && !jobStillValid()) job = Job();
@@ -331,7 +339,7 @@ void autosaveRun(int64_t now, bool (*stop)()) {
             startJob(slot);
         }
         if (!gather(stop)) return;
-        if (!startWrite()) {
+        if (!startWrite(now)) {
             job = Job(); // taken again when due: the edit is newer than the slices
             return;
         }
@@ -340,14 +348,14 @@ void autosaveRun(int64_t now, bool (*stop)()) {
 }
 
 void autosaveFinish() {
-    if (job.phase == Job::Writing) finishWrite(autosaveClock());
+    if (job.phase == Job::Writing) finishWrite();
     job = Job();
 }
 
 bool autosaveForget(int slot) {
     if (!validSlot(slot)) return false;
     if (job.slot == slot) {
-        if (job.phase == Job::Writing) finishWrite(autosaveClock());
+        if (job.phase == Job::Writing) finishWrite();
         job = Job();
     }
     bool written = records[slot].written;
