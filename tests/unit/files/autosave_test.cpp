@@ -220,7 +220,9 @@ TEST_F(Autosave, SaveAndCloseRemoveTheRecoveryFiles) {
             EXPECT_EQ(closeSlot(editor.curSlot), 1);
         }
         EXPECT_FALSE(anyRecovery());
-        if (validSlot(editor.curSlot)) ASSERT_EQ(closeSlot(editor.curSlot), 1);
+        if (validSlot(editor.curSlot)) {
+            ASSERT_EQ(closeSlot(editor.curSlot), 1);
+        }
     }
 }
 
