@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ Term reopen(Sandbox& box, int cols = 80) {
     Term t = zib(box, {"-e", "f.txt"}, cols);
     t.expectText("Recovery file of");
     return t;
+}
+
+// Waits up to `ms` for a condition on the files (the editor writes nothing to the screen
+// meanwhile), feeding its output all the while.
+bool eventually(Term& t, const std::function<bool()>& pred, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (pred()) return true;
+        t.pump(Millis(50));
+    }
+    return pred();
 }
 
 // The time of the info file as the question shows it.
@@ -179,7 +190,8 @@ TEST(Recovery, WrittenWhileEditingSurvivesAKill) {
     t.send(ctrlKey('X'));
     t.type("あ");
     t.expectRow(2, startsWith("あ^abc"));
-    ASSERT_TRUE(t.tryWaitFor([&] { return !recoveryFile(box, ".info").empty(); }, Millis(8000)))
+    EXPECT_TRUE(dirNames(box, ".zib/recovery").empty()) << "written before the delay";
+    ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000))
         << "no recovery file was written";
     EXPECT_EQ(recoveryFile(box, ".txt"), Edited);
     // The editor goes on as before: the cursor is still behind what was typed.
@@ -212,7 +224,7 @@ TEST(Recovery, SaveAndCloseRemoveTheFileWrittenWhileEditing) {
         t.expectRow(1, startsWith("^日本語"));
         t.type("x");
         t.expectRow(1, startsWith("x^日本語"));
-        ASSERT_TRUE(t.tryWaitFor([&] { return !recoveryFile(box, ".info").empty(); }, Millis(8000)));
+        ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000));
         if (std::string(end) == "save") {
             save(t);
             EXPECT_EQ(box.read("f.txt"), "x" + Original);
