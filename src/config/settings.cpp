@@ -55,7 +55,6 @@ void writeOptionDefaults() {
         {"MouseWheel", "on"},
         {"IMEControl", "on"},
         {"FileHistoryCount", "30"},
-        {"RecoveryDelay", "4"},
         {"DirHistoryCount", "10"},
         {"Sort", "filename"},
         {"CursorInsert", "BlockBlink"},
