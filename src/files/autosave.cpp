@@ -77,7 +77,9 @@ struct WriteTask {
 
 static SlotRecord records[SlotCount];
 static Job job;
-static std::thread writer;
+// Both made with new and given back after the join: no destructor at the process's end meets
+// a thread still running.
+static std::thread* writer = nullptr;
 static WriteTask* task = nullptr;
 
 // ---- Marks -----------------------------------------------------------------------------------
@@ -129,7 +131,9 @@ static void runTask(WriteTask* t) {
 // Waits for the thread; true when its write succeeded.
 static bool joinWriter() {
     if (!task) return false;
-    writer.join();
+    writer->join();
+    delete writer;
+    writer = nullptr;
     bool ok = task->ok;
     delete task;
     task = nullptr;
@@ -233,7 +237,7 @@ static bool startWrite(int64_t now) {
     makeRecoveryDirectory();
     job.phase = Job::Writing;
     job.handedOver = now;
-    writer = std::thread(runTask, task);
+    writer = new std::thread(runTask, task);
     return true;
 }
 
