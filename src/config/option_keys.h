@@ -24,5 +24,7 @@ int readBoundedNumber(const char* text, int lo, int hi, int fallback);
 // The range of the tab widths TabStop and CTabStop.
 constexpr int TabStopMin = 1;
 constexpr int TabStopMax = 64;
+// The longest RecoveryDelay, in seconds (an hour).
+constexpr int RecoveryDelayMax = 3600;
 // The range of ExtLength, the width of the filer's extension column.
 constexpr int ExtLengthMax = 64;

@@ -184,6 +184,8 @@ void deriveSettings() {
 
     s.MouseWheel = boolOption("MouseWheel");
 
+    s.RecoveryDelay = readBoundedNumber(lookupOption("RecoveryDelay"), 0, RecoveryDelayMax, 4);
+
     const char* after = lookupOption("AfterClose");
     s.AfterClose = !after                               ? 0
                    : sameIgnoringCase(after, "input")   ? 1

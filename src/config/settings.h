@@ -43,6 +43,8 @@ struct Settings {
     int Newfile = 1;
     int AskSave = 1;
     int AfterClose = 0;          // 0 default, 1 input, 2 filer, 3 quit
+    int RecoveryDelay = 4;       // seconds after the last change a modified file's recovery
+                                 // file is written; 0 writes none while editing
     int FileHistoryCount = 30;   // -1 when the store has no entry
     int DirHistoryCount = 10;
     int IMEControl = 1;

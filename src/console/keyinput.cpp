@@ -17,10 +17,12 @@
 
 static ConsoleReadFn sourceRead = plat::consoleRead;
 static ConsolePendingFn sourcePending = plat::consolePending;
+static ConsoleWaitFn sourceWait = plat::consoleWait;
 
-void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending) {
+void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending, ConsoleWaitFn wait) {
     sourceRead = read ? read : plat::consoleRead;
     sourcePending = pending ? pending : plat::consolePending;
+    sourceWait = wait ? wait : read ? nullptr : plat::consoleWait;
 }
 
 // ---- Queues ----------------------------------------------------------------------------------
@@ -236,6 +238,11 @@ void unreadKeyCode(int code) {
 }
 
 bool inputPending() { return ringWrite != ringRead || rawPending(); }
+
+bool waitForInput(int timeoutMs) {
+    if (inputPending()) return true;
+    return sourceWait ? sourceWait(timeoutMs) : sourcePending();
+}
 
 bool takePastedText(std::string& text) {
     text = std::move(currentPaste);

@@ -27,6 +27,8 @@ int readKeyCode();
 void unreadKeyCode(int code);
 // True when a key is waiting: in the input ring, in the raw queue or at the console.
 bool inputPending();
+// Waits up to timeoutMs milliseconds for input; true as soon as a key (or another event) waits.
+bool waitForInput(int timeoutMs);
 // The text of the KeyPaste code readKeyCode returned last, if not taken yet (UTF-8, line ends
 // as LF); false when there is none.
 bool takePastedText(std::string& text);
@@ -42,4 +44,7 @@ struct ConsoleEvent;
 // default.
 using ConsoleReadFn = int (*)(plat::ConsoleEvent* out, int max);
 using ConsolePendingFn = bool (*)();
-void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending);
+// A source without a wait of its own does not wait: waitForInput asks its pending function.
+using ConsoleWaitFn = bool (*)(int timeoutMs);
+void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending,
+                           ConsoleWaitFn wait = nullptr);

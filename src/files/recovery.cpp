@@ -1,11 +1,13 @@
-// Recovery files (see recovery.h for the format): written on the way out after the terminal
-// went away, found and removed when a file is opened again; a running editor's are left alone.
+// Recovery files (see recovery.h for the format): the writing of one slot's files, the writing
+// of all of them on the way out after the terminal went away, finding and removing them;
+// a running editor's are left alone.
 #include "files/recovery.h"
 
 #include <cstdio>
 #include <ctime>
 
 #include "config/options.h"
+#include "files/autosave.h"
 #include "files/encoding.h"
 #include "files/lockfile.h"
 #include "files/writer.h"
@@ -99,15 +101,30 @@ std::string recoveryDirectory() {
     return options.ConfigDir + "/recovery";
 }
 
-// Replaces the file at path with bytes through the safe writer; false on any failure.
-static bool writeWhole(const std::string& path, const std::string& bytes) {
+// Replaces the file at path with the pieces through the safe writer; false on any failure.
+static bool writeWhole(const std::string& path, const std::vector<std::string>& pieces) {
     plat::SafeWriter w;
     if (!plat::safeWriteBegin(w, path.c_str(), "")) return false;
-    if (!plat::safeWriteData(w, bytes.data(), bytes.size())) {
-        plat::safeWriteAbort(w);
-        return false;
-    }
+    for (const std::string& piece : pieces)
+        if (!plat::safeWriteData(w, piece.data(), piece.size())) {
+            plat::safeWriteAbort(w);
+            return false;
+        }
     return plat::safeWriteCommit(w);
+}
+
+void makeRecoveryDirectory() {
+    plat::fsMakeDir(options.ConfigDir.c_str());
+    plat::fsMakeDir(recoveryDirectory().c_str());
+}
+
+bool writeSlotRecovery(const std::string& dir, const RecoveryInfo& info,
+                       const std::vector<std::string>& pieces) {
+    // The bytes first: the info file appears only beside a whole text.
+    std::string infoPath = recoveryInfoPath(dir, info.path);
+    plat::fsRemove(infoPath.c_str());
+    return writeWhole(recoveryTextPath(dir, info.path), pieces) &&
+           writeWhole(infoPath, {formatRecoveryInfo(info)});
 }
 
 int writeRecoveryFiles() {
@@ -117,26 +134,20 @@ int writeRecoveryFiles() {
     int written = 0;
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
-        if (!s.fileName[0] || !s.modified) continue;
+        if (!s.fileName[0] || !s.modified || recoveryUpToDate(i)) continue;
         if (recoveryHeldByOther(s.fileName)) continue;  // a running editor's: left to it
         if (!dirReady) {
-            plat::fsMakeDir(options.ConfigDir.c_str());
-            plat::fsMakeDir(dir.c_str());
+            makeRecoveryDirectory();
             dirReady = true;
         }
-        std::string bytes;
-        slotFileBytes(s, bytes);
+        std::vector<std::string> bytes(1);
+        slotFileBytes(s, bytes[0]);
         RecoveryInfo info;
         info.path = s.fileName;
         info.time = static_cast<int64_t>(std::time(nullptr));
         info.encoding = s.encoding;
         info.owner = editorId();
-        // The bytes first: the info file appears only beside a whole text.
-        std::string infoPath = recoveryInfoPath(dir, info.path);
-        plat::fsRemove(infoPath.c_str());
-        if (writeWhole(recoveryTextPath(dir, info.path), bytes) &&
-            writeWhole(infoPath, formatRecoveryInfo(info)))
-            written++;
+        if (writeSlotRecovery(dir, info, bytes)) written++;
     }
     return written;
 }

@@ -1,5 +1,6 @@
-// Recovery files: the unsaved text of every modified slot, written when the terminal goes away
-// or the process is told to end, and offered back when the file is opened again.
+// Recovery files: the unsaved text of every modified slot, written a few seconds after the
+// user stops typing (autosave.h), and when the terminal goes away or the process is told to
+// end; offered back when the file is opened again, removed by a save or a close.
 //
 // Where and how they are kept: the directory "recovery" in the configuration directory holds
 // two files per edited path, named by a 64-bit FNV-1a hash of the full path in 16 hex digits:
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the info file of a recovery file says.
 struct RecoveryInfo {
@@ -41,8 +43,17 @@ std::string recoveryTextPath(const std::string& dir, const std::string& path);
 std::string recoveryInfoPath(const std::string& dir, const std::string& path);
 
 // Writes the recovery files of every modified slot (the current line's edits stored first)
-// into the recovery directory. Returns how many slots were written.
+// into the recovery directory, but for slots whose recovery files already hold their text
+// (recoveryUpToDate, autosave.h). Returns how many slots were written.
 int writeRecoveryFiles();
+// Makes the recovery directory (and the configuration directory above it) when missing.
+void makeRecoveryDirectory();
+// Writes the recovery files of one edited file into dir: the bytes a save of info.path would
+// write (the pieces one after another), the info file removed first and written again only
+// after the whole text, both through the safe writer. False on any failure. Touches no editor
+// state, so that it may run beside the editor's own work.
+bool writeSlotRecovery(const std::string& dir, const RecoveryInfo& info,
+                       const std::vector<std::string>& pieces);
 // Finds a whole recovery file for path; fills info and the text file's name.
 bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& textPath);
 // True when the recovery file of path was written by another editor that is still running.

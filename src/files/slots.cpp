@@ -19,9 +19,11 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
+#include "files/autosave.h"
 #include "files/duplicate.h"
 #include "files/loader.h"
 #include "files/lockfile.h"
+#include "files/recovery.h"
 #include "files/writer.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
@@ -153,6 +155,9 @@ int openFile(const char* rawName, int noAsk) {
 
     bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
     int savedPrev = editor.prevSlot;
+    // The slot being left keeps its current line's edits in its text before another becomes
+    // current: whatever happens while the new file is read (a question, a hang-up) sees them.
+    if (validSlot(editor.curSlot)) storeCurrentLine();
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
     int r = loadFile(name.c_str(), -1, -1, noAsk, true);
@@ -241,6 +246,9 @@ int closeSlot(int slot) {
         }
         setHistoryValue(s.fileName, HistFiles, s.curLine);
         editor.lastClosedDir = directoryPart(s.fileName);
+        // The recovery files written while it was edited go with it (a duplicate view of the
+        // same file keeps them).
+        if (autosaveForget(slot) && !nameHeldElsewhere(slot, s.fileName)) removeRecovery(s.fileName);
         releaseSlot(slot);
         freeSlotLines(slot);
     }

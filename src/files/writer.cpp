@@ -4,13 +4,16 @@
 #include "files/writer.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "files/autosave.h"
 #include "files/encoding.h"
+#include "files/recovery.h"
 #include "files/slots.h"
 #include "input/lineinput.h"
 #include "input/prompts.h"
@@ -20,11 +23,12 @@
 // Bytes gathered before they are handed to the file.
 static constexpr size_t WriteChunkBytes = size_t(1) << 20;
 
-int lineEndAfter(const EditSlot& s, const Line* line) {
-    if (!line->next || line->ending == EndContinued) return -1;
+// The LineEndMode written after a line that ends with `ending`; -1 for none.
+static int lineEndFor(const EditSlot& s, const Line* line, uint8_t ending) {
+    if (!line->next || ending == EndContinued) return -1;
     // A changed mode or encoding makes the file uniform; otherwise each line keeps its end.
     if (!s.lineEndChanged && s.encoding == s.loadedEncoding) {
-        switch (line->ending) {
+        switch (ending) {
         case EndLF:
             return LineEndLf;
         case EndCRLF:
@@ -38,18 +42,34 @@ int lineEndAfter(const EditSlot& s, const Line* line) {
     return s.lineEnd;
 }
 
+int lineEndAfter(const EditSlot& s, const Line* line) { return lineEndFor(s, line, line->ending); }
+
+// The ending of line as it would be after the pending text was stored: an empty text ends
+// its own piece and the one in front of it.
+static uint8_t pendingEnding(const Line* line, const PendingText& p) {
+    if (p.line && p.length == 0 && line->ending == EndContinued &&
+        (line == p.line || line->next == p.line))
+        return EndNone;
+    return line->ending;
+}
+
 const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
-                          SaveLosses* losses) {
+                          SaveLosses* losses, const PendingText& pending) {
     static std::string joined; // the pieces of a physical line longer than one Line
     static std::string bytes;  // one physical line in the file's encoding
-    const char* text = line->text;
-    size_t n = line->length;
+    auto textOf = [&](const Line* l) {
+        return l == pending.line ? std::string_view(pending.text, pending.length)
+                                 : std::string_view(l->text, l->length);
+    };
+    std::string_view first = textOf(line);
+    const char* text = first.data();
+    size_t n = first.size();
     int lossy = (line->flags & LineLossy) ? 1 : 0;
-    if (line->ending == EndContinued && line->next) {
+    if (pendingEnding(line, pending) == EndContinued && line->next) {
         joined.assign(text, n);
-        while (line->ending == EndContinued && line->next) {
+        while (pendingEnding(line, pending) == EndContinued && line->next) {
             line = line->next;
-            joined.append(line->text, line->length);
+            joined.append(textOf(line));
             if (line->flags & LineLossy) lossy++;
         }
         text = joined.data();
@@ -67,7 +87,7 @@ const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
         }
     }
     if (losses) losses->lossyLines += lossy;
-    int end = lineEndAfter(s, line);
+    int end = lineEndFor(s, line, pendingEnding(line, pending));
     if (end >= 0) appendLineEnd(s.encoding, end, out);
     return line->next;
 }
@@ -158,6 +178,9 @@ int saveFile(const char* target, int noQuestion) {
     // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
         s.modified = 0;
+        // The file holds the text now: what was kept for a loss is no longer needed.
+        autosaveForget(editor.curSlot);
+        removeRecovery(s.fileName);
         // The file now holds what the text says: nothing is left to lose at the next save.
         for (Line* line = s.head.next; line; line = line->next)
             line->flags &= uint8_t(~LineLossy);

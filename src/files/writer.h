@@ -23,13 +23,22 @@ struct SaveLosses {
 // (EndContinued) get none.
 int lineEndAfter(const EditSlot& s, const Line* line);
 
+// The text of one Line that stands in for the Line's stored text: the current line's buffer
+// while its edits are not yet written back (storeCurrentLine). An empty text makes its Line
+// and the piece in front of it end their physical lines, as storing it would.
+struct PendingText {
+    const Line* line = nullptr; // the Line it replaces; null for none
+    const char* text = nullptr;
+    size_t length = 0;
+};
+
 // Appends the bytes of one physical line of slot s to out: the text of line and of the Lines
 // it continues into (encoded together, so a shift state or a character is never cut), then
 // its line end. Adds the characters the encoding cannot hold to losses->unrepresentable and
 // the Lines marked LineLossy to losses->lossyLines when losses is given. Returns the Line
 // after the physical line, null after the last.
 const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
-                          SaveLosses* losses);
+                          SaveLosses* losses, const PendingText& pending = PendingText());
 
 // The whole file of slot s as it would be saved: byte-order mark, then every line.
 void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses = nullptr);

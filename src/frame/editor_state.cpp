@@ -5,6 +5,7 @@
 #include "console/state.h"
 #include "display/panes.h"
 #include "filer/window.h"
+#include "files/autosave.h"
 #include "files/duplicate.h"
 #include "files/slots.h"
 #include "input/keymap.h"
@@ -13,6 +14,7 @@
 #include "text/lines.h"
 
 void resetEditorState() {
+    autosaveReset();
     editor.reset();
     clearUndo();
     duplicateView.reset();

@@ -21,11 +21,13 @@
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/filer.h"
+#include "files/autosave.h"
 #include "files/lockfile.h"
 #include "files/recovery.h"
 #include "files/slots.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
+#include "input/command_codes.h"
 #include "input/keymap.h"
 #include "input/readcommand.h"
 #include "platform/platform.h"
@@ -41,6 +43,7 @@ static void onClose() { closeHandlerCleanup(); }
 // end: keeps the unsaved text of every modified slot in recovery files, then removes this
 // editor's lock entries. The platform layer then resets the terminal and ends the process.
 static void onCloseInFlow() {
+    autosaveFinish();
     writeRecoveryFiles();
     removeOwnLockEntries();
 }
@@ -102,21 +105,36 @@ static void startUp(int argc, char** argv) {
     if (!opened) startWithoutFile(startDirectory);
 }
 
+// The stop test of recovery work: a key is waiting.
+static bool keyWaiting() { return inputPending(); }
+
+// Reads one command with the editor key map; while no key comes, the recovery files of the
+// modified slots are written when they are due (autosave.h).
+static int readCommandWritingRecovery() {
+    for (;;) {
+        int code = readCommand(MapEditor, true, autosaveWaitMs(autosaveClock()));
+        if (code != CommandIdle) return code;
+        autosaveRun(autosaveClock(), keyWaiting);
+    }
+}
+
 // One iteration per command: draw the text and the panes, read one command with the editor
-// key map (which flushes the screen), clear the message, then insert a text byte or call the
-// command's handler. The loop ends when a command closed the last file and opened no other.
+// key map (which flushes the screen; recovery files are written while it waits), clear the
+// message, then insert a text byte or call the command's handler. The loop ends when a
+// command closed the last file and opened no other.
 static void mainLoop() {
     while (validSlot(editor.curSlot)) {
         redrawSlots();
         drawAllPanes();
         console.vs.cursorRequest = 1;
-        int code = readCommand(MapEditor, true);
+        int code = readCommandWritingRecovery();
         clearMessage();
         runCommandCode(code);
     }
 }
 
 static void shutDown() {
+    autosaveFinish();
     writeHistory();
     removeOwnLockEntries();
     restoreConsole();

@@ -7,10 +7,12 @@
 
 // What readCommand returns: -1 nothing to dispatch; 0..76 a command of the map read with;
 // CommandText | b a text byte b to insert (a UTF-8 character arrives one byte per code);
-// CommandPaste pasted text.
+// CommandPaste pasted text; CommandIdle no key in time.
 constexpr int32_t CommandNone = -1;
 // A bracketed paste for the reader that takes one: its text waits in takePastedText.
 constexpr int32_t CommandPaste = -2;
+// No key came within the time the reader was given (readCommand's idleMs).
+constexpr int32_t CommandIdle = -3;
 constexpr int32_t CommandText = 0x10000;
 inline bool isTextCode(int32_t code) {
     return code >= 0 && (code & CommandText);

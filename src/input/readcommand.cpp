@@ -149,7 +149,7 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
 
 // ---- readCommand ----------------------------------------------------------------------------
 
-int readCommand(int map, bool takesPaste) {
+int readCommand(int map, bool takesPaste, int idleMs) {
     if (keys.macroState == MacroRecording)
         showMessage(msg(MsgMacroRecording));
     else if (keys.macroState == MacroPlaying)
@@ -172,6 +172,10 @@ int readCommand(int map, bool takesPaste) {
     }
 
     if (map == MapEditor) placeCursorOnSlot();
+    if (idleMs >= 0 && !inputPending()) {
+        flushScreen();
+        if (!waitForInput(idleMs)) return CommandIdle;
+    }
     int32_t k = readKeyCode();
     // The new size is drawn at once, whatever loop is reading: a menu or a question over the
     // text does not draw the text itself.

@@ -9,7 +9,10 @@
 // Returns a command index of the map, CommandText | byte, or CommandNone. With takesPaste a
 // bracketed paste comes back as CommandPaste (its text in takePastedText); otherwise it is
 // dropped and counts as no key. A paste is never bound to a command nor recorded in a macro.
-int readCommand(int map, bool takesPaste = false);
+// With idleMs >= 0 and no key waiting, the screen is flushed and the wait for the first key
+// lasts idleMs milliseconds at most: then CommandIdle comes back, having read nothing. A key
+// already waiting (or a macro being replayed) is read at once.
+int readCommand(int map, bool takesPaste = false, int idleMs = -1);
 
 // One whole key: a keysym, a control or ASCII code, or a typed character with every byte of its
 // UTF-8 form, never a part of one.

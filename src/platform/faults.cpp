@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct FaultRule {
 
 std::vector<FaultRule> rules;
 int injected = 0;
+// The counts are kept for calls from any thread (the recovery files are written by one of
+// their own).
+std::mutex rulesMutex;
 
 const char* const opNames[] = {"open",   "read",   "write",    "fsync",
                                "rename", "unlink", "truncate", "close"};
@@ -111,6 +115,7 @@ bool nameMatches(const std::string& name, const char* path) {
 } // namespace
 
 bool faultCheck(FaultOp op, const char* path, const char* otherPath) {
+    std::lock_guard<std::mutex> hold(rulesMutex);
     for (FaultRule& r : rules) {
         if (r.op != op) continue;
         if (!r.name.empty() && !nameMatches(r.name, path) && !nameMatches(r.name, otherPath))
@@ -126,6 +131,7 @@ bool faultCheck(FaultOp op, const char* path, const char* otherPath) {
 }
 
 bool setFaultPlan(const char* plan) {
+    std::lock_guard<std::mutex> hold(rulesMutex);
     rules.clear();
     faultPlanActive = false;
     injected = 0;
@@ -151,6 +157,7 @@ bool loadFaultPlanFromEnvironment() {
 }
 
 int faultsInjected() {
+    std::lock_guard<std::mutex> hold(rulesMutex);
     return injected;
 }
 

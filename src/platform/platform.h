@@ -63,6 +63,9 @@ int consoleRead(ConsoleEvent* out, int max);
 // True when an event could be read without waiting (a zero-timeout poll, plus decoded events
 // already queued inside the layer).
 bool consolePending();
+// Waits up to timeoutMs milliseconds for an event (or the close request) and returns as soon as
+// one could be read without waiting; false when the time ran out first.
+bool consoleWait(int timeoutMs);
 // Measures how many columns the terminal gives a text: writes it at the top-left corner,
 // requests the cursor-position report (ESC [ 6 n) and waits up to timeoutMs for it; then
 // erases the first row and puts the cursor back at the corner. Returns the columns the text

@@ -53,6 +53,7 @@ static Line* putPhysicalLine(EditSlot& s, Line* reuse, Line* after, const char* 
             line = insertLineAfter(s, line ? line : after, text + pos, piece, end);
         }
         line->ending = end;
+        s.textVersion++;
         line->flags = flags;
         ++*lines;
         pos += piece;
@@ -189,6 +190,7 @@ void deleteBlockRange(EditSlot& s, const BlockRange& r) {
         // Nothing is left of a row inside a long line: the row goes (the piece before takes
         // its ending), so that no blank row adds a line end to the file.
         start->ending = ending;
+        s.textVersion++;
         deleteLines(s, r.startLine, r.startLine);
         int n = r.startLine, offset = 0;
         Line* node = s.curNode;

@@ -189,6 +189,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         // so the break only ends the piece.
         storeCurrentLine(s);
         lineAt(s, s.curLine)->ending = firstEnding;
+        s.textVersion++;
         s.modified = 1;
         if (moveCursor) {
             setRow(s, s.cursorRow + 1);
@@ -206,6 +207,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         storeCurrentLine(s);
         line = lineAt(s, s.curLine);
         line->prev->ending = firstEnding;
+        s.textVersion++;
         s.modified = 1;
         updateCommentFlags(s, s.curLine - 1, 2);
         if (moveCursor) {
@@ -222,6 +224,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
     storeCurrentLine(s);
     line = lineAt(s, s.curLine);
     line->ending = firstEnding;
+    s.textVersion++;
     settleEmptyLine(s, line);
     insertLineAfter(s, line, text.data(), uint32_t(text.size()), ending);
     s.modified = 1;
@@ -250,6 +253,7 @@ EditOutcome joinNext(EditSlot& s) {
     Line* line = lineAt(s, s.curLine);
     setLineTextN(s, line, joined.data(), uint32_t(joined.size()));
     line->ending = ending;
+    s.textVersion++;
     settleEmptyLine(s, line);
     s.modified = 1;
     loadCurrentLine(s);

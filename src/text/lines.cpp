@@ -187,6 +187,7 @@ static Line* newLine(EditSlot& s, const char* text, uint32_t n, uint8_t ending) 
     line->commentFlags = 0;
     line->ending = ending;
     line->flags = 0;
+    s.textVersion++;
     return line;
 }
 
@@ -205,6 +206,7 @@ static void linkAfter(EditSlot& s, Line* after, Line* line) {
 
 static void dropLines(EditSlot& s) {
     arenaRelease(s);
+    s.textVersion++;
     s.head.prev = nullptr;
     s.head.next = nullptr;
     s.head.heapText = 1;  // a heap text that is not there: head's text reads as null
@@ -280,6 +282,7 @@ void setLineTextN(EditSlot& s, Line* line, const char* text, uint32_t n) {
     memmove(line->text, text, n);
     line->text[n] = 0;
     free(old);
+    s.textVersion++;
     s.byteTotal += int64_t(n) - line->length;
     line->length = static_cast<uint16_t>(n);
 }
@@ -377,7 +380,10 @@ int physicalEnd(EditSlot& s, int n) {
 }
 
 void endPhysicalLine(EditSlot& s, Line* line) {
-    if (line && line != &s.head && line->ending == EndContinued) line->ending = EndNone;
+    if (line && line != &s.head && line->ending == EndContinued) {
+        line->ending = EndNone;
+        s.textVersion++;
+    }
 }
 
 void settleEmptyLine(EditSlot& s, Line* line) {
@@ -401,6 +407,7 @@ Line* insertLineAfter(EditSlot& s, Line* after, const char* text, uint32_t n, ui
 
 void deleteLines(EditSlot& s, int first, int last) {
     if (s.lineCount == 0) return;
+    s.textVersion++;
     if (first < 1) first = 1;
     if (first > s.lineCount) {
         // Nothing at that number: the last line loses its text but stays.

@@ -244,6 +244,9 @@ struct EditSlot {
     int drawnRow = 0;             // cursorRow when the pane was last drawn
     int drawnTopBefore = 0;       // curLine - cursorRow when last drawn
     int64_t byteTotal = 0;        // sum of the lines' lengths
+    uint64_t textVersion = 0;     // counts changes of the line list (texts, endings, lines
+                                  // added or removed); equal values mean the same list.
+                                  // Edits of lineBuf alone do not count
     LineBuffer lineBuf;           // edit buffer of the current line; its width is the text
                                   // columns of the pane showing the slot
     int paneRows = 23;            // rows of the pane showing the slot (the display sets both)

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ Term reopen(Sandbox& box, int cols = 80) {
     Term t = zib(box, {"-e", "f.txt"}, cols);
     t.expectText("Recovery file of");
     return t;
+}
+
+// Waits up to `ms` for a condition on the files (the editor writes nothing to the screen
+// meanwhile), feeding its output all the while.
+bool eventually(Term& t, const std::function<bool()>& pred, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (pred()) return true;
+        t.pump(Millis(50));
+    }
+    return pred();
 }
 
 // The time of the info file as the question shows it.
@@ -232,4 +243,90 @@ TEST(Recovery, ARunningEditorsRecoveryFileIsLeftToIt) {
     again.expectRow(1, startsWith("^日本語"));
     EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
     quit(again);
+}
+
+// Written while editing: with RecoveryDelay=1 the typed text, still on the line being edited,
+// reaches the recovery file about a second after the typing stopped; a SIGKILL afterwards
+// loses nothing, and the next start offers it as after a hang-up.
+TEST(Recovery, WrittenWhileEditingSurvivesAKill) {
+    Sandbox box;
+    box.write("f.txt", Original);
+    Term t = zib(box, {"-e", "-D", "RecoveryDelay=1", "f.txt"});
+    t.expectRow(1, startsWith("^日本語"));
+    t.send(ctrlKey('X'));
+    t.type("あ");
+    t.expectRow(2, startsWith("あ^abc"));
+    EXPECT_TRUE(dirNames(box, ".zib/recovery").empty()) << "written before the delay";
+    ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000))
+        << "no recovery file was written";
+    EXPECT_EQ(recoveryFile(box, ".txt"), Edited);
+    // The editor goes on as before: the cursor is still behind what was typed.
+    t.type("い");
+    t.expectRow(2, startsWith("あい^abc"));
+    t.kill(SIGKILL);
+    EXPECT_EQ(t.waitExit(), -SIGKILL);
+    EXPECT_EQ(box.read("f.txt"), Original);
+
+    // The killed editor's lock entry is taken over; the offer is the hang-up's.
+    Term again = zib(box, {"-e", "f.txt"});
+    again.expectText("Recovery file of " + box.path("f.txt"));
+    again.send("r");
+    again.expectRow(2, startsWith("あabc"));
+    again.expectRow(0, contains(" 1S+* "));
+    save(again);
+    EXPECT_EQ(box.read("f.txt"), Edited);
+    quit(again);
+    EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+}
+
+// A save removes the recovery file written while editing, and so does closing the file with
+// its edits thrown away; the same text unchanged is not written again.
+TEST(Recovery, SaveAndCloseRemoveTheFileWrittenWhileEditing) {
+    for (const char* end : {"save", "close"}) {
+        SCOPED_TRACE(end);
+        Sandbox box;
+        box.write("f.txt", Original);
+        Term t = zib(box, {"-e", "-D", "RecoveryDelay=1", "f.txt"});
+        t.expectRow(1, startsWith("^日本語"));
+        t.type("x");
+        t.expectRow(1, startsWith("x^日本語"));
+        ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000));
+        if (std::string(end) == "save") {
+            save(t);
+            EXPECT_EQ(box.read("f.txt"), "x" + Original);
+        } else {
+            t.send("\x1b"
+                   "C");
+            t.expectText("not saved. Save ?");
+            t.send("n");
+            t.expectText("Open File");
+        }
+        EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
+        terminate(t);
+    }
+}
+
+// A hang-up at the "New file ?" question of an open keeps the edits of the file the user was
+// in (the typed line not yet stored when the open began).
+TEST(Recovery, HangUpAtTheNewFileQuestionKeepsTheEditsOfTheFileLeft) {
+    Sandbox box;
+    box.write("f.txt", Original);
+    Term t = zib(box, {"-e", "-D", "RecoveryDelay=0", "f.txt"});
+    t.expectRow(1, startsWith("^日本語"));
+    t.send(ctrlKey('X'));
+    t.type("あ");
+    t.expectRow(2, startsWith("あ^abc"));
+    t.send("\x1bO");
+    t.expectText("Open File");
+    t.type("missing.txt\n");
+    t.expectText("missing.txt not found. New file ? (Y/N)");
+    t.hangUp();
+    EXPECT_EQ(t.waitExit(), -SIGHUP);
+    EXPECT_EQ(recoveryFile(box, ".txt"), Edited);
+    EXPECT_EQ(dirNames(box, ".zib/recovery").size(), 2u); // nothing kept for the new file
+
+    Term again = reopen(box);
+    again.send("r");
+    again.expectRow(2, startsWith("あabc"));
+    quitDiscarding(again);
 }

@@ -390,6 +390,19 @@ bool consolePending() {
     return !decoded.empty() || inputEnded || closeSignal;
 }
 
+bool consoleWait(int timeoutMs) {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (consolePending()) return true;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (elapsed >= timeoutMs) return false;
+        service(int(timeoutMs - elapsed));
+    }
+}
+
 void consoleSetMouse(bool on) {
     if (!consoleIsOpen) return;
     const char* s = on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l";

@@ -378,6 +378,17 @@ bool consolePending() {
     return !decoded.empty() || inputEnded || closeRequested;
 }
 
+bool consoleWait(int timeoutMs) {
+    ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (consolePending()) return true;
+        if (inputEnded || !findInput()) return true; // the next read ends the editor
+        ULONGLONG elapsed = GetTickCount64() - start;
+        if (elapsed >= ULONGLONG(timeoutMs)) return false;
+        service(DWORD(ULONGLONG(timeoutMs) - elapsed));
+    }
+}
+
 int consoleMeasureText(const char* utf8, int timeoutMs) {
     (void)timeoutMs; // the console answers at once: nothing to wait for
     findOutput();

@@ -190,6 +190,20 @@ TEST_F(SettingsTest, NumbersAboveTheirRangeAreHeld) {
     }
 }
 
+// RecoveryDelay: seconds, 4 when unset or not a number, 0 (off) and above held to an hour.
+TEST_F(SettingsTest, RecoveryDelayIsHeldToItsRange) {
+    ApplyOptions();
+    EXPECT_EQ(settings.RecoveryDelay, 4);
+    const std::pair<const char*, int> rows[] = {
+        {"0", 0}, {"1", 1}, {"30", 30}, {"-5", 0}, {"999999", 3600}, {"soon", 4},
+    };
+    for (const auto& [text, want] : rows) {
+        storeOption("RecoveryDelay", text);
+        ApplyOptions();
+        EXPECT_EQ(settings.RecoveryDelay, want) << text;
+    }
+}
+
 TEST(ReadBoundedNumber, HoldsAnyNumberToItsRange) {
     struct Row { const char* text; int lo, hi, fallback, want; };
     const Row rows[] = {
