@@ -22,6 +22,9 @@ int readRawCode();
 // The next KeyCode after sequence matching; waits until there is one. The only key-reading
 // entry point of the rest of the program.
 int readKeyCode();
+// readKeyCode that leaves the screen alone: for a key read while the terminal shows its own
+// screen rather than the editor's.
+int readKeyCodeUnflushed();
 // Puts one code back in front of the input ring, so that the next readKeyCode returns it. Only
 // for a code just taken with readKeyCode (its place in the ring is then free).
 void unreadKeyCode(int code);
