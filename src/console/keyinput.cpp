@@ -173,14 +173,17 @@ static int readRingCode(int heldBack) {
     return code;
 }
 
-// readKeyCode without the hand-over of a paste's text.
-static int matchKeyCode() {
+// readKeyCode without the hand-over of a paste's text; with flush false the screen is left
+// alone.
+static int matchKeyCode(bool flush) {
     // While keys are queued the screen is refreshed on every fifth one only.
-    if (ringWrite == ringRead || readsSinceFlush >= 4) {
-        readsSinceFlush = 0;
-        flushScreen();
-    } else {
-        readsSinceFlush++;
+    if (flush) {
+        if (ringWrite == ringRead || readsSinceFlush >= 4) {
+            readsSinceFlush = 0;
+            flushScreen();
+        } else {
+            readsSinceFlush++;
+        }
     }
 
     int first = readRingCode(0);
@@ -217,8 +220,8 @@ static int matchKeyCode() {
     return first;
 }
 
-int readKeyCode() {
-    int code = matchKeyCode();
+static int takeKeyCode(bool flush) {
+    int code = matchKeyCode(flush);
     if (code == KeyPaste) {
         // The text goes with the code the moment it is read: a reader that drops the code
         // drops the text, and the next paste never gets an older one's.
@@ -230,6 +233,10 @@ int readKeyCode() {
     }
     return code;
 }
+
+int readKeyCode() { return takeKeyCode(true); }
+
+int readKeyCodeUnflushed() { return takeKeyCode(false); }
 
 void unreadKeyCode(int code) {
     if (code == KeyPaste) pastes.push_front(std::move(currentPaste));

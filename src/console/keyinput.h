@@ -19,9 +19,12 @@ enum : int32_t {
 
 // Returns the next code of the raw queue, refilling it from the console; -1 when none.
 int readRawCode();
-// The next KeyCode after sequence matching; waits until there is one. The only key-reading
-// entry point of the rest of the program.
+// The next KeyCode after sequence matching; waits until there is one. The key-reading entry
+// point of the rest of the program (with readKeyCodeUnflushed below).
 int readKeyCode();
+// readKeyCode that leaves the screen alone: for a key read while the terminal shows its own
+// screen rather than the editor's.
+int readKeyCodeUnflushed();
 // Puts one code back in front of the input ring, so that the next readKeyCode returns it. Only
 // for a code just taken with readKeyCode (its place in the ring is then free).
 void unreadKeyCode(int code);

@@ -45,6 +45,10 @@ std::string visibleText(const std::string& text) {
                    (unsigned char)text[i + 1] <= 0x9F) {
             out += '?';  // a C1 control: shown as in the text, one column
             i++;
+        } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+                   ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9)) {
+            out += '?';  // a line or paragraph separator, likewise
+            i += 2;
         } else {
             out += char(c);
         }

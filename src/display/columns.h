@@ -11,6 +11,7 @@
 // character that does not fit becomes a blank), then blanks.
 void putColumns(const char* text, Columns width);
 // The text with control characters made visible: C0 controls and DEL as "^A" .. "^_", "^?",
-// the NUL mark as "^@", C1 controls (U+0080..U+009F) as "?". Its width (textWidth) is the
-// width of the text itself: the metrics count every control as what it is shown as.
+// the NUL mark as "^@", C1 controls (U+0080..U+009F) and the line and paragraph separators
+// (U+2028, U+2029) as "?". Its width (textWidth) is the width of the text itself: the
+// metrics count every control as what it is shown as.
 std::string visibleText(const std::string& text);

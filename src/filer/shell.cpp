@@ -49,19 +49,27 @@ static void printLine(const std::string& text) {
     outFlush();
 }
 
-// Waits for one key on the terminal's own screen and drops it whole: the bytes of an escape
-// sequence or of a character arrive together and go with it. A size change is no key (the
-// window is measured again afterwards anyway).
+// Waits for one key on the terminal's own screen and takes that key alone: the bytes of its
+// character or of an escape sequence the key table knows go with it (a paste's text too), and
+// whatever was typed after it stays queued for the editor. A size change is no key (the window
+// is measured again afterwards anyway).
 static void waitForKeyOnOwnScreen() {
-    resetKeyInput();
-    // -1: what came decoded into no key (F11, half a character); the wait goes on.
     int code;
     do {
-        code = readRawCode();
-    } while (code == KeyResize || code == -1);
-    while (inputPending() && readRawCode() != -1) {
+        code = readKeyCodeUnflushed();
+    } while (code == KeyResize);
+    std::string pasted;
+    if (code == KeyPaste) takePastedText(pasted);
+    if (code >= 0xC0 && code <= 0xFF) {
+        int length = utf8LeadLength(static_cast<unsigned char>(code)).n;
+        for (int k = 1; k < length && inputPending(); k++) {
+            int next = readKeyCodeUnflushed();
+            if (next < 0x80 || next > 0xBF) { // not a continuation byte: a key of its own
+                unreadKeyCode(next);
+                break;
+            }
+        }
     }
-    resetKeyInput();
 }
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {
@@ -99,7 +107,6 @@ void runCommandInTerminal(const std::string& command, const std::string& dir) {
     setConsoleInputMode(settings.MouseWheel ? 0x98 : 0x08);
     outPrintf("\x1b[%d q", settings.Overwrite ? settings.CursorOverwrite : settings.CursorInsert);
     outFlush();
-    resetKeyInput();
     remeasureScreen();
     filerScreenResized();
     clearScreen();

@@ -116,7 +116,7 @@ size_t strictUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
 bool writtenAs(JisTable table, const Tables& t, uint32_t cp, const unsigned char* p, size_t len) {
     uint32_t v = t.encode[size_t(t.encodePage[cp >> 8]) * 256 + (cp & 0xFF)];
     if (!v) {
-        char extra[2];
+        char extra[3];
         size_t k = extraEncoding(table == JisTable::ShiftJis, cp, extra);
         return k == len && memcmp(extra, p, len) == 0;
     }

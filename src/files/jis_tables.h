@@ -4,7 +4,9 @@
 // character (a whole plausible pair or triple, else one byte) reads as U+30FB, except the
 // codes the Windows tables map and iconv lacks (932: single bytes 80, A0, FD-FF; 20932: the
 // user-defined rows F5-FE, as U+E000-E3AB), which read as those characters and are written
-// back; a character that cannot be written becomes '?'.
+// back. A character the other code page reads in another form (932's U+2225 for 20932's
+// U+2016, ...) is written as the code of its own form (codepage_bytes.h); a character that
+// cannot be written becomes '?'.
 #pragma once
 
 #include <cstddef>

@@ -47,15 +47,31 @@ inline BadInput badEuc(const unsigned char* p, size_t n) {
     return {1, 0};
 }
 
-// Bytes the code page has for a code point its iconv converter cannot write (the Microsoft
-// singles of 932, the user-defined rows of 20932): the count written to d (at most 2), 0 for
-// none.
+// Bytes the code page has for a code point its iconv converter cannot write: the count written
+// to d (at most 3), 0 for none. These are the Microsoft singles of 932 and the user-defined
+// rows of 20932, and the characters each code page has in the other form than its own: 932
+// reads them as Microsoft's forms (U+2225 for U+2016, ...) and 20932 as JIS's, and both
+// forms are written as the one code, so that converting a file between the two keeps them.
 inline size_t extraEncoding(bool shiftJis, uint32_t c, char* d) {
     if (shiftJis) {
         if (c == 0x80) return *d = '\x80', 1;
         if (c == 0xF8F0) return *d = '\xA0', 1;
         if (c >= 0xF8F1 && c <= 0xF8F3) return *d = char(0xFD + (c - 0xF8F1)), 1;
+        if (c == 0xA6) return d[0] = '\xFA', d[1] = '\x55', 2; // the broken bar, 932's U+FFE4
         return 0;
+    }
+    // Microsoft's forms of JIS X 0208 row 1 and 2 characters (the tilde U+FF5E has a code
+    // of its own in JIS X 0212) and of the JIS X 0212 broken bar.
+    static const struct {
+        uint16_t microsoft;
+        char euc[4];
+    } forms[] = {{0x2225, "\xA1\xC2"}, {0xFF0D, "\xA1\xDD"}, {0xFFE0, "\xA1\xF1"},
+                 {0xFFE1, "\xA1\xF2"}, {0xFFE2, "\xA2\xCC"}, {0xFFE4, "\x8F\xA2\xC3"}};
+    for (const auto& f : forms) {
+        if (f.microsoft != c) continue;
+        size_t n = f.euc[2] ? 3 : 2;
+        for (size_t k = 0; k < n; k++) d[k] = f.euc[k];
+        return n;
     }
     if (c < 0xE000 || c > 0xE3AB) return 0;
     d[0] = char(0xF5 + (c - 0xE000) / 94);

@@ -177,6 +177,9 @@ const char* clusterStandIn(const char* text) {
     int n = charBytes(text);
     if (Bytes(n) < utf8LeadLength(p[0])) return "?";        // a broken character
     if (n == 2 && p[0] == 0xC2 && p[1] <= 0x9F) return "?"; // a C1 control
+    // The line and paragraph separators U+2028, U+2029 are controls too: what a terminal
+    // does with them differs from one to the next.
+    if (n == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) return "?";
     char32_t c = decodeUtf8(text).code;
     if (!isZeroWidth(c)) return nullptr;
     // A lone sound mark shows as its spacing form, which is what it means standing alone.

@@ -40,9 +40,9 @@ Bytes clusterLength(const char* text, const WidthRules& rules);
 // emoji mode of Ambiguous, which makes those characters wide by themselves.)
 Columns clusterWidth(const char* text, Columns at, const WidthRules& rules);
 // The text drawn in place of the cluster at text, or null when the cluster is drawn as it is:
-// "?" for a lone zero-width character, a broken character or a C1 control; the spacing forms
-// U+309B / U+309C for a lone combining sound mark; "^@" for the NUL mark and "??" for the
-// raw-byte mark of the line store.
+// "?" for a lone zero-width character, a broken character, a C1 control or a line or paragraph
+// separator (U+2028, U+2029); the spacing forms U+309B / U+309C for a lone combining sound
+// mark; "^@" for the NUL mark and "??" for the raw-byte mark of the line store.
 const char* clusterStandIn(const char* text);
 // Whether the character packed as by packChar is one column wide under rules.
 bool isNarrow(uint32_t packed, const WidthRules& rules);

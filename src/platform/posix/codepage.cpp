@@ -108,7 +108,7 @@ int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
     auto onBad = [&](const unsigned char* p, size_t left, std::string& o) {
         uint32_t c = 0;
         size_t len = plausibleUtf8(p, left, &c);
-        char extra[2];
+        char extra[3];
         size_t k = c ? extraEncoding(shiftJis, c, extra) : 0;
         if (k) {
             o.append(extra, k);

@@ -254,7 +254,7 @@ int encodeBytes(CodePage cp, const char* in, size_t n, std::string& out) {
         // What the code page has no bytes for, or no character at all: the bytes of the
         // code page's extra characters, else one '?' for each plausible sequence.
         len = plausibleUtf8(p + i, n - i, &c);
-        char extra[2];
+        char extra[3];
         size_t e = c ? extraEncoding(cp == CodePage::ShiftJis, c, extra) : 0;
         if (e) {
             out.append(extra, e);

@@ -21,6 +21,7 @@ TEST(Columns, VisibleTextIsAsWideAsTheRawTextCounts) {
         {"\x01x\x7f", "^Ax^?"},
         {"n\xC0\x80l", "n^@l"},
         {"c1 \xC2\x85!", "c1 ?!"},
+        {"ls\xE2\x80\xA8x\xE2\x80\xA9", "ls?x?"},
         {"\xE2\x9D\xA4\xEF\xB8\x8F\xCC\x81", "\xE2\x9D\xA4\xEF\xB8\x8F\xCC\x81"},
     };
     for (const Case& c : cases) {

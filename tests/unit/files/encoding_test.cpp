@@ -207,6 +207,52 @@ TEST(Encoding, EncodeMarksAndUnrepresentable) {
     }
 }
 
+// Characters that Shift_JIS reads in Microsoft's forms (U+FF5E, U+2225, ...) and EUC-JP in
+// JIS's (U+301C, U+2016, ...): every code page writes both forms as its code for the
+// character, so that converting a file from one to the other loses none of them. The tilde
+// U+FF5E keeps the code of its own it has in EUC-JP (JIS X 0212).
+TEST(Encoding, BothFormsOfTheJisCharactersAreWritten) {
+    // The ISO-2022-JP line of one EUC-JP character between "a" and "b".
+    auto jisLine = [](const std::string& euc) {
+        std::string designate = euc.size() == 3 ? "\x1B$(D" : "\x1B$B";
+        std::string code = euc.substr(euc.size() - 2);
+        for (char& ch : code) ch = char(ch & 0x7F);
+        return "a" + designate + code + "\x1B(Bb";
+    };
+    const struct {
+        const char* microsoft; // the form Shift_JIS reads
+        const char* jis;       // the form EUC-JP reads
+        std::string sjis, euc;
+        std::string eucOfMicrosoft; // where it differs from euc
+    } cases[] = {
+        {"～", "〜", "\x81\x60", "\xA1\xC1", "\x8F\xA2\xB7"},
+        {"∥", "‖", "\x81\x61", "\xA1\xC2", ""},
+        {"－", "−", "\x81\x7C", "\xA1\xDD", ""},
+        {"￠", "¢", "\x81\x91", "\xA1\xF1", ""},
+        {"￡", "£", "\x81\x92", "\xA1\xF2", ""},
+        {"￢", "¬", "\x81\xCA", "\xA2\xCC", ""},
+        {"￤", "¦", "\xFA\x55", "\x8F\xA2\xC3", ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* form : {c.microsoft, c.jis}) {
+            std::string euc = form == c.microsoft && !c.eucOfMicrosoft.empty() ? c.eucOfMicrosoft : c.euc;
+            const struct {
+                int enc;
+                std::string bytes;
+            } targets[] = {{EncShiftJis, "a" + c.sjis + "b"}, {EncEuc, "a" + euc + "b"}, {EncJis, jisLine(euc)}};
+            for (const auto& t : targets) {
+                int bad = -1;
+                EXPECT_EQ(encode(t.enc, std::string("a") + form + "b", &bad), t.bytes)
+                    << form << " in " << encodingName(t.enc);
+                EXPECT_EQ(bad, 0) << form << " in " << encodingName(t.enc);
+            }
+        }
+        // Reading is unchanged: each code page reads its code as its own form.
+        EXPECT_EQ(decode(EncShiftJis, c.sjis).utf8, c.microsoft);
+        EXPECT_EQ(decode(EncEuc, c.euc).utf8, c.jis);
+    }
+}
+
 TEST(Encoding, LineEndBytes) {
     const struct {
         int enc, mode;

@@ -116,6 +116,23 @@ TEST_F(ManPageTest, DefaultBindingsAreWhatInstallingBinds) {
     EXPECT_FALSE(sawSup);
 }
 
+// A command typed at the shell escape runs as "/bin/sh -c command" (the platform layer's
+// runInTerminal); $SHELL is only the interactive shell of an empty command line. The page's
+// SHELL entry must say so and not that $SHELL runs the commands.
+TEST_F(ManPageTest, ShellEntrySaysHowCommandsRun) {
+    std::ifstream in(ManPage, std::ios::binary);
+    ASSERT_TRUE(in) << ManPage;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string page = ss.str();
+    size_t at = page.find(".B SHELL\n");
+    ASSERT_NE(at, std::string::npos);
+    std::string entry = page.substr(at, page.find(".TP", at) - at);
+    EXPECT_NE(entry.find("\\fB/bin/sh \\-c\\fR \\fIcommand\\fR"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("interactive shell"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("The shell that runs commands"), std::string::npos) << entry;
+}
+
 TEST_F(ManPageTest, UsageNamesTheMainKeysOfTheKeyMap) {
     std::string usage = usageText();
     // Keys come from the default map, so a changed default changes the usage with it.

@@ -198,6 +198,10 @@ TEST(Width, StandIns) {
         {"\xE3\x82\x9A", "\xE3\x82\x9C"},
         {"\xCC\x81", "?"},
         {"\xC2\x9F", "?"},
+        {"\xE2\x80\xA8", "?"}, // the line separator U+2028
+        {"\xE2\x80\xA9", "?"}, // the paragraph separator U+2029
+        {"\xE2\x80\xA7", nullptr},
+        {"\xE2\x80\xAA", "?"}, // a direction control (zero-width)
         {"\xF0\x9F\x98", "?"},
         {"\xC0\x80", "^@"},
         {"\xC0\xC0", "??"},
@@ -208,6 +212,12 @@ TEST(Width, StandIns) {
             EXPECT_EQ(got, nullptr) << r.text;
         else
             EXPECT_STREQ(got, r.standIn) << r.text;
+        // A stand-in is as wide as what is drawn.
+        if (r.standIn && r.standIn[0] == '?') {
+            EXPECT_EQ(clusterWidth(r.text, Columns(0), rules(0, true, 8)),
+                      Columns(int(strlen(r.standIn))))
+                << r.text;
+        }
     }
 }
 
