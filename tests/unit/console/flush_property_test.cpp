@@ -4,7 +4,7 @@
 // screen goes through thousands of random writes, clears, sideways shifts, scrolls, stale
 // rectangles and full repaints, with a flush after every few, and both screens are compared
 // cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor. A
-// second property feeds the flushes byte by byte and checks that rows which already show right
+// second property feeds the flushes operation by operation and checks that rows which already show right
 // stay right between any two operations.
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
+#include "unicode/width.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ VTerm* term = nullptr; // the emulator the flushed bytes go to
 std::string lastFlush; // the bytes of the latest flush, shown when a step fails
 std::string prevFlush; // the bytes of the flush before it
 // Called between the operations of a flush (before every escape and control byte) while the
-// bytes are fed one by one; null feeds each flush whole.
+// bytes are fed operation by operation; null feeds each flush whole.
 std::function<void()> betweenOperations;
 
 void feed(const char* bytes, size_t n) {
@@ -37,10 +39,16 @@ void feed(const char* bytes, size_t n) {
         vterm_input_write(term, bytes, n);
         return;
     }
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (i > 0 && (c == 0x1B || c < 0x20)) betweenOperations();
-        vterm_input_write(term, bytes + i, 1);
+    // The bytes from one escape or control byte to the next go in one piece: libvterm read
+    // byte by byte draws a mark that arrives apart from its base in the last column on the
+    // next row, where a terminal reading the same bytes in any pieces puts it on its base.
+    size_t from = 0;
+    for (size_t i = 1; i <= n; i++) {
+        unsigned char c = i < n ? static_cast<unsigned char>(bytes[i]) : 0x1B;
+        if (c != 0x1B && c >= 0x20) continue;
+        vterm_input_write(term, bytes + from, i - from);
+        from = i;
+        if (i < n) betweenOperations();
     }
 }
 
@@ -58,9 +66,11 @@ std::string visible(const std::string& bytes) {
     return s;
 }
 
-// What the test writes: narrow ASCII, wide kana and kanji, a narrow half-width katakana and a
-// two-byte Latin letter. A kana with a combining mark is left out: libvterm moves its cursor
-// (and marks cells) past a mark on a wide base as no other terminal does.
+// What the test writes: narrow ASCII, wide kana and kanji, narrow half-width katakana (with the
+// half-width voiced mark), a two-byte Latin letter, U+FFFD, letters and kana with combining
+// marks (U+0301, the decomposed voiced marks U+3099/U+309A, which join a kana only with NFD on
+// and otherwise stand alone as their spacing forms), lone marks and joiners (drawn as stand-ins), four-byte emoji,
+// a ZWJ sequence and characters with variation selectors.
 const std::vector<std::string> Pieces = {"a",
                                          "b",
                                          "x",
@@ -75,7 +85,22 @@ const std::vector<std::string> Pieces = {"a",
                                          "\xE6\xBC\xA2",
                                          "\xE3\x82\xAB",
                                          "\xEF\xBD\xB1",
-                                         "\xC3\xA9"};
+                                         "\xE3\x82\x9A",
+                                         "\xEF\xBD\xB6\xEF\xBE\x9E",
+                                         "\xC3\xA9",
+                                         "\xEF\xBF\xBD",
+                                         "\xEF\xBF\xBDx\xEF\xBF\xBD",
+                                         "a\xCC\x81",
+                                         "\xE3\x81\x8B\xE3\x82\x99",
+                                         "\xE3\x81\xAF\xE3\x82\x9A",
+                                         "\xEF\xBD\xB6\xE3\x82\x99",
+                                         "\xE3\x82\x99",
+                                         "\xCC\x81",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                         "\xE2\x9D\xA4\xEF\xB8\x8F",
+                                         "\xE2\x98\x80\xEF\xB8\x8E",
+                                         "\xE2\x80\x8D"};
 
 constexpr int32_t Blank = 32;
 
@@ -98,6 +123,9 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         console.screenCols = cols;
         console.screenRows = rows;
         console.termFlags = TermScreen | TermColour | TermColour256;
+        // Odd seeds join the decomposed voiced marks to their kana, even ones draw them alone.
+        savedNfd = settings.NFD;
+        settings.NFD = seed & 1;
         allocScreen();
         term = vterm_new(rows, cols);
         vterm_set_utf8(term, 1);
@@ -114,6 +142,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         vterm_free(term);
         term = nullptr;
         console.reset();
+        settings.NFD = savedNfd;
     }
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -128,8 +157,16 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
 
     std::string randomText() {
         std::string s;
-        for (int n = 1 + pick(6); n > 0; n--)
-            s += Pieces[pick(static_cast<int>(Pieces.size()))];
+        for (int n = 1 + pick(6); n > 0; n--) {
+            const std::string& piece = Pieces[pick(static_cast<int>(Pieces.size()))];
+            // With NFD a voiced mark joins the kana before it, and libvterm then draws the
+            // pair two columns wider (moving its cursor and marking cells) than any other
+            // terminal: with NFD on the voiced marks are left out here.
+            bool voiced = piece.find("\xE3\x82\x99") != std::string::npos ||
+                          piece.find("\xE3\x82\x9A") != std::string::npos;
+            if (settings.NFD && voiced) continue;
+            s += piece;
+        }
         return s;
     }
 
@@ -171,7 +208,18 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         if (pick(2)) write(col, row);
     }
 
-    static bool isWide(int32_t c) { return c == 0xE38182 || c == 0xE6BCA2 || c == 0xE382AB; }
+    // Whether a cell holds a character of two bytes or more (four-byte ones pack negative).
+    static bool isCharacter(int32_t c) { return c != CellPlaceholder && (c < 0 || c > 255); }
+
+    // Whether the character of a cell takes two columns by the width rules in force.
+    static bool isWide(int32_t c) {
+        if (!isCharacter(c)) return false;
+        char bytes[5] = {};
+        int n = 0;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            if (n || (uint32_t(c) >> shift & 0xFF)) bytes[n++] = char(uint32_t(c) >> shift & 0xFF);
+        return clusterWidth(bytes, Columns(-1), widthRules()).n == 2;
+    }
 
     // Scrolls the wanted rows from row down by n as the renderer does, with or without the hint
     // that tells the flush the rows moved (without it the flush has to find the move itself).
@@ -246,8 +294,13 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         } else if (c < 0x800) {
             s += char(0xC0 | (c >> 6));
             s += char(0x80 | (c & 0x3F));
-        } else {
+        } else if (c < 0x10000) {
             s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xF0 | (c >> 18));
+            s += char(0x80 | ((c >> 12) & 0x3F));
             s += char(0x80 | ((c >> 6) & 0x3F));
             s += char(0x80 | (c & 0x3F));
         }
@@ -283,7 +336,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
                 auto where = [&] {
                     return "row " + std::to_string(row) + " col " + std::to_string(col) + rows(row);
                 };
-                if (want == CellPlaceholder && col > 0 && console.vs.wantChar[at - 1] > 255) {
+                if (want == CellPlaceholder && col > 0 && isWide(console.vs.wantChar[at - 1])) {
                     if (cell.chars[0] != 0xFFFFFFFFu) return where() + ": not a right half";
                     continue;
                 }
@@ -294,7 +347,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
                            std::to_string(expected);
                 uint32_t shownMark = cell.chars[0] ? cell.chars[1] : 0;
                 if (shownMark != (mark ? decodeUtf8(mark) : 0)) return where() + ": mark differs";
-                int width = want > 255 && isWide(want) ? 2 : 1;
+                int width = isWide(want) ? 2 : 1;
                 if (cell.width != width) return where() + ": width " + std::to_string(cell.width);
                 if (bool(cell.attrs.reverse) != bool(attr & AttrReverse) ||
                     bool(cell.attrs.underline) != bool(attr & AttrUnderline) ||
@@ -328,6 +381,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         return right;
     }
 
+    int savedNfd = 0;              // the NFD setting before the test
     VTermScreen* screen = nullptr; // libvterm's cells
     std::mt19937 rng;              // the fixed-seed source of every choice
 };
