@@ -4,8 +4,10 @@
 // screen goes through thousands of random writes, clears, sideways shifts, scrolls, stale
 // rectangles and full repaints, with a flush after every few, and both screens are compared
 // cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor. A
-// second property feeds the flushes operation by operation and checks that rows which already show right
-// stay right between any two operations.
+// second property feeds the flushes operation by operation and checks that rows which already
+// show right stay right between any two operations. A third drives the editor's drawing (text
+// rows with tabs scrolled sideways and paged, menus framed over them) and checks the terminal
+// against the wanted cells and those against a redraw from scratch.
 #include "console/state.h"
 #include "console/vscreen.h"
 
@@ -18,9 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "commands/handlers.h"
+#include "config/option_keys.h"
+#include "config/options.h"
 #include "config/settings.h"
 #include "console/console.h"
 #include "console/output.h"
+#include "display/panes.h"
+#include "display/render.h"
+#include "frame/editor_state.h"
+#include "input/menu.h"
+#include "text/cursor.h"
+#include "text/lines.h"
 #include "unicode/width.h"
 
 namespace {
@@ -434,5 +445,163 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlushProperty,
                          ::testing::Values(std::make_tuple(12, 5, 1u), std::make_tuple(20, 8, 2u),
                                            std::make_tuple(80, 25, 3u),
                                            std::make_tuple(33, 10, 4u)));
+
+
+// The same property one layer up: the editor's own drawing (text rows with tabs, marks and
+// wide characters, scrolled sideways and paged, with menus framed over them) flushed to the
+// terminal shows the wanted cells, and the wanted cells are what a redraw from scratch gives.
+class RedrawProperty : public FlushProperty {
+  protected:
+    void SetUp() override {
+        createOptionStore();
+        writeOptionDefaults();
+        resetEditorState();
+        FlushProperty::SetUp();
+        settings.NFD = std::get<2>(GetParam()) & 1;
+        settings.TabMark = pick(2);
+        settings.CrMark = 1;
+        settings.EOFMark = 1;
+        settings.Number = pick(3) == 0;
+        settings.FrameChar = pick(3);
+        settings.col_frame = 0x400;
+        settings.col_menuc = AttrReverse;
+        settings.col_tab = 4;
+        layout.reset();
+        initPanes();
+        createStandingPanes();
+        editor.curSlot = 0;
+        EditSlot& s = cur();
+        strcpy(s.fileName, "/tmp/redraw-property.txt");
+        s.tabStop = 2 + pick(7);
+        lines.clear();
+        for (int n = 20 + pick(30); n > 0; n--) lines.push_back(randomLine());
+        at = 0;
+        appendLines(deliver, this);
+        s.curLine = s.cursorRow = 1;
+        s.curNode = lineAt(1);
+        loadLineIntoPane();
+        placeCursor(s.lineBuf, Bytes(0));
+    }
+    void TearDown() override {
+        if (menuShown) removePane(&menu.pane);
+        freeLines();
+        cur().fileName[0] = 0;
+        resetEditorState();
+        FlushProperty::TearDown();
+    }
+
+    // A line of text pieces and tabs, from empty to twice the screen's width.
+    std::string randomLine() {
+        std::string line;
+        for (int n = pick(2 * console.vs.cols / 3); n > 0; n--)
+            line += pick(4) == 0 ? std::string("\t") : randomText();
+        return line;
+    }
+
+    static void* deliver(char* buf, void* state, uint8_t* ending) {
+        auto* self = static_cast<RedrawProperty*>(state);
+        snprintf(buf, LineSourceBufferSize, "%s", self->lines[self->at].c_str());
+        *ending = EndLF;
+        return ++self->at < self->lines.size() ? state : nullptr;
+    }
+
+    // A menu framed over the text somewhere, or the one shown taken away again.
+    void toggleMenu() {
+        if (menuShown) {
+            clearList(menu);
+            removePane(&menu.pane);
+            menuShown = false;
+            return;
+        }
+        initList(menu);
+        menu.popup = true;
+        menu.title = randomText();
+        menu.pane.x = pick(console.vs.cols / 2);
+        menu.pane.y = 1 + pick(console.vs.rows / 2);
+        items.clear();
+        for (int n = 1 + pick(4); n > 0; n--) items.push_back(randomText());
+        fillList(menu, int(items.size()), [](int i, MenuItem& item, void* d) {
+            item.text = (*static_cast<std::vector<std::string>*>(d))[i];
+        }, &items);
+        menuShown = true;
+    }
+
+    void randomCommand() {
+        static void (*const moves[])() = {
+            op_cursor_left,  op_cursor_left,  op_cursor_right, op_cursor_right, op_cursor_right,
+            op_cursor_up,    op_cursor_down,  op_cursor_down,  op_cursor_pdown, op_cursor_pup,
+            op_cursor_sleft, op_cursor_sright, op_cursor_tknext, op_cursor_tkprev};
+        int op = pick(100);
+        if (op < 8)
+            toggleMenu();
+        else
+            moves[pick(int(std::size(moves)))]();
+    }
+
+    // Draws as the main loop does before it reads a key.
+    void draw() {
+        redrawSlots();
+        drawAllPanes();
+        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + (settings.Number ? 6 : 0),
+                    cur().cursorRow + slotPaneTop() - 1);
+    }
+
+    // The wanted cells as a redraw from scratch makes them, compared with the drawn ones.
+    std::string redrawDifference() {
+        const size_t cells = static_cast<size_t>(console.vs.cols) * console.vs.rows;
+        std::vector<int32_t> ch(console.vs.wantChar, console.vs.wantChar + cells);
+        std::vector<uint16_t> attr(console.vs.wantAttr, console.vs.wantAttr + cells);
+        std::vector<uint32_t> mark(console.vs.wantMark, console.vs.wantMark + cells);
+        const int col = console.vs.writeCol, row = console.vs.writeRow;
+        for (size_t i = 0; i < cells; i++) {
+            console.vs.wantChar[i] = Blank;
+            console.vs.wantAttr[i] = 0;
+            console.vs.wantMark[i] = 0;
+        }
+        draw();
+        console.vs.writeCol = col;
+        console.vs.writeRow = row;
+        for (size_t i = 0; i < cells; i++) {
+            if (ch[i] == console.vs.wantChar[i] && attr[i] == console.vs.wantAttr[i] &&
+                mark[i] == console.vs.wantMark[i])
+                continue;
+            int r = int(i / console.vs.cols);
+            std::string drawn = rows(r);
+            std::swap_ranges(ch.begin() + r * console.vs.cols, ch.begin() + (r + 1) * console.vs.cols,
+                             console.vs.wantChar + r * console.vs.cols);
+            std::swap_ranges(mark.begin() + r * console.vs.cols,
+                             mark.begin() + (r + 1) * console.vs.cols,
+                             console.vs.wantMark + r * console.vs.cols);
+            return "row " + std::to_string(r) + " col " + std::to_string(i % console.vs.cols) +
+                   " differs from a redraw; redrawn:" + drawn + "\n drawn:" + rows(r);
+        }
+        return "";
+    }
+
+    std::vector<std::string> lines; // the slot's text
+    size_t at = 0;                  // the next line deliver gives
+    MenuList menu;                  // the menu framed over the text
+    std::vector<std::string> items; // its items
+    bool menuShown = false;
+};
+
+TEST_P(RedrawProperty, TerminalShowsWhatARedrawDraws) {
+    const unsigned seed = std::get<2>(GetParam());
+    for (int step = 0; step < 300; step++) {
+        for (int n = 1 + pick(2); n > 0; n--)
+            randomCommand();
+        draw();
+        flushScreen();
+        std::string diff = difference();
+        ASSERT_EQ(diff, "") << "seed " << seed << ", step " << step << ", last flush "
+                            << visible(lastFlush) << ", the one before " << visible(prevFlush);
+        diff = redrawDifference();
+        ASSERT_EQ(diff, "") << "seed " << seed << ", step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RedrawProperty,
+                         ::testing::Values(std::make_tuple(30, 12, 5u), std::make_tuple(41, 15, 6u),
+                                           std::make_tuple(24, 9, 7u), std::make_tuple(80, 24, 8u)));
 
 } // namespace
