@@ -171,8 +171,10 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         for (int n = 1 + pick(6); n > 0; n--) {
             const std::string& piece = Pieces[pick(static_cast<int>(Pieces.size()))];
             // With NFD a voiced mark joins the kana before it, and libvterm then draws the
-            // pair two columns wider (moving its cursor and marking cells) than any other
-            // terminal: with NFD on the voiced marks are left out here.
+            // pair two columns wider than any other terminal. The flush mends the cells it
+            // blanks behind the pair (see the fixed tests), but in the last columns of a row
+            // libvterm wraps the mark onto the next row: with NFD on the voiced marks are
+            // left out here.
             bool voiced = piece.find("\xE3\x82\x99") != std::string::npos ||
                           piece.find("\xE3\x82\x9A") != std::string::npos;
             if (settings.NFD && voiced) continue;
@@ -446,6 +448,34 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlushProperty,
                                            std::make_tuple(80, 25, 3u),
                                            std::make_tuple(33, 10, 4u)));
 
+
+// A kana with a joined voiced mark (NFD on) written over the start of a row that shows right:
+// libvterm blanks the two cells behind the kana, so the flush sends them again.
+class VoicedMarkOverARow : public FlushProperty {};
+
+TEST_P(VoicedMarkOverARow, CellsBehindTheKanaStayAsTheyWere) {
+    struct Row {
+        const char* before; // the row as the terminal shows it
+        const char* kana;   // written at column 0
+    } rows[] = {
+        {"xyab  cd", "\xE3\x81\x8B\xE3\x82\x99"},     // が, wide
+        {"xab   cd", "\xEF\xBD\xB6\xE3\x82\x99"},     // ｶ + U+3099, narrow
+        {"xyzw", "\xE3\x81\xAF\xE3\x82\x9A"},         // ぱ before the row's blank tail
+    };
+    for (const Row& r : rows) {
+        clearScreen();
+        setWritePos(0, 1);
+        putText(r.before);
+        flushScreen();
+        setWritePos(0, 1);
+        putText(r.kana);
+        setWritePos(0, 2);
+        flushScreen();
+        EXPECT_EQ(difference(), "") << r.before << ", flush " << visible(lastFlush);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nfd, VoicedMarkOverARow, ::testing::Values(std::make_tuple(12, 3, 1u)));
 
 // The same property one layer up: the editor's own drawing (text rows with tabs, marks and
 // wide characters, scrolled sideways and paged, with menus framed over them) flushed to the
