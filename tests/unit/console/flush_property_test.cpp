@@ -28,6 +28,7 @@
 #include "console/output.h"
 #include "display/panes.h"
 #include "display/render.h"
+#include "filer/window.h"
 #include "frame/editor_state.h"
 #include "input/menu.h"
 #include "text/cursor.h"
@@ -478,8 +479,9 @@ TEST_P(VoicedMarkOverARow, CellsBehindTheKanaStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Nfd, VoicedMarkOverARow, ::testing::Values(std::make_tuple(12, 3, 1u)));
 
 // The same property one layer up: the editor's own drawing (text rows with tabs, marks and
-// wide characters, scrolled sideways and paged, with menus framed over them) flushed to the
-// terminal shows the wanted cells, and the wanted cells are what a redraw from scratch gives.
+// wide characters, scrolled sideways and paged, with menus and the filer's windows framed over
+// them) flushed to the terminal shows the wanted cells, and the wanted cells are what a redraw
+// from scratch gives.
 class RedrawProperty : public FlushProperty {
   protected:
     void SetUp() override {
@@ -514,6 +516,9 @@ class RedrawProperty : public FlushProperty {
     }
     void TearDown() override {
         if (menuShown) removePane(&menu.pane);
+        for (FilerWindow& w : filerState.windows)
+            removePane(&w.list.pane);
+        filerState.reset();
         freeLines();
         cur().fileName[0] = 0;
         resetEditorState();
@@ -533,6 +538,34 @@ class RedrawProperty : public FlushProperty {
         snprintf(buf, LineSourceBufferSize, "%s", self->lines[self->at].c_str());
         *ending = EndLF;
         return ++self->at < self->lines.size() ? state : nullptr;
+    }
+
+    // The filer's windows framed over the text (one or both, laid out as the filer lays them
+    // out), or the ones shown taken away again.
+    void toggleFiler() {
+        if (filerShown) {
+            for (FilerWindow& w : filerState.windows) {
+                clearList(w.list);
+                removePane(&w.list.pane);
+            }
+            filerShown = false;
+            return;
+        }
+        for (int i = 0, n = 1 + pick(2); i < n; i++) {
+            MenuList& list = filerState.windows[i].list;
+            initList(list);
+            list.title = "/tmp/" + randomText();
+            list.footer = randomText();
+            list.inactive = i;
+            entries[i].clear();
+            for (int k = pick(console.vs.rows); k > 0; k--) entries[i].push_back(randomText());
+            fillList(list, int(entries[i].size()), [](int k, MenuItem& item, void* d) {
+                item.text = (*static_cast<std::vector<std::string>*>(d))[k];
+            }, &entries[i]);
+            registerPane(&list.pane);
+        }
+        layoutFilerWindows();
+        filerShown = true;
     }
 
     // A menu framed over the text somewhere, or the one shown taken away again.
@@ -564,6 +597,8 @@ class RedrawProperty : public FlushProperty {
         int op = pick(100);
         if (op < 8)
             toggleMenu();
+        else if (op < 12)
+            toggleFiler();
         else
             moves[pick(int(std::size(moves)))]();
     }
@@ -613,6 +648,8 @@ class RedrawProperty : public FlushProperty {
     MenuList menu;                  // the menu framed over the text
     std::vector<std::string> items; // its items
     bool menuShown = false;
+    std::vector<std::string> entries[2]; // the filer windows' entries
+    bool filerShown = false;
 };
 
 TEST_P(RedrawProperty, TerminalShowsWhatARedrawDraws) {
