@@ -81,8 +81,8 @@ std::string visible(const std::string& bytes) {
 // What the test writes: narrow ASCII, wide kana and kanji, narrow half-width katakana (with the
 // half-width voiced mark), a two-byte Latin letter, U+FFFD, letters and kana with combining
 // marks (U+0301, the decomposed voiced marks U+3099/U+309A, which join a kana only with NFD on
-// and otherwise stand alone as their spacing forms), lone marks and joiners (drawn as stand-ins), four-byte emoji,
-// a ZWJ sequence and characters with variation selectors.
+// and otherwise stand alone as their spacing forms), lone marks and joiners (drawn as
+// stand-ins), four-byte emoji, a ZWJ sequence and characters with variation selectors.
 const std::vector<std::string> Pieces = {"a",
                                          "b",
                                          "x",
@@ -631,14 +631,14 @@ class RedrawProperty : public FlushProperty {
                 mark[i] == console.vs.wantMark[i])
                 continue;
             int r = int(i / console.vs.cols);
-            std::string drawn = rows(r);
-            std::swap_ranges(ch.begin() + r * console.vs.cols, ch.begin() + (r + 1) * console.vs.cols,
-                             console.vs.wantChar + r * console.vs.cols);
-            std::swap_ranges(mark.begin() + r * console.vs.cols,
-                             mark.begin() + (r + 1) * console.vs.cols,
-                             console.vs.wantMark + r * console.vs.cols);
+            std::string redrawn = rows(r);
+            const int cols = console.vs.cols;
+            std::swap_ranges(ch.begin() + r * cols, ch.begin() + (r + 1) * cols,
+                             console.vs.wantChar + r * cols);
+            std::swap_ranges(mark.begin() + r * cols, mark.begin() + (r + 1) * cols,
+                             console.vs.wantMark + r * cols);
             return "row " + std::to_string(r) + " col " + std::to_string(i % console.vs.cols) +
-                   " differs from a redraw; redrawn:" + drawn + "\n drawn:" + rows(r);
+                   " differs from a redraw; redrawn:" + redrawn + "\n drawn:" + rows(r);
         }
         return "";
     }
@@ -669,6 +669,7 @@ TEST_P(RedrawProperty, TerminalShowsWhatARedrawDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RedrawProperty,
                          ::testing::Values(std::make_tuple(30, 12, 5u), std::make_tuple(41, 15, 6u),
-                                           std::make_tuple(24, 9, 7u), std::make_tuple(80, 24, 8u)));
+                                           std::make_tuple(24, 9, 7u),
+                                           std::make_tuple(80, 24, 8u)));
 
 } // namespace
