@@ -6,8 +6,9 @@
 // cell by cell (character, width, mark, reverse, underline, bold, colour) and by cursor. A
 // second property feeds the flushes operation by operation and checks that rows which already
 // show right stay right between any two operations. A third drives the editor's drawing (text
-// rows with tabs scrolled sideways and paged, menus framed over them) and checks the terminal
-// against the wanted cells and those against a redraw from scratch.
+// rows with tabs scrolled sideways and paged; menus, the filer's windows and a line-input box
+// framed over them) and checks the terminal against the wanted cells and those against a
+// redraw from scratch.
 #include "console/state.h"
 #include "console/vscreen.h"
 
@@ -15,6 +16,7 @@
 #include <vterm.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -25,12 +27,16 @@
 #include "config/options.h"
 #include "config/settings.h"
 #include "console/console.h"
+#include "console/keyinput.h"
 #include "console/output.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "filer/window.h"
 #include "frame/editor_state.h"
+#include "input/keymap.h"
+#include "input/lineinput.h"
 #include "input/menu.h"
+#include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
 #include "unicode/width.h"
@@ -43,12 +49,15 @@ std::string prevFlush; // the bytes of the flush before it
 // Called between the operations of a flush (before every escape and control byte) while the
 // bytes are fed operation by operation; null feeds each flush whole.
 std::function<void()> betweenOperations;
+// Called after each flush has reached the terminal; null calls nothing.
+std::function<void()> afterFlush;
 
 void feed(const char* bytes, size_t n) {
     prevFlush = lastFlush;
     lastFlush.assign(bytes, n);
     if (!betweenOperations) {
         vterm_input_write(term, bytes, n);
+        if (afterFlush) afterFlush();
         return;
     }
     // The bytes from one escape or control byte to the next go in one piece: libvterm read
@@ -150,6 +159,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
     }
     void TearDown() override {
         betweenOperations = nullptr;
+        afterFlush = nullptr;
         setOutputSink(nullptr);
         vterm_free(term);
         term = nullptr;
@@ -501,6 +511,9 @@ class RedrawProperty : public FlushProperty {
         layout.reset();
         initPanes();
         createStandingPanes();
+        installKeyMaps();
+        resetKeyInput();
+        setConsoleEventSource(consoleRead, nothingPending);
         editor.curSlot = 0;
         EditSlot& s = cur();
         strcpy(s.fileName, "/tmp/redraw-property.txt");
@@ -519,6 +532,9 @@ class RedrawProperty : public FlushProperty {
         for (FilerWindow& w : filerState.windows)
             removePane(&w.list.pane);
         filerState.reset();
+        setConsoleEventSource(nullptr, nullptr);
+        resetKeyInput();
+        boxKeys().clear();
         freeLines();
         cur().fileName[0] = 0;
         resetEditorState();
@@ -568,6 +584,66 @@ class RedrawProperty : public FlushProperty {
         filerShown = true;
     }
 
+    // The keys the line-input box reads; Escape once they run out.
+    static std::deque<plat::ConsoleEvent>& boxKeys() {
+        static std::deque<plat::ConsoleEvent> k;
+        return k;
+    }
+    static int consoleRead(plat::ConsoleEvent* out, int) {
+        out[0] = plat::ConsoleEvent{};
+        out[0].ch = 27;
+        if (!boxKeys().empty()) {
+            out[0] = boxKeys().front();
+            boxKeys().pop_front();
+        }
+        return 1;
+    }
+    static bool nothingPending() { return false; }
+
+    // A line-input box opened under the cursor with a text holding tabs, its field edited and
+    // moved through sideways (every flush checked on the terminal), then closed with Escape.
+    void inputBox() {
+        auto key = [](char32_t ch) {
+            plat::ConsoleEvent e;
+            e.ch = ch;
+            boxKeys().push_back(e);
+        };
+        for (int n = 3 + pick(12); n > 0; n--) {
+            int k = pick(10);
+            if (k < 4) {
+                key(k < 2 ? 19 : 4); // ^S left, ^D right
+            } else if (k < 5) {
+                key(8); // backspace
+            } else {
+                const std::string piece = randomText();
+                for (size_t i = 0; i < piece.size();) {
+                    char32_t c = 0;
+                    int len = 1;
+                    unsigned char b = piece[i];
+                    if (b < 0x80) c = b;
+                    else {
+                        len = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                        c = b & (0x7F >> len);
+                        for (int j = 1; j < len; j++) c = c << 6 | (piece[i + j] & 0x3F);
+                    }
+                    key(c);
+                    i += len;
+                }
+            }
+        }
+        std::string text = randomLine();
+        if (text.size() > 200) text.resize(text.find('\t') < 200 ? text.find('\t') + 1 : 0);
+        std::string broken;
+        afterFlush = [&] {
+            if (broken.empty()) broken = difference();
+        };
+        lineInput(randomText().c_str(), text, 20 + pick(std::max(1, console.vs.cols - 24)),
+                  2048, InputPlain, -1);
+        afterFlush = nullptr;
+        boxKeys().clear();
+        boxBroken = broken;
+    }
+
     // A menu framed over the text somewhere, or the one shown taken away again.
     void toggleMenu() {
         if (menuShown) {
@@ -599,6 +675,8 @@ class RedrawProperty : public FlushProperty {
             toggleMenu();
         else if (op < 12)
             toggleFiler();
+        else if (op < 16)
+            inputBox();
         else
             moves[pick(int(std::size(moves)))]();
     }
@@ -650,6 +728,7 @@ class RedrawProperty : public FlushProperty {
     bool menuShown = false;
     std::vector<std::string> entries[2]; // the filer windows' entries
     bool filerShown = false;
+    std::string boxBroken; // the first difference seen while the input box was up
 };
 
 TEST_P(RedrawProperty, TerminalShowsWhatARedrawDraws) {
@@ -657,6 +736,8 @@ TEST_P(RedrawProperty, TerminalShowsWhatARedrawDraws) {
     for (int step = 0; step < 200; step++) {
         for (int n = 1 + pick(2); n > 0; n--)
             randomCommand();
+        ASSERT_EQ(boxBroken, "") << "seed " << seed << ", step " << step
+                                 << " (input box), last flush " << visible(lastFlush);
         draw();
         flushScreen();
         std::string diff = difference();
