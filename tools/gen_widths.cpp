@@ -84,7 +84,8 @@ void writeRanges(std::ostream& out) {
     for (size_t i = 0; i < above.size();) {
         char letter = above[i];
         size_t j = i;
-        while (j + 1 < above.size() && above[j + 1] == letter) j++;
+        while (j + 1 < above.size() && above[j + 1] == letter)
+            j++;
         if (letter == 'N' || letter == 'A' || letter == 'H') {
             char row[64];
             std::snprintf(row, sizeof row, "    {0x%04X, 0x%04X, '%c'},\n",

@@ -459,7 +459,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlushProperty,
                                            std::make_tuple(80, 25, 3u),
                                            std::make_tuple(33, 10, 4u)));
 
-
 // A kana with a joined voiced mark (NFD on) written over the start of a row that shows right:
 // libvterm blanks the two cells behind the kana, so the flush sends them again.
 class VoicedMarkOverARow : public FlushProperty {};
@@ -469,9 +468,9 @@ TEST_P(VoicedMarkOverARow, CellsBehindTheKanaStayAsTheyWere) {
         const char* before; // the row as the terminal shows it
         const char* kana;   // written at column 0
     } rows[] = {
-        {"xyab  cd", "\xE3\x81\x8B\xE3\x82\x99"},     // が, wide
-        {"xab   cd", "\xEF\xBD\xB6\xE3\x82\x99"},     // ｶ + U+3099, narrow
-        {"xyzw", "\xE3\x81\xAF\xE3\x82\x9A"},         // ぱ before the row's blank tail
+        {"xyab  cd", "\xE3\x81\x8B\xE3\x82\x99"}, // が, wide
+        {"xab   cd", "\xEF\xBD\xB6\xE3\x82\x99"}, // ｶ + U+3099, narrow
+        {"xyzw", "\xE3\x81\xAF\xE3\x82\x9A"},     // ぱ before the row's blank tail
     };
     for (const Row& r : rows) {
         clearScreen();
@@ -519,7 +518,8 @@ class RedrawProperty : public FlushProperty {
         strcpy(s.fileName, "/tmp/redraw-property.txt");
         s.tabStop = 2 + pick(7);
         lines.clear();
-        for (int n = 20 + pick(30); n > 0; n--) lines.push_back(randomLine());
+        for (int n = 20 + pick(30); n > 0; n--)
+            lines.push_back(randomLine());
         at = 0;
         appendLines(deliver, this);
         s.curLine = s.cursorRow = 1;
@@ -574,10 +574,14 @@ class RedrawProperty : public FlushProperty {
             list.footer = randomText();
             list.inactive = i;
             entries[i].clear();
-            for (int k = pick(console.vs.rows); k > 0; k--) entries[i].push_back(randomText());
-            fillList(list, int(entries[i].size()), [](int k, MenuItem& item, void* d) {
-                item.text = (*static_cast<std::vector<std::string>*>(d))[k];
-            }, &entries[i]);
+            for (int k = pick(console.vs.rows); k > 0; k--)
+                entries[i].push_back(randomText());
+            fillList(
+                list, int(entries[i].size()),
+                [](int k, MenuItem& item, void* d) {
+                    item.text = (*static_cast<std::vector<std::string>*>(d))[k];
+                },
+                &entries[i]);
             registerPane(&list.pane);
         }
         layoutFilerWindows();
@@ -620,11 +624,13 @@ class RedrawProperty : public FlushProperty {
                     char32_t c = 0;
                     int len = 1;
                     unsigned char b = piece[i];
-                    if (b < 0x80) c = b;
+                    if (b < 0x80)
+                        c = b;
                     else {
                         len = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
                         c = b & (0x7F >> len);
-                        for (int j = 1; j < len; j++) c = c << 6 | (piece[i + j] & 0x3F);
+                        for (int j = 1; j < len; j++)
+                            c = c << 6 | (piece[i + j] & 0x3F);
                     }
                     key(c);
                     i += len;
@@ -637,8 +643,8 @@ class RedrawProperty : public FlushProperty {
         afterFlush = [&] {
             if (broken.empty()) broken = difference();
         };
-        lineInput(randomText().c_str(), text, 20 + pick(std::max(1, console.vs.cols - 24)),
-                  2048, InputPlain, -1);
+        lineInput(randomText().c_str(), text, 20 + pick(std::max(1, console.vs.cols - 24)), 2048,
+                  InputPlain, -1);
         afterFlush = nullptr;
         boxKeys().clear();
         boxBroken = broken;
@@ -658,17 +664,21 @@ class RedrawProperty : public FlushProperty {
         menu.pane.x = pick(console.vs.cols / 2);
         menu.pane.y = 1 + pick(console.vs.rows / 2);
         items.clear();
-        for (int n = 1 + pick(4); n > 0; n--) items.push_back(randomText());
-        fillList(menu, int(items.size()), [](int i, MenuItem& item, void* d) {
-            item.text = (*static_cast<std::vector<std::string>*>(d))[i];
-        }, &items);
+        for (int n = 1 + pick(4); n > 0; n--)
+            items.push_back(randomText());
+        fillList(
+            menu, int(items.size()),
+            [](int i, MenuItem& item, void* d) {
+                item.text = (*static_cast<std::vector<std::string>*>(d))[i];
+            },
+            &items);
         menuShown = true;
     }
 
     void randomCommand() {
         static void (*const moves[])() = {
-            op_cursor_left,  op_cursor_left,  op_cursor_right, op_cursor_right, op_cursor_right,
-            op_cursor_up,    op_cursor_down,  op_cursor_down,  op_cursor_pdown, op_cursor_pup,
+            op_cursor_left,  op_cursor_left,   op_cursor_right,  op_cursor_right, op_cursor_right,
+            op_cursor_up,    op_cursor_down,   op_cursor_down,   op_cursor_pdown, op_cursor_pup,
             op_cursor_sleft, op_cursor_sright, op_cursor_tknext, op_cursor_tkprev};
         int op = pick(100);
         if (op < 8)
