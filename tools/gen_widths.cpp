@@ -1,6 +1,8 @@
 // Build-time generator of the width tables: reads the Unicode East_Asian_Width data file and
 // writes a C++ source defining widthClassLow (U+0080-U+04FF) and widthClassHigh
-// (U+2000-U+2BEF), one class letter per code point.
+// (U+2000-U+2BEF), one class letter per code point, and widthRangesAbove: the runs of code
+// points from U+2BF0 up that are narrow, half-width or ambiguous (everything else there is
+// wide or unassigned, and counts as wide).
 //
 //   gen_widths EastAsianWidth.txt width_tables.cpp
 //
@@ -21,7 +23,10 @@ constexpr unsigned LowFirst = 0x0080, LowLast = 0x04FF;
 constexpr unsigned HighFirst = 0x2000, HighLast = 0x2BEF;
 constexpr unsigned CutFirst = 0x2B96; // from here to HighLast: no class
 
+constexpr unsigned AboveFirst = HighLast + 1, AboveLast = 0x10FFFF;
+
 std::string low(LowLast - LowFirst + 1, '-');
+std::string above(AboveLast - AboveFirst + 1, '-');
 std::string high(HighLast - HighFirst + 1, '-');
 
 std::string trim(const std::string& s) {
@@ -57,6 +62,7 @@ void assign(unsigned first, unsigned last, char letter) {
     for (unsigned c = first; c <= last; c++) {
         if (c >= LowFirst && c <= LowLast) low[c - LowFirst] = letter;
         if (c >= HighFirst && c < CutFirst) high[c - HighFirst] = letter;
+        if (c >= AboveFirst) above[c - AboveFirst] = letter;
     }
 }
 
@@ -69,6 +75,27 @@ void writeTable(std::ostream& out, const char* name, const char* count, const st
         out << "    \"" << t.substr(i, 64) << "\"  // " << label << "\n";
     }
     out << "    ;\n";
+}
+
+// The runs of N, A and H above the high table, as {first, last, letter}.
+void writeRanges(std::ostream& out) {
+    out << "const WidthRange widthRangesAbove[] = {\n";
+    int count = 0;
+    for (size_t i = 0; i < above.size();) {
+        char letter = above[i];
+        size_t j = i;
+        while (j + 1 < above.size() && above[j + 1] == letter)
+            j++;
+        if (letter == 'N' || letter == 'A' || letter == 'H') {
+            char row[64];
+            std::snprintf(row, sizeof row, "    {0x%04X, 0x%04X, '%c'},\n",
+                          unsigned(AboveFirst + i), unsigned(AboveFirst + j), letter);
+            out << row;
+            count++;
+        }
+        i = j + 1;
+    }
+    out << "};\nconst int widthRangesAboveCount = " << count << ";\n";
 }
 
 } // namespace
@@ -121,6 +148,8 @@ int main(int argc, char** argv) {
     writeTable(out, "widthClassLow", "WidthLowCount", low, LowFirst);
     out << "\n";
     writeTable(out, "widthClassHigh", "WidthHighCount", high, HighFirst);
+    out << "\n";
+    writeRanges(out);
     out.close();
     if (!out) {
         std::cerr << "gen_widths: cannot write " << argv[2] << "\n";

@@ -431,6 +431,11 @@ static bool unitDiffers(const RowCells& w, const RowCells& c, int col, int width
     return false;
 }
 
+// The combining voiced and semi-voiced sound marks U+3099 and U+309A, packed.
+static bool isSoundMark(uint32_t mark) {
+    return mark == 0xE38299 || mark == 0xE3829A;
+}
+
 // Sends the wanted unit at col (a cell, or both halves of a wide character) from where the
 // cursor is and records it as shown; returns its width.
 static int writeUnit(std::string& out, Pen& pen, const RowCells& w, RowCells& c, int col,
@@ -449,6 +454,12 @@ static int writeUnit(std::string& out, Pen& pen, const RowCells& w, RowCells& c,
     // of its base), so after one the column is not trusted.
     bool marked = w.ch[col] != CellPlaceholder && w.mark[col];
     pen.col = col + width < cols && !marked ? col + width : -1;
+    // libvterm (the terminal of vim and neovim) counts a voiced sound mark two columns of its
+    // own: it blanks the two cells behind the base's width as the right half of the base. They
+    // are sent again, which mends them there and changes nothing elsewhere.
+    if (marked && isSoundMark(w.mark[col]))
+        for (int i = col + width; i < col + width + 2 && i < cols; i++)
+            c.ch[i] = CellStale;
     return width;
 }
 

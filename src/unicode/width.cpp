@@ -115,9 +115,19 @@ char widthClass(char32_t c) {
     if (c <= WidthLowLast) return widthClassLow[c - WidthLowFirst];
     if (c < WidthHighFirst) return WidthNeutral;
     if (c <= WidthHighLast) return widthClassHigh[c - WidthHighFirst];
-    if ((c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0xFFFFD) ||
-        (c >= 0x100000 && c <= 0x10FFFD))
-        return WidthAmbiguous;
+    // Terminals draw the narrow and ambiguous characters up here (U+FFFD, the half-width
+    // forms, the mathematical letters) as the data says, not two columns wide.
+    int lo = 0, hi = widthRangesAboveCount - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        const WidthRange& r = widthRangesAbove[mid];
+        if (c < r.first)
+            hi = mid - 1;
+        else if (c > r.last)
+            lo = mid + 1;
+        else
+            return r.letter;
+    }
     return WidthNone;
 }
 

@@ -464,10 +464,11 @@ TEST_F(VScreen, AbsorbedMarkGoesOutWithItsBase) {
     clearToEnd(0);
     EXPECT_EQ(console.vs.writeCol, 3);
     EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x99\x1b[;3Hx\x1b[K\r");
-    // Changing only the mark sends the cell again.
+    // Changing only the mark sends the cell again, and the two cells behind it, which
+    // libvterm blanks behind a voiced mark.
     setWritePos(0, 0);
     putText((std::string("\xE3\x81\x8B") + "\xE3\x82\x9A" + "x").c_str());
-    EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x9A\r");
+    EXPECT_EQ(flush(), "\xE3\x81\x8B\xE3\x82\x9A\x1b[;3Hx\x1b[K\r");
 }
 
 TEST_F(VScreen, InvalidatedCellsAreSentAgain) {

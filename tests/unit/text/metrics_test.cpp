@@ -186,7 +186,7 @@ TEST_F(Metrics, ClusterWidths) {
         {"\xEF\xBD\xB1", 0, 1}, // ｱ
         {"\xEF\xBD\xA1", 0, 1},
         {"\xEF\xBE\x9F", 0, 1},
-        {"\xEF\xBE\xA0", 0, 2}, // U+FFA0: no class past U+2BEF
+        {"\xEF\xBE\xA0", 0, 1}, // U+FFA0: half-width, as terminals draw it
         {"\xEF\xBC\xA1", 0, 2},
         {"\xE3\x81\x82", 7, 2},
         {"", 0, 0},

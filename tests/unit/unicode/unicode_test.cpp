@@ -165,11 +165,22 @@ TEST(Width, ClusterBoundariesAndWidths) {
         {"\xE2\x94\x80", rules(1, true, 8, true), 3, 1},                 // ... narrow box drawing
         {"\xEF\xBD\xB1", rules(1), 3, 1},                                // ｱ half-width kana
         {"\xE3\x81\x82", rules(), 3, 2},                                 // あ
-        {"\xC2\x85", rules(), 2, 1},                                     // C1 control: "?"
-        {"\xE3\x81", rules(), 2, 1},                                     // cut at the end: "?"
-        {"\x80", rules(), 1, 1},                                         // stray byte
-        {"\xC0\x80", rules(), 2, 2},                                     // NUL mark: "^@"
-        {"\xC0\xC0", rules(), 2, 2},                                     // raw-byte mark: "??"
+        // Above U+2BEF the classes of the data: narrow, half-width and ambiguous characters
+        // are not two columns wide there, as terminals draw them.
+        {"\xEF\xBF\xBD", rules(0), 3, 1},     // U+FFFD ambiguous
+        {"\xEF\xBF\xBD", rules(1), 3, 2},     // ... wide
+        {"\xEF\xBE\xA1", rules(1), 3, 1},     // U+FFA1 half-width
+        {"\xF0\x9D\x90\x80", rules(1), 4, 1}, // U+1D400 narrow
+        {"\xF0\x9F\x84\x80", rules(0), 4, 1}, // U+1F100 ambiguous
+        {"\xEE\x80\x80", rules(0), 3, 1},     // U+E000 private use
+        {"\xF0\x9F\x98\x80", rules(0), 4, 2}, // 😀 wide
+        {"\xF0\xB0\x80\x80", rules(0), 4, 2}, // U+30000 ideograph
+        {"\xF3\xB0\x80\x80", rules(1), 4, 2}, // U+F0000 private use
+        {"\xC2\x85", rules(), 2, 1},          // C1 control: "?"
+        {"\xE3\x81", rules(), 2, 1},          // cut at the end: "?"
+        {"\x80", rules(), 1, 1},              // stray byte
+        {"\xC0\x80", rules(), 2, 2},          // NUL mark: "^@"
+        {"\xC0\xC0", rules(), 2, 2},          // raw-byte mark: "??"
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << "row " << (&r - rows));
