@@ -772,7 +772,8 @@ void runOnWindow(FileOperation& op, const std::string& destDir) {
         if (marked) placeListCursor(w.list, i);
         inputRow = cursorRow(w) + 2;
         int r = walkEntry(op, w.path, names[k], destDir);
-        if (marked) toggleMark(w, i);
+        // An entry the run was stopped in or before keeps its mark, ready to be run again.
+        if (marked && !op.stopped) toggleMark(w, i);
         if (r != 0) break;
     }
     if (marked) placeListCursor(w.list, noted);
