@@ -406,21 +406,26 @@ int visitEntry(FileOperation& op, const std::string& srcDir, const std::string& 
 }
 
 // Counts names (entries of dir, ending in '/') and everything below them into op.total; a
-// directory the move renames whole counts as one. False when the checkpoint stopped the count.
+// directory the move renames whole counts as one. kinds, when given, tells the directories
+// among names as the listing saw them, which spares a status call for every file. False when
+// the checkpoint stopped the count.
 bool countEntries(FileOperation& op, const std::string& dir, const std::vector<std::string>& names,
-                  uint64_t destDevice) {
-    for (const std::string& n : names) {
+                  const std::vector<int8_t>* kinds, uint64_t destDevice) {
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string& n = names[i];
         if (n == "." || n == "..") continue;
         if (stopNow(op)) return false;
         op.total++;
+        if (kinds && i < kinds->size() && (*kinds)[i] == 0) continue;
         std::string path = dir + n + "/";
         plat::FsNode node;
         if (path.size() >= PathLimit || !plat::fsNodeStat(withoutSlash(path).c_str(), node, false) ||
             !node.isDir || (op.kind == FileOpKind::Move && node.device == destDevice))
             continue;
         std::vector<std::string> inside;
-        plat::fsListDir(path.c_str(), inside);
-        if (!countEntries(op, path, inside, destDevice)) return false;
+        std::vector<int8_t> insideKinds;
+        plat::fsListDir(path.c_str(), inside, &insideKinds);
+        if (!countEntries(op, path, inside, &insideKinds, destDevice)) return false;
     }
     return true;
 }
@@ -483,7 +488,7 @@ bool countFileOperation(FileOperation& op, const std::string& srcDir,
     uint64_t destDevice = plat::fsNodeStat(destDir.c_str(), dest, true) ? dest.device : ~0ull;
     op.counting = true;
     op.total = 0;
-    bool whole = countEntries(op, srcDir, names, destDevice);
+    bool whole = countEntries(op, srcDir, names, nullptr, destDevice);
     op.counting = false;
     return whole;
 }

@@ -131,8 +131,11 @@ bool fsStat(const char* path, FileStat& st);
 // Access tests of the C runtime: mode 0 exists, 2 writable, 4 readable.
 bool fsAccess(const char* path, int mode);
 // Lists a directory's entry names (without "." but with ".."), in the order the system gives.
-// False when the directory cannot be listed.
-bool fsListDir(const char* dir, std::vector<std::string>& names);
+// False when the directory cannot be listed. With kinds, kinds[i] says what the listing itself
+// tells of names[i], without a status call: 1 a directory (not a link to one), 0 anything
+// else, -1 not told (ask fsNodeStat).
+bool fsListDir(const char* dir, std::vector<std::string>& names,
+               std::vector<int8_t>* kinds = nullptr);
 bool fsMakeDir(const char* path);
 bool fsRemoveDir(const char* path);
 bool fsRemove(const char* path);
