@@ -227,7 +227,8 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
             plat::FsNode d;
             bool known = plat::fsNodeStat(dest.c_str(), d, false);
             destExists = known;
-            if (known && identityOf(d) == identityOf(node)) return notice(msg(MsgSameFile), true) ? 0 : 1;
+            if (known && identityOf(d) == identityOf(node))
+                return notice(msg(MsgSameFile), true) ? 0 : 1;
             if (known && isOpenFile(op, d)) return noticePath(MsgOpenInEditor, dest) ? 0 : 1;
             if (known) {
                 if (op.collisionChoice == 0) {
@@ -419,8 +420,9 @@ bool countEntries(FileOperation& op, const std::string& dir, const std::vector<s
         if (kinds && i < kinds->size() && (*kinds)[i] == 0) continue;
         std::string path = dir + n + "/";
         plat::FsNode node;
-        if (path.size() >= PathLimit || !plat::fsNodeStat(withoutSlash(path).c_str(), node, false) ||
-            !node.isDir || (op.kind == FileOpKind::Move && node.device == destDevice))
+        if (path.size() >= PathLimit ||
+            !plat::fsNodeStat(withoutSlash(path).c_str(), node, false) || !node.isDir ||
+            (op.kind == FileOpKind::Move && node.device == destDevice))
             continue;
         std::vector<std::string> inside;
         std::vector<int8_t> insideKinds;
@@ -814,7 +816,7 @@ void runCommand(FileOpKind kind, int width) {
 
 } // namespace
 
-const FileOpPrompts filerFileOpPrompts = {askCollision, askReadOnly, askError,  askNewName,
+const FileOpPrompts filerFileOpPrompts = {askCollision, askReadOnly,  askError,  askNewName,
                                           showNotice,   showProgress, checkpoint};
 
 void filerCopy(int width) {

@@ -42,14 +42,14 @@ enum class FileOpKind { Copy, Move, Delete };
 // One run of copy, move or delete.
 struct FileOperation {
     FileOpKind kind = FileOpKind::Copy; // which of the three operations runs
-    int collisionChoice = 0; // 0 not asked yet; 1 overwrite all, 2 when newer, 3 skip, 4 rename
-    int readOnlyChoice = 0;  // 0 ask each time; 2 process all further, 1 process none
-    int processed = 0;       // files copied, moved or deleted and directories made or removed
-    int specialSkipped = 0;  // FIFOs, devices and sockets left alone (only a copy skips them,
-                             // and a move that has to copy)
-    int total = 0;           // entries the run is to visit, counted before it (0: not counted)
-    int visited = 0;         // entries visited so far, done or not
-    bool counting = false;   // the count before the run is under way
+    int collisionChoice = 0;   // 0 not asked yet; 1 overwrite all, 2 when newer, 3 skip, 4 rename
+    int readOnlyChoice = 0;    // 0 ask each time; 2 process all further, 1 process none
+    int processed = 0;         // files copied, moved or deleted and directories made or removed
+    int specialSkipped = 0;    // FIFOs, devices and sockets left alone (only a copy skips them,
+                               // and a move that has to copy)
+    int total = 0;             // entries the run is to visit, counted before it (0: not counted)
+    int visited = 0;           // entries visited so far, done or not
+    bool counting = false;     // the count before the run is under way
     int64_t fileBytesDone = 0; // of the file being copied: bytes behind the copy
     int64_t fileBytes = 0;     // and its size; 0 when no file is being copied
     bool stopped = false;      // a checkpoint stopped the run (the user, or the program's end)

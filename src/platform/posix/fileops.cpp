@@ -192,9 +192,8 @@ bool fsCopyFileSafely(const char* from, const char* to, const CopyWatch* watch) 
     CopyJob job;
     job.in = in, job.out = out, job.src = from, job.to = to, job.size = sb.st_size;
     job.watch = watch;
-    bool ok = copyContent(job) &&
-              ::fchmod(out, sb.st_mode & 07777) == 0 && ::futimens(out, times) == 0 &&
-              !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
+    bool ok = copyContent(job) && ::fchmod(out, sb.st_mode & 07777) == 0 &&
+              ::futimens(out, times) == 0 && !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
     int e = ok ? 0 : errno;
     if (faultHit(FaultOp::Close, to)) {
         if (ok) ok = false, e = errno;

@@ -551,7 +551,7 @@ TEST_F(FileOpsTest, ASparseFiveGibibyteFileCopiesWholeAndStaysSparse) {
     EXPECT_NE(sumB, 0u);
 }
 
-// ---- Special files -----------------------------------------------------------------------------
+// ---- Special files ---------------------------------------------------------------------------
 
 // FIFOs and sockets are skipped by a copy without a question or a notice (a FIFO would block
 // the copy), and counted for the result message; a move that has to copy leaves them in place.
@@ -589,7 +589,7 @@ TEST_F(FileOpsTest, SpecialFilesAreSkippedWithoutAQuestionAndCounted) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(root / "src/d/fifo")));
 }
 
-// ---- Stopping ------------------------------------------------------------------------------------
+// ---- Stopping --------------------------------------------------------------------------------
 
 // Escape at any question or notice ends the whole operation (1), not only that entry: the
 // entries after it are left alone.
@@ -648,7 +648,8 @@ TEST_F(FileOpsTest, ACheckpointStopsARunBetweenFiles) {
             writeFile(root / "src/tree" / n, n);
         // Move across file systems, so that it walks file by file.
         if (kind == FileOpKind::Move) {
-            ASSERT_TRUE(plat::setFaultPlan("rename@tree:1:EXDEV,rename@a:1:EXDEV,rename@b:1:EXDEV"));
+            ASSERT_TRUE(
+                plat::setFaultPlan("rename@tree:1:EXDEV,rename@a:1:EXDEV,rename@b:1:EXDEV"));
         }
         checkpoints = 0;
         stopAtCheckpoint = 4; // tree, a, b, then stop before c
@@ -703,8 +704,10 @@ TEST_F(FileOpsTest, ACheckpointStopsABigFileBetweenChunksLeavingNoTemporaryFile)
             EXPECT_EQ(seenAtCheckpoint[1].fileBytesDone, 1 << 20);
             EXPECT_EQ(seenAtCheckpoint[1].fileBytes, 3 << 20);
             EXPECT_EQ(progressText(seenAtCheckpoint[1]),
-                      std::string(move ? "Moving" : "Copying") + " 0 / 0 file(s)  this file 33%  Esc stops");
-            EXPECT_EQ(resultText(op), move ? "Stopped: 0 file(s) moved." : "Stopped: 0 file(s) copied.");
+                      std::string(move ? "Moving" : "Copying") +
+                          " 0 / 0 file(s)  this file 33%  Esc stops");
+            EXPECT_EQ(resultText(op),
+                      move ? "Stopped: 0 file(s) moved." : "Stopped: 0 file(s) copied.");
         }
     }
 }
@@ -746,7 +749,7 @@ TEST_F(FileOpsTest, TheCountBeforeARunMatchesWhatTheRunVisits) {
     EXPECT_TRUE(fs::exists(root / "src/tree/a"));
 }
 
-// ---- Messages ------------------------------------------------------------------------------------
+// ---- Messages --------------------------------------------------------------------------------
 
 // A path too long for the message line loses its middle, never a part of a character, and
 // the reason after it stays whole.
@@ -765,7 +768,8 @@ TEST_F(FileOpsTest, APathInAMessageIsShortenedInTheMiddleToKeepTheReason) {
         {"日本語のとても長いパス名前.txt", 17, "日本...ス名前.txt"},
         // A control counts as its visible "^A" (two columns) and is kept or dropped whole.
         {"ab" + std::string(1, '\x01') + "cdefghijklmnop", 12, "ab...jklmnop"},
-        {"a" + std::string(1, '\x01') + "bcdefghijklmnop", 12, "a" + std::string(1, '\x01') + "...klmnop"},
+        {"a" + std::string(1, '\x01') + "bcdefghijklmnop", 12,
+         "a" + std::string(1, '\x01') + "...klmnop"},
         {"abcdef", 3, "..."},
         {"abcdef", 2, ".."},
     };
