@@ -2,13 +2,20 @@
 // each entry's own status (a symbolic link is handled as the link), lists directories whole
 // (masks and HideExt only shape what the windows show), and sorts them as the window would.
 // A copy goes through a temporary file beside its destination and replaces it only when whole,
-// so a failure at any step leaves the source and the old destination as they were.
+// so a failure at any step leaves the source and the old destination as they were. A run
+// counts its entries first, then hands a checkpoint before every entry and between the chunks
+// of a big file, which shows the progress and may stop the run: on Escape or ^C, or when the
+// program is to end (the terminal hung up), so that the ending is not kept waiting. FIFOs,
+// devices and sockets are not copied; the result message counts them.
 #include "filer/fileops.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "config/paths.h"
+#include "config/settings.h"
+#include "console/keyinput.h"
 #include "console/output.h"
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -20,8 +27,10 @@
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
+#include "input/readcommand.h"
 #include "platform/platform.h"
 #include "text/lines.h"
+#include "text/metrics.h"
 
 namespace {
 
@@ -83,26 +92,51 @@ bool holdsOpenFile(const plat::FsNode& dir) {
     return false;
 }
 
-void notice(const std::string& text, bool wait) {
-    if (filerState.opPrompts.notice) filerState.opPrompts.notice(text, wait);
+// The message line's width, which messages naming a path are fitted to.
+int messageColumns() {
+    return std::max(console.screenCols - 1, 1);
+}
+
+// Shows a message; with wait, false when the key that dismissed it stops the operation.
+bool notice(const std::string& text, bool wait) {
+    return !filerState.opPrompts.notice || filerState.opPrompts.notice(text, wait) || !wait;
+}
+
+// A notice naming a path, fitted to the message line; false when it stops the operation.
+bool noticePath(MsgId id, const std::string& path) {
+    return notice(pathMessage(id, path, "", messageColumns()), true);
 }
 
 // After a failed action: the message of what failed, then the error question.
 // 0 abort, 1 retry, 2 continue.
 int askAfterFailure(MsgId what, const std::string& path) {
-    notice(formatMsg(what, path.c_str(), lastErrorText().c_str()), false);
+    notice(pathMessage(what, path, lastErrorText(), messageColumns()), false);
     int a = filerState.opPrompts.error ? filerState.opPrompts.error() : 0;
     return a < 0 || a > 2 ? 0 : a;
 }
 
-// The read-only question under the operation's standing choice: true to go ahead.
-bool processReadOnly(FileOperation& op) {
-    if (op.readOnlyChoice == 2) return true;
-    if (op.readOnlyChoice == 1) return false;
+// The read-only question under the operation's standing choice: 1 go ahead, 0 leave the entry,
+// -1 stop the operation (Escape).
+int processReadOnly(FileOperation& op) {
+    if (op.readOnlyChoice == 2) return 1;
+    if (op.readOnlyChoice == 1) return 0;
     int a = filerState.opPrompts.readOnly ? filerState.opPrompts.readOnly() : 1;
+    if (a < 0 || a > 3) return -1;
     if (a == 2) op.readOnlyChoice = 2;
     if (a == 3) op.readOnlyChoice = 1;
-    return a == 0 || a == 2;
+    return a == 0 || a == 2 ? 1 : 0;
+}
+
+// The checkpoint of the run: true (and op.stopped) when it is to stop.
+bool stopNow(FileOperation& op) {
+    if (!op.stopped && filerState.opPrompts.checkpoint && filerState.opPrompts.checkpoint(op))
+        op.stopped = true;
+    return op.stopped;
+}
+
+// A FIFO, a device or a socket: something a copy would wait on or read for ever.
+bool isSpecial(const plat::FsNode& n) {
+    return !n.isRegular && !n.isLink && !n.isDir;
 }
 
 // Read-only as the user sees it: no write permission for anyone (a link has none of its own).
@@ -112,18 +146,39 @@ bool writable(const plat::FsNode& n) {
 
 // ---- Actions ---------------------------------------------------------------------------------
 
-// Copies one file or link. 0 done, -1 failed.
+// Between the chunks of a big file: the bytes done go into the operation, then its checkpoint.
+bool chunkDone(int64_t bytesDone, int64_t size, void* context) {
+    FileOperation& op = *static_cast<FileOperation*>(context);
+    op.fileBytesDone = bytesDone;
+    op.fileBytes = size;
+    return !stopNow(op);
+}
+
+// Copies a file or link to dest, the checkpoint heard between the chunks of a big file.
+// 0 done, -1 failed, 1 stopped (nothing left of the copy).
+int copyEntry(FileOperation& op, const std::string& src, const plat::FsNode& node,
+              const std::string& dest) {
+    if (node.isLink) return plat::fsCopyLink(src.c_str(), dest.c_str()) ? 0 : -1;
+    plat::CopyWatch watch;
+    watch.chunkDone = chunkDone;
+    watch.context = &op;
+    bool ok = plat::fsCopyFileSafely(src.c_str(), dest.c_str(), &watch);
+    op.fileBytesDone = op.fileBytes = 0;
+    if (ok) return 0;
+    return plat::fsErrorIsCancelled(plat::fsLastError()) ? 1 : -1;
+}
+
+// Copies one file or link. 0 done, -1 failed, 1 stopped.
 int copyFile(FileOperation& op, const std::string& src, const plat::FsNode& node,
              const std::string& dest) {
-    bool ok = node.isLink ? plat::fsCopyLink(src.c_str(), dest.c_str())
-                          : plat::fsCopyFileSafely(src.c_str(), dest.c_str());
-    if (!ok) return -1;
-    op.processed++;
-    return 0;
+    int r = copyEntry(op, src, node, dest);
+    if (r == 0) op.processed++;
+    return r;
 }
 
 // Moves one file or link: a rename, or across file systems a whole, flushed copy (with the
-// mode bits and times) and only then the removal of the source.
+// mode bits and times) and only then the removal of the source; a special file is then left
+// where it is. 0 done or skipped, -1 failed, 1 stopped.
 int moveFile(FileOperation& op, const std::string& src, const plat::FsNode& node,
              const std::string& dest, bool replace) {
     if (plat::fsMoveEntry(src.c_str(), dest.c_str(), replace)) {
@@ -131,9 +186,13 @@ int moveFile(FileOperation& op, const std::string& src, const plat::FsNode& node
         return 0;
     }
     if (!plat::fsErrorIsCrossDevice(plat::fsLastError())) return -1;
-    bool ok = node.isLink ? plat::fsCopyLink(src.c_str(), dest.c_str())
-                          : plat::fsCopyFileSafely(src.c_str(), dest.c_str());
-    if (!ok || !plat::fsRemoveFile(src.c_str())) return -1;
+    if (isSpecial(node)) {
+        op.specialSkipped++;
+        return 0;
+    }
+    int r = copyEntry(op, src, node, dest);
+    if (r != 0) return r;
+    if (!plat::fsRemoveFile(src.c_str())) return -1;
     op.processed++;
     return 0;
 }
@@ -155,32 +214,22 @@ MsgId failureMessage(FileOpKind kind) {
 int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node,
              const std::string& destDir, const std::string& name) {
     std::string dest = destDir.empty() ? std::string() : destDir + name;
-    if (isOpenFile(op, node) && op.kind != FileOpKind::Copy) {
-        notice(formatMsg(MsgOpenInEditor, src.c_str()), true);
-        return 0;
-    }
-    if (!node.isRegular && !node.isLink && op.kind == FileOpKind::Copy) {
-        notice(formatMsg(MsgNotRegularFile, src.c_str()), true);
+    if (isOpenFile(op, node) && op.kind != FileOpKind::Copy)
+        return noticePath(MsgOpenInEditor, src) ? 0 : 1;
+    if (isSpecial(node) && op.kind == FileOpKind::Copy) {
+        op.specialSkipped++;
         return 0;
     }
     for (;;) {
         bool destExists = false;
         if (!dest.empty()) {
-            if (dest.size() >= PathLimit) {
-                notice(formatMsg(MsgPathTooLong, dest.c_str()), true);
-                return 0;
-            }
+            if (dest.size() >= PathLimit) return noticePath(MsgPathTooLong, dest) ? 0 : 1;
             plat::FsNode d;
             bool known = plat::fsNodeStat(dest.c_str(), d, false);
             destExists = known;
-            if (known && identityOf(d) == identityOf(node)) {
-                notice(msg(MsgSameFile), true);
-                return 0;
-            }
-            if (known && isOpenFile(op, d)) {
-                notice(formatMsg(MsgOpenInEditor, dest.c_str()), true);
-                return 0;
-            }
+            if (known && identityOf(d) == identityOf(node))
+                return notice(msg(MsgSameFile), true) ? 0 : 1;
+            if (known && isOpenFile(op, d)) return noticePath(MsgOpenInEditor, dest) ? 0 : 1;
             if (known) {
                 if (op.collisionChoice == 0) {
                     int c = filerState.opPrompts.collision ? filerState.opPrompts.collision() : -1;
@@ -192,13 +241,16 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
                 if (op.collisionChoice == 4) {
                     op.collisionChoice = 0;
                     std::string other = baseName(dest);
-                    if (!filerState.opPrompts.newName || !filerState.opPrompts.newName(other) ||
-                        other.empty() || other.find('/') != std::string::npos)
-                        return 0;
+                    if (!filerState.opPrompts.newName || !filerState.opPrompts.newName(other))
+                        return 1;
+                    if (other.empty() || other.find('/') != std::string::npos) return 0;
                     dest = destDir + other;
                     continue;
                 }
-                if (!writable(d) && !processReadOnly(op)) return 0;
+                if (!writable(d)) {
+                    int a = processReadOnly(op);
+                    if (a <= 0) return -a;
+                }
             }
         }
         int r;
@@ -210,7 +262,10 @@ int fileStep(FileOperation& op, const std::string& src, const plat::FsNode& node
             r = moveFile(op, src, node, dest, destExists);
             break;
         default:
-            if (!writable(node) && !processReadOnly(op)) return 0;
+            if (!writable(node)) {
+                int a = processReadOnly(op);
+                if (a <= 0) return -a;
+            }
             r = plat::fsRemoveFile(src.c_str()) ? (op.processed++, 0) : -1;
             break;
         }
@@ -319,10 +374,7 @@ int directoryStep(FileOperation& op, const std::string& src, const plat::FsNode&
                 notice(msg(MsgFileNamedLikeDir), true);
                 return -1;
             }
-            if (identityOf(d) == identityOf(node)) {
-                notice(msg(MsgSameFile), true);
-                return 0;
-            }
+            if (identityOf(d) == identityOf(node)) return notice(msg(MsgSameFile), true) ? 0 : 1;
         } else {
             int r = directoryPre(op, src, node, dest);
             if (r == -1) return -1;
@@ -335,6 +387,49 @@ int directoryStep(FileOperation& op, const std::string& src, const plat::FsNode&
         if (r != 0) return r;
     }
     return directoryPost(op, src, node, dest, made);
+}
+
+// walkEntry once the checkpoint let it go ahead.
+int visitEntry(FileOperation& op, const std::string& srcDir, const std::string& name,
+               const std::string& destDir) {
+    std::string src = srcDir + name;
+    if (src.size() + 1 >= PathLimit ||
+        (!destDir.empty() && destDir.size() + name.size() + 1 >= PathLimit))
+        return noticePath(MsgPathTooLong, src) ? 0 : 1;
+    plat::FsNode node;
+    if (!plat::fsNodeStat(src.c_str(), node, false)) {
+        int a = askAfterFailure(failureMessage(op.kind), src);
+        return a == 0 ? -1 : a == 1 ? visitEntry(op, srcDir, name, destDir) : 0;
+    }
+    if (node.isDir)
+        return directoryStep(op, src + "/", node, destDir.empty() ? "" : destDir + name + "/");
+    return fileStep(op, src, node, destDir, name);
+}
+
+// Counts names (entries of dir, ending in '/') and everything below them into op.total; a
+// directory the move renames whole counts as one. kinds, when given, tells the directories
+// among names as the listing saw them, which spares a status call for every file. False when
+// the checkpoint stopped the count.
+bool countEntries(FileOperation& op, const std::string& dir, const std::vector<std::string>& names,
+                  const std::vector<int8_t>* kinds, uint64_t destDevice) {
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string& n = names[i];
+        if (n == "." || n == "..") continue;
+        if (stopNow(op)) return false;
+        op.total++;
+        if (kinds && i < kinds->size() && (*kinds)[i] == 0) continue;
+        std::string path = dir + n + "/";
+        plat::FsNode node;
+        if (path.size() >= PathLimit ||
+            !plat::fsNodeStat(withoutSlash(path).c_str(), node, false) || !node.isDir ||
+            (op.kind == FileOpKind::Move && node.device == destDevice))
+            continue;
+        std::vector<std::string> inside;
+        std::vector<int8_t> insideKinds;
+        plat::fsListDir(path.c_str(), inside, &insideKinds);
+        if (!countEntries(op, path, inside, &insideKinds, destDevice)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -383,20 +478,103 @@ std::string checkFileOperation(const FileOperation& op, const std::string& srcDi
 int walkEntry(FileOperation& op, const std::string& srcDir, const std::string& name,
               const std::string& destDir) {
     if (name == "." || name == "..") return 0;
-    std::string src = srcDir + name;
-    if (src.size() + 1 >= PathLimit ||
-        (!destDir.empty() && destDir.size() + name.size() + 1 >= PathLimit)) {
-        notice(formatMsg(MsgPathTooLong, src.c_str()), true);
-        return 0;
+    if (stopNow(op)) return 1;
+    int r = visitEntry(op, srcDir, name, destDir);
+    op.visited++;
+    return r;
+}
+
+bool countFileOperation(FileOperation& op, const std::string& srcDir,
+                        const std::vector<std::string>& names, const std::string& destDir) {
+    plat::FsNode dest;
+    uint64_t destDevice = plat::fsNodeStat(destDir.c_str(), dest, true) ? dest.device : ~0ull;
+    op.counting = true;
+    op.total = 0;
+    bool whole = countEntries(op, srcDir, names, nullptr, destDevice);
+    op.counting = false;
+    return whole;
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+std::string shortenMiddle(const std::string& text, int cols) {
+    WidthRules rules = widthRules();
+    if (textWidth(text.c_str(), rules).n <= cols) return text;
+    const std::string dots = "...";
+    if (cols <= int(dots.size())) return dots.substr(0, size_t(std::max(cols, 0)));
+    // Each cluster's start and width, in order.
+    std::vector<std::pair<size_t, int>> clusters;
+    for (size_t at = 0; at < text.size();) {
+        int w = clusterWidth(text.c_str() + at, Columns(-1), rules).n;
+        size_t n = size_t(std::max(clusterLength(text.c_str() + at, rules).n, 1));
+        clusters.push_back({at, w});
+        at += n;
     }
-    plat::FsNode node;
-    if (!plat::fsNodeStat(src.c_str(), node, false)) {
-        int a = askAfterFailure(failureMessage(op.kind), src);
-        return a == 0 ? -1 : a == 1 ? walkEntry(op, srcDir, name, destDir) : 0;
+    int room = cols - int(dots.size());
+    int headRoom = room / 3, used = 0;
+    size_t head = 0; // clusters taken from the start
+    while (head < clusters.size() && used + clusters[head].second <= headRoom)
+        used += clusters[head++].second;
+    int tailRoom = room - used;
+    size_t tail = clusters.size(); // first cluster of the end taken
+    while (tail > head && clusters[tail - 1].second <= tailRoom)
+        tailRoom -= clusters[--tail].second;
+    size_t headBytes = head < clusters.size() ? clusters[head].first : text.size();
+    size_t tailBytes = tail < clusters.size() ? clusters[tail].first : text.size();
+    return text.substr(0, headBytes) + dots + text.substr(tailBytes);
+}
+
+std::string shortenPath(const std::string& path, int cols) {
+    WidthRules rules = widthRules();
+    if (textWidth(path.c_str(), rules).n <= cols) return path;
+    size_t slash = path.rfind('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash == std::string::npos || slash == 0) return shortenMiddle(path, cols);
+    std::string last = path.substr(slash);
+    int room = cols - 3 - textWidth(last.c_str(), rules).n;
+    if (room < 0) return shortenMiddle(path, cols);
+    std::vector<char> head(slash + 1);
+    fitText(head.data(), path.substr(0, slash).c_str(), Bytes(int(slash)), Columns(room), false,
+            rules);
+    return head.data() + std::string("...") + last;
+}
+
+std::string pathMessage(MsgId id, const std::string& path, const std::string& reason, int cols) {
+    std::string whole = formatMsg(id, path.c_str(), reason.c_str());
+    WidthRules rules = widthRules();
+    if (textWidth(whole.c_str(), rules).n <= cols) return whole;
+    int rest = textWidth(formatMsg(id, "", reason.c_str()).c_str(), rules).n;
+    std::string shortPath = shortenPath(path, std::max(cols - rest, 3));
+    return formatMsg(id, shortPath.c_str(), reason.c_str());
+}
+
+std::string progressText(const FileOperation& op) {
+    if (op.counting) return formatMsg(MsgCountingFiles, op.total) + msg(MsgEscapeStops);
+    MsgId id = op.kind == FileOpKind::Copy   ? MsgCopyingFiles
+               : op.kind == FileOpKind::Move ? MsgMovingFiles
+                                             : MsgDeletingFiles;
+    int total = std::max(op.total, op.visited);
+    std::string text = formatMsg(id, op.visited, total);
+    if (op.fileBytes > 0)
+        text += formatMsg(MsgFilePercent, int(op.fileBytesDone * 100 / op.fileBytes));
+    return text + msg(MsgEscapeStops);
+}
+
+std::string resultText(const FileOperation& op) {
+    MsgId id;
+    switch (op.kind) {
+    case FileOpKind::Copy:
+        id = op.stopped ? MsgCopyStopped : MsgFilesCopied;
+        break;
+    case FileOpKind::Move:
+        id = op.stopped ? MsgMoveStopped : MsgFilesMoved;
+        break;
+    default:
+        id = op.stopped ? MsgDeleteStopped : MsgFilesDeleted;
+        break;
     }
-    if (node.isDir)
-        return directoryStep(op, src + "/", node, destDir.empty() ? "" : destDir + name + "/");
-    return fileStep(op, src, node, destDir, name);
+    std::string text = formatMsg(id, op.processed);
+    if (op.specialSkipped > 0) text += formatMsg(MsgSpecialSkipped, op.specialSkipped);
+    return text;
 }
 
 std::string renameEntryIn(const FileOperation& op, const std::string& dir, const std::string& name,
@@ -404,15 +582,16 @@ std::string renameEntryIn(const FileOperation& op, const std::string& dir, const
     std::string from = dir + name;
     std::string to = !newText.empty() && newText[0] == '/' ? newText : dir + newText;
     to = withoutSlash(to);
-    if (to.size() >= PathLimit) return formatMsg(MsgPathTooLong, to.c_str());
+    int cols = messageColumns();
+    if (to.size() >= PathLimit) return pathMessage(MsgPathTooLong, to, "", cols);
     plat::FsNode node;
     if (!plat::fsNodeStat(from.c_str(), node, false))
-        return formatMsg(MsgRenameFailed, from.c_str(), lastErrorText().c_str());
+        return pathMessage(MsgRenameFailed, from, lastErrorText(), cols);
     if (isOpenFile(op, node) || (node.isDir && holdsOpenFile(node)))
-        return formatMsg(MsgOpenInEditor, from.c_str());
+        return pathMessage(MsgOpenInEditor, from, "", cols);
     if (!plat::fsMoveEntry(from.c_str(), to.c_str(), false)) {
         if (plat::fsErrorIsExists(plat::fsLastError())) return msg(MsgFileExists);
-        return formatMsg(MsgRenameFailed, from.c_str(), lastErrorText().c_str());
+        return pathMessage(MsgRenameFailed, from, lastErrorText(), cols);
     }
     newName = baseName(to);
     return "";
@@ -464,16 +643,55 @@ bool askNewName(std::string& name) {
     return r > 0;
 }
 
-void showNotice(const std::string& text, bool wait) {
+// A key that stops a running operation.
+bool isStopKey(int code) {
+    return code == 0x1B || code == 0x03; // Escape, ^C
+}
+
+bool showNotice(const std::string& text, bool wait) {
     showMessage(text);
-    if (wait) {
-        ringBell();
-        waitForKey();
-    }
+    if (!wait) return true;
+    ringBell();
+    return !isStopKey(readWholeKey().code);
 }
 
 void showProgress(const std::string& path) {
     showMessage(path);
+}
+
+using ProgressClock = std::chrono::steady_clock;
+ProgressClock::time_point progressLast; // when the run started or last showed its progress
+
+// Reads the keys typed meanwhile without waiting: true when one of them is Escape or ^C. Other
+// keys were meant for a screen the operation is changing and are dropped, but a window-size
+// change is kept for the filer to take after the run. Nothing is read once the program is to
+// end: that read would end it with the operation half done.
+bool stopKeyTyped() {
+    bool stop = false, resized = false;
+    plat::holdCloseSignals(); // the pending close cannot come between the test and the read
+    while (!stop && !plat::closePending() && inputPending()) {
+        if (plat::closePending()) break; // the terminal was found gone just now
+        int code = readKeyCode();
+        if (code == KeyResize) resized = true;
+        if (code == KeyPaste) {
+            std::string dropped;
+            takePastedText(dropped);
+        }
+        stop = isStopKey(code);
+    }
+    plat::releaseCloseSignals();
+    if (resized) unreadKeyCode(KeyResize); // the slot of the last code read is free
+    return stop;
+}
+
+bool checkpoint(const FileOperation& op) {
+    if (plat::closePending()) return true;
+    ProgressClock::time_point now = ProgressClock::now();
+    if (now - progressLast < std::chrono::milliseconds(filerState.progressIntervalMs)) return false;
+    progressLast = now;
+    showMessage(progressText(op));
+    flushScreen();
+    return stopKeyTyped() || plat::closePending();
 }
 
 FilerWindow& currentWindow() {
@@ -515,7 +733,8 @@ bool makeAllDirectories(const std::string& dir) {
         plat::FsNode n;
         if (plat::fsNodeStat(part.c_str(), n, true) && n.isDir) continue;
         if (!plat::fsCreateDirectory(part.c_str(), 0777)) {
-            showNotice(formatMsg(MsgMakeDirFailed, part.c_str(), lastErrorText().c_str()), true);
+            showNotice(pathMessage(MsgMakeDirFailed, part, lastErrorText(), messageColumns()),
+                       true);
             return false;
         }
     }
@@ -551,6 +770,8 @@ void runOnWindow(FileOperation& op, const std::string& destDir) {
         return;
     }
     if (!destDir.empty() && !makeAllDirectories(destDir)) return;
+    progressLast = ProgressClock::now();
+    if (!countFileOperation(op, w.path, names, destDir)) return;
     int noted = cursorIndex(w);
     bool marked = w.markedCount > 0;
     for (size_t k = 0; k < chosen.size(); k++) {
@@ -558,7 +779,8 @@ void runOnWindow(FileOperation& op, const std::string& destDir) {
         if (marked) placeListCursor(w.list, i);
         inputRow = cursorRow(w) + 2;
         int r = walkEntry(op, w.path, names[k], destDir);
-        if (marked) toggleMark(w, i);
+        // An entry the run was stopped in or before keeps its mark, ready to be run again.
+        if (marked && !op.stopped) toggleMark(w, i);
         if (r != 0) break;
     }
     if (marked) placeListCursor(w.list, noted);
@@ -582,21 +804,20 @@ void runCommand(FileOpKind kind, int width) {
         return;
     }
     runOnWindow(op, dest);
+    // The program is to end: straight back to the key read that ends it.
+    if (plat::closePending()) return;
     FilerWindow& here = currentWindow();
     FilerWindow& other = filerState.windows[1 - filerState.current];
     if (kind != FileOpKind::Delete && filerState.windowCount == 2) reload(other);
     if (kind != FileOpKind::Copy) reload(here);
     repaintAll();
-    MsgId result = kind == FileOpKind::Copy   ? MsgFilesCopied
-                   : kind == FileOpKind::Move ? MsgFilesMoved
-                                              : MsgFilesDeleted;
-    showMessage(formatMsg(result, op.processed));
+    showMessage(resultText(op));
 }
 
 } // namespace
 
-const FileOpPrompts filerFileOpPrompts = {askCollision, askReadOnly, askError,
-                                          askNewName,   showNotice,  showProgress};
+const FileOpPrompts filerFileOpPrompts = {askCollision, askReadOnly,  askError,  askNewName,
+                                          showNotice,   showProgress, checkpoint};
 
 void filerCopy(int width) {
     runCommand(FileOpKind::Copy, width);
@@ -643,7 +864,7 @@ bool filerMakeDirectory(int width) {
     std::string path = withoutSlash(text[0] == '/' ? text : w.path + text);
     if (path.size() >= PathLimit) return false;
     if (!plat::fsCreateDirectory(path.c_str(), 0777)) {
-        showNotice(formatMsg(MsgMakeDirFailed, path.c_str(), lastErrorText().c_str()), true);
+        showNotice(pathMessage(MsgMakeDirFailed, path, lastErrorText(), messageColumns()), true);
         return false;
     }
     rememberCursor(w.path, baseName(path));

@@ -34,6 +34,8 @@ struct FilerState {
     int sortOrder = SortNone; // a SortOrderValue: the order both windows list their entries in
     FileOpPrompts opPrompts = filerFileOpPrompts; // the file operations' questions (tests
                                                   // answer them through their own)
+    int progressIntervalMs = 200; // how often a running copy, move or delete shows its progress
+                                  // and looks for Escape
 
     // Back to the state before the filer first ran (tests start from here).
     void reset() { *this = FilerState{}; }

@@ -3,11 +3,13 @@
 #include "platform/faults.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -31,6 +33,7 @@ struct FaultRule {
     long nth = 1;               // the call (1-based) that fails
     bool onward = false;        // every call after the nth fails too
     int error = EIO;            // errno of the failure
+    long delayMs = -1;          // at or above 0: the call waits this long and does not fail
     long seen = 0;              // matching calls counted so far
 };
 
@@ -93,6 +96,7 @@ bool parseRule(const std::string& text, FaultRule& r) {
         count.pop_back();
     }
     if (!parseNumber(count, r.nth) || r.nth < 1) return false;
+    if (err.rfind("DELAY", 0) == 0) return parseNumber(err.substr(5), r.delayMs);
     for (const ErrorName& e : errorNames)
         if (err == e.name) {
             r.error = e.value;
@@ -122,6 +126,10 @@ bool faultCheck(FaultOp op, const char* path, const char* otherPath) {
             continue;
         r.seen++;
         if (r.seen == r.nth || (r.onward && r.seen > r.nth)) {
+            if (r.delayMs >= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+                continue;
+            }
             injected++;
             errno = r.error;
             return true;

@@ -30,6 +30,10 @@ bool fsErrorIsExists(int error) {
     return error == EEXIST || error == ENOTEMPTY;
 }
 
+bool fsErrorIsCancelled(int error) {
+    return error == ECANCELED;
+}
+
 std::string fsErrorText(int error) {
     return std::strerror(error);
 }

@@ -95,6 +95,12 @@ void onConsoleCloseInFlow(void (*fn)());
 // nest. Never hold them around a wait for the user.
 void holdCloseSignals();
 void releaseCloseSignals();
+// True once the terminal went away or the process was told to end while an in-flow function
+// is registered: the next consoleRead ends the program. Long work (a filer copy) checks it to
+// stop, undo what it has half done and reach that read within the grace time; it never reads
+// the console while this is true. Only the signal can change it while the close signals are
+// held.
+bool closePending();
 
 // ---- Clipboard -------------------------------------------------------------------------------
 
@@ -128,8 +134,11 @@ bool fsStat(const char* path, FileStat& st);
 // Access tests of the C runtime: mode 0 exists, 2 writable, 4 readable.
 bool fsAccess(const char* path, int mode);
 // Lists a directory's entry names (without "." but with ".."), in the order the system gives.
-// False when the directory cannot be listed.
-bool fsListDir(const char* dir, std::vector<std::string>& names);
+// False when the directory cannot be listed. With kinds, kinds[i] says what the listing itself
+// tells of names[i], without a status call: 1 a directory (not a link to one), 0 anything
+// else, -1 not told (ask fsNodeStat).
+bool fsListDir(const char* dir, std::vector<std::string>& names,
+               std::vector<int8_t>* kinds = nullptr);
 bool fsMakeDir(const char* path);
 bool fsRemoveDir(const char* path);
 bool fsRemove(const char* path);
@@ -174,6 +183,8 @@ bool envGet(const char* name, std::string& value);
 //   n      the n-th matching call fails (counted from 1); "n+" fails it and every later one
 //   ERR    EIO, ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, EEXIST, EISDIR, EXDEV,
 //          EBUSY, ENAMETOOLONG or a decimal error number
+// ERR may also be DELAYms (such as DELAY500): the call then waits that many milliseconds and
+// goes ahead, which makes a long operation of a test out of a small file.
 // Example: "read@big.txt:3:EIO,rename:1:ENOSPC" makes the third read of big.txt and the first
 // rename fail. While a plan is set, a stream of fsOpen reads and writes in blocks of one
 // megabyte, so the n-th read of a stream starts at megabyte n - 1 of the file.
@@ -234,11 +245,18 @@ struct FsNode {
 // The status of path: of the entry itself (lstat), or of what it leads to with follow. False
 // when nothing is known (fsLastError tells why).
 bool fsNodeStat(const char* path, FsNode& node, bool follow);
+// Watches a long copy: told after each chunk (a megabyte) how many bytes of the file are behind
+// it and the file's size, while more is to come; returning false stops the copy.
+struct CopyWatch {
+    bool (*chunkDone)(int64_t bytesDone, int64_t size, void* context) = nullptr;
+    void* context = nullptr; // passed back to chunkDone
+};
 // Copies a regular file to `to` without ever spoiling what is there: the content (holes of a
 // sparse file stay holes) goes to a temporary file beside `to`, which gets the source's
-// permission bits and times, is flushed to disk and then renamed over `to`. On failure only
-// the temporary file is removed; the source and an old `to` are untouched.
-bool fsCopyFileSafely(const char* from, const char* to);
+// permission bits and times, is flushed to disk and then renamed over `to`. On failure, and
+// when the watch stops it (fsErrorIsCancelled), only the temporary file is removed; the
+// source and an old `to` are untouched.
+bool fsCopyFileSafely(const char* from, const char* to, const CopyWatch* watch = nullptr);
 // Copies a symbolic link as a link (same target text), replacing `to` only when it is whole.
 bool fsCopyLink(const char* from, const char* to);
 // Renames an entry. With replace false an existing `to` is never replaced (the call fails with
@@ -260,6 +278,8 @@ int fsLastError();
 bool fsErrorIsCrossDevice(int error);
 // True when fsLastError means "already exists".
 bool fsErrorIsExists(int error);
+// True when fsLastError means the copy's watch stopped it.
+bool fsErrorIsCancelled(int error);
 // The system's description of an error number.
 std::string fsErrorText(int error);
 

@@ -263,6 +263,8 @@ bool prepareSandbox(const fs::path& dir, const Sandbox& box) {
             ok = ok && !ec;
         } else if (ok && word == "dir") {
             ok = fs::create_directories(p, ec) || fs::is_directory(p);
+        } else if (ok && word == "fifo") {
+            ok = rest.empty() && ::mkfifo(p.c_str(), 0644) == 0;
         } else if (ok && word == "time") {
             time_t when = 0;
             ok = parseTime(rest, when);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 
 #include "zib.h"
@@ -141,4 +142,53 @@ TEST(Filer, TinyTerminalsAndControlBytesInNames) {
     t.resize(4, 3);
     t.expectScreen({" Fi^", "╔╔", ""});
     terminate(t);
+}
+
+// A long copy (a big file read slowly) while a modified file is open: Escape stops it between
+// chunks, and a hang-up or SIGHUP stops it and lets the editor keep the unsaved text in a
+// recovery file before it ends, in far less than the time the ending waits. Either way no
+// temporary file and no part of the copy is left.
+TEST(Filer, ALongCopyStopsOnEscapeAndOnAHangUpLeavingNothingHalfDone) {
+    for (const char* how : {"Escape", "hang-up", "SIGHUP"}) {
+        SCOPED_TRACE(how);
+        Sandbox box;
+        box.write("f.txt", "abc\n");
+        box.write("big/big.bin", std::string(size_t(30) << 20, 'b')); // 30 chunks, 15 s
+        box.makeDir("out");
+        Term t = zib(box, {"-e", "f.txt"}, 80, 24, {"ZIB_FAULTS=read@big.bin:1+:DELAY500"});
+        t.expectRow(1, startsWith("^abc"));
+        t.type("x");
+        t.expectRow(1, startsWith("x^abc"));
+        t.send("\x1bO");
+        t.expectText("Open File");
+        t.type("big/\n");
+        t.expectText("═ " + box.path("big") + "/ ═");
+        t.send("\x18"); // down to big.bin
+        t.expectText("═ " + box.path("big/big.bin") + " ═");
+        t.send("fc");
+        t.expectText("Copy to");
+        t.type("../out\n");
+        // The copy is under way once its temporary file is there.
+        EXPECT_TRUE(t.waitFor([&] { return !dirNames(box, "out").empty(); }, "the copy started"));
+        auto start = std::chrono::steady_clock::now();
+        if (std::string(how) == "Escape") {
+            t.send("\x1b");
+            t.expectText("Stopped: 0 file(s) copied.");
+            EXPECT_TRUE(dirNames(box, "out").empty());
+            terminate(t);
+        } else {
+            if (std::string(how) == "SIGHUP")
+                t.kill(SIGHUP);
+            else
+                t.hangUp();
+            EXPECT_EQ(t.waitExit(), -SIGHUP);
+            std::vector<std::string> kept = dirNames(box, ".zib/recovery");
+            ASSERT_EQ(kept.size(), 2u); // the text and its description
+            const std::string& text = kept[0].ends_with(".txt") ? kept[0] : kept[1];
+            EXPECT_EQ(box.read(".zib/recovery/" + text), "xabc\n");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_TRUE(dirNames(box, "out").empty());
+        EXPECT_EQ(box.read("f.txt"), "abc\n");
+    }
 }

@@ -17,7 +17,8 @@
 //   onConsoleCloseInFlow the handlers only record the signal and wake consoleRead through the
 //                        SIGWINCH pipe; consoleRead then runs the function in normal context.
 //                        SIGALRM, armed by the first signal, ends the process from the signal
-//                        path when the program does not come back to read within the grace time
+//                        path when the program does not come back to read within the grace time;
+//                        closePending tells long work that the ending waits for it
 //   clipboardSetText     "\e]52;c;<base64>\a" written to the terminal
 #include <cerrno>
 #include <csignal>
@@ -383,6 +384,10 @@ int consoleMeasureText(const char* utf8, int timeoutMs) {
         decoded.insert(decoded.end(), events.begin(), events.end());
     }
     return col < 1 ? -1 : col - 1;
+}
+
+bool closePending() {
+    return closeSignal != 0 || (inputEnded && (closeInFlowFn || closeFn));
 }
 
 bool consolePending() {

@@ -97,9 +97,32 @@ static bool writeAllAt(int fd, const char* to, const char* p, size_t n, off_t of
     return true;
 }
 
-// Copies the bytes of [from, end) of in to the same offsets of out.
-static bool copyRange(int in, int out, const char* src, const char* to, off_t from, off_t end,
-                      std::vector<char>& buf) {
+// What one copy works with: the two files, their names for the fault switch, the source's size,
+// the chunk buffer and the caller's watch.
+struct CopyJob {
+    int in = -1, out = -1;
+    const char* src = nullptr;
+    const char* to = nullptr;
+    off_t size = 0;
+    std::vector<char> buf;
+    const CopyWatch* watch = nullptr;
+};
+
+// Tells the watch how far the copy got, when more is to come. False (errno ECANCELED) when the
+// watch stops it.
+static bool watchSays(const CopyJob& job, off_t at) {
+    if (!job.watch || !job.watch->chunkDone || at >= job.size) return true;
+    if (job.watch->chunkDone(int64_t(at), int64_t(job.size), job.watch->context)) return true;
+    errno = ECANCELED;
+    return false;
+}
+
+// Copies the bytes of [from, end) of the source to the same offsets of the copy.
+static bool copyRange(CopyJob& job, off_t from, off_t end) {
+    int in = job.in, out = job.out;
+    const char* src = job.src;
+    const char* to = job.to;
+    std::vector<char>& buf = job.buf;
     while (from < end) {
         size_t want = size_t(std::min<off_t>(end - from, off_t(buf.size())));
         if (faultHit(FaultOp::Read, src)) return false;
@@ -111,30 +134,31 @@ static bool copyRange(int in, int out, const char* src, const char* to, off_t fr
         if (r == 0) break; // the file became shorter meanwhile; the size is set at the end
         if (!writeAllAt(out, to, buf.data(), size_t(r), from)) return false;
         from += r;
+        if (!watchSays(job, from)) return false;
     }
     return true;
 }
 
-// Copies the content of in (size bytes) to out, leaving holes where the source has them.
-static bool copyContent(int in, int out, const char* src, const char* to, off_t size) {
-    std::vector<char> buf(size_t(1) << 20);
-    off_t at = 0;
+// Copies the content of the source to the copy, leaving holes where the source has them.
+static bool copyContent(CopyJob& job) {
+    job.buf.resize(size_t(1) << 20);
+    off_t at = 0, size = job.size;
     while (at < size) {
-        off_t data = ::lseek(in, at, SEEK_DATA);
+        off_t data = ::lseek(job.in, at, SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO) break; // only a hole is left
             // No hole information: copy the rest as it is.
-            return copyRange(in, out, src, to, at, size, buf);
+            return copyRange(job, at, size);
         }
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        off_t hole = ::lseek(job.in, data, SEEK_HOLE);
         if (hole < 0 || hole > size) hole = size;
-        if (!copyRange(in, out, src, to, data, hole, buf)) return false;
+        if (!copyRange(job, data, hole)) return false;
         at = hole;
     }
-    return ::ftruncate(out, size) == 0;
+    return ::ftruncate(job.out, size) == 0;
 }
 
-bool fsCopyFileSafely(const char* from, const char* to) {
+bool fsCopyFileSafely(const char* from, const char* to, const CopyWatch* watch) {
     if (faultHit(FaultOp::Open, from)) return fail();
     int in = ::open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) return fail();
@@ -165,9 +189,11 @@ bool fsCopyFileSafely(const char* from, const char* to) {
         return fail();
     }
     struct timespec times[2] = {sb.st_atim, sb.st_mtim};
-    bool ok = copyContent(in, out, from, to, sb.st_size) &&
-              ::fchmod(out, sb.st_mode & 07777) == 0 && ::futimens(out, times) == 0 &&
-              !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
+    CopyJob job;
+    job.in = in, job.out = out, job.src = from, job.to = to, job.size = sb.st_size;
+    job.watch = watch;
+    bool ok = copyContent(job) && ::fchmod(out, sb.st_mode & 07777) == 0 &&
+              ::futimens(out, times) == 0 && !faultHit(FaultOp::Fsync, to) && ::fsync(out) == 0;
     int e = ok ? 0 : errno;
     if (faultHit(FaultOp::Close, to)) {
         if (ok) ok = false, e = errno;

@@ -53,8 +53,9 @@ bool fsAccess(const char* path, int mode) {
     return ::access(path, how) == 0;
 }
 
-bool fsListDir(const char* dir, std::vector<std::string>& names) {
+bool fsListDir(const char* dir, std::vector<std::string>& names, std::vector<int8_t>* kinds) {
     names.clear();
+    if (kinds) kinds->clear();
     DIR* d = ::opendir(dir);
     if (!d) return false;
     bool sawParent = false;
@@ -62,10 +63,14 @@ bool fsListDir(const char* dir, std::vector<std::string>& names) {
         if (std::strcmp(e->d_name, ".") == 0) continue;
         if (std::strcmp(e->d_name, "..") == 0) sawParent = true;
         names.emplace_back(e->d_name);
+        if (kinds) kinds->push_back(e->d_type == DT_DIR ? 1 : e->d_type == DT_UNKNOWN ? -1 : 0);
     }
     ::closedir(d);
     // Some file systems do not report ".."; the listing promises it as the way up.
-    if (!sawParent) names.insert(names.begin(), "..");
+    if (!sawParent) {
+        names.insert(names.begin(), "..");
+        if (kinds) kinds->insert(kinds->begin(), 1);
+    }
     return true;
 }
 

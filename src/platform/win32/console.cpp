@@ -370,6 +370,10 @@ int consoleRead(ConsoleEvent* out, int max) {
     return n;
 }
 
+bool closePending() {
+    return closeRequested || (inputEnded && (closeInFlowFn || closeFn));
+}
+
 bool consolePending() {
     if (decoded.empty() && !inputEnded && findInput()) {
         DWORD waiting = 0;

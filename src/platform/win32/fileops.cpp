@@ -72,9 +72,12 @@ static std::string tempNameBeside(const char* target, const char* kind) {
     return dir + tail;
 }
 
-// Copies the content of in to out, each read and write one check of the switch.
-static bool copyContent(HANDLE in, HANDLE out, const char* src, const char* to) {
+// Copies the content of in (size bytes) to out, each read and write one check of the switch;
+// the watch hears of each chunk while more is to come and may stop the copy (ECANCELED).
+static bool copyContent(HANDLE in, HANDLE out, const char* src, const char* to, int64_t size,
+                        const CopyWatch* watch) {
     std::vector<char> buf(size_t(1) << 20);
+    int64_t done = 0;
     for (;;) {
         if (faultHit(FaultOp::Read, src)) return false;
         DWORD got = 0;
@@ -90,10 +93,16 @@ static bool copyContent(HANDLE in, HANDLE out, const char* src, const char* to) 
             }
             at += done;
         }
+        done += got;
+        if (watch && watch->chunkDone && done < size &&
+            !watch->chunkDone(done, size, watch->context)) {
+            errno = ECANCELED;
+            return false;
+        }
     }
 }
 
-bool fsCopyFileSafely(const char* from, const char* to) {
+bool fsCopyFileSafely(const char* from, const char* to, const CopyWatch* watch) {
     if (faultHit(FaultOp::Open, from)) return fail();
     HANDLE in =
         CreateFileW(widePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -127,7 +136,8 @@ bool fsCopyFileSafely(const char* from, const char* to) {
         errno = e;
         return fail();
     }
-    bool ok = copyContent(in, out, from, to);
+    int64_t size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    bool ok = copyContent(in, out, from, to, size, watch);
     if (ok && !SetFileTime(out, nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime))
         ok = failWin32();
     if (ok && faultHit(FaultOp::Fsync, to))

@@ -71,8 +71,9 @@ bool fsAccess(const char* path, int mode) {
     return _waccess(widePath(path).c_str(), mode & 6) == 0;
 }
 
-bool fsListDir(const char* dir, std::vector<std::string>& names) {
+bool fsListDir(const char* dir, std::vector<std::string>& names, std::vector<int8_t>* kinds) {
     names.clear();
+    if (kinds) kinds->clear();
     std::wstring pattern = widePath(dir);
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
@@ -85,6 +86,11 @@ bool fsListDir(const char* dir, std::vector<std::string>& names) {
         do {
             if (std::wcscmp(fd.cFileName, L".") == 0) continue;
             names.push_back(narrow(fd.cFileName, std::wcslen(fd.cFileName)));
+            // A reparse point (a link) is never taken for the directory it leads to.
+            DWORD a = fd.dwFileAttributes;
+            if (kinds)
+                kinds->push_back(
+                    (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0);
         } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
@@ -92,7 +98,10 @@ bool fsListDir(const char* dir, std::vector<std::string>& names) {
     bool sawParent = false;
     for (const std::string& n : names)
         if (n == "..") sawParent = true;
-    if (!sawParent) names.insert(names.begin(), "..");
+    if (!sawParent) {
+        names.insert(names.begin(), "..");
+        if (kinds) kinds->insert(kinds->begin(), 1);
+    }
     return true;
 }
 

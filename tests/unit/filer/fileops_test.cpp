@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "config/settings.h"
 #include "filer/listing.h"
 #include "filer/window.h"
 #include "platform/platform.h"
@@ -31,6 +32,9 @@ std::deque<int> collisionAnswers, readOnlyAnswers, errorAnswers;
 std::deque<std::string> nameAnswers;
 std::vector<std::string> notices;
 int collisionAsked = 0, errorAsked = 0, readOnlyAsked = 0;
+// The checkpoint: how often it was asked, and at which call (from 1) it says stop; 0 never.
+int checkpoints = 0, stopAtCheckpoint = 0;
+std::vector<FileOperation> seenAtCheckpoint; // the operation as each checkpoint saw it
 
 int pop(std::deque<int>& q, int fallback) {
     if (q.empty()) return fallback;
@@ -49,8 +53,22 @@ const FileOpPrompts scripted = {
         nameAnswers.pop_front();
         return true;
     },
-    [](const std::string& text, bool) { notices.push_back(text); },
+    [](const std::string& text, bool) {
+        notices.push_back(text);
+        return true;
+    },
     nullptr,
+    [](const FileOperation& op) {
+        seenAtCheckpoint.push_back(op);
+        return ++checkpoints == stopAtCheckpoint;
+    },
+};
+
+// English messages while it lives.
+struct English {
+    int saved = settings.Japanese;
+    English() { settings.Japanese = 0; }
+    ~English() { settings.Japanese = saved; }
 };
 
 std::string readAll(const fs::path& p) {
@@ -86,6 +104,8 @@ class FileOpsTest : public ::testing::Test {
         nameAnswers.clear();
         notices.clear();
         collisionAsked = errorAsked = readOnlyAsked = 0;
+        checkpoints = stopAtCheckpoint = 0;
+        seenAtCheckpoint.clear();
         for (EditSlot& s : editor.slots)
             s.fileName[0] = 0;
     }
@@ -529,6 +549,251 @@ TEST_F(FileOpsTest, ASparseFiveGibibyteFileCopiesWholeAndStaysSparse) {
     }
     EXPECT_EQ(sumA, sumB);
     EXPECT_NE(sumB, 0u);
+}
+
+// ---- Special files ---------------------------------------------------------------------------
+
+// FIFOs and sockets are skipped by a copy without a question or a notice (a FIFO would block
+// the copy), and counted for the result message; a move that has to copy leaves them in place.
+TEST_F(FileOpsTest, SpecialFilesAreSkippedWithoutAQuestionAndCounted) {
+    English english;
+    writeFile(root / "src/d/a.txt", "a");
+    ASSERT_EQ(::mkfifo((root / "src/d/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((root / "src/d/pipe2").c_str(), 0644), 0);
+    FileOperation op;
+    EXPECT_EQ(run(FileOpKind::Copy, "d", "dst", &op), 0);
+    EXPECT_EQ(readAll(root / "dst/d/a.txt"), "a");
+    EXPECT_EQ(strays("dst/d", {"a.txt"}), std::vector<std::string>{});
+    EXPECT_EQ(op.processed, 2); // the directory and a.txt
+    EXPECT_EQ(op.specialSkipped, 2);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(collisionAsked + errorAsked + readOnlyAsked, 0);
+    EXPECT_EQ(resultText(op), "2 file(s) copied. 2 special file(s) skipped.");
+
+    // A device, too.
+    op = beginFileOperation(FileOpKind::Copy);
+    EXPECT_EQ(walkEntry(op, "/dev/", "null", dir("dst")), 0);
+    EXPECT_EQ(op.specialSkipped, 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "dst/null")));
+
+    // Across file systems the move copies, which a FIFO cannot be: it stays, unasked.
+    ASSERT_TRUE(plat::setFaultPlan("rename@fifo:1:EXDEV"));
+    EXPECT_EQ(run(FileOpKind::Move, "d/fifo", "dst", &op), 0);
+    EXPECT_TRUE(fs::is_fifo(root / "src/d/fifo"));
+    EXPECT_EQ(op.specialSkipped, 1);
+    EXPECT_EQ(errorAsked, 0);
+    // Within one it is renamed like any entry, and a delete removes it.
+    EXPECT_EQ(run(FileOpKind::Move, "d/pipe2", "dst", &op), 0);
+    EXPECT_TRUE(fs::is_fifo(root / "dst/d/pipe2"));
+    EXPECT_EQ(run(FileOpKind::Delete, "d/fifo", nullptr, &op), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "src/d/fifo")));
+}
+
+// ---- Stopping --------------------------------------------------------------------------------
+
+// Escape at any question or notice ends the whole operation (1), not only that entry: the
+// entries after it are left alone.
+TEST_F(FileOpsTest, EscapeAtAnyQuestionStopsTheWholeOperation) {
+    struct Case {
+        const char* what;
+        FileOpKind kind;
+        std::vector<int> collision, readOnly; // answers; -1 is Escape
+        bool escapeAtNotice;
+    } cases[] = {
+        {"read-only question", FileOpKind::Delete, {}, {-1}, false},
+        {"new name", FileOpKind::Copy, {4}, {}, false},
+        {"notice", FileOpKind::Move, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "dst");
+        writeFile(root / "src/d/a.txt", "a");
+        writeFile(root / "src/d/b.txt", "b");
+        writeFile(root / "dst/d/a.txt", "old");
+        fs::permissions(root / "src/d/a.txt", fs::perms(0444));
+        for (EditSlot& slot : editor.slots)
+            slot.fileName[0] = 0;
+        if (c.escapeAtNotice) std::strcpy(editor.slots[0].fileName, (root / "src/d/a.txt").c_str());
+        collisionAnswers.assign(c.collision.begin(), c.collision.end());
+        readOnlyAnswers.assign(c.readOnly.begin(), c.readOnly.end());
+        nameAnswers.clear(); // the name input cancelled
+        notices.clear();
+        auto saved = filerState.opPrompts.notice;
+        if (c.escapeAtNotice)
+            filerState.opPrompts.notice = [](const std::string& text, bool) {
+                notices.push_back(text);
+                return false;
+            };
+        FileOperation op;
+        EXPECT_EQ(run(c.kind, "d", c.kind == FileOpKind::Delete ? nullptr : "dst", &op), 1);
+        filerState.opPrompts.notice = saved;
+        EXPECT_TRUE(fs::exists(root / "src/d/b.txt"));
+        EXPECT_EQ(fs::exists(root / "dst/d/b.txt"), false);
+        EXPECT_FALSE(op.stopped); // the user answered: no "stopped" message
+    }
+    for (EditSlot& slot : editor.slots)
+        slot.fileName[0] = 0;
+}
+
+// The checkpoint before each entry stops a copy, move or delete between files: what was done
+// stays, the rest is left, and the count says how many were done.
+TEST_F(FileOpsTest, ACheckpointStopsARunBetweenFiles) {
+    for (FileOpKind kind : {FileOpKind::Copy, FileOpKind::Move, FileOpKind::Delete}) {
+        SCOPED_TRACE(int(kind));
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "dst");
+        fs::create_directories(root / "dst");
+        for (const char* n : {"a", "b", "c", "d"})
+            writeFile(root / "src/tree" / n, n);
+        // Move across file systems, so that it walks file by file.
+        if (kind == FileOpKind::Move) {
+            ASSERT_TRUE(
+                plat::setFaultPlan("rename@tree:1:EXDEV,rename@a:1:EXDEV,rename@b:1:EXDEV"));
+        }
+        checkpoints = 0;
+        stopAtCheckpoint = 4; // tree, a, b, then stop before c
+        seenAtCheckpoint.clear();
+        FileOperation op;
+        EXPECT_EQ(run(kind, "tree", kind == FileOpKind::Delete ? nullptr : "dst", &op), 1);
+        plat::setFaultPlan(nullptr);
+        EXPECT_TRUE(op.stopped);
+        EXPECT_EQ(op.processed, kind == FileOpKind::Delete ? 2 : 3); // (tree made,) a, b
+        EXPECT_EQ(fs::exists(root / "src/tree/a"), kind == FileOpKind::Copy);
+        EXPECT_EQ(readAll(root / "src/tree/c"), "c");
+        if (kind != FileOpKind::Delete) {
+            EXPECT_EQ(readAll(root / "dst/tree/b"), "b");
+            EXPECT_EQ(strays("dst/tree", {"a", "b"}), std::vector<std::string>{});
+        }
+        ASSERT_EQ(seenAtCheckpoint.size(), 4u);
+        EXPECT_EQ(seenAtCheckpoint[3].visited, 2);
+        EXPECT_TRUE(notices.empty());
+    }
+}
+
+// Between the chunks of a big file: the copy stops with its temporary file removed, the old
+// destination (or none) as it was; the checkpoint saw how far the file had got. The same
+// for a move that copies across file systems, which leaves the source in place.
+TEST_F(FileOpsTest, ACheckpointStopsABigFileBetweenChunksLeavingNoTemporaryFile) {
+    English english;
+    std::string big(3 << 20, 'b');
+    for (bool move : {false, true}) {
+        for (bool old : {false, true}) {
+            SCOPED_TRACE(std::string(move ? "move" : "copy") + (old ? " over old" : ""));
+            writeFile(root / "src/big.bin", big);
+            fs::remove(root / "dst/big.bin");
+            if (old) writeFile(root / "dst/big.bin", "old");
+            collisionAnswers = {1};
+            checkpoints = 0;
+            stopAtCheckpoint = 2; // before the file, then after its first megabyte
+            seenAtCheckpoint.clear();
+            ASSERT_TRUE(plat::setFaultPlan(move ? "rename@big.bin:1:EXDEV" : ""));
+            FileOperation op;
+            EXPECT_EQ(run(move ? FileOpKind::Move : FileOpKind::Copy, "big.bin", "dst", &op), 1);
+            plat::setFaultPlan(nullptr);
+            EXPECT_TRUE(op.stopped);
+            EXPECT_EQ(op.processed, 0);
+            EXPECT_EQ(readAll(root / "src/big.bin"), big);
+            if (old) {
+                EXPECT_EQ(readAll(root / "dst/big.bin"), "old");
+            }
+            EXPECT_EQ(strays("dst", old ? std::vector<std::string>{"big.bin"}
+                                        : std::vector<std::string>{}),
+                      std::vector<std::string>{});
+            ASSERT_EQ(seenAtCheckpoint.size(), 2u);
+            EXPECT_EQ(seenAtCheckpoint[1].fileBytesDone, 1 << 20);
+            EXPECT_EQ(seenAtCheckpoint[1].fileBytes, 3 << 20);
+            EXPECT_EQ(progressText(seenAtCheckpoint[1]),
+                      std::string(move ? "Moving" : "Copying") +
+                          " 0 / 0 file(s)  this file 33%  Esc stops");
+            EXPECT_EQ(resultText(op),
+                      move ? "Stopped: 0 file(s) moved." : "Stopped: 0 file(s) copied.");
+        }
+    }
+}
+
+// The count before a run: every entry below the chosen ones, a directory a move renames whole
+// as one; the run visits as many. A checkpoint can stop the count itself.
+TEST_F(FileOpsTest, TheCountBeforeARunMatchesWhatTheRunVisits) {
+    English english;
+    writeFile(root / "src/tree/a", "a");
+    writeFile(root / "src/tree/.hidden.bak", "h");
+    writeFile(root / "src/tree/sub/b", "b");
+    writeFile(root / "src/f", "f");
+    std::vector<std::string> names = {"tree", "f"};
+    FileOperation op = beginFileOperation(FileOpKind::Copy);
+    EXPECT_TRUE(countFileOperation(op, dir("src"), names, dir("dst")));
+    EXPECT_EQ(op.total, 6);
+    for (const std::string& n : names)
+        EXPECT_EQ(walkEntry(op, dir("src"), n, dir("dst")), 0);
+    EXPECT_EQ(op.visited, op.total);
+    EXPECT_EQ(progressText(op), "Copying 6 / 6 file(s)  Esc stops");
+
+    op = beginFileOperation(FileOpKind::Move);
+    EXPECT_TRUE(countFileOperation(op, dir("src"), names, dir("dst")));
+    EXPECT_EQ(op.total, 2); // the same file system: renamed whole
+    op = beginFileOperation(FileOpKind::Delete);
+    EXPECT_TRUE(countFileOperation(op, dir("src"), names, ""));
+    EXPECT_EQ(op.total, 6);
+
+    checkpoints = 0;
+    stopAtCheckpoint = 3;
+    seenAtCheckpoint.clear();
+    op = beginFileOperation(FileOpKind::Delete);
+    EXPECT_FALSE(countFileOperation(op, dir("src"), names, ""));
+    EXPECT_TRUE(op.stopped);
+    EXPECT_FALSE(op.counting);
+    ASSERT_EQ(seenAtCheckpoint.size(), 3u);
+    EXPECT_TRUE(seenAtCheckpoint[2].counting);
+    EXPECT_EQ(progressText(seenAtCheckpoint[2]), "Counting files: 2  Esc stops");
+    EXPECT_TRUE(fs::exists(root / "src/tree/a"));
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+// A path too long for the message line loses its middle, never a part of a character, and
+// the reason after it stays whole.
+TEST_F(FileOpsTest, APathInAMessageIsShortenedInTheMiddleToKeepTheReason) {
+    English english;
+    struct Case {
+        std::string text;
+        int cols;
+        std::string want;
+    } cases[] = {
+        {"/short/path", 20, "/short/path"},
+        {"/home/user/a/very/long/path/name.txt", 20, "/home...ath/name.txt"},
+        {"/home/user/a/very/long/path/name.txt", 21, "/home/...ath/name.txt"},
+        // Two columns a character: the room left where one does not fit stays empty.
+        {"日本語のとても長いパス名前.txt", 16, "日本...名前.txt"},
+        {"日本語のとても長いパス名前.txt", 17, "日本...ス名前.txt"},
+        // A control counts as its visible "^A" (two columns) and is kept or dropped whole.
+        {"ab" + std::string(1, '\x01') + "cdefghijklmnop", 12, "ab...jklmnop"},
+        {"a" + std::string(1, '\x01') + "bcdefghijklmnop", 12,
+         "a" + std::string(1, '\x01') + "...klmnop"},
+        {"abcdef", 3, "..."},
+        {"abcdef", 2, ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.cols));
+        std::string got = shortenMiddle(c.text, c.cols);
+        EXPECT_EQ(got, c.want);
+    }
+
+    // A path keeps its last component whole while that fits beside "...".
+    EXPECT_EQ(shortenPath("/home/user/a/very/long/path/name.txt", 20), "/home/us.../name.txt");
+    EXPECT_EQ(shortenPath("/home/user/a/very/long/path/", 20), "/home/user/.../path/");
+    EXPECT_EQ(shortenPath("/home/user/a/very/long/path/name.txt", 12), ".../name.txt");
+    EXPECT_EQ(shortenPath("/home/user/a/very/long/path/name.txt", 11), "/h...me.txt");
+    EXPECT_EQ(shortenPath("/日本語/のパス/名前.txt", 16), "/日.../名前.txt");
+
+    // In a message the reason after the path stays whole.
+    std::string path = "/tmp/zib-e2e-abcdef/" + std::string(40, 'd') + "/" + std::string(30, 'e') +
+                       "/the-file-name.txt";
+    std::string text = pathMessage(MsgCopyFailed, path, "No space left on device", 79);
+    EXPECT_EQ(text, "Cannot copy /tmp/zib-e2e-abcdef/.../the-file-name.txt (No space left on "
+                    "device)");
+    EXPECT_EQ(pathMessage(MsgCopyFailed, "/a/b.txt", "Input/output error", 79),
+              "Cannot copy /a/b.txt (Input/output error)");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,9 @@ TEST_F(Faults, PlansParseOrAreRefusedWhole) {
         {"read@a/b:1:EIO", false}, // a name, not a path
         {"read:1:EIO,", false},    // empty rule
         {"read:1:EIO:x", false},
+        {"read@big.bin:1+:DELAY50", true},
+        {"read:1:DELAY", false},  // no time
+        {"read:1:DELAYx", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(plat::setFaultPlan(c.plan), c.ok) << c.plan;
@@ -102,6 +106,22 @@ TEST_F(Faults, TheNthMatchingCallFailsOnceOrFromThereOn) {
     EXPECT_EQ(plat::faultsInjected(), 3);
     plat::setFaultPlan(nullptr);
     EXPECT_TRUE(plat::fsRemove(path("gone").c_str()));
+}
+
+// A delay rule makes its calls wait and then go ahead; it injects no failure.
+TEST_F(Faults, ADelayRuleSlowsTheCallsWithoutFailingThem) {
+    write("a", "x");
+    ASSERT_TRUE(plat::setFaultPlan("rename:2+:DELAY100"));
+    auto timed = [&](const char* from, const char* to) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(plat::fsRename(path(from).c_str(), path(to).c_str()));
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(timed("a", "b"), std::chrono::milliseconds(100));
+    EXPECT_GE(timed("b", "c"), std::chrono::milliseconds(100));
+    EXPECT_GE(timed("c", "d"), std::chrono::milliseconds(100));
+    EXPECT_EQ(read("d"), "x");
+    EXPECT_EQ(plat::faultsInjected(), 0);
 }
 
 TEST_F(Faults, StreamReadFailsPartWayAndWriteFailureIsSeen) {

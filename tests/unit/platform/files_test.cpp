@@ -103,6 +103,20 @@ TEST_F(Files, ListDirLeavesOutDotButKeepsDotDot) {
     EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "sub"}));
     EXPECT_FALSE(plat::fsListDir((root + "/missing").c_str(), names));
     EXPECT_FALSE(plat::fsListDir((root + "/a.txt").c_str(), names));
+
+    // What the listing tells of each entry: a directory, never a link to one.
+    std::error_code refused; // Windows may refuse an unprivileged link; the rest still holds
+    fs::create_directory_symlink(root + "/sub", root + "/link", refused);
+    std::vector<int8_t> kinds;
+    ASSERT_TRUE(plat::fsListDir(root.c_str(), names, &kinds));
+    ASSERT_EQ(kinds.size(), names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        bool dir = names[i] == ".." || names[i] == "sub";
+        if (kinds[i] != -1) {
+            EXPECT_EQ(kinds[i], dir ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(Files, StatAndRemove) {
