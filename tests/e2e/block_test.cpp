@@ -48,9 +48,7 @@ std::vector<std::string> screen(const std::string& status, std::vector<std::stri
 }
 
 std::string encodingSample(const std::string& name) {
-    std::string here = __FILE__; // tests/e2e/block_test.cpp; the samples are in tests/data
-    std::string dir = here.substr(0, here.rfind('/'));
-    std::ifstream in(dir + "/../data/encodings/" + name, std::ios::binary);
+    std::ifstream in(std::string(ZIB_TEST_DATA) + "/encodings/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
