@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitMix next{seed};
     EditDriver d;
     d.load(EditDriver::randomText(next), seed % 3 == 0);
-    int commands = int(EditDriver::commandNames().size());
+    int commands = EditDriver::commandCount();
     // Long inputs stop after a few thousand steps: the checks walk the whole text each time.
     for (int step = 0; i + 1 < size && step < 4000; i += 2, step++) {
         std::string err = d.step(data[i] % commands, data[i + 1]);

@@ -1,6 +1,7 @@
 // A randomized run of editing commands on a slot with a tiny line limit, checked against a
 // model of the file after every step. The model is the whole file as one string (the texts with
-// their line ends); each command says what it must do to that string at the cursor's offset,
+// their line ends); each command is one row of a table (commands()): its name and a function
+// that runs it and says what it must do to that string at the cursor's offset,
 // and after the step the slot's text (its Lines' texts and endings, the line buffer standing in
 // for the current Line) must equal it. The slot's structure is checked too: Lines within the
 // limit, continued pieces followed by more of their line, counters and links in step, the
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -155,31 +157,21 @@ class EditDriver {
         return out;
     }
 
-    // The commands, by name; step() takes an index into this list.
-    static const std::vector<const char*>& commandNames() {
-        static const std::vector<const char*> names = {
-            "left", "right", "up", "down", "line start", "line end", "word left",
-            "word right", "top", "bottom", "page down", "type ASCII", "type Japanese",
-            "type mark", "control TAB", "Enter", "new line", "Backspace", "Delete",
-            "delete word", "delete word left", "delete to end", "delete to start", "undo",
-            "line undo", "case", "zenhan", "block start", "block copy", "block cut",
-            "yank insert", "yank paste", "block dup", "block ends", "delete then undo",
-            "page up", "pane top", "pane bottom", "overwrite toggle", "paste-move toggle",
-            "type C", "replace"};
-        return names;
-    }
+    // The number of commands; step() takes an index below it.
+    static int commandCount() { return int(commands().size()); }
 
     // Runs command `cmd` with argument byte `arg` and checks the result. Returns an empty
     // string, or what went wrong with the step's command and a dump of the slot.
     std::string step(int cmd, unsigned arg) {
+        size_t index = size_t(cmd) % commands().size();
         // Pastes and duplicates double a text quickly; past a few hundred rows a cut keeps the
         // run short.
-        if (model.size() > 1200 && (cmd == 30 || cmd == 31 || cmd == 32)) cmd = 29;
-        const char* name = commandNames()[size_t(cmd) % commandNames().size()];
+        if (model.size() > 1200 && commands()[index].grows) index = indexOf("block cut");
+        const char* name = commands()[index].name;
         log += std::string(name) + "(" + std::to_string(arg) + "); ";
         if (log.size() > 600) log.erase(0, log.size() - 600);
         std::string was = dump();
-        std::string err = run(size_t(cmd) % commandNames().size(), arg);
+        std::string err = run(index, arg);
         if (err.empty()) err = checkStructure();
         if (err.empty() && slotText() != model)
             err = "text differs from the model\n  model: " + show(model) +
@@ -503,336 +495,418 @@ class EditDriver {
         return "";
     }
 
+    // Where a step starts, taken before its command runs: the model, the cursor and its Line,
+    // and the counters the command is checked against.
+    struct Start {
+        std::string before; // the model
+        std::string line;   // the current Line's text
+        int pos;            // the cursor's byte in the line
+        int off;            // the cursor's offset in the model
+        int lineNo;         // the current Line's number
+        int bellsBefore;    // bells rung so far
+        int depthBefore;    // entries on the undo stack
+        Line* cl;           // the current Line
+        uint8_t prevEnding; // the ending of the Line before it; EndNone on the first
+        uint8_t ownEnding;  // the current Line's ending
+        bool last;          // the current Line is the last one
+    };
+
+    // One command of the random run. `run` runs it from `st` with argument byte `arg` and
+    // applies to the model what it must do; it returns a failure, if any.
+    struct Command {
+        const char* name;                                                 // in failure messages
+        std::string (*run)(EditDriver& d, const Start& st, unsigned arg); // command and model
+        bool grows = false; // a paste or duplicate, which a long text replaces with a cut
+    };
+
     // Runs one command and applies to the model what it must do. Returns a failure, if any.
     std::string run(size_t cmd, unsigned arg) {
         EditSlot& s = cur();
-        LineBuffer& buf = s.lineBuf;
-        const std::string before = model;
-        const std::string line = buf.text;
-        const int pos = buf.bytePos;
-        const int off = offsetOf(s.curLine, pos);
-        const int lineNo = s.curLine;
-        const int bellsBefore = bells();
-        const int depthBefore = undoDepth();
-        Line* cl = node(lineNo);
-        const uint8_t prevEnding = lineNo > 1 ? node(lineNo - 1)->ending : uint8_t(EndNone);
-        const uint8_t ownEnding = cl->ending;
-        const bool last = lineNo == s.lineCount;
+        Line* cl = node(s.curLine);
+        const Start st{.before = model,
+                       .line = s.lineBuf.text,
+                       .pos = s.lineBuf.bytePos,
+                       .off = offsetOf(s.curLine, s.lineBuf.bytePos),
+                       .lineNo = s.curLine,
+                       .bellsBefore = bells(),
+                       .depthBefore = undoDepth(),
+                       .cl = cl,
+                       .prevEnding = s.curLine > 1 ? node(s.curLine - 1)->ending : uint8_t(EndNone),
+                       .ownEnding = cl->ending,
+                       .last = s.curLine == s.lineCount};
         keys().clear();
-        auto refused = [&] { return bells() != bellsBefore; };
-        // A deletion: the removed bytes are the undo stack's new top entry with this tag.
-        auto deleted = [&](char tag, int from, int n) -> std::string {
-            const UndoEntry* e = undoEntry(0);
-            if (undoDepth() != depthBefore + 1 || !e || e->tag != tag)
-                return "no undo entry for the deleted text";
-            std::string gone = model.substr(size_t(from), size_t(n));
-            std::string held = e->text == "\n" ? endingBytes(e->ending) : e->text;
-            if (held != gone) return "undo holds " + show(held) + ", deleted " + show(gone);
-            model.erase(size_t(from), size_t(n));
-            return "";
-        };
-        auto join = [&](char tag, uint8_t ending, int at) -> std::string {
-            if (refused()) return undoDepth() == depthBefore ? "" : "refused join left undo";
-            return deleted(tag, at, int(endingBytes(ending).size()));
-        };
-        // A typed character goes in at the cursor; in overwrite mode it takes the place of
-        // the cluster there. The line buffer refuses it only when it is full.
-        auto insertTyped = [&](const std::string& ch) -> std::string {
-            int replaced = settings.Overwrite && pos < int(line.size())
-                               ? clusterLength(line.c_str() + pos, buf.rules).n
-                               : 0;
-            for (size_t i = 1; i < ch.size(); i++)
-                keys().push_back((unsigned char)ch[i]);
-            typeByte((unsigned char)ch[0]);
-            if (refused())
-                return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
-            model.replace(size_t(off), size_t(replaced), ch);
-            return "";
-        };
-        switch (cmd) {
-        case 0:
-            op_cursor_left();
-            break;
-        case 1:
-            op_cursor_right();
-            break;
-        case 2:
-            op_cursor_up();
-            break;
-        case 3:
-            op_cursor_down();
-            break;
-        case 4:
-            op_cursor_sleft();
-            break;
-        case 5:
-            op_cursor_sright();
-            break;
-        case 6:
-            op_cursor_tkprev();
-            break;
-        case 7:
-            op_cursor_tknext();
-            break;
-        case 8:
-            op_cursor_top();
-            break;
-        case 9:
-            op_cursor_bottom();
-            break;
-        case 10:
-            op_cursor_pdown();
-            break;
-        case 11:
-            return insertTyped(std::string(1, char('a' + arg % 3)));
-        case 12:
-            return insertTyped(arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
-        case 13:
-            return insertTyped("\xE3\x82\x99"); // combining voiced sound mark
-        case 14: {
-            int replaced = settings.Overwrite && pos < int(line.size())
-                               ? clusterLength(line.c_str() + pos, buf.rules).n
-                               : 0;
-            keys().push_back('I');
-            op_char_input();
-            if (refused())
-                return int(line.size()) - replaced >= Limit ? "" : "input refused below limit";
-            model.replace(size_t(off), size_t(replaced), "\t");
-            return "";
-        }
-        case 15: {
-            op_line_cr();
-            if (refused()) return "";
-            // The indentation of the physical line goes with the break unless the cursor
-            // stands inside it.
-            size_t start = model.rfind('\n', off > 0 ? size_t(off - 1) : 0);
-            start = off == 0 || start == std::string::npos ? 0 : start + 1;
-            size_t blanks = start;
-            while (blanks < model.size() && (model[blanks] == ' ' || model[blanks] == '\t'))
-                blanks++;
-            std::string lead =
-                size_t(off) >= blanks ? model.substr(start, blanks - start) : std::string();
-            // A C source indents the line after one whose '{' stands outside comments.
-            size_t ls = 0, le = 0;
-            physicalLine(size_t(off), ls, le);
-            bool brace = false;
-            if (s.isCSource) cComment(model.substr(ls, le - ls), brace);
-            if (brace) lead += '\t';
-            model.insert(size_t(off), "\n" + lead);
-            return "";
-        }
-        case 16: {
-            // An empty line above the cursor's row; on a later piece of a long line, the line
-            // is broken there as well (a blank row is a blank line).
-            int at = off - pos;
-            op_line_new();
-            model.insert(size_t(at), prevEnding == EndContinued ? "\n\n" : "\n");
-            return "";
-        }
-        case 17:
-            op_del_bs();
-            if (pos > 0) {
-                int from = clusterBefore(line, pos);
-                return deleted(UndoBefore, off - (pos - from), pos - from);
-            }
-            if (lineNo == 1) return "";
-            return join(UndoBefore, prevEnding, off - int(endingBytes(prevEnding).size()));
-        case 18:
-            op_del_char();
-            if (pos < int(line.size()))
-                return deleted(UndoAfter, off, clusterLength(line.c_str() + pos, buf.rules).n);
-            if (last) return "";
-            return join(UndoAfter, ownEnding, off);
-        case 19: {
-            op_del_tknext();
-            if (pos >= int(line.size())) return last ? "" : join(UndoAfter, ownEnding, off);
-            const UndoEntry* e = undoEntry(0);
-            int n = e && undoDepth() == depthBefore + 1 ? int(e->text.size()) : 0;
-            if (n == 0 || n > int(line.size()) - pos) return "bad word deletion";
-            return deleted(UndoAfter, off, n);
-        }
-        case 20: {
-            op_del_tkprev();
-            if (pos == 0) {
-                if (lineNo == 1) return "";
-                return join(UndoBefore, prevEnding, off - int(endingBytes(prevEnding).size()));
-            }
-            const UndoEntry* e = undoEntry(0);
-            int n = e && undoDepth() == depthBefore + 1 ? int(e->text.size()) : 0;
-            if (n == 0 || n > pos) return "bad word deletion";
-            return deleted(UndoBefore, off - n, n);
-        }
-        case 21:
-            op_del_sright();
-            if (pos >= int(line.size())) return "";
-            return deleted(UndoAfter, off, int(line.size()) - pos);
-        case 22:
-            op_del_sleft();
-            if (pos == 0) return "";
-            return deleted(UndoBefore, off - pos, pos);
-        case 23: {
-            const UndoEntry* e = undoEntry(0);
-            if (!e) {
-                op_char_undo();
-                return "";
-            }
-            std::string back = e->text == "\n" ? endingBytes(e->ending) : e->text;
-            // A deletion that rounded the cursor back to a cluster's start left the entry how
-            // far into that cluster its text goes, when that is still between two characters.
-            int at = off;
-            if (e->inside > 0 && pos < int(line.size())) {
-                int end = pos + clusterLength(line.c_str() + pos, buf.rules).n, p = pos;
-                while (p < pos + e->inside && p < end)
-                    p += std::max(1, charLength(line.c_str() + p).n);
-                if (p == pos + e->inside && p < end) at = off + e->inside;
-            }
-            op_char_undo();
-            if (refused()) return undoDepth() == depthBefore ? "" : "refused undo lost its entry";
-            if (undoDepth() != depthBefore - 1) return "undo kept its entry";
-            model.insert(size_t(at), back);
-            return "";
-        }
-        case 24: {
-            // The row goes back to its stored text.
-            std::string stored(cl->text, cl->length);
-            op_line_undo();
-            model.replace(size_t(off - pos), line.size(), stored);
-            return "";
-        }
-        case 25: {
-            op_char_upperlower();
-            // The run of ASCII letters at the cursor, within its row.
-            bool up = pos < int(line.size()) && line[size_t(pos)] >= 'a';
-            for (size_t i = size_t(off); i < size_t(off) + line.size() - size_t(pos); i++) {
-                char& c = model[i];
-                bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
-                if (!lower && !upper) break;
-                if (up && lower) c = char(c & 0xDF);
-                if (!up && upper) c = char(c | 0x20);
-            }
-            return "";
-        }
-        case 26: {
-            // The conversion rewrites the rest of the row at most; nothing before the cursor
-            // nor after the row changes.
-            op_char_zenhan();
-            std::string now = slotText();
-            size_t rowEnd = size_t(off) + line.size() - size_t(pos);
-            size_t tail = model.size() - rowEnd;
-            if (now.compare(0, size_t(off), model, 0, size_t(off)) != 0 || now.size() < tail ||
-                now.compare(now.size() - tail, tail, model, rowEnd, tail) != 0)
-                return "conversion changed text outside its run";
-            model = now;
-            return "";
-        }
-        case 27:
-            op_block_start();
-            break;
-        case 28:
-        case 29:
-        case 32: {
-            int a = 0, b = 0;
-            bool lines = blockRange(a, b);
-            // A duplicate goes in at the cursor; whole lines go in front of the cursor's
-            // physical line.
-            int at = lines ? offsetOf(physicalStart(lineNo), 0) : off;
-            int yanks = yankCount();
-            if (cmd == 28)
-                op_block_yanc();
-            else if (cmd == 29)
-                op_block_cut();
-            else
-                op_block_dup();
-            if (b <= a) return yankCount() == yanks ? "" : "an empty block was yanked";
-            std::string taken = model.substr(size_t(a), size_t(b - a));
-            if (yankCount() != yanks + (cmd == 32 ? 0 : 1) ||
-                (cmd != 32 && yankTop()->text != blockText(taken)))
-                return "yank entry is not the block " + show(blockText(taken)) +
-                       (yankTop() ? " but " + show(yankTop()->text) : std::string());
-            if (cmd == 29) model.erase(size_t(a), size_t(b - a));
-            if (cmd == 32) model.insert(size_t(at), taken);
-            return "";
-        }
-        case 30:
-        case 31: {
-            const YankEntry* e = yankTop();
-            if (!e) {
-                op_block_copy();
-                return "";
-            }
-            std::string text = entryBytes(*e);
-            int at = e->kind == YankLines ? offsetOf(physicalStart(lineNo), 0) : off;
-            if (cmd == 30)
-                op_block_copy();
-            else
-                op_block_paste();
-            model.insert(size_t(at), text);
-            return "";
-        }
-        case 33:
-            op_block_chlast();
-            break;
-        case 35:
-            op_cursor_pup();
-            break;
-        case 36:
-            op_cursor_sup();
-            break;
-        case 37:
-            op_cursor_sdown();
-            break;
-        case 38:
-            settings.Overwrite = !settings.Overwrite;
-            break;
-        case 39:
-            settings.PasteMove = !settings.PasteMove;
-            break;
-        case 40: {
-            // The characters of C's braces and comments.
-            if (arg % 5 == 0) return insertTyped("{");
-            if (arg % 5 == 1) return insertTyped("/");
-            if (arg % 5 == 2) return insertTyped("*");
-            // In a C source a closing brace typed behind a TAB takes that TAB back, unless
-            // the line ends inside a comment.
-            int replaced = settings.Overwrite && pos < int(line.size())
-                               ? clusterLength(line.c_str() + pos, buf.rules).n
-                               : 0;
-            size_t ls = 0, le = 0;
-            physicalLine(size_t(off), ls, le);
-            std::string phys = model.substr(ls, le - ls);
-            phys.erase(size_t(off) - ls, size_t(replaced));
-            bool brace = false;
-            bool unindent =
-                s.isCSource && !cComment(phys, brace) && pos > 0 && line[size_t(pos - 1)] == '\t';
-            typeByte('}');
-            if (refused())
-                return int(line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
-            if (unindent)
-                model.replace(size_t(off - 1), size_t(1 + replaced), "}");
-            else
-                model.replace(size_t(off), size_t(replaced), "}");
-            return "";
-        }
-        case 41:
-            return replaceRun(arg);
-        case 34: {
-            // A deletion undone at once brings back exactly the text it took.
-            static const int deletions[] = {17, 18, 19, 20, 21, 22};
-            std::string err = run(size_t(deletions[arg % 6]), arg);
-            if (!err.empty() || undoDepth() == depthBefore) return err;
-            err = checkStructure();
-            if (!err.empty()) return err;
-            err = run(23, arg);
-            if (!err.empty()) return err;
-            if (bells() != bellsBefore) return "undo right after the deletion was refused";
-            if (model != before) return "undo did not restore the text";
-            return "";
-        }
-        }
-        // A cursor command leaves the text alone.
+        return commands()[cmd].run(*this, st, arg);
+    }
+
+    // The index of the command called `name`.
+    static size_t indexOf(const char* name) {
+        const std::vector<Command>& table = commands();
+        for (size_t i = 0; i < table.size(); i++)
+            if (strcmp(table[i].name, name) == 0) return i;
+        fprintf(stderr, "no command called %s\n", name);
+        abort();
+    }
+
+    static bool refused(const Start& st) { return bells() != st.bellsBefore; }
+    // A deletion: the removed bytes are the undo stack's new top entry with this tag.
+    std::string deleted(const Start& st, char tag, int from, int n) {
+        const UndoEntry* e = undoEntry(0);
+        if (undoDepth() != st.depthBefore + 1 || !e || e->tag != tag)
+            return "no undo entry for the deleted text";
+        std::string gone = model.substr(size_t(from), size_t(n));
+        std::string held = e->text == "\n" ? endingBytes(e->ending) : e->text;
+        if (held != gone) return "undo holds " + show(held) + ", deleted " + show(gone);
+        model.erase(size_t(from), size_t(n));
+        return "";
+    }
+    std::string join(const Start& st, char tag, uint8_t ending, int at) {
+        if (refused(st)) return undoDepth() == st.depthBefore ? "" : "refused join left undo";
+        return deleted(st, tag, at, int(endingBytes(ending).size()));
+    }
+    // The bytes a typed character takes the place of: in overwrite mode, the cluster at the
+    // cursor.
+    static int overwritten(const Start& st) {
+        return settings.Overwrite && st.pos < int(st.line.size())
+                   ? clusterLength(st.line.c_str() + st.pos, cur().lineBuf.rules).n
+                   : 0;
+    }
+    // A typed character goes in at the cursor; in overwrite mode it takes the place of the
+    // cluster there. The line buffer refuses it only when it is full.
+    std::string insertTyped(const Start& st, const std::string& ch) {
+        int replaced = overwritten(st);
+        for (size_t i = 1; i < ch.size(); i++)
+            keys().push_back((unsigned char)ch[i]);
+        typeByte((unsigned char)ch[0]);
+        if (refused(st))
+            return int(st.line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
+        model.replace(size_t(st.off), size_t(replaced), ch);
         return "";
     }
 
+    // A command that moves the cursor or sets the block's ends: the text stays as it was.
+    template <void (*Op)()> static std::string moves(EditDriver&, const Start&, unsigned) {
+        Op();
+        return "";
+    }
+
+    // A copy or cut of the block (or of the cursor's line) puts its text on the yank stack and
+    // a cut takes it out; a duplicate puts it in again at the cursor, or whole lines in front
+    // of the cursor's physical line.
+    enum class BlockOp { Copy, Cut, Dup };
+    static std::string blockCommand(EditDriver& d, const Start& st, BlockOp op) {
+        int a = 0, b = 0;
+        bool lines = blockRange(a, b);
+        int at = lines ? offsetOf(physicalStart(st.lineNo), 0) : st.off;
+        int yanks = yankCount();
+        if (op == BlockOp::Copy)
+            op_block_yanc();
+        else if (op == BlockOp::Cut)
+            op_block_cut();
+        else
+            op_block_dup();
+        if (b <= a) return yankCount() == yanks ? "" : "an empty block was yanked";
+        std::string taken = d.model.substr(size_t(a), size_t(b - a));
+        bool dup = op == BlockOp::Dup;
+        if (yankCount() != yanks + (dup ? 0 : 1) || (!dup && yankTop()->text != blockText(taken)))
+            return "yank entry is not the block " + show(blockText(taken)) +
+                   (yankTop() ? " but " + show(yankTop()->text) : std::string());
+        if (op == BlockOp::Cut) d.model.erase(size_t(a), size_t(b - a));
+        if (dup) d.model.insert(size_t(at), taken);
+        return "";
+    }
+    // Inserting or pasting the top yank entry puts its text in at the cursor, or whole lines in
+    // front of the cursor's physical line.
+    static std::string yankCommand(EditDriver& d, const Start& st, void (*op)()) {
+        const YankEntry* e = yankTop();
+        if (!e) {
+            op_block_copy();
+            return "";
+        }
+        std::string text = entryBytes(*e);
+        int at = e->kind == YankLines ? offsetOf(physicalStart(st.lineNo), 0) : st.off;
+        op();
+        d.model.insert(size_t(at), text);
+        return "";
+    }
+
+    // The commands of the random run, one row each. Runs choose a command by its index, so a
+    // new command goes at the end, where the existing seeds still run what they ran before.
+    static const std::vector<Command>& commands() {
+        static const std::vector<Command> table = {
+            {"left", moves<op_cursor_left>},
+            {"right", moves<op_cursor_right>},
+            {"up", moves<op_cursor_up>},
+            {"down", moves<op_cursor_down>},
+            {"line start", moves<op_cursor_sleft>},
+            {"line end", moves<op_cursor_sright>},
+            {"word left", moves<op_cursor_tkprev>},
+            {"word right", moves<op_cursor_tknext>},
+            {"top", moves<op_cursor_top>},
+            {"bottom", moves<op_cursor_bottom>},
+            {"page down", moves<op_cursor_pdown>},
+            {"type ASCII",
+             [](EditDriver& d, const Start& st, unsigned arg) {
+                 return d.insertTyped(st, std::string(1, char('a' + arg % 3)));
+             }},
+            {"type Japanese",
+             [](EditDriver& d, const Start& st, unsigned arg) {
+                 return d.insertTyped(st, arg % 2 ? "\xE3\x81\x84" : "\xE6\xBC\xA2");
+             }},
+            {"type mark", // combining voiced sound mark
+             [](EditDriver& d, const Start& st, unsigned) {
+                 return d.insertTyped(st, "\xE3\x82\x99");
+             }},
+            {"control TAB",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 int replaced = overwritten(st);
+                 keys().push_back('I');
+                 op_char_input();
+                 if (refused(st))
+                     return int(st.line.size()) - replaced >= Limit ? ""
+                                                                    : "input refused below limit";
+                 d.model.replace(size_t(st.off), size_t(replaced), "\t");
+                 return "";
+             }},
+            {"Enter",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_line_cr();
+                 if (refused(st)) return "";
+                 // The indentation of the physical line goes with the break unless the cursor
+                 // stands inside it.
+                 const std::string& model = d.model;
+                 const int off = st.off;
+                 size_t start = model.rfind('\n', off > 0 ? size_t(off - 1) : 0);
+                 start = off == 0 || start == std::string::npos ? 0 : start + 1;
+                 size_t blanks = start;
+                 while (blanks < model.size() && (model[blanks] == ' ' || model[blanks] == '\t'))
+                     blanks++;
+                 std::string lead =
+                     size_t(off) >= blanks ? model.substr(start, blanks - start) : std::string();
+                 // A C source indents the line after one whose '{' stands outside comments.
+                 size_t ls = 0, le = 0;
+                 d.physicalLine(size_t(off), ls, le);
+                 bool brace = false;
+                 if (cur().isCSource) cComment(model.substr(ls, le - ls), brace);
+                 if (brace) lead += '\t';
+                 d.model.insert(size_t(off), "\n" + lead);
+                 return "";
+             }},
+            {"new line",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 // An empty line above the cursor's row; on a later piece of a long line, the
+                 // line is broken there as well (a blank row is a blank line).
+                 int at = st.off - st.pos;
+                 op_line_new();
+                 d.model.insert(size_t(at), st.prevEnding == EndContinued ? "\n\n" : "\n");
+                 return "";
+             }},
+            {"Backspace",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_bs();
+                 if (st.pos > 0) {
+                     int from = clusterBefore(st.line, st.pos);
+                     return d.deleted(st, UndoBefore, st.off - (st.pos - from), st.pos - from);
+                 }
+                 if (st.lineNo == 1) return "";
+                 return d.join(st, UndoBefore, st.prevEnding,
+                               st.off - int(endingBytes(st.prevEnding).size()));
+             }},
+            {"Delete",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_char();
+                 if (st.pos < int(st.line.size()))
+                     return d.deleted(
+                         st, UndoAfter, st.off,
+                         clusterLength(st.line.c_str() + st.pos, cur().lineBuf.rules).n);
+                 if (st.last) return "";
+                 return d.join(st, UndoAfter, st.ownEnding, st.off);
+             }},
+            {"delete word",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_tknext();
+                 if (st.pos >= int(st.line.size()))
+                     return st.last ? "" : d.join(st, UndoAfter, st.ownEnding, st.off);
+                 const UndoEntry* e = undoEntry(0);
+                 int n = e && undoDepth() == st.depthBefore + 1 ? int(e->text.size()) : 0;
+                 if (n == 0 || n > int(st.line.size()) - st.pos) return "bad word deletion";
+                 return d.deleted(st, UndoAfter, st.off, n);
+             }},
+            {"delete word left",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_tkprev();
+                 if (st.pos == 0) {
+                     if (st.lineNo == 1) return "";
+                     return d.join(st, UndoBefore, st.prevEnding,
+                                   st.off - int(endingBytes(st.prevEnding).size()));
+                 }
+                 const UndoEntry* e = undoEntry(0);
+                 int n = e && undoDepth() == st.depthBefore + 1 ? int(e->text.size()) : 0;
+                 if (n == 0 || n > st.pos) return "bad word deletion";
+                 return d.deleted(st, UndoBefore, st.off - n, n);
+             }},
+            {"delete to end",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_sright();
+                 if (st.pos >= int(st.line.size())) return "";
+                 return d.deleted(st, UndoAfter, st.off, int(st.line.size()) - st.pos);
+             }},
+            {"delete to start",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_del_sleft();
+                 if (st.pos == 0) return "";
+                 return d.deleted(st, UndoBefore, st.off - st.pos, st.pos);
+             }},
+            {"undo",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 const UndoEntry* e = undoEntry(0);
+                 if (!e) {
+                     op_char_undo();
+                     return "";
+                 }
+                 std::string back = e->text == "\n" ? endingBytes(e->ending) : e->text;
+                 // A deletion that rounded the cursor back to a cluster's start left the entry
+                 // how far into that cluster its text goes, when that is still between two
+                 // characters.
+                 const std::string& line = st.line;
+                 const int pos = st.pos;
+                 int at = st.off;
+                 if (e->inside > 0 && pos < int(line.size())) {
+                     int end = pos + clusterLength(line.c_str() + pos, cur().lineBuf.rules).n;
+                     int p = pos;
+                     while (p < pos + e->inside && p < end)
+                         p += std::max(1, charLength(line.c_str() + p).n);
+                     if (p == pos + e->inside && p < end) at = st.off + e->inside;
+                 }
+                 op_char_undo();
+                 if (refused(st))
+                     return undoDepth() == st.depthBefore ? "" : "refused undo lost its entry";
+                 if (undoDepth() != st.depthBefore - 1) return "undo kept its entry";
+                 d.model.insert(size_t(at), back);
+                 return "";
+             }},
+            {"line undo",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 // The row goes back to its stored text.
+                 std::string stored(st.cl->text, st.cl->length);
+                 op_line_undo();
+                 d.model.replace(size_t(st.off - st.pos), st.line.size(), stored);
+                 return "";
+             }},
+            {"case",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 op_char_upperlower();
+                 // The run of ASCII letters at the cursor, within its row.
+                 const std::string& line = st.line;
+                 bool up = st.pos < int(line.size()) && line[size_t(st.pos)] >= 'a';
+                 for (size_t i = size_t(st.off); i < size_t(st.off) + line.size() - size_t(st.pos);
+                      i++) {
+                     char& c = d.model[i];
+                     bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+                     if (!lower && !upper) break;
+                     if (up && lower) c = char(c & 0xDF);
+                     if (!up && upper) c = char(c | 0x20);
+                 }
+                 return "";
+             }},
+            {"zenhan",
+             [](EditDriver& d, const Start& st, unsigned) -> std::string {
+                 // The conversion rewrites the rest of the row at most; nothing before the
+                 // cursor nor after the row changes.
+                 op_char_zenhan();
+                 const std::string& model = d.model;
+                 std::string now = slotText();
+                 size_t off = size_t(st.off);
+                 size_t rowEnd = off + st.line.size() - size_t(st.pos);
+                 size_t tail = model.size() - rowEnd;
+                 if (now.compare(0, off, model, 0, off) != 0 || now.size() < tail ||
+                     now.compare(now.size() - tail, tail, model, rowEnd, tail) != 0)
+                     return "conversion changed text outside its run";
+                 d.model = now;
+                 return "";
+             }},
+            {"block start", moves<op_block_start>},
+            {"block copy", [](EditDriver& d, const Start& st,
+                              unsigned) { return blockCommand(d, st, BlockOp::Copy); }},
+            {"block cut", [](EditDriver& d, const Start& st,
+                             unsigned) { return blockCommand(d, st, BlockOp::Cut); }},
+            {"yank insert",
+             [](EditDriver& d, const Start& st, unsigned) {
+                 return yankCommand(d, st, op_block_copy);
+             },
+             true},
+            {"yank paste",
+             [](EditDriver& d, const Start& st, unsigned) {
+                 return yankCommand(d, st, op_block_paste);
+             },
+             true},
+            {"block dup",
+             [](EditDriver& d, const Start& st, unsigned) {
+                 return blockCommand(d, st, BlockOp::Dup);
+             },
+             true},
+            {"block ends", moves<op_block_chlast>},
+            {"delete then undo",
+             [](EditDriver& d, const Start& st, unsigned arg) -> std::string {
+                 // A deletion undone at once brings back exactly the text it took.
+                 static const size_t deletions[] = {
+                     indexOf("Backspace"),     indexOf("Delete"),
+                     indexOf("delete word"),   indexOf("delete word left"),
+                     indexOf("delete to end"), indexOf("delete to start")};
+                 std::string err = d.run(deletions[arg % std::size(deletions)], arg);
+                 if (!err.empty() || undoDepth() == st.depthBefore) return err;
+                 err = d.checkStructure();
+                 if (!err.empty()) return err;
+                 err = d.run(indexOf("undo"), arg);
+                 if (!err.empty()) return err;
+                 if (bells() != st.bellsBefore) return "undo right after the deletion was refused";
+                 if (d.model != st.before) return "undo did not restore the text";
+                 return "";
+             }},
+            {"page up", moves<op_cursor_pup>},
+            {"pane top", moves<op_cursor_sup>},
+            {"pane bottom", moves<op_cursor_sdown>},
+            {"overwrite toggle",
+             [](EditDriver&, const Start&, unsigned) -> std::string {
+                 settings.Overwrite = !settings.Overwrite;
+                 return "";
+             }},
+            {"paste-move toggle",
+             [](EditDriver&, const Start&, unsigned) -> std::string {
+                 settings.PasteMove = !settings.PasteMove;
+                 return "";
+             }},
+            {"type C",
+             [](EditDriver& d, const Start& st, unsigned arg) -> std::string {
+                 // The characters of C's braces and comments.
+                 if (arg % 5 == 0) return d.insertTyped(st, "{");
+                 if (arg % 5 == 1) return d.insertTyped(st, "/");
+                 if (arg % 5 == 2) return d.insertTyped(st, "*");
+                 // In a C source a closing brace typed behind a TAB takes that TAB back, unless
+                 // the line ends inside a comment.
+                 int replaced = overwritten(st);
+                 size_t ls = 0, le = 0;
+                 d.physicalLine(size_t(st.off), ls, le);
+                 std::string phys = d.model.substr(ls, le - ls);
+                 phys.erase(size_t(st.off) - ls, size_t(replaced));
+                 bool brace = false;
+                 bool unindent = cur().isCSource && !cComment(phys, brace) && st.pos > 0 &&
+                                 st.line[size_t(st.pos - 1)] == '\t';
+                 typeByte('}');
+                 if (refused(st))
+                     return int(st.line.size()) - replaced >= Limit
+                                ? ""
+                                : "typing refused below the limit";
+                 if (unindent)
+                     d.model.replace(size_t(st.off - 1), size_t(1 + replaced), "}");
+                 else
+                     d.model.replace(size_t(st.off), size_t(replaced), "}");
+                 return "";
+             }},
+            {"replace",
+             [](EditDriver& d, const Start&, unsigned arg) { return d.replaceRun(arg); }},
+        };
+        return table;
+    }
     std::string checkStructure() {
         EditSlot& s = cur();
         LineBuffer& b = s.lineBuf;

@@ -16,7 +16,7 @@ TEST(EditProperty, RandomCommandsKeepTextStructureAndUndo) {
         SplitMix next{seed};
         EditDriver d;
         d.load(EditDriver::randomText(next), seed >= 5);
-        int commands = int(EditDriver::commandNames().size());
+        int commands = EditDriver::commandCount();
         for (int i = 0; i < steps; i++) {
             int cmd = int(next() % uint64_t(commands));
             std::string err = d.step(cmd, unsigned(next() % 256));
