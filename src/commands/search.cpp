@@ -281,8 +281,8 @@ static void showMatchAtCursor(const MatchRange& m) {
     if (to >= int(srcToShown.size())) return;
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
-    int textLeft = slotPaneLeft() + (settings.Number ? 6 : 0);
-    int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
+    int textLeft = slotPaneLeft() + settings.gutterWidth();
+    int room = slotPaneWidth() - settings.gutterWidth() - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
     fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
@@ -574,7 +574,7 @@ void op_search_repl() {
     storeCurrentLine();
 
     EditSlot& s = cur();
-    int column = slotPaneLeft() + (settings.Number ? 6 : 0) + s.lineBuf.screenCol;
+    int column = slotPaneLeft() + settings.gutterWidth() + s.lineBuf.screenCol;
     int row = slotPaneTop() - 1 + s.cursorRow + 3;
     static const int scopes[] = {1, 3, 2, 4};
     int choice = ShowMenu(

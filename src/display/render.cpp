@@ -254,7 +254,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
         setWritePos(ctx.left, ctx.row);
         printText("%5ld:", long(ctx.line));
     }
-    int textLeft = ctx.left + (settings.Number ? 6 : 0);
+    int textLeft = ctx.left + settings.gutterWidth();
     setWritePos(textLeft, ctx.row);
 
     if (!line) {
@@ -330,7 +330,7 @@ void drawSlotText(bool active) {
     RenderContext ctx{};
     ctx.row = slotPaneTop();
     ctx.left = slotPaneLeft();
-    ctx.width = slotPaneWidth() - (settings.Number ? 6 : 0);
+    ctx.width = slotPaneWidth() - settings.gutterWidth();
     ctx.active = active;
     int rows = slotPaneRows();
     int top = s.curLine - s.cursorRow + 1;

@@ -695,7 +695,7 @@ class RedrawProperty : public FlushProperty {
     void draw() {
         redrawSlots();
         drawAllPanes();
-        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + (settings.Number ? 6 : 0),
+        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + settings.gutterWidth(),
                     cur().cursorRow + slotPaneTop() - 1);
     }
 
