@@ -26,6 +26,7 @@
 #include "input/prompts.h"
 #include "platform/regex.h"
 #include "search/match.h"
+#include "text/block.h"
 #include "text/comments.h"
 #include "text/cursor.h"
 #include "text/editing.h"
@@ -235,13 +236,11 @@ static ReplaceRange replaceRange(int scope) {
         r.byteLimit = true;
         r.limitByte = s.lineBuf.bytePos;
     } else if (scope == 4 && s.blockState != 0) {
-        bool anchorFirst =
-            s.blockAnchorLine < s.blockEndLine ||
-            (s.blockAnchorLine == s.blockEndLine && s.blockAnchorByte <= s.blockEndByte);
-        int firstLine = anchorFirst ? s.blockAnchorLine : s.blockEndLine;
-        int firstByte = anchorFirst ? s.blockAnchorByte : s.blockEndByte;
-        int lastLine = anchorFirst ? s.blockEndLine : s.blockAnchorLine;
-        int lastByte = anchorFirst ? s.blockEndByte : s.blockAnchorByte;
+        BlockEnds ends = blockEnds(s);
+        int firstLine = ends.first.line;
+        int firstByte = ends.first.byte;
+        int lastLine = ends.last.line;
+        int lastByte = ends.last.byte;
         r.startLine = firstLine < 1 ? 1 : firstLine;
         if (s.blockState == 2) {
             // Whole lines, the end line itself excluded.
