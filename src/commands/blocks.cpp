@@ -70,7 +70,7 @@ void op_block_start() {
     s.blockAnchorByte = s.blockEndByte = s.lineBuf.bytePos;
 }
 
-void op_block_yanc() {
+void copyBlockToYank() {
     if (!validSlot(editor.curSlot)) return;
     BlockRange r;
     if (takeBlockRange(cur(), r)) copyRange(r);
@@ -82,7 +82,7 @@ void op_block_cut() {
     if (takeBlockRange(cur(), r) && copyRange(r)) deleteBlockRange(cur(), r);
 }
 
-void op_block_copy() {
+void pasteKeepingYank() {
     if (!validSlot(editor.curSlot) || refuseReadOnly()) return;
     if (const YankEntry* e = yankTop()) insertYankEntry(cur(), *e, settings.PasteMove);
 }
@@ -109,4 +109,14 @@ void op_block_kill() {
 
 void op_block_chlast() {
     if (validSlot(editor.curSlot)) exchangeBlockEnds(cur());
+}
+
+// The rc files and the command table know these two by their old names, which say the
+// opposite of what they do.
+void op_block_yanc() {
+    copyBlockToYank();
+}
+
+void op_block_copy() {
+    pasteKeepingYank();
 }

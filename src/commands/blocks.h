@@ -10,3 +10,9 @@ constexpr size_t ClipboardLimit = size_t(1) << 20;
 // Where block text goes for the clipboard: plat::clipboardSetText unless a test installs its
 // own.
 extern bool (*clipboardWriter)(const char* utf8, size_t n);
+
+// Copies the marked block (or the cursor's line) to the yank buffer and the clipboard and ends
+// the marking; the text stays (op_block_yanc).
+void copyBlockToYank();
+// Inserts the newest yank entry at the cursor and keeps it on the yank stack (op_block_copy).
+void pasteKeepingYank();

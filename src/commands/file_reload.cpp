@@ -26,10 +26,10 @@ void op_file_undo() {
 
     std::string name = s.fileName;
     int line = s.curLine, row = s.cursorRow;
-    int encoding = s.encoding != s.loadedEncoding ? s.encoding : -1;
+    int encoding = s.encoding != s.loadedEncoding ? s.encoding : DetectEncoding;
     bool duplicate = duplicateView.active && editor.curSlot == duplicateView.duplicate;
     resetSlot();
-    if (loadFile(name.c_str(), encoding, 1, 0) != OpenOk) {
+    if (loadFile(name.c_str(), encoding, 1, NewFileQuestion::Ask) != OpenOk) {
         int failed = editor.curSlot;
         releaseSlot(failed);
         freeLines();

@@ -197,7 +197,7 @@ void op_file_duplicate() {
     // The source slot has the name registered in the lock file already; the copy shares it.
     takeSlot(cur().fileName, 0);
     resetSlot();
-    if (loadFile(cur().fileName, -1, line, 1) != OpenOk) {
+    if (loadFile(cur().fileName, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
         int failed = editor.curSlot;
         releaseSlot(failed);
         freeLinesOf(failed);

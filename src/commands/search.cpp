@@ -26,6 +26,7 @@
 #include "input/prompts.h"
 #include "platform/regex.h"
 #include "search/match.h"
+#include "text/block.h"
 #include "text/comments.h"
 #include "text/cursor.h"
 #include "text/editing.h"
@@ -235,13 +236,11 @@ static ReplaceRange replaceRange(int scope) {
         r.byteLimit = true;
         r.limitByte = s.lineBuf.bytePos;
     } else if (scope == 4 && s.blockState != 0) {
-        bool anchorFirst =
-            s.blockAnchorLine < s.blockEndLine ||
-            (s.blockAnchorLine == s.blockEndLine && s.blockAnchorByte <= s.blockEndByte);
-        int firstLine = anchorFirst ? s.blockAnchorLine : s.blockEndLine;
-        int firstByte = anchorFirst ? s.blockAnchorByte : s.blockEndByte;
-        int lastLine = anchorFirst ? s.blockEndLine : s.blockAnchorLine;
-        int lastByte = anchorFirst ? s.blockEndByte : s.blockAnchorByte;
+        BlockEnds ends = blockEnds(s);
+        int firstLine = ends.first.line;
+        int firstByte = ends.first.byte;
+        int lastLine = ends.last.line;
+        int lastByte = ends.last.byte;
         r.startLine = firstLine < 1 ? 1 : firstLine;
         if (s.blockState == 2) {
             // Whole lines, the end line itself excluded.
@@ -281,8 +280,8 @@ static void showMatchAtCursor(const MatchRange& m) {
     if (to >= int(srcToShown.size())) return;
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
-    int textLeft = slotPaneLeft() + (settings.Number ? 6 : 0);
-    int room = slotPaneWidth() - (settings.Number ? 6 : 0) - s.lineBuf.screenCol;
+    int textLeft = slotPaneLeft() + settings.gutterWidth();
+    int room = slotPaneWidth() - settings.gutterWidth() - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
     fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
@@ -574,7 +573,7 @@ void op_search_repl() {
     storeCurrentLine();
 
     EditSlot& s = cur();
-    int column = slotPaneLeft() + (settings.Number ? 6 : 0) + s.lineBuf.screenCol;
+    int column = slotPaneLeft() + settings.gutterWidth() + s.lineBuf.screenCol;
     int row = slotPaneTop() - 1 + s.cursorRow + 3;
     static const int scopes[] = {1, 3, 2, 4};
     int choice = ShowMenu(

@@ -79,8 +79,15 @@ void op_char_input() {
     clearMessage();
 }
 
+// The indentation a line break typed in the current file gets: AutoIndent copies the line's,
+// and a C source always does, with a TAB more behind an opening brace.
+static SplitIndent typedBreakIndent() {
+    if (cur().isCSource) return SplitIndent::CopyAndBrace;
+    return settings.AutoIndent ? SplitIndent::Copy : SplitIndent::None;
+}
+
 void op_line_cr() {
-    if (!splitLine(cur(), 1, settings.AutoIndent, cur().isCSource)) refuseLineOverflow();
+    if (!splitLine(cur(), SplitCursor::ToNewLine, typedBreakIndent())) refuseLineOverflow();
 }
 
 void op_line_new() {
@@ -261,7 +268,8 @@ void op_char_undo() {
     // piece boundary stays one); with UndoBefore the cursor goes to the start of the new
     // line, where it stood before the join.
     bool done = top.text == "\n"
-                    ? splitLine(cur(), top.tag == UndoBefore, 0, 0, top.ending, top.inside)
+                    ? splitLine(cur(), top.tag == UndoBefore ? SplitCursor::ToNewLine : SplitCursor::Stays,
+                                SplitIndent::None, top.ending, top.inside)
                     : insertText(cur(), top.text.c_str(), top.tag == UndoAfter, top.inside);
     if (!done && top.text != "\n") {
         // Text that no longer fits into its row goes back as the pieces of a long line, the

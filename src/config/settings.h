@@ -80,6 +80,8 @@ struct Settings {
 
     // Back to the built-in values, as before the rc file was read.
     void reset() { *this = Settings{}; }
+    // Columns the line-number column takes at a pane's left ("%5ld:"), 0 with Number off.
+    int gutterWidth() const { return Number ? 6 : 0; }
 };
 
 extern Settings settings;

@@ -226,8 +226,7 @@ int slotPaneWidth() {
 }
 
 int slotTextWidth() {
-    int width = slotPaneWidth();
-    if (settings.Number) width -= 6;
+    int width = slotPaneWidth() - settings.gutterWidth();
     return width < 1 ? 1 : width;
 }
 

@@ -13,6 +13,7 @@
 #include "display/columns.h"
 #include "display/panes.h"
 #include "search/match.h"
+#include "text/block.h"
 #include "text/lines.h"
 #include "text/metrics.h"
 #include "text/words.h"
@@ -254,7 +255,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
         setWritePos(ctx.left, ctx.row);
         printText("%5ld:", long(ctx.line));
     }
-    int textLeft = ctx.left + (settings.Number ? 6 : 0);
+    int textLeft = ctx.left + settings.gutterWidth();
     setWritePos(textLeft, ctx.row);
 
     if (!line) {
@@ -330,19 +331,18 @@ void drawSlotText(bool active) {
     RenderContext ctx{};
     ctx.row = slotPaneTop();
     ctx.left = slotPaneLeft();
-    ctx.width = slotPaneWidth() - (settings.Number ? 6 : 0);
+    ctx.width = slotPaneWidth() - settings.gutterWidth();
     ctx.active = active;
     int rows = slotPaneRows();
     int top = s.curLine - s.cursorRow + 1;
     ctx.line = top;
 
-    bool anchorFirst = s.blockAnchorLine < s.blockEndLine ||
-                       (s.blockAnchorLine == s.blockEndLine && s.blockAnchorByte <= s.blockEndByte);
+    BlockEnds ends = blockEnds(s);
     ctx.blockState = s.blockState;
-    ctx.blockStartLine = anchorFirst ? s.blockAnchorLine : s.blockEndLine;
-    ctx.blockStartByte = anchorFirst ? s.blockAnchorByte : s.blockEndByte;
-    ctx.blockEndLine = anchorFirst ? s.blockEndLine : s.blockAnchorLine;
-    ctx.blockEndByte = anchorFirst ? s.blockEndByte : s.blockAnchorByte;
+    ctx.blockStartLine = ends.first.line;
+    ctx.blockStartByte = ends.first.byte;
+    ctx.blockEndLine = ends.last.line;
+    ctx.blockEndByte = ends.last.byte;
 
     if (s.lineBuf.scroll == s.drawnScroll) {
         int d = s.drawnTopBefore - (top - 1);

@@ -21,6 +21,8 @@ enum FileEncoding {
     EncUtf16Be = 6,   // behind FE FF
 };
 constexpr int EncodingCount = 7;
+// In place of an encoding: detect it from the file's bytes.
+constexpr int DetectEncoding = -1;
 
 // "EUC", "JIS", "ShiftJIS", "UTF-8", "UTF-8 BOM", "UTF-16LE", "UTF-16BE"; "?" out of range.
 const char* encodingName(int encoding);

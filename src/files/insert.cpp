@@ -82,7 +82,7 @@ bool insertFileAtCursor(const char* name) {
     showMessage(msg(MsgPleaseWait));
 
     LineReader reader;
-    openLineReader(reader, f, -1);
+    openLineReader(reader, f, DetectEncoding);
     std::vector<Piece> pieces;
     bool whole = gatherPieces(reader, pieces);
     fclose(f);

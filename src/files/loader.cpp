@@ -64,7 +64,8 @@ static int askRecovery(const char* name, const RecoveryInfo& info, bool fileChan
     return a == 27 ? 'l' : a;
 }
 
-int loadFile(const char* name, int encoding, int line, int noAsk, bool offerRecovery) {
+int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
+             RecoveryOffer recoveryOffer) {
     EditSlot& s = cur();
     plat::FileStat st;
     bool statOk = plat::fsStat(name, st);
@@ -76,7 +77,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     RecoveryInfo recovery;
     std::string recoveryText;
     // Another running editor's recovery file is neither offered nor removed.
-    if (offerRecovery && findRecovery(name, recovery, recoveryText) && !recoveryHeldByOther(name)) {
+    if (recoveryOffer == RecoveryOffer::Offer && findRecovery(name, recovery, recoveryText) && !recoveryHeldByOther(name)) {
         int a = askRecovery(name, recovery, statOk && st.exists && st.mtime > recovery.time);
         if (a == 'd') removeRecovery(name);
         recovering = a == 'r';
@@ -89,7 +90,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     }
     if (!f && statOk && st.exists) f = plat::fsOpen(name, "rb");
     if (!f && !plat::fsAccess(name, 0)) {
-        if (noAsk != 1 && settings.Newfile) {
+        if (question == NewFileQuestion::Ask && settings.Newfile) {
             std::string q = formatMsg(MsgNotFoundNewFile, name) + " ? (Y/N) ";
             int a = askKey(q);
             if (!(a == 'y' || a == '\r' || a == '\n')) {
@@ -139,7 +140,7 @@ int loadFile(const char* name, int encoding, int line, int noAsk, bool offerReco
     loadLineIntoPane();
     computeCommentFlags(s);
 
-    if (line == -1) line = touchHistory(name, HistFiles);
+    if (line == LineFromHistory) line = touchHistory(name, HistFiles);
     placeOnLine(std::max(line, 1));
     clearMessage();
     if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));

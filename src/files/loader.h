@@ -3,8 +3,18 @@
 // from the history.
 #pragma once
 
-// encoding: a FileEncoding or -1 to detect; line: the line to show or -1 for the history's;
-// noAsk 1 suppresses the new-file question; offerRecovery asks, when a recovery file of name
-// exists, whether to load its text instead (marked modified), delete it or leave it for later.
+#include "files/encoding.h"
+
+// In place of a line to show: the line the file history remembers.
+constexpr int LineFromHistory = -1;
+
+// Whether a name with no file behind it asks before it becomes a new file.
+enum class NewFileQuestion { Ask, Skip };
+// Whether a recovery file of the name is offered: its text instead (marked modified), deleting
+// it or leaving it for later.
+enum class RecoveryOffer { None, Offer };
+
+// encoding: a FileEncoding or DetectEncoding; line: the line to show or LineFromHistory.
 // Returns an OpenResult (files/slots.h).
-int loadFile(const char* name, int encoding, int line, int noAsk, bool offerRecovery = false);
+int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
+             RecoveryOffer recoveryOffer = RecoveryOffer::None);

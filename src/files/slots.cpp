@@ -160,7 +160,8 @@ int openFile(const char* rawName, int noAsk) {
     if (validSlot(editor.curSlot)) storeCurrentLine();
     if (!takeSlot(name.c_str(), 1)) return OpenFailed;
     resetSlot();
-    int r = loadFile(name.c_str(), -1, -1, noAsk, true);
+    NewFileQuestion question = noAsk == 1 ? NewFileQuestion::Skip : NewFileQuestion::Ask;
+    int r = loadFile(name.c_str(), DetectEncoding, LineFromHistory, question, RecoveryOffer::Offer);
     if (r != OpenOk) {
         int failed = editor.curSlot;
         releaseSlot(failed);

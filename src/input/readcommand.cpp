@@ -30,7 +30,7 @@ constexpr size_t MacroCapacity = 4096;
 static void placeCursorOnSlot() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    int col = s.lineBuf.screenCol + (settings.Number ? 6 : 0) + slotPaneLeft();
+    int col = s.lineBuf.screenCol + settings.gutterWidth() + slotPaneLeft();
     int row = s.cursorRow + slotPaneTop() - 1;
     setWritePos(col, row);
 }

@@ -95,17 +95,27 @@ static void textChanged(EditSlot& s, int from, int count) {
 
 // ---- Ranges ----------------------------------------------------------------------------------
 
+BlockEnds orderBlockEnds(TextPlace anchor, TextPlace end) {
+    bool anchorFirst =
+        anchor.line < end.line || (anchor.line == end.line && anchor.byte <= end.byte);
+    return anchorFirst ? BlockEnds{anchor, end} : BlockEnds{end, anchor};
+}
+
+BlockEnds blockEnds(const EditSlot& s) {
+    return orderBlockEnds({s.blockAnchorLine, s.blockAnchorByte}, {s.blockEndLine, s.blockEndByte});
+}
+
 bool takeBlockRange(EditSlot& s, BlockRange& r) {
     storeCurrentLine(s);
     if (s.blockState != 0) {
         int al = clampLine(s, s.blockAnchorLine), ab = clampByte(s, al, s.blockAnchorByte);
         int el = clampLine(s, s.blockEndLine), eb = clampByte(s, el, s.blockEndByte);
-        bool anchorFirst = al < el || (al == el && ab <= eb);
+        BlockEnds ends = orderBlockEnds({al, ab}, {el, eb});
         r.kind = s.blockState == 2 ? YankLines : YankChars;
-        r.startLine = anchorFirst ? al : el;
-        r.startByte = anchorFirst ? ab : eb;
-        r.endLine = anchorFirst ? el : al;
-        r.endByte = anchorFirst ? eb : ab;
+        r.startLine = ends.first.line;
+        r.startByte = ends.first.byte;
+        r.endLine = ends.last.line;
+        r.endByte = ends.last.byte;
         if (r.kind == YankLines) {
             r.startByte = r.endByte = 0;
             // Whole physical lines: a long line is never cut between its pieces.

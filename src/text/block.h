@@ -26,6 +26,20 @@ struct BlockRange {
     int endByte = 0; // YankChars only
 };
 
+// A place in the text: a line number and a byte offset in that Line.
+struct TextPlace {
+    int line = 1;
+    int byte = 0;
+};
+// The block's two ends in text order, the earlier (by line, then byte) first.
+struct BlockEnds {
+    TextPlace first, last;
+};
+// Orders the block's anchor and its other end.
+BlockEnds orderBlockEnds(TextPlace anchor, TextPlace end);
+// The slot's block marks as they stand (not clamped to the text), in text order.
+BlockEnds blockEnds(const EditSlot& s);
+
 // Takes the range of the marked block (ends clamped to the text), or of the cursor's line when
 // none is marked, and ends the marking. False when the range holds no text.
 bool takeBlockRange(EditSlot& s, BlockRange& range);

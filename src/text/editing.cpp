@@ -133,8 +133,9 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
 
 // ---- Line breaks and joins -------------------------------------------------------------------
 
-bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding,
+bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firstEnding,
                int inside) {
+    bool moveCursor = cursor == SplitCursor::ToNewLine;
     LineBuffer& b = s.lineBuf;
     normaliseCursor(s);
     stepInsideCluster(b, inside);
@@ -143,7 +144,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
     int pos = b.bytePos;
 
     std::string lead;  // indentation of the new line
-    if (indent || cSource) {
+    if (indent != SplitIndent::None) {
         // The indentation is that of the physical line: the blanks it starts with, which on a
         // later piece of a long line are those of its first piece (running on into the next
         // pieces while a piece is all blanks), not the blanks that happen to start this piece.
@@ -164,7 +165,7 @@ bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t fir
         if (before + pos < int(lead.size())) lead.clear();
         // The brace that indents the next line may stand on any piece of the physical line.
         bool brace = false;
-        if (cSource) scanComments(physicalText(s, firstNo).c_str(), &brace);
+        if (indent == SplitIndent::CopyAndBrace) scanComments(physicalText(s, firstNo).c_str(), &brace);
         if (brace) lead += '\t';
     }
     // Indentation that would take the new line past the limit refuses the break; the moved

@@ -33,17 +33,27 @@ void normaliseCursor(EditSlot& s);
 // boundary `from`: a range ending inside a cluster grows to take the whole cluster.
 Bytes clusterEndFrom(const char* text, Bytes from, Bytes to, const WidthRules& rules);
 
+// Where the cursor goes when splitLine breaks a line.
+enum class SplitCursor {
+    Stays,     // at the end of the shortened line
+    ToNewLine, // to the new line, behind its indentation
+};
+// The indentation splitLine puts in front of the new line.
+enum class SplitIndent {
+    None,         // none: the new line starts with the moved text
+    Copy,         // the blanks the broken physical line starts with
+    CopyAndBrace, // those, and one more TAB when the line (a C source's) opens a '{'
+};
+
 // Breaks the slot's current line at the cursor. The text after the cursor goes to a new line after
-// the current one, behind the indentation copied from the current line (indent or cSource
-// set) and one more TAB when a C source line opens a '{'. With moveCursor the cursor goes to
-// the new line behind its indentation; otherwise it stays at the end of the shortened line.
+// the current one, behind the indentation `indent` asks for; `cursor` says where the cursor goes.
 // Refused (false, nothing changed) when the indentation would take the new line past the
 // limit. The first half ends with firstEnding (EndNone: the slot's line end; undo passes the
 // ending a join removed), the second half keeps the ending the line had. With inside > 0 the
 // break goes that many bytes past the cursor when that is a character boundary within the
 // cursor's cluster (undo of a join that rounded the cursor back).
-bool splitLine(EditSlot& s, int moveCursor, int indent, int cSource, uint8_t firstEnding = EndNone,
-               int inside = 0);
+bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent,
+               uint8_t firstEnding = EndNone, int inside = 0);
 // Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
 // changed) when the joined line would be longer than the limit.
 EditOutcome joinNext(EditSlot& s);

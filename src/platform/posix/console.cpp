@@ -36,6 +36,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/termdecode.h"
+#include "platform/posix/writefully.h"
 
 namespace plat {
 
@@ -71,14 +72,7 @@ static void onWindowChange(int) {
 // Runs in a signal handler (or when input ends): only async-signal-safe calls.
 static void endProcess(int sig) {
     if (closeFn) closeFn();
-    size_t n = static_cast<size_t>(emergencyLength);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = write(STDOUT_FILENO, emergencyReset + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
+    (void)writeFully(STDOUT_FILENO, emergencyReset, static_cast<size_t>(emergencyLength));
     if (consoleIsOpen) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
     // End with the signal itself, so that the parent sees how the process died.
     struct sigaction dfl;
@@ -186,20 +180,8 @@ bool consoleSize(int& cols, int& rows) {
 }
 
 void consoleWrite(const char* bytes, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, bytes, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-                poll(&p, 1, -1);
-                continue;
-            }
-            return;  // the terminal is gone; nothing sensible is left to do with the bytes
-        }
-        bytes += w;
-        n -= static_cast<size_t>(w);
-    }
+    // A failure means the terminal is gone; nothing sensible is left to do with the bytes.
+    (void)writeFully(STDOUT_FILENO, bytes, n, WhenFull::Wait);
 }
 
 // ---- Input -----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/linefilter.h"
 #include "platform/platform.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/writefully.h"
 
 namespace plat {
 
@@ -75,18 +76,6 @@ void releaseCloseSignals() {
 }
 
 // ---- Signal path -----------------------------------------------------------------------------
-
-// Writes all n bytes; false on any failure.
-static bool writeAllSignalSafe(int fd, const char* p, ssize_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, size_t(n));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= w;
-    }
-    return true;
-}
 
 // Opens the file at path and takes its lock, waiting a short, bounded time for another
 // editor's transaction; the lock is worth something only on the file the name still stands
@@ -164,7 +153,7 @@ bool removeLinesSignalSafe(const char* path, const char* const* lines, int count
             int t = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                          held.st_mode & 0777);
             if (t >= 0) {
-                bool ok = writeAllSignalSafe(t, out, o) && fsync(t) == 0;
+                bool ok = writeFully(t, out, size_t(o)) && fsync(t) == 0;
                 if (close(t) != 0) ok = false;
                 if (ok && rename(temp, path) == 0) gone = true;
                 else unlink(temp);

@@ -64,6 +64,27 @@ static int exitStatus(int status) {
     return -1;
 }
 
+// The handling of the keyboard's signals (^C, ^\, ^Z) that ignoreKeyboardSignals replaced.
+struct KeyboardSignals {
+    struct sigaction intr, quit, tstp;
+};
+
+static void ignoreKeyboardSignals(KeyboardSignals& was) {
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &was.intr);
+    sigaction(SIGQUIT, &ignore, &was.quit);
+    sigaction(SIGTSTP, &ignore, &was.tstp);
+}
+
+static void restoreKeyboardSignals(const KeyboardSignals& was) {
+    sigaction(SIGINT, &was.intr, nullptr);
+    sigaction(SIGQUIT, &was.quit, nullptr);
+    sigaction(SIGTSTP, &was.tstp, nullptr);
+}
+
 ChildResult runInTerminal(const char* command, const char* shell, const char* dir) {
     ChildResult result;
 
@@ -91,13 +112,8 @@ ChildResult runInTerminal(const char* command, const char* shell, const char* di
     // child shares the editor's group (as system(3) runs it) and only the ignoring below holds.
     bool ownGroup = tty && tcgetpgrp(STDIN_FILENO) == getpgrp();
 
-    struct sigaction ignore, oldInt, oldQuit, oldTstp;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    sigaction(SIGTSTP, &ignore, &oldTstp);
+    KeyboardSignals keyboard;
+    ignoreKeyboardSignals(keyboard);
 
     // No signal handler of the editor may run in the child: everything is blocked across the
     // fork, the child resets the handlers and then takes the editor's mask. The parent keeps
@@ -166,31 +182,20 @@ ChildResult runInTerminal(const char* command, const char* shell, const char* di
     if (haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 
     sigprocmask(SIG_SETMASK, &saved, nullptr);
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigaction(SIGTSTP, &oldTstp, nullptr);
+    restoreKeyboardSignals(keyboard);
     return result;
 }
 
-static bool holding = false;                         // holdKeyboardSignals(true) is in force
-static struct sigaction heldInt, heldQuit, heldTstp; // the handling it replaced
+static bool holding = false; // holdKeyboardSignals(true) is in force
+static KeyboardSignals held; // the handling it replaced
 
 void holdKeyboardSignals(bool hold) {
     if (hold == holding) return;
     holding = hold;
-    if (hold) {
-        struct sigaction ignore;
-        memset(&ignore, 0, sizeof ignore);
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &heldInt);
-        sigaction(SIGQUIT, &ignore, &heldQuit);
-        sigaction(SIGTSTP, &ignore, &heldTstp);
-    } else {
-        sigaction(SIGINT, &heldInt, nullptr);
-        sigaction(SIGQUIT, &heldQuit, nullptr);
-        sigaction(SIGTSTP, &heldTstp, nullptr);
-    }
+    if (hold)
+        ignoreKeyboardSignals(held);
+    else
+        restoreKeyboardSignals(held);
 }
 
 } // namespace plat

@@ -5,6 +5,7 @@
 // under the target's name until the rename succeeds.
 #include "platform/safewrite.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/writefully.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,20 +61,7 @@ bool followLinks(const std::string& path, std::string& out) {
 
 bool writeAll(int fd, const char* bytes, size_t n, const char* name = nullptr) {
     if (n > 0 && faultHit(FaultOp::Write, name)) return false;
-    while (n > 0) {
-        ssize_t done = ::write(fd, bytes, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes += done;
-        n -= size_t(done);
-    }
-    return true;
+    return writeFully(fd, bytes, n);
 }
 
 // Copies the file at from to a new file to with the given permission bits. A partial copy is

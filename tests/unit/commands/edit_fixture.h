@@ -20,6 +20,7 @@
 #include "frame/editor_state.h"
 #include "text/editing.h"
 #include "text/lines.h"
+#include "../text/text_lines.h"
 
 struct FixtureLine {
     std::string text;
@@ -40,18 +41,6 @@ protected:
     static void countBells(const char* bytes, size_t n) {
         for (size_t i = 0; i < n; i++)
             if (bytes[i] == '\a') bells++;
-    }
-
-    struct Source {
-        const std::vector<FixtureLine>* lines;
-        size_t next;
-    };
-    static void* deliver(char* buf, void* state, uint8_t* ending) {
-        Source* s = static_cast<Source*>(state);
-        const FixtureLine& l = (*s->lines)[s->next++];
-        memcpy(buf, l.text.c_str(), l.text.size() + 1);
-        *ending = l.ending;
-        return s->next < s->lines->size() ? s : nullptr;
     }
 
     void SetUp() override {
@@ -79,8 +68,13 @@ protected:
         s.isCSource = cSource;
         s.curLine = 1;
         s.cursorRow = 1;
-        Source src{&lines, 0};
-        appendLines(deliver, &src);
+        std::vector<std::string> texts;
+        std::vector<uint8_t> endings;
+        for (const FixtureLine& l : lines) {
+            texts.push_back(l.text);
+            endings.push_back(l.ending);
+        }
+        appendTextLines(texts, endings);
         s.curNode = nullptr;  // the cache follows curLine, which changes here
         s.curLine = line;
         s.cursorRow = line;

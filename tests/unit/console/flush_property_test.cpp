@@ -39,6 +39,7 @@
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/lines.h"
+#include "../text/text_lines.h"
 #include "unicode/width.h"
 
 namespace {
@@ -520,8 +521,7 @@ class RedrawProperty : public FlushProperty {
         lines.clear();
         for (int n = 20 + pick(30); n > 0; n--)
             lines.push_back(randomLine());
-        at = 0;
-        appendLines(deliver, this);
+        appendTextLines(lines);
         s.curLine = s.cursorRow = 1;
         s.curNode = lineAt(1);
         loadLineIntoPane();
@@ -547,13 +547,6 @@ class RedrawProperty : public FlushProperty {
         for (int n = pick(console.vs.cols / 3); n > 0; n--)
             line += pick(4) == 0 ? std::string("\t") : randomText();
         return line;
-    }
-
-    static void* deliver(char* buf, void* state, uint8_t* ending) {
-        auto* self = static_cast<RedrawProperty*>(state);
-        snprintf(buf, LineSourceBufferSize, "%s", self->lines[self->at].c_str());
-        *ending = EndLF;
-        return ++self->at < self->lines.size() ? state : nullptr;
     }
 
     // The filer's windows framed over the text (one or both, laid out as the filer lays them
@@ -695,7 +688,7 @@ class RedrawProperty : public FlushProperty {
     void draw() {
         redrawSlots();
         drawAllPanes();
-        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + (settings.Number ? 6 : 0),
+        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + settings.gutterWidth(),
                     cur().cursorRow + slotPaneTop() - 1);
     }
 
@@ -732,7 +725,6 @@ class RedrawProperty : public FlushProperty {
     }
 
     std::vector<std::string> lines; // the slot's text
-    size_t at = 0;                  // the next line deliver gives
     MenuList menu;                  // the menu framed over the text
     std::vector<std::string> items; // its items
     bool menuShown = false;

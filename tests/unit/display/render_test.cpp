@@ -41,15 +41,7 @@ TEST(Render, ExpandLineShowsControlsTabsAndMarks) {
 
 #include "console/vscreen.h"
 #include "display/panes.h"
-
-static std::vector<std::string> lineSource;
-static size_t sourcePos;
-
-static void* fromVector(char* buf, void* state, uint8_t* ending) {
-    snprintf(buf, LineSourceBufferSize, "%s", lineSource[sourcePos].c_str());
-    *ending = EndLF;
-    return ++sourcePos < lineSource.size() ? state : nullptr;
-}
+#include "../text/text_lines.h"
 
 // A 20x8 screen showing slot 0 unsplit; rows are read back from the wanted cells.
 class DrawnRows : public ::testing::Test {
@@ -79,10 +71,8 @@ class DrawnRows : public ::testing::Test {
 
     // Loads the lines (each followed by a line feed but the last) with the cursor on line
     // `line` at byte `byte`, shown on the pane row equal to the line number.
-    void load(std::vector<std::string> lines, int line = 1, int byte = 0) {
-        lineSource = std::move(lines);
-        sourcePos = 0;
-        appendLines(fromVector, &lineSource);
+    void load(const std::vector<std::string>& lines, int line = 1, int byte = 0) {
+        appendTextLines(lines);
         EditSlot& s = cur();
         s.curLine = s.cursorRow = line;
         s.curNode = lineAt(line);

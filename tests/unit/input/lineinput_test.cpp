@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "display/render.h"
 #include "input_fixture.h"
+#include "../text/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -280,15 +281,12 @@ TEST_F(LineInputTest, BoxPanesAreGoneAfterwards) {
 
 namespace {
 
-struct TextLines {
-    int next = 0;  // number of the next line
-};
-
-void* numberedLines(char* buf, void* state, uint8_t* ending) {
-    auto* t = static_cast<TextLines*>(state);
-    snprintf(buf, LineSourceBufferSize, "text row %d of the file", ++t->next);
-    *ending = EndLF;
-    return t->next < 40 ? state : nullptr;
+// Forty lines of a file, numbered from 1.
+std::vector<std::string> numberedLines() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 40; n++)
+        lines.push_back("text row " + std::to_string(n) + " of the file");
+    return lines;
 }
 
 }  // namespace
@@ -305,8 +303,7 @@ protected:
         LineInputTest::SetUp();
         setConsoleEventSource(checkedRead, scriptPending);
         editor.curSlot = 0;
-        TextLines t;
-        appendLines(numberedLines, &t);
+        appendTextLines(numberedLines());
         cur().curNode = nullptr;
         cur().curLine = cur().cursorRow = 1;
         loadCurrentLine();

@@ -8,15 +8,7 @@
 
 #include "text/comments.h"
 #include "text/lines.h"
-
-static std::vector<std::string> lineSource;
-static size_t sourcePos;
-
-static void* fromVector(char* buf, void* state, uint8_t* ending) {
-    snprintf(buf, LineSourceBufferSize, "%s", lineSource[sourcePos].c_str());
-    *ending = EndLF;
-    return ++sourcePos < lineSource.size() ? state : nullptr;
-}
+#include "text_lines.h"
 
 // After every single-line edit the incremental update gives the flags a walk over the whole
 // file would give.
@@ -28,11 +20,10 @@ TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
     const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",
                             "a /* b */ c", "*/",      "/*",       ""};
     std::mt19937 rng(7);
-    lineSource.clear();
+    std::vector<std::string> lines;
     for (int i = 0; i < 300; i++)
-        lineSource.push_back(pieces[rng() % 8]);
-    sourcePos = 0;
-    appendLines(fromVector, &lineSource);
+        lines.push_back(pieces[rng() % 8]);
+    appendTextLines(lines);
     computeCommentFlags(cur());
     for (int step = 0; step < 500; step++) {
         int n = 1 + int(rng() % cur().lineCount);

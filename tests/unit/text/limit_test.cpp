@@ -86,7 +86,7 @@ TEST_F(TinyLimit, AJoinPastTheLimitIsRefusedWithNothingChanged) {
 
 TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
     load({"abcdefghijk"}, 1, 4);
-    ASSERT_TRUE(splitLine(cur(), 1, 0, 0));
+    ASSERT_TRUE(splitLine(cur(), SplitCursor::ToNewLine, SplitIndent::None));
     EXPECT_EQ(rows(), (Rows{{"abcd", EndNone}, {"efgh", EndContinued}, {"ijk", EndLF}}));
     EXPECT_EQ(cur().curLine, 2);
 
@@ -94,7 +94,7 @@ TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
     // refuses the break.
     reset();
     load({"  {abcde"}, 1, 2);
-    EXPECT_FALSE(splitLine(cur(), 1, 1, 1));
+    EXPECT_FALSE(splitLine(cur(), SplitCursor::ToNewLine, SplitIndent::CopyAndBrace));
     EXPECT_EQ(rows(), (Rows{{"  {abcde", EndLF}}));
 }
 
@@ -198,10 +198,10 @@ TEST_F(TinyLimit, AutoIndentCountsBlanksAcrossPieces) {
     // Ten TABs start the line; its first piece holds eight of them. Copying the whole
     // indentation cannot fit a Line here, so the break is refused rather than made with eight.
     load({std::string(10, '\t') + "x"}, 2, 3);
-    EXPECT_FALSE(splitLine(cur(), 1, 1, 0));
+    EXPECT_FALSE(splitLine(cur(), SplitCursor::ToNewLine, SplitIndent::Copy));
     EXPECT_EQ(rows(), (Rows{{std::string(8, '\t'), EndContinued}, {"\t\tx", EndLF}}));
     // Without indentation it breaks there.
-    EXPECT_TRUE(splitLine(cur(), 1, 0, 0));
+    EXPECT_TRUE(splitLine(cur(), SplitCursor::ToNewLine, SplitIndent::None));
     EXPECT_EQ(rows(),
               (Rows{{std::string(8, '\t'), EndContinued}, {"\t\tx", EndNone}, {"", EndLF}}));
 }

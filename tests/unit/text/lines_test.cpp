@@ -12,28 +12,15 @@
 #include <vector>
 
 #include "text/comments.h"
+#include "text_lines.h"
 
 namespace {
 
-// A line source over a vector of texts and their endings.
-struct VecSource {
-    std::vector<std::string> texts;
-    std::vector<uint8_t> endings;  // empty: every line reports EndNone
-    size_t next = 0;
-};
-
-void* vecSource(char* buf, void* state, uint8_t* ending) {
-    auto* src = static_cast<VecSource*>(state);
-    const std::string& t = src->texts[src->next];
-    memcpy(buf, t.c_str(), t.size() + 1);
-    if (!src->endings.empty()) *ending = src->endings[src->next];
-    src->next++;
-    return src->next < src->texts.size() ? src : nullptr;
-}
-
+// Appends the texts with their endings; without endings every line reports EndNone, as a
+// source that does not know them leaves it.
 Line* append(const std::vector<std::string>& texts, std::vector<uint8_t> endings = {}) {
-    VecSource src{texts, std::move(endings)};
-    return appendLines(vecSource, &src);
+    if (endings.empty()) endings.assign(texts.size(), EndNone);
+    return appendTextLines(texts, endings);
 }
 
 std::vector<std::string> numbered(int count, const char* prefix = "line ") {
@@ -189,7 +176,7 @@ TEST_F(LinesTest, AppendInsertsBeforeCurrentLine) {
 
 TEST_F(LinesTest, SourceProtocol) {
     // A null initial state inserts nothing.
-    EXPECT_EQ(appendLines(vecSource, nullptr), nullptr);
+    EXPECT_EQ(appendLines(textLineSource, nullptr), nullptr);
     EXPECT_EQ(cur().lineCount, 0);
     // A source whose first call ends it still delivers that line.
     Line* l = appendLines(emptyLineSource, reinterpret_cast<void*>(1));
@@ -523,8 +510,7 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         pool.push_back(std::string(rng() % 40, char('a' + i % 26)) + std::to_string(i));
         model.push_back(i);
     }
-    VecSource src{pool, {}};
-    appendLines(vecSource, &src);
+    append(pool);
     ASSERT_EQ(cur().lineCount, count);
     EXPECT_EQ(contents(), expected());
 
