@@ -46,6 +46,8 @@
 #include "unicode/utf8.h"
 #include "unicode/width.h"
 
+#include "../text/text_lines.h"
+
 // A small, fixed generator, so that a seed means the same starting text everywhere.
 struct SplitMix {
     uint64_t state; // advanced by every draw
@@ -123,8 +125,13 @@ class EditDriver {
         s.lineLimit = Limit;
         s.lineBuf.limit = Limit;
         s.curLine = s.cursorRow = 1;
-        Source src{&lines, 0};
-        appendLines(deliver, &src);
+        std::vector<std::string> texts;
+        std::vector<uint8_t> endings;
+        for (const Seed& l : lines) {
+            texts.push_back(l.text);
+            endings.push_back(l.ending);
+        }
+        appendTextLines(s, texts, endings);
         s.curNode = lineAt(1);
         s.lineBuf.rules = widthRules();
         loadCurrentLine();
@@ -226,17 +233,6 @@ class EditDriver {
             consoleKeys().push_back(e);
             i += size_t(n);
         }
-    }
-    struct Source {
-        const std::vector<Seed>* lines; // what is appended
-        size_t next;                    // the next line to hand over
-    };
-    static void* deliver(char* buf, void* state, uint8_t* ending) {
-        auto* src = static_cast<Source*>(state);
-        const Seed& l = (*src->lines)[src->next++];
-        memcpy(buf, l.text.c_str(), l.text.size() + 1);
-        *ending = l.ending;
-        return src->next < src->lines->size() ? state : nullptr;
     }
     static std::deque<int>& keys() {
         static std::deque<int> k;
