@@ -238,6 +238,22 @@ int readKeyCode() { return takeKeyCode(true); }
 
 int readKeyCodeUnflushed() { return takeKeyCode(false); }
 
+int readCharacterRest(int lead, int (*read)(), unsigned char* rest) {
+    if (lead < 0 || lead > 0xFF) return 0;
+    int n = utf8LeadLength(static_cast<unsigned char>(lead)).n;
+    int taken = 0;
+    for (int i = 1; i < n; i++) {
+        int next = read();
+        if (next < 0 || next > 0xFF || !isContinuationByte(static_cast<unsigned char>(next))) {
+            unreadKeyCode(next);
+            break;
+        }
+        if (rest) rest[taken] = static_cast<unsigned char>(next);
+        taken++;
+    }
+    return taken;
+}
+
 void unreadKeyCode(int code) {
     if (code == KeyPaste) pastes.push_front(std::move(currentPaste));
     ringRead = (ringRead + RingSize - 1) % RingSize;

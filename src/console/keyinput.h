@@ -25,6 +25,11 @@ int readKeyCode();
 // readKeyCode that leaves the screen alone: for a key read while the terminal shows its own
 // screen rather than the editor's.
 int readKeyCodeUnflushed();
+// Takes the continuation bytes of the character whose first byte `lead` was just read, with
+// read (readKeyCode or readKeyCodeUnflushed): they arrive together, and a code that is not
+// one is put back as a key of its own. The bytes taken go to rest (room for 3) when given;
+// returns how many.
+int readCharacterRest(int lead, int (*read)(), unsigned char* rest);
 // Puts one code back in front of the input ring, so that the next readKeyCode returns it. Only
 // for a code just taken with readKeyCode (its place in the ring is then free).
 void unreadKeyCode(int code);

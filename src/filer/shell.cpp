@@ -60,16 +60,7 @@ static void waitForKeyOnOwnScreen() {
     } while (code == KeyResize);
     std::string pasted;
     if (code == KeyPaste) takePastedText(pasted);
-    if (code >= 0xC0 && code <= 0xFF) {
-        int length = utf8LeadLength(static_cast<unsigned char>(code)).n;
-        for (int k = 1; k < length && inputPending(); k++) {
-            int next = readKeyCodeUnflushed();
-            if (next < 0x80 || next > 0xBF) { // not a continuation byte: a key of its own
-                unreadKeyCode(next);
-                break;
-            }
-        }
-    }
+    if (inputPending()) readCharacterRest(code, readKeyCodeUnflushed, nullptr);
 }
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {

@@ -148,8 +148,7 @@ static void dropJob() {
     job = Job();
 }
 
-// Appends bytes gathered by fn to the last piece of `pieces`, beginning a new one when it is
-// full.
+// The piece of `pieces` the next bytes go to: the last one, or a new one when it is full.
 static std::string& pieceFor(std::vector<std::string>& pieces) {
     if (pieces.empty() || pieces.back().size() >= PieceBytes) {
         pieces.emplace_back();

@@ -77,7 +77,8 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     RecoveryInfo recovery;
     std::string recoveryText;
     // Another running editor's recovery file is neither offered nor removed.
-    if (recoveryOffer == RecoveryOffer::Offer && findRecovery(name, recovery, recoveryText) && !recoveryHeldByOther(name)) {
+    if (recoveryOffer == RecoveryOffer::Offer && findRecovery(name, recovery, recoveryText) &&
+        !writtenByOtherRunningEditor(recovery)) {
         int a = askRecovery(name, recovery, statOk && st.exists && st.mtime > recovery.time);
         if (a == 'd') removeRecovery(name);
         recovering = a == 'r';

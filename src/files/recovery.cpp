@@ -176,12 +176,15 @@ bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& text
     return plat::fsStat(textPath.c_str(), st) && st.exists && st.isRegular;
 }
 
+bool writtenByOtherRunningEditor(const RecoveryInfo& info) {
+    return !info.owner.empty() && info.owner != editorId() && editorAlive(info.owner);
+}
+
 bool recoveryHeldByOther(const std::string& path) {
     std::string text;
     RecoveryInfo info;
     return readSmallFile(recoveryInfoPath(recoveryDirectory(), path), text) &&
-           parseRecoveryInfo(text, info) && !info.owner.empty() && info.owner != editorId() &&
-           editorAlive(info.owner);
+           parseRecoveryInfo(text, info) && writtenByOtherRunningEditor(info);
 }
 
 void removeRecovery(const std::string& path) {

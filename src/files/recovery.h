@@ -58,6 +58,8 @@ bool writeSlotRecovery(const std::string& dir, const RecoveryInfo& info,
 bool findRecovery(const std::string& path, RecoveryInfo& info, std::string& textPath);
 // True when the recovery file of path was written by another editor that is still running.
 bool recoveryHeldByOther(const std::string& path);
+// The same for an info file already read.
+bool writtenByOtherRunningEditor(const RecoveryInfo& info);
 // Removes the recovery files of path.
 void removeRecovery(const std::string& path);
 // The recovery directory (in the configuration directory).

@@ -135,15 +135,7 @@ WholeKey readWholeKey(void (*afterRepaint)()) {
     }
     // The bytes of one typed character arrive together, lead byte first.
     key.bytes[0] = static_cast<unsigned char>(code);
-    int n = utf8LeadLength(static_cast<unsigned char>(code)).n;
-    for (int i = 1; i < n; i++) {
-        int next = readKeyCode();
-        if (next < 0 || next > 0xFF || !isContinuationByte(static_cast<unsigned char>(next))) {
-            unreadKeyCode(next);
-            break;
-        }
-        key.bytes[key.length++] = static_cast<unsigned char>(next);
-    }
+    key.length += readCharacterRest(code, readKeyCode, key.bytes + 1);
     return key;
 }
 
