@@ -116,11 +116,6 @@ std::string recallCursor(const std::string& dir) {
     return "";
 }
 
-void clearCursorMemory() {
-    filerState.cursorMemory.clear();
-    filerState.cursorStamp = 0;
-}
-
 // ---- One window ------------------------------------------------------------------------------
 
 int cursorIndex(const FilerWindow& w) {

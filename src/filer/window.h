@@ -88,5 +88,3 @@ const FilerEntry* cursorEntry(const FilerWindow& w);
 // The cursor remembered per directory: 64 directories, the oldest overwritten first.
 void rememberCursor(const std::string& dir, const std::string& name);
 std::string recallCursor(const std::string& dir);
-// Forgets every remembered cursor (tests).
-void clearCursorMemory();
