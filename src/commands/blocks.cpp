@@ -14,7 +14,7 @@
 #include "text/cursor.h"
 #include "text/lines.h"
 
-bool (*clipboardWriter)(const char* utf8, size_t n) = plat::clipboardSetText;
+BlockClipboard blockClipboard;
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -27,7 +27,7 @@ static bool refuseReadOnly() {
 // The clipboard copy of block text: the in-memory forms of NUL and of a raw C0 byte are no
 // text, so each becomes U+FFFD. Too big a block skips the clipboard.
 static void toClipboard(const std::string& text) {
-    if (text.size() > ClipboardLimit || !clipboardWriter) return;
+    if (text.size() > ClipboardLimit || !blockClipboard.writer) return;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); i++) {
@@ -39,7 +39,7 @@ static void toClipboard(const std::string& text) {
             out += text[i];
         }
     }
-    clipboardWriter(out.data(), out.size());
+    blockClipboard.writer(out.data(), out.size());
 }
 
 // ---- Commands --------------------------------------------------------------------------------

@@ -4,12 +4,19 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
+
 // Bytes of block text above which the clipboard is left alone (the yank buffer still gets it):
 // a terminal receives the clipboard as one escape string.
 constexpr size_t ClipboardLimit = size_t(1) << 20;
-// Where block text goes for the clipboard: plat::clipboardSetText unless a test installs its
-// own.
-extern bool (*clipboardWriter)(const char* utf8, size_t n);
+// Where block text goes for the clipboard: one record for the whole program.
+struct BlockClipboard {
+    // plat::clipboardSetText unless a test installs its own; null sends nothing.
+    bool (*writer)(const char* utf8, size_t n) = plat::clipboardSetText;
+
+    void reset() { *this = BlockClipboard{}; }
+};
+extern BlockClipboard blockClipboard;
 
 // Copies the marked block (or the cursor's line) to the yank buffer and the clipboard and ends
 // the marking; the text stays (op_block_yanc).

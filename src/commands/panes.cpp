@@ -39,18 +39,18 @@ void op_file_splitmove() {
         } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorleft &&
                    layout.leftWidth > MinSplitCols) {
             layout.colShift--, layout.rightLeft--, layout.leftWidth--, layout.rightWidth++;
-            dividerPane.x = layout.rightLeft - 1;
+            panes.divider.x = layout.rightLeft - 1;
             moved = true;
         } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorright &&
                    layout.rightWidth > MinSplitCols) {
             layout.colShift++, layout.rightLeft++, layout.leftWidth++, layout.rightWidth--;
-            dividerPane.x = layout.rightLeft - 1;
+            panes.divider.x = layout.rightLeft - 1;
             moved = true;
         } else if (code == SysCmd::op_SysEscape) {
             layout.rowShift = savedRow, layout.colShift = savedCol;
             layout.lowerTop = saved[0], layout.upperRows = saved[1], layout.lowerRows = saved[2];
             layout.rightLeft = saved[3], layout.leftWidth = saved[4], layout.rightWidth = saved[5];
-            dividerPane.x = layout.rightLeft - 1;
+            panes.divider.x = layout.rightLeft - 1;
             redrawSlots();
             drawAllPanes();
             break;

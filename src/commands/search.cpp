@@ -38,40 +38,34 @@
 
 using ProgressClock = std::chrono::steady_clock;
 
-// The clock of the running search or replace: when it started or last showed its progress.
-static ProgressClock::time_point progressLast;
-// Calls of progressDue since it last read the clock.
-static int progressTicks = 0;
-// A progress text was put on the message line since the clock started.
-static bool progressShown = false;
-
 // Starts the clock of a search or replace that may take long.
 static void progressStart() {
-    progressLast = ProgressClock::now();
-    progressTicks = 0;
-    progressShown = false;
+    search.progress.last = ProgressClock::now();
+    search.progress.ticks = 0;
+    search.progress.shown = false;
 }
 
 // Whether the running search or replace should show how far it got: once it has run for the
 // interval, then once per interval, so quick commands show nothing extra.
 static bool progressClockDue() {
     ProgressClock::time_point now = ProgressClock::now();
-    if (now - progressLast < std::chrono::milliseconds(search.progressIntervalMs)) return false;
-    progressLast = now;
+    if (now - search.progress.last < std::chrono::milliseconds(search.progressIntervalMs))
+        return false;
+    search.progress.last = now;
     return true;
 }
 
 // The same for a caller that asks at every small step: the clock is read every 64 calls.
 static bool progressDue() {
-    if (search.progressIntervalMs > 0 && ++progressTicks < 64) return false;
-    progressTicks = 0;
+    if (search.progressIntervalMs > 0 && ++search.progress.ticks < 64) return false;
+    search.progress.ticks = 0;
     return progressClockDue();
 }
 
 // Puts a progress text on the message line and sends it to the terminal at once: the command
 // reads no key (which would flush) until it is done.
 static void progressShow(const std::string& text) {
-    progressShown = true;
+    search.progress.shown = true;
     showMessage(text);
     flushScreen();
 }
@@ -627,7 +621,7 @@ void op_match_bracket() {
     // A progress text shown on the way is not the command's outcome: it goes when it ends.
     struct ClearProgress {
         ~ClearProgress() {
-            if (progressShown) clearMessage();
+            if (search.progress.shown) clearMessage();
         }
     } clearProgress;
 

@@ -18,16 +18,14 @@
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 
-static std::vector<HistoryEntry> lists[HistListCount];
+HistoryState history;
 
-// The history file exists but could not be read whole (a read error, no permission, not a
-// regular file): what the lists hold is not all of it, so exiting leaves the file as it is.
-static bool keepHistoryFile = false;
-
-std::vector<HistoryEntry>& historyList(int list) { return lists[list]; }
+std::vector<HistoryEntry>& historyList(int list) {
+    return history.lists[list];
+}
 
 static int findEntry(const std::string& text, int list) {
-    auto& l = lists[list];
+    auto& l = history.lists[list];
     for (size_t i = 0; i < l.size(); i++)
         if (sameIgnoringCase(l[i].text.c_str(), text.c_str())) return int(i);
     return -1;
@@ -35,7 +33,7 @@ static int findEntry(const std::string& text, int list) {
 
 int touchHistory(const std::string& text, int list) {
     if (text.empty()) return 1;
-    auto& l = lists[list];
+    auto& l = history.lists[list];
     int i = findEntry(text, list);
     if (i < 0) {
         l.push_back({text, 1});
@@ -47,18 +45,24 @@ int touchHistory(const std::string& text, int list) {
     return e.value;
 }
 
-void appendHistory(const std::string& text, int list) { lists[list].push_back({text, 1}); }
+void appendHistory(const std::string& text, int list) {
+    history.lists[list].push_back({text, 1});
+}
 
 void setHistoryValue(const std::string& text, int list, int value) {
     int i = findEntry(text, list);
-    if (i >= 0) lists[list][size_t(i)].value = value;
+    if (i >= 0) history.lists[list][size_t(i)].value = value;
 }
 
-std::string mostRecentFile() { return lists[HistFiles].empty() ? "" : lists[HistFiles].back().text; }
+std::string mostRecentFile() {
+    const auto& files = history.lists[HistFiles];
+    return files.empty() ? "" : files.back().text;
+}
 
 void clearHistory() {
-    for (auto& l : lists) l.clear();
-    keepHistoryFile = false;
+    for (auto& l : history.lists)
+        l.clear();
+    history.keepHistoryFile = false;
 }
 
 static std::string historyPath() {
@@ -95,13 +99,14 @@ static bool parseFileLine(const std::string& line, std::string& path, int& lineN
 void readHistory() {
     FILE* f = plat::fsOpen(historyPath().c_str(), "rb");
     if (!f) {
-        keepHistoryFile = plat::fsAccess(historyPath().c_str(), 0);
+        history.keepHistoryFile = plat::fsAccess(historyPath().c_str(), 0);
         return;
     }
     // The file lists the most recent entry first; the lists keep it last. Entries are
     // appended as read, and the new part is turned round and put in front at the end (one
     // pass, where inserting each in front would take time growing with the square).
-    size_t filesBefore = lists[HistFiles].size(), dirsBefore = lists[HistDirs].size();
+    size_t filesBefore = history.lists[HistFiles].size();
+    size_t dirsBefore = history.lists[HistDirs].size();
     std::string line, path;
     bool dirs = false;
     while (readLine(f, line)) {
@@ -110,18 +115,17 @@ void readHistory() {
             continue;
         }
         if (dirs) {
-            if (!line.empty()) lists[HistDirs].push_back({line, 1});
+            if (!line.empty()) history.lists[HistDirs].push_back({line, 1});
             continue;
         }
         int lineNo = 0;
-        if (parseFileLine(line, path, lineNo))
-            lists[HistFiles].push_back({path, lineNo});
+        if (parseFileLine(line, path, lineNo)) history.lists[HistFiles].push_back({path, lineNo});
     }
-    if (ferror(f)) keepHistoryFile = true;
+    if (ferror(f)) history.keepHistoryFile = true;
     fclose(f);
     for (auto [list, before] :
          {std::pair{HistFiles, filesBefore}, std::pair{HistDirs, dirsBefore}}) {
-        auto& l = lists[list];
+        auto& l = history.lists[list];
         std::reverse(l.begin() + long(before), l.end());
         std::rotate(l.begin(), l.begin() + long(before), l.end());  // in front of what was there
     }
@@ -130,16 +134,16 @@ void readHistory() {
 static bool holdsLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 void writeHistory() {
-    if (keepHistoryFile) return;
+    if (history.keepHistoryFile) return;
     std::string out;
-    auto& files = lists[HistFiles];
+    auto& files = history.lists[HistFiles];
     int n = 0;
     for (auto it = files.rbegin(); it != files.rend() && n < settings.FileHistoryCount; ++it) {
         if (holdsLineEnd(it->text)) continue;
         out += it->text + "," + std::to_string(it->value) + "\n";
         n++;
     }
-    auto& dirs = lists[HistDirs];
+    auto& dirs = history.lists[HistDirs];
     if (!dirs.empty()) {
         out += "#dir\n";
         n = 0;

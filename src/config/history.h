@@ -22,6 +22,17 @@ struct HistoryEntry {
     int value = 1;  // list 0: the remembered line number; 1 elsewhere
 };
 
+// Every list, and what reading the history file found: one record for the whole program.
+struct HistoryState {
+    std::vector<HistoryEntry> lists[HistListCount]; // by HistoryList, least recent first
+    // The history file exists but could not be read whole (a read error, no permission, not a
+    // regular file): what the lists hold is not all of it, so exiting leaves the file as it is.
+    bool keepHistoryFile = false;
+
+    void reset() { *this = HistoryState{}; }
+};
+extern HistoryState history;
+
 // The entries of a list, least recent first.
 std::vector<HistoryEntry>& historyList(int list);
 

@@ -80,27 +80,32 @@ bool nameMatchesList(const char* path, const MaskList& list) {
 
 // ---- The filer's filter ----------------------------------------------------------------------
 
-// The compiled forms of the hidden-file list and the filer mask, valid while a FilterScope
-// lives and MaskReg is on.
-static RegexHandle hiddenRegex, maskRegex;
-static bool hiddenValid = false, maskValid = false;
-static int scopeDepth = 0;  // FilterScopes alive
+FilterState maskFilter;
+
+void FilterState::reset() {
+    if (hiddenValid) regexFree(hiddenRegex);
+    if (maskValid) regexFree(maskRegex);
+    *this = FilterState{};
+}
 
 FilterScope::FilterScope() {
-    if (scopeDepth++ > 0) return;
-    hiddenValid = maskValid = false;
+    if (maskFilter.scopeDepth++ > 0) return;
+    maskFilter.hiddenValid = maskFilter.maskValid = false;
     if (!settings.MaskReg) return;
+    FilterState& f = maskFilter;
     if (!settings.HideExt.patterns.empty())
-        hiddenValid = regexCompile(settings.HideExt.patterns[0].c_str(), RegexMaskFlags, hiddenRegex);
+        f.hiddenValid =
+            regexCompile(settings.HideExt.patterns[0].c_str(), RegexMaskFlags, f.hiddenRegex);
     if (!settings.filerMask.patterns.empty())
-        maskValid = regexCompile(settings.filerMask.patterns[0].c_str(), RegexMaskFlags, maskRegex);
+        f.maskValid =
+            regexCompile(settings.filerMask.patterns[0].c_str(), RegexMaskFlags, f.maskRegex);
 }
 
 FilterScope::~FilterScope() {
-    if (--scopeDepth > 0) return;
-    if (hiddenValid) regexFree(hiddenRegex);
-    if (maskValid) regexFree(maskRegex);
-    hiddenValid = maskValid = false;
+    if (--maskFilter.scopeDepth > 0) return;
+    if (maskFilter.hiddenValid) regexFree(maskFilter.hiddenRegex);
+    if (maskFilter.maskValid) regexFree(maskFilter.maskRegex);
+    maskFilter.hiddenValid = maskFilter.maskValid = false;
 }
 
 static bool matchesAnyWildcard(const char* name, const MaskList& list) {
@@ -115,12 +120,14 @@ bool filterEntry(const char* name, const char* dir) {
     if (plat::fsStat((std::string(dir) + name).c_str(), st) && st.isDir) return true;
     if (!settings.HideExt.patterns.empty()) {
         if (settings.MaskReg) {
-            if (hiddenValid && regexExec(hiddenRegex, name, 0, nullptr)) return false;
+            const FilterState& f = maskFilter;
+            if (f.hiddenValid && regexExec(f.hiddenRegex, name, 0, nullptr)) return false;
         } else if (matchesAnyWildcard(name, settings.HideExt)) {
             return false;
         }
     }
     if (settings.filerMask.patterns.empty()) return true;
-    if (settings.MaskReg) return maskValid && regexExec(maskRegex, name, 0, nullptr);
+    if (settings.MaskReg)
+        return maskFilter.maskValid && regexExec(maskFilter.maskRegex, name, 0, nullptr);
     return matchesAnyWildcard(name, settings.filerMask);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/settings.h"
+#include "platform/regex.h"
 
 // Empties list and fills it from text: with MaskReg on the whole text is the single entry;
 // otherwise the words between spaces, a word beginning with '.' getting a '*' in front. A
@@ -25,6 +26,18 @@ struct FilterScope {
     FilterScope(const FilterScope&) = delete;
     FilterScope& operator=(const FilterScope&) = delete;
 };
+
+// The compiled forms of the hidden-file list and the filer mask, valid while a FilterScope
+// lives and MaskReg is on: one record for the whole program.
+struct FilterState {
+    RegexHandle hiddenRegex, maskRegex;
+    bool hiddenValid = false, maskValid = false;
+    int scopeDepth = 0; // FilterScopes alive
+
+    // Frees what is compiled and forgets the scopes.
+    void reset();
+};
+extern FilterState maskFilter;
 
 // Whether a directory entry is listed: a directory (dir followed by name) always is; a file is
 // dropped when it matches the hidden-file list and, while a filer mask is set, kept only when

@@ -387,8 +387,7 @@ struct RcFileState {
     const RcHandlers* handlers = nullptr;  // where sequence and key lines go
 };
 
-static int includeDepth = 0;     // files being read through include directives right now
-static int includedFiles = 0;    // files included since the outermost read began
+RcReadState rcRead;
 
 static const std::string& word1(const std::vector<std::string>& words) {
     static const std::string empty;
@@ -399,11 +398,12 @@ static const std::string& word1(const std::vector<std::string>& words) {
 // through others) ends instead of recursing without end.
 static void includeFile(const std::string& name, const RcHandlers& handlers) {
     if (name.empty()) return;
-    if (includeDepth >= RcMaxIncludeDepth || includedFiles >= RcMaxIncludedFiles) return;
-    includedFiles++;
-    includeDepth++;
+    if (rcRead.includeDepth >= RcMaxIncludeDepth || rcRead.includedFiles >= RcMaxIncludedFiles)
+        return;
+    rcRead.includedFiles++;
+    rcRead.includeDepth++;
     ReadRcFile(name.c_str(), handlers);
-    includeDepth--;
+    rcRead.includeDepth--;
 }
 
 static void carryOut(RcFileState& st, const RcLine& line) {
@@ -449,8 +449,8 @@ static void readSource(RcSource& in, const RcHandlers& handlers) {
 }
 
 void ReadRcText(const char* text, size_t n, const RcHandlers& handlers) {
-    bool outermost = includeDepth == 0;
-    if (outermost) includedFiles = 0;
+    bool outermost = rcRead.includeDepth == 0;
+    if (outermost) rcRead.includedFiles = 0;
     RcSource in;
     in.text = reinterpret_cast<const unsigned char*>(text);
     in.size = n;
@@ -481,8 +481,8 @@ void ReadRcFile(const char* name, const RcHandlers& handlers) {
         }
     }
     if (!f) return;
-    bool outermost = includeDepth == 0;
-    if (outermost) includedFiles = 0;
+    bool outermost = rcRead.includeDepth == 0;
+    if (outermost) rcRead.includedFiles = 0;
     RcSource in;
     in.file = f;
     readSource(in, handlers);

@@ -77,6 +77,15 @@ constexpr int RcMaxWordBytes = 2048; // bytes kept per word (and per reference n
 constexpr int RcMaxIncludeDepth = 16;     // files open at once through include directives
 constexpr int RcMaxIncludedFiles = 256;   // files a top-level read may include in all
 
+// Where the reading of rc files stands: one record for the whole program.
+struct RcReadState {
+    int includeDepth = 0;  // files being read through include directives right now
+    int includedFiles = 0; // files included since the outermost read began
+
+    void reset() { *this = RcReadState{}; }
+};
+extern RcReadState rcRead;
+
 // One line of rc text, split.
 struct RcLine {
     std::vector<std::string> left;   // words before the separator

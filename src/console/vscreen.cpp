@@ -553,9 +553,9 @@ static bool paintRow(std::string& out, Pen& pen, int r, int cursorRow, int curso
         first++;
     if (first == cols) return false;
 
-    static std::vector<int32_t> ch[2];
-    static std::vector<uint16_t> attr[2];
-    static std::vector<uint32_t> mark[2];
+    std::vector<int32_t> ch[2];
+    std::vector<uint16_t> attr[2];
+    std::vector<uint32_t> mark[2];
     auto scratch = [&](int s) {
         ch[s].assign(c.ch, c.ch + cols);
         attr[s].assign(c.attr, c.attr + cols);
@@ -723,7 +723,7 @@ static bool paintRowsInOrder(std::string& out, Pen& pen, int cursorRow, int curs
 static bool paintRows(std::string& out, Pen& pen, int cursorRow, int cursorCol) {
     if (pen.row != cursorRow || pen.col < 0)
         return paintRowsInOrder(out, pen, cursorRow, cursorCol, false);
-    static ConsoleCopy before, inOrder;
+    ConsoleCopy before, inOrder;
     saveConsole(before);
     std::string bytes;
     Pen endPen = pen;
@@ -781,8 +781,8 @@ static uint64_t rowHash(const int32_t* ch, const uint16_t* attr, const uint32_t*
 // n to 0 when no row gains.
 static void bestScroll(int first, int& top, int& n) {
     const int rows = vs.rows;
-    static std::vector<uint64_t> want, con;
-    static std::vector<char> blank;
+    std::vector<uint64_t> want, con;
+    std::vector<char> blank;
     want.resize(rows);
     con.resize(rows);
     blank.resize(rows);

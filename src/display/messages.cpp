@@ -29,13 +29,10 @@ std::string formatMsg(int id, ...) {
     return buf;
 }
 
-static std::string messageText;     // what the message line shows, at most 2051 bytes
-static bool messageShown = false;   // set by the first showMessage and kept
-static Pane messagePane;
-static bool messagePaneUp = false;
+MessageLine messageLine;
 
 static bool messageRow(void*, int, int, int, SpanList& spans) {
-    spans.push_back({uint16_t(settings.col_sysmsg), messageText});
+    spans.push_back({uint16_t(settings.col_sysmsg), messageLine.text});
     return true;
 }
 
@@ -46,32 +43,35 @@ static void blankLastRow() {
 }
 
 int showMessage(const std::string& text) {
-    messageShown = true;
-    messageText = text.substr(0, 2051);
-    if (messageText.empty()) {
+    messageLine.shown = true;
+    messageLine.text = text.substr(0, 2051);
+    if (messageLine.text.empty()) {
         blankLastRow();
         return 0;
     }
-    if (messagePaneUp) removePane(&messagePane);
-    messagePane = Pane{0, console.screenRows - 1, console.screenCols - 1, 1, nullptr, messageRow};
-    registerPane(&messagePane);
-    messagePaneUp = true;
-    drawPane(&messagePane);
-    return textWidth(messageText.c_str(), widthRules()).n;
+    if (messageLine.paneUp) removePane(&messageLine.pane);
+    messageLine.pane =
+        Pane{0, console.screenRows - 1, console.screenCols - 1, 1, nullptr, messageRow};
+    registerPane(&messageLine.pane);
+    messageLine.paneUp = true;
+    drawPane(&messageLine.pane);
+    return textWidth(messageLine.text.c_str(), widthRules()).n;
 }
 
 int showMessage(const char* text) { return showMessage(std::string(text ? text : "")); }
 
 void clearMessage() {
-    if (!messageShown) return;
-    messageText.clear();
+    if (!messageLine.shown) return;
+    messageLine.text.clear();
     blankLastRow();
-    if (messagePaneUp) {
-        removePane(&messagePane);
-        messagePaneUp = false;
+    if (messageLine.paneUp) {
+        removePane(&messageLine.pane);
+        messageLine.paneUp = false;
     }
 }
 
-const std::string& currentMessage() { return messageText; }
+const std::string& currentMessage() {
+    return messageLine.text;
+}
 
 void showCannotChange() { showMessage(msg(MsgCannotChange)); }

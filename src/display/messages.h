@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "display/panes.h"
+
 struct MessagePair {
     const char* japanese;
     const char* english;
@@ -23,6 +25,17 @@ const char* msg(MsgId id);
 // Formats a message's text (printf style) in the current language. The id is taken as a plain
 // int because va_start needs a last parameter that is not changed by argument promotion.
 std::string formatMsg(int id, ...);
+
+// The message line: one record for the whole program.
+struct MessageLine {
+    std::string text;   // what the message line shows, at most 2051 bytes
+    bool shown = false; // set by the first showMessage and kept
+    Pane pane;          // the last row, registered while paneUp
+    bool paneUp = false;
+
+    void reset() { *this = MessageLine{}; }
+};
+extern MessageLine messageLine;
 
 // Shows text on the message line until the next key; returns its display width.
 int showMessage(const std::string& text);

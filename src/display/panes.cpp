@@ -17,28 +17,28 @@
 
 ScreenLayout layout;
 
-Pane statusPane, secondStatusPane, dividerPane;
-
-static Pane* paneTable[PaneCapacity];
-static int paneTableCount = 0;
+PaneTable panes;
 
 void registerPane(Pane* pane) {
-    if (paneTableCount >= PaneCapacity) return;
-    for (int i = 0; i < paneTableCount; i++)
-        if (paneTable[i] == pane) return;
-    paneTable[paneTableCount++] = pane;
+    if (panes.count >= PaneCapacity) return;
+    for (int i = 0; i < panes.count; i++)
+        if (panes.registered[i] == pane) return;
+    panes.registered[panes.count++] = pane;
 }
 
 void removePane(Pane* pane) {
-    for (int i = 0; i < paneTableCount; i++) {
-        if (paneTable[i] != pane) continue;
-        memmove(&paneTable[i], &paneTable[i + 1], (paneTableCount - i - 1) * sizeof(Pane*));
-        paneTableCount--;
+    for (int i = 0; i < panes.count; i++) {
+        if (panes.registered[i] != pane) continue;
+        memmove(&panes.registered[i], &panes.registered[i + 1],
+                (panes.count - i - 1) * sizeof(Pane*));
+        panes.count--;
         return;
     }
 }
 
-int paneCount() { return paneTableCount; }
+int paneCount() {
+    return panes.count;
+}
 
 void drawPane(Pane* pane) {
     if (!pane->produceRow) return;
@@ -68,7 +68,8 @@ void drawPane(Pane* pane) {
 }
 
 void drawAllPanes() {
-    for (int i = 0; i < paneTableCount; i++) drawPane(paneTable[i]);
+    for (int i = 0; i < panes.count; i++)
+        drawPane(panes.registered[i]);
 }
 
 // ---- Standing panes --------------------------------------------------------------------------
@@ -98,17 +99,17 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
     if (layout.splitMode == 0 || layout.filerRunning || !validSlot(layout.paneSlot[1]))
         return false;
     if (layout.splitMode == 2) {
-        secondStatusPane.x = layout.rightLeft;
-        secondStatusPane.y = 0;
-        secondStatusPane.width = layout.rightWidth + 1;
+        panes.secondStatus.x = layout.rightLeft;
+        panes.secondStatus.y = 0;
+        panes.secondStatus.width = layout.rightWidth + 1;
     } else {
-        secondStatusPane.x = 0;
-        secondStatusPane.y = layout.lowerTop;
-        secondStatusPane.width = console.screenCols;
+        panes.secondStatus.x = 0;
+        panes.secondStatus.y = layout.lowerTop;
+        panes.secondStatus.width = console.screenCols;
     }
     SlotScope scope(layout.paneSlot[1]);
     // Built for the width the pane has just taken, not the one it was called with.
-    buildStatusLine(Columns(secondStatusPane.width), spans);
+    buildStatusLine(Columns(panes.secondStatus.width), spans);
     return !spans.empty();
 }
 
@@ -121,17 +122,17 @@ static bool dividerRow(void*, int, int, int, SpanList& spans) {
 void initPanes() {
     layout.defaultPaneWidth = console.screenCols - 1;
     layout.defaultPaneHeight = console.screenRows;
-    paneTableCount = 0;
+    panes.count = 0;
 }
 
 void createStandingPanes() {
-    statusPane = Pane{0, 0, layout.defaultPaneWidth, 1, nullptr, statusRow};
-    secondStatusPane =
+    panes.status = Pane{0, 0, layout.defaultPaneWidth, 1, nullptr, statusRow};
+    panes.secondStatus =
         Pane{0, console.screenRows / 2, layout.defaultPaneWidth, 1, nullptr, secondStatusRow};
-    dividerPane = Pane{0, 0, 1, console.screenRows, nullptr, dividerRow};
-    registerPane(&statusPane);
-    registerPane(&secondStatusPane);
-    registerPane(&dividerPane);
+    panes.divider = Pane{0, 0, 1, console.screenRows, nullptr, dividerRow};
+    registerPane(&panes.status);
+    registerPane(&panes.secondStatus);
+    registerPane(&panes.divider);
 }
 
 // ---- Split layout ----------------------------------------------------------------------------
@@ -159,7 +160,7 @@ void computeSplitLayout() {
         layout.rightLeft = layout.colShift + console.screenCols / 2;
         layout.leftWidth = std::max(0, layout.rightLeft - 1);
         layout.rightWidth = std::max(0, console.screenCols / 2 - layout.colShift - 1);
-        dividerPane.x = layout.rightLeft - 1;
+        panes.divider.x = layout.rightLeft - 1;
     }
     // The other pane's slot keeps its cursor row within its pane.
     if (validSlot(editor.prevSlot) && editor.prevSlot != layout.paneSlot[0]) {

@@ -25,6 +25,16 @@ struct Pane {
 
 constexpr int PaneCapacity = 16;
 
+// The panes drawAllPanes draws, and the standing ones: one record for the whole program.
+struct PaneTable {
+    Pane* registered[PaneCapacity] = {}; // in drawing order, the first `count` used
+    int count = 0;
+    Pane status, secondStatus, divider; // the standing panes: status, second status, divider
+
+    void reset() { *this = PaneTable{}; }
+};
+extern PaneTable panes;
+
 void registerPane(Pane* pane);
 void removePane(Pane* pane);
 void drawPane(Pane* pane);
@@ -55,9 +65,6 @@ struct ScreenLayout {
     void reset() { *this = ScreenLayout{}; }
 };
 extern ScreenLayout layout;
-
-// The standing panes: status, second status, divider.
-extern Pane statusPane, secondStatusPane, dividerPane;
 
 void initPanes();
 void createStandingPanes();

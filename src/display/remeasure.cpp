@@ -32,9 +32,9 @@ void remeasureScreen() {
         if (validSlot(editor.curSlot)) setPaneRow(cur().cursorRow);
         invalidateActivePane();
     }
-    statusPane.width = console.screenCols - 1;
-    secondStatusPane.width = console.screenCols - 1;
-    dividerPane.height = console.screenRows;
+    panes.status.width = console.screenCols - 1;
+    panes.secondStatus.width = console.screenCols - 1;
+    panes.divider.height = console.screenRows;
     if (validSlot(editor.curSlot)) {
         // The text width of the current line follows the new pane width.
         int pos = cur().lineBuf.bytePos;

@@ -609,9 +609,6 @@ void repaintAll() {
     drawAllPanes();
 }
 
-int inputWidth = 40; // the filer's input width for the current command
-int inputRow = 0;    // the input boxes' position argument: the cursor row plus 2
-
 int menuInMiddle(std::initializer_list<MsgId> items) {
     std::vector<std::string> texts;
     for (MsgId id : items)
@@ -638,7 +635,8 @@ int askError() {
 }
 
 bool askNewName(std::string& name) {
-    int r = lineInput(msg(MsgNewName), name, inputWidth, 2048, InputPlain, inputRow);
+    int r = lineInput(msg(MsgNewName), name, filerState.inputWidth, 2048, InputPlain,
+                      filerState.inputRow);
     repaintAll();
     return r > 0;
 }
@@ -660,7 +658,6 @@ void showProgress(const std::string& path) {
 }
 
 using ProgressClock = std::chrono::steady_clock;
-ProgressClock::time_point progressLast; // when the run started or last showed its progress
 
 // Reads the keys typed meanwhile without waiting: true when one of them is Escape or ^C. Other
 // keys were meant for a screen the operation is changing and are dropped, but a window-size
@@ -687,8 +684,9 @@ bool stopKeyTyped() {
 bool checkpoint(const FileOperation& op) {
     if (plat::closePending()) return true;
     ProgressClock::time_point now = ProgressClock::now();
-    if (now - progressLast < std::chrono::milliseconds(filerState.progressIntervalMs)) return false;
-    progressLast = now;
+    if (now - filerState.progressLast < std::chrono::milliseconds(filerState.progressIntervalMs))
+        return false;
+    filerState.progressLast = now;
     showMessage(progressText(op));
     flushScreen();
     return stopKeyTyped() || plat::closePending();
@@ -714,8 +712,8 @@ std::string askDestination(bool move) {
         if (there != here) return there;
     }
     std::string text;
-    int r = lineInput(msg(move ? MsgMoveTo : MsgCopyTo), text, inputWidth, 2048, InputPlain,
-                      cursorRow(w) + 3);
+    int r = lineInput(msg(move ? MsgMoveTo : MsgCopyTo), text, filerState.inputWidth, 2048,
+                      InputPlain, cursorRow(w) + 3);
     repaintAll();
     if (r <= 0) return "";
     std::string dest = text;
@@ -770,14 +768,14 @@ void runOnWindow(FileOperation& op, const std::string& destDir) {
         return;
     }
     if (!destDir.empty() && !makeAllDirectories(destDir)) return;
-    progressLast = ProgressClock::now();
+    filerState.progressLast = ProgressClock::now();
     if (!countFileOperation(op, w.path, names, destDir)) return;
     int noted = cursorIndex(w);
     bool marked = w.markedCount > 0;
     for (size_t k = 0; k < chosen.size(); k++) {
         int i = chosen[k];
         if (marked) placeListCursor(w.list, i);
-        inputRow = cursorRow(w) + 2;
+        filerState.inputRow = cursorRow(w) + 2;
         int r = walkEntry(op, w.path, names[k], destDir);
         // An entry the run was stopped in or before keeps its mark, ready to be run again.
         if (marked && !op.stopped) toggleMark(w, i);
@@ -792,7 +790,7 @@ void reload(FilerWindow& w) {
 }
 
 void runCommand(FileOpKind kind, int width) {
-    inputWidth = width;
+    filerState.inputWidth = width;
     repaintAll();
     FileOperation op = beginFileOperation(kind);
     std::string dest;

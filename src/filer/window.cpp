@@ -14,9 +14,6 @@
 
 FilerState filerState;
 
-// The last directory visited on each drive letter A..Z (Win32 paths only).
-static std::string driveDirectories[26];
-
 // ---- Layout and set-up -----------------------------------------------------------------------
 
 void layoutFilerWindows() {
@@ -85,17 +82,7 @@ void setupDrives() {
 
 // ---- Cursor memory ---------------------------------------------------------------------------
 
-namespace {
-struct CursorSlot {
-    std::string dir;  // full, normalised directory
-    std::string name; // entry the cursor was on
-    int stamp = 0;    // when it was written
-};
-} // namespace
-
 constexpr size_t CursorMemorySize = 64;
-static std::vector<CursorSlot> cursorMemory;
-static int cursorStamp = 0;
 
 static std::string memoryKey(const std::string& dir) {
     std::string key = dir;
@@ -108,29 +95,25 @@ void rememberCursor(const std::string& dir, const std::string& name) {
     std::string n = name;
     if (!n.empty() && n.back() == '/') n.pop_back();
     CursorSlot* slot = nullptr;
-    for (CursorSlot& s : cursorMemory)
+    for (CursorSlot& s : filerState.cursorMemory)
         if (s.dir == key) slot = &s;
-    if (!slot && cursorMemory.size() < CursorMemorySize) slot = &cursorMemory.emplace_back();
+    if (!slot && filerState.cursorMemory.size() < CursorMemorySize)
+        slot = &filerState.cursorMemory.emplace_back();
     if (!slot) {
-        slot = &cursorMemory[0];
-        for (CursorSlot& s : cursorMemory)
+        slot = &filerState.cursorMemory[0];
+        for (CursorSlot& s : filerState.cursorMemory)
             if (s.stamp < slot->stamp) slot = &s;
     }
     slot->dir = key;
     slot->name = n;
-    slot->stamp = ++cursorStamp;
+    slot->stamp = ++filerState.cursorStamp;
 }
 
 std::string recallCursor(const std::string& dir) {
     std::string key = memoryKey(dir);
-    for (const CursorSlot& s : cursorMemory)
+    for (const CursorSlot& s : filerState.cursorMemory)
         if (s.dir == key) return s.name;
     return "";
-}
-
-void clearCursorMemory() {
-    cursorMemory.clear();
-    cursorStamp = 0;
 }
 
 // ---- One window ------------------------------------------------------------------------------
@@ -248,8 +231,8 @@ bool changeFilerDirectory(const std::string& target, bool absolute) {
     }
     if (np.size() == 2 && np[1] == ':') {
         int letter = (np[0] & ~0x20) - 'A';
-        if (letter >= 0 && letter < 26 && !driveDirectories[letter].empty()) {
-            np = driveDirectories[letter];
+        if (letter >= 0 && letter < 26 && !filerState.driveDirectories[letter].empty()) {
+            np = filerState.driveDirectories[letter];
             if (np.size() > 2 && np.back() != '/') np += '/';
         } else {
             np += '/';
@@ -260,7 +243,7 @@ bool changeFilerDirectory(const std::string& target, bool absolute) {
     plat::FileStat st;
     if (!plat::fsStat(np.c_str(), st) || !st.isDir) return false;
     if (np.back() != '/') np += '/';
-    if (hasDrive(np)) driveDirectories[(np[0] & ~0x20) - 'A'] = slashed(np);
+    if (hasDrive(np)) filerState.driveDirectories[(np[0] & ~0x20) - 'A'] = slashed(np);
 
     // Outside the filer the window lists nothing: what was remembered for it stays.
     if (const FilerEntry* under = cursorEntry(w)) rememberCursor(w.path, under->name);

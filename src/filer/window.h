@@ -3,6 +3,7 @@
 // remembered per directory, and the places offered as drives.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ struct FilerWindow {
     bool loaded = false;                   // the list holds a listing
 };
 
-// The filer's state: its two windows, which of them show and which is current, and the
-// places the directory menu offers.
+// A directory the cursor memory holds.
+struct CursorSlot {
+    std::string dir;  // full, normalised directory
+    std::string name; // entry the cursor was on
+    int stamp = 0;    // when it was written
+};
+
+// The filer's state: its two windows, which of them show and which is current, the places the
+// directory menu offers, the cursor remembered per directory, and the file operation running.
 struct FilerState {
     FilerWindow windows[2];          // the left (or only) and the right window
     int windowCount = 1;             // windows shown: 1 or 2
@@ -36,6 +44,15 @@ struct FilerState {
                                                   // answer them through their own)
     int progressIntervalMs = 200; // how often a running copy, move or delete shows its progress
                                   // and looks for Escape
+    std::string driveDirectories[26];     // the last directory visited on each drive letter A..Z
+                                          // (Win32 paths only)
+    std::vector<CursorSlot> cursorMemory; // at most CursorMemorySize directories
+    int cursorStamp = 0;                  // stamp of the newest cursorMemory entry
+    // The file operation running: the input boxes' width and position argument (the cursor
+    // row plus 2), and when it started or last showed its progress.
+    int inputWidth = 40;
+    int inputRow = 0;
+    std::chrono::steady_clock::time_point progressLast;
 
     // Back to the state before the filer first ran (tests start from here).
     void reset() { *this = FilerState{}; }
@@ -71,5 +88,3 @@ const FilerEntry* cursorEntry(const FilerWindow& w);
 // The cursor remembered per directory: 64 directories, the oldest overwritten first.
 void rememberCursor(const std::string& dir, const std::string& name);
 std::string recallCursor(const std::string& dir);
-// Forgets every remembered cursor (tests).
-void clearCursorMemory();

@@ -33,55 +33,11 @@ int64_t autosaveClock() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Everything the bytes of a slot depend on: equal marks, equal bytes.
-struct TextMark {
-    uint64_t version = 0;    // the line list's textVersion
-    int encoding = 0, loadedEncoding = 0, lineEnd = 0, lineEndChanged = 0;
-    uint64_t pending = 0;    // the current line's unstored edit (its number and text); 0 none
-    bool operator==(const TextMark&) const = default;
-};
-
-// What is known of one slot.
-struct SlotRecord {
-    std::string path;          // the name the record belongs to; empty: nothing known
-    bool seen = false;         // seenMark holds the last look
-    TextMark seenMark;
-    bool written = false;      // this editor's recovery files of path hold writtenMark's text
-    TextMark writtenMark;
-    int64_t firstChange = -1;  // first change not in the recovery files; -1 none
-    int64_t lastChange = -1;   // latest change seen
-    int64_t retryAt = 0;       // no write before this time (after a failed one)
-};
-
-// One slot's recovery write under way.
-struct Job {
-    enum Phase { None, Gathering, Writing } phase = None;
-    int slot = -1;
-    std::string path;
-    TextMark mark;                   // the text the bytes are of
-    const Line* next = nullptr;      // the next Line to gather
-    const Line* cursorStart = nullptr; // the first Line of the cursor's physical line
-    const Line* cursorEnd = nullptr;   // the Line after it (null at the end)
-    bool pastCursor = false;         // gathering the Lines after the cursor's line
-    int64_t handedOver = 0;          // when the bytes went to the thread
-    std::vector<std::string> before, after; // the bytes around the cursor's physical line
-};
-
-// What the thread writes, and its answer.
-struct WriteTask {
-    std::string dir;
-    RecoveryInfo info;
-    std::vector<std::string> pieces;
-    std::atomic<bool> done{false};
-    bool ok = false;
-};
-
-static SlotRecord records[SlotCount];
-static Job job;
-// Both made with new and given back after the join: no destructor at the process's end meets
-// a thread still running.
-static std::thread* writer = nullptr;
-static WriteTask* task = nullptr;
+AutosaveState autosave;
+using TextMark = AutosaveState::TextMark;
+using SlotRecord = AutosaveState::SlotRecord;
+using Job = AutosaveState::Job;
+using WriteTask = AutosaveState::WriteTask;
 
 // ---- Marks -----------------------------------------------------------------------------------
 
@@ -131,21 +87,21 @@ static void runTask(WriteTask* t) {
 
 // Waits for the thread; true when its write succeeded.
 static bool joinWriter() {
-    if (!task) return false;
-    writer->join();
-    delete writer;
-    writer = nullptr;
-    bool ok = task->ok;
-    delete task;
-    task = nullptr;
+    if (!autosave.task) return false;
+    autosave.writer->join();
+    delete autosave.writer;
+    autosave.writer = nullptr;
+    bool ok = autosave.task->ok;
+    delete autosave.task;
+    autosave.task = nullptr;
     return ok;
 }
 
 // ---- Jobs ------------------------------------------------------------------------------------
 
 static void dropJob() {
-    if (job.phase == Job::Writing) joinWriter();
-    job = Job();
+    if (autosave.job.phase == Job::Writing) joinWriter();
+    autosave.job = Job();
 }
 
 // The piece of `pieces` the next bytes go to: the last one, or a new one when it is full.
@@ -159,42 +115,43 @@ static std::string& pieceFor(std::vector<std::string>& pieces) {
 
 static void startJob(int slot) {
     EditSlot& s = editor.slots[slot];
-    job = Job();
-    job.phase = Job::Gathering;
-    job.slot = slot;
-    job.path = s.fileName;
-    job.mark = markOf(slot);
-    job.next = s.head.next;
-    pieceFor(job.before).append(byteOrderMark(s.encoding));
+    autosave.job = Job();
+    autosave.job.phase = Job::Gathering;
+    autosave.job.slot = slot;
+    autosave.job.path = s.fileName;
+    autosave.job.mark = markOf(slot);
+    autosave.job.next = s.head.next;
+    pieceFor(autosave.job.before).append(byteOrderMark(s.encoding));
     if (s.lineCount > 0) {
         int n = s.curLine < 1 ? 1 : s.curLine > s.lineCount ? s.lineCount : s.curLine;
-        job.cursorStart = lineAt(s, physicalStart(s, n));
-        job.cursorEnd = lineAt(s, physicalEnd(s, n))->next;
+        autosave.job.cursorStart = lineAt(s, physicalStart(s, n));
+        autosave.job.cursorEnd = lineAt(s, physicalEnd(s, n))->next;
     }
 }
 
 // True while the line list the job walks is the one it began on.
 static bool jobStillValid() {
-    if (!validSlot(job.slot)) return false;
-    EditSlot& s = editor.slots[job.slot];
-    TextMark now = markOf(job.slot);
-    now.pending = job.mark.pending;
-    return job.path == s.fileName && now == job.mark;
+    if (!validSlot(autosave.job.slot)) return false;
+    EditSlot& s = editor.slots[autosave.job.slot];
+    TextMark now = markOf(autosave.job.slot);
+    now.pending = autosave.job.mark.pending;
+    return autosave.job.path == s.fileName && now == autosave.job.mark;
 }
 
 // Gathers Lines until all are done (true) or stop() tells that a key waits (false).
 static bool gather(bool (*stop)()) {
-    const EditSlot& s = editor.slots[job.slot];
+    const EditSlot& s = editor.slots[autosave.job.slot];
     int64_t lastCheck = autosaveClock();
     int count = 0;
-    while (job.next) {
-        if (job.next == job.cursorStart) {
-            job.next = job.cursorEnd;
-            job.pastCursor = true;
+    while (autosave.job.next) {
+        if (autosave.job.next == autosave.job.cursorStart) {
+            autosave.job.next = autosave.job.cursorEnd;
+            autosave.job.pastCursor = true;
             continue;
         }
-        std::string& out = pieceFor(job.pastCursor ? job.after : job.before);
-        job.next = writeTextLine(s, job.next, out, nullptr);
+        std::string& out =
+            pieceFor(autosave.job.pastCursor ? autosave.job.after : autosave.job.before);
+        autosave.job.next = writeTextLine(s, autosave.job.next, out, nullptr);
         if (++count % 16 == 0) {
             int64_t t = autosaveClock();
             if (t - lastCheck >= SliceCheckMs) {
@@ -209,36 +166,38 @@ static bool gather(bool (*stop)()) {
 // Adds the cursor's physical line as it is now and hands the bytes to the thread. False when
 // the cursor's unstored edit lies outside the line the gathering left out.
 static bool startWrite(int64_t now) {
-    EditSlot& s = editor.slots[job.slot];
+    EditSlot& s = editor.slots[autosave.job.slot];
     PendingText pending;
-    pending.line = pendingLine(job.slot, pending.length);
+    pending.line = pendingLine(autosave.job.slot, pending.length);
     if (pending.line) {
         pending.text = s.lineBuf.text;
         bool inside = false;
-        for (const Line* l = job.cursorStart; l && l != job.cursorEnd; l = l->next)
+        for (const Line* l = autosave.job.cursorStart; l && l != autosave.job.cursorEnd;
+             l = l->next)
             inside = inside || l == pending.line;
         if (!inside) return false;
     }
     std::string cursorBytes;
-    for (const Line* l = job.cursorStart; l && l != job.cursorEnd;)
+    for (const Line* l = autosave.job.cursorStart; l && l != autosave.job.cursorEnd;)
         l = writeTextLine(s, l, cursorBytes, nullptr, pending);
-    job.mark = markOf(job.slot);
+    autosave.job.mark = markOf(autosave.job.slot);
 
-    task = new WriteTask;
-    task->dir = recoveryDirectory();
-    task->info.path = job.path;
-    task->info.time = static_cast<int64_t>(std::time(nullptr));
-    task->info.encoding = s.encoding;
-    task->info.owner = editorId();
-    task->pieces = std::move(job.before);
-    task->pieces.push_back(std::move(cursorBytes));
-    for (std::string& piece : job.after) task->pieces.push_back(std::move(piece));
-    job.before.clear();
-    job.after.clear();
+    autosave.task = new WriteTask;
+    autosave.task->dir = recoveryDirectory();
+    autosave.task->info.path = autosave.job.path;
+    autosave.task->info.time = static_cast<int64_t>(std::time(nullptr));
+    autosave.task->info.encoding = s.encoding;
+    autosave.task->info.owner = editorId();
+    autosave.task->pieces = std::move(autosave.job.before);
+    autosave.task->pieces.push_back(std::move(cursorBytes));
+    for (std::string& piece : autosave.job.after)
+        autosave.task->pieces.push_back(std::move(piece));
+    autosave.job.before.clear();
+    autosave.job.after.clear();
     makeRecoveryDirectory();
-    job.phase = Job::Writing;
-    job.handedOver = now;
-    writer = new std::thread(runTask, task);
+    autosave.job.phase = Job::Writing;
+    autosave.job.handedOver = now;
+    autosave.writer = new std::thread(runTask, autosave.task);
     return true;
 }
 
@@ -246,18 +205,18 @@ static bool startWrite(int64_t now) {
 // after it is not in the file.
 static void finishWrite() {
     bool ok = joinWriter();
-    int64_t now = job.handedOver;
-    SlotRecord& r = records[job.slot];
-    if (r.path == job.path) {
+    int64_t now = autosave.job.handedOver;
+    SlotRecord& r = autosave.records[autosave.job.slot];
+    if (r.path == autosave.job.path) {
         if (ok) {
             r.written = true;
-            r.writtenMark = job.mark;
-            r.firstChange = r.seen && r.seenMark == job.mark ? -1 : now;
+            r.writtenMark = autosave.job.mark;
+            r.firstChange = r.seen && r.seenMark == autosave.job.mark ? -1 : now;
         } else {
             r.retryAt = now + RetryMs;
         }
     }
-    job = Job();
+    autosave.job = Job();
 }
 
 // ---- Scheduling ------------------------------------------------------------------------------
@@ -275,13 +234,13 @@ static int64_t dueAt(const SlotRecord& r) {
 static void observe(int64_t now) {
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
-        SlotRecord& r = records[i];
+        SlotRecord& r = autosave.records[i];
         if (r.path != s.fileName) {
             // Renamed: what was written under the old name is no one's now.
             std::string old = r.path;
             if (autosaveForget(i) && !old.empty() && !nameHeldElsewhere(i, old.c_str()))
                 removeRecovery(old);
-            records[i].path = s.fileName;
+            autosave.records[i].path = s.fileName;
         }
         if (!s.fileName[0]) continue;
         TextMark m = markOf(i);
@@ -291,11 +250,11 @@ static void observe(int64_t now) {
                 std::string path = r.path;
                 autosaveForget(i);
                 removeRecovery(path);
-                records[i].path = path;
+                autosave.records[i].path = path;
             }
-            records[i].seen = true;
-            records[i].seenMark = m;
-            records[i].firstChange = -1;
+            autosave.records[i].seen = true;
+            autosave.records[i].seenMark = m;
+            autosave.records[i].firstChange = -1;
             continue;
         }
         if (!r.seen || !(r.seenMark == m)) {
@@ -310,14 +269,15 @@ static void observe(int64_t now) {
 
 int autosaveWaitMs(int64_t now) {
     if (settings.RecoveryDelay <= 0) {
-        if (job.phase == Job::Gathering) job = Job();
-        return job.phase == Job::Writing ? WritingPollMs : -1;
+        if (autosave.job.phase == Job::Gathering) autosave.job = Job();
+        return autosave.job.phase == Job::Writing ? WritingPollMs : -1;
     }
     observe(now);
-    if (job.phase == Job::Gathering) return 0;
-    if (job.phase == Job::Writing) return task && task->done ? 0 : WritingPollMs;
+    if (autosave.job.phase == Job::Gathering) return 0;
+    if (autosave.job.phase == Job::Writing)
+        return autosave.task && autosave.task->done ? 0 : WritingPollMs;
     int64_t wait = -1;
-    for (const SlotRecord& r : records) {
+    for (const SlotRecord& r : autosave.records) {
         int64_t at = dueAt(r);
         if (at < 0) continue;
         int64_t w = at > now ? at - now : 0;
@@ -328,20 +288,20 @@ int autosaveWaitMs(int64_t now) {
 
 void autosaveRun(int64_t now, bool (*stop)()) {
     for (;;) {
-        if (job.phase == Job::Writing) {
-            if (!task->done) return;
+        if (autosave.job.phase == Job::Writing) {
+            if (!autosave.task->done) return;
             finishWrite();
         }
         if (settings.RecoveryDelay <= 0) return;
-        if (job.phase == Job::Gathering && !jobStillValid()) job = Job();
-        if (job.phase == Job::None) {
+        if (autosave.job.phase == Job::Gathering && !jobStillValid()) autosave.job = Job();
+        if (autosave.job.phase == Job::None) {
             int slot = -1;
             for (int i = 0; i < SlotCount && slot < 0; i++) {
-                int64_t at = dueAt(records[i]);
+                int64_t at = dueAt(autosave.records[i]);
                 if (at < 0 || at > now || !editor.slots[i].fileName[0]) continue;
                 // A running editor's recovery file of the same name is left to it.
                 if (recoveryHeldByOther(editor.slots[i].fileName)) {
-                    records[i].retryAt = now + RetryMs;
+                    autosave.records[i].retryAt = now + RetryMs;
                     continue;
                 }
                 slot = i;
@@ -351,7 +311,7 @@ void autosaveRun(int64_t now, bool (*stop)()) {
         }
         if (!gather(stop)) return;
         if (!startWrite(now)) {
-            job = Job(); // taken again when due: the edit is newer than the slices
+            autosave.job = Job(); // taken again when due: the edit is newer than the slices
             return;
         }
         if (stop()) return;
@@ -359,29 +319,34 @@ void autosaveRun(int64_t now, bool (*stop)()) {
 }
 
 void autosaveFinish() {
-    if (job.phase == Job::Writing) finishWrite();
-    job = Job();
+    if (autosave.job.phase == Job::Writing) finishWrite();
+    autosave.job = Job();
 }
 
 bool autosaveForget(int slot) {
     if (!validSlot(slot)) return false;
-    if (job.slot == slot) {
-        if (job.phase == Job::Writing) finishWrite();
-        job = Job();
+    if (autosave.job.slot == slot) {
+        if (autosave.job.phase == Job::Writing) finishWrite();
+        autosave.job = Job();
     }
-    bool written = records[slot].written;
-    records[slot] = SlotRecord();
+    bool written = autosave.records[slot].written;
+    autosave.records[slot] = SlotRecord();
     return written;
 }
 
 bool recoveryUpToDate(int slot) {
     if (!validSlot(slot)) return false;
-    const SlotRecord& r = records[slot];
-    if (job.phase == Job::Writing && job.slot == slot) autosaveFinish();
+    const SlotRecord& r = autosave.records[slot];
+    if (autosave.job.phase == Job::Writing && autosave.job.slot == slot) autosaveFinish();
     return r.written && r.path == editor.slots[slot].fileName && r.writtenMark == markOf(slot);
 }
 
-void autosaveReset() {
+void AutosaveState::reset() {
     dropJob();
-    for (SlotRecord& r : records) r = SlotRecord();
+    for (SlotRecord& r : records)
+        r = SlotRecord();
+}
+
+void autosaveReset() {
+    autosave.reset();
 }

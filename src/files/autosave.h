@@ -11,7 +11,14 @@
 // own through writeSlotRecovery, so a large file never holds up a key.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/recovery.h"
+#include "text/lines.h"
 
 // Longest time the first change not yet in the recovery file waits, in milliseconds.
 constexpr int64_t RecoveryLongestMs = 30000;
@@ -34,3 +41,61 @@ bool autosaveForget(int slot);
 bool recoveryUpToDate(int slot);
 // Back to the start state: nothing known, nothing under way.
 void autosaveReset();
+
+// What the recovery writing knows of each slot and the write under way: one record for the
+// whole program.
+struct AutosaveState {
+    // Everything the bytes of a slot depend on: equal marks, equal bytes.
+    struct TextMark {
+        uint64_t version = 0; // the line list's textVersion
+        int encoding = 0, loadedEncoding = 0, lineEnd = 0, lineEndChanged = 0;
+        uint64_t pending = 0; // the current line's unstored edit (its number and text); 0 none
+        bool operator==(const TextMark&) const = default;
+    };
+
+    // What is known of one slot.
+    struct SlotRecord {
+        std::string path;  // the name the record belongs to; empty: nothing known
+        bool seen = false; // seenMark holds the last look
+        TextMark seenMark;
+        bool written = false; // this editor's recovery files of path hold writtenMark's text
+        TextMark writtenMark;
+        int64_t firstChange = -1; // first change not in the recovery files; -1 none
+        int64_t lastChange = -1;  // latest change seen
+        int64_t retryAt = 0;      // no write before this time (after a failed one)
+    };
+
+    // One slot's recovery write under way.
+    struct Job {
+        enum Phase { None, Gathering, Writing } phase = None;
+        int slot = -1;
+        std::string path;
+        TextMark mark;                          // the text the bytes are of
+        const Line* next = nullptr;             // the next Line to gather
+        const Line* cursorStart = nullptr;      // the first Line of the cursor's physical line
+        const Line* cursorEnd = nullptr;        // the Line after it (null at the end)
+        bool pastCursor = false;                // gathering the Lines after the cursor's line
+        int64_t handedOver = 0;                 // when the bytes went to the thread
+        std::vector<std::string> before, after; // the bytes around the cursor's physical line
+    };
+
+    // What the thread writes, and its answer.
+    struct WriteTask {
+        std::string dir;
+        RecoveryInfo info;
+        std::vector<std::string> pieces;
+        std::atomic<bool> done{false};
+        bool ok = false;
+    };
+
+    SlotRecord records[SlotCount];
+    Job job;
+    // Both made with new and given back after the join: no destructor at the process's end
+    // meets a thread still running.
+    std::thread* writer = nullptr;
+    WriteTask* task = nullptr;
+
+    // Waits for a write under way and forgets everything (autosaveReset).
+    void reset();
+};
+extern AutosaveState autosave;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr unsigned char Replacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// Scratch buffers of the conversions, kept so that loading a large file does not allocate
-// for every line.
-std::string scratchBack;
-std::string scratchMarks;
-
 bool inRange(unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; }
 
 // True when no byte has its high bit set (eight at a time).
@@ -326,8 +321,9 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
             lossy = replaced > 0;
             if (!lossy) {
                 // JIS lines may use other escapes than the ones written: compare.
-                plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), scratchBack, &replaced);
-                lossy = replaced > 0 || scratchBack.size() != n || memcmp(scratchBack.data(), bytes, n) != 0;
+                std::string back;
+                plat::utf8ToCodePage(cp, utf8.data(), utf8.size(), back, &replaced);
+                lossy = replaced > 0 || back.size() != n || memcmp(back.data(), bytes, n) != 0;
             }
         } else {
             // The tables tell for each code whether it is written back as itself (codes with
@@ -338,8 +334,9 @@ bool decodeLine(int encoding, const char* bytes, size_t n, std::string& utf8) {
         }
     }
     if (memchr(utf8.data(), 0, utf8.size())) {
-        scratchMarks.swap(utf8);
-        markUtf8(scratchMarks.data(), scratchMarks.size(), utf8);
+        std::string unmarked;
+        unmarked.swap(utf8);
+        markUtf8(unmarked.data(), unmarked.size(), utf8);
     }
     return lossy;
 }
@@ -355,10 +352,11 @@ bool encodeLine(int encoding, const char* utf8, size_t n, std::string& bytes, in
     } else {
         const char* src = utf8;
         size_t len = n;
+        std::string unmarked;
         if (memchr(utf8, 0xC0, n)) {
-            unmark(utf8, n, false, scratchMarks, &bad);
-            src = scratchMarks.data();
-            len = scratchMarks.size();
+            unmark(utf8, n, false, unmarked, &bad);
+            src = unmarked.data();
+            len = unmarked.size();
         }
         int replaced = 0;
         if (encoding == EncJis) plat::utf8ToCodePage(codePageOf(encoding), src, len, bytes, &replaced);

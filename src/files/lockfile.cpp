@@ -19,34 +19,23 @@
 #include "platform/safewrite.h"
 #include "text/lines.h"
 
-static char lockPath[2100];  // kept in static memory so the signal path can read it
-
-// The entries this editor wrote and has not removed. Plain arrays, filled before the count
-// grows, so that the signal path can read them at any moment.
-constexpr int OwnCapacity = 4 * SlotCount;
-static char ownPaths[OwnCapacity][FileNameSize];
-static bool ownStale[OwnCapacity];  // its file was closed, but the entry could not be removed
-static volatile int ownCount = 0;
-
-// This editor's file in ziblock.d: held from the first transaction until every entry of this
-// editor is gone (shut-down, the signal path). The names are in static memory for the signal
-// path.
-static char editorsDir[2100];
-static plat::HeldFile ownFile;
-static bool sweptOnce = false;  // the first transaction's sweep has run
-static bool tookOver = false;   // the last lockAdd took over a dead editor's entry
-static bool unlisted = false;   // the last refusal was of an entry no editor's file lists
+LockState lockState;
 
 const char* lockFilePath() {
-    snprintf(lockPath, sizeof lockPath, "%s/ziblock", options.ConfigDir.c_str());
-    return lockPath;
+    snprintf(lockState.lockPath, sizeof lockState.lockPath, "%s/ziblock",
+             options.ConfigDir.c_str());
+    return lockState.lockPath;
 }
 
-int ownLockEntryCount() { return ownCount; }
+int ownLockEntryCount() {
+    return lockState.ownCount;
+}
 
 const char* editorId() {
-    static char id[48];
-    if (!id[0]) snprintf(id, sizeof id, "%ld-%lld", plat::processId(), static_cast<long long>(std::time(nullptr)));
+    char* id = lockState.id;
+    if (!id[0])
+        snprintf(id, sizeof lockState.id, "%ld-%lld", plat::processId(),
+                 static_cast<long long>(std::time(nullptr)));
     return id;
 }
 
@@ -66,35 +55,37 @@ bool editorAlive(const std::string& id) {
     return wellFormedId(id) && plat::fileLockHeld((editorFilesDirectory() + "/" + id).c_str());
 }
 
-bool lockTookOver() { return tookOver; }
+bool lockTookOver() {
+    return lockState.tookOver;
+}
 
 std::string lockRefusalText() {
     std::string text = msg(MsgAlreadyOpen);
-    if (unlisted) text += std::string(" ") + msg(MsgLockClearHint);
+    if (lockState.unlisted) text += std::string(" ") + msg(MsgLockClearHint);
     return text;
 }
 
 static int findOwn(const char* path) {
-    for (int i = 0; i < ownCount; i++)
-        if (strcmp(ownPaths[i], path) == 0) return i;
+    for (int i = 0; i < lockState.ownCount; i++)
+        if (strcmp(lockState.ownPaths[i], path) == 0) return i;
     return -1;
 }
 
 static void rememberOwn(const char* path) {
-    if (ownCount >= OwnCapacity || strlen(path) >= FileNameSize) return;
-    snprintf(ownPaths[ownCount], FileNameSize, "%s", path);
-    ownStale[ownCount] = false;
-    ownCount = ownCount + 1;
+    if (lockState.ownCount >= LockOwnCapacity || strlen(path) >= FileNameSize) return;
+    snprintf(lockState.ownPaths[lockState.ownCount], FileNameSize, "%s", path);
+    lockState.ownStale[lockState.ownCount] = false;
+    lockState.ownCount = lockState.ownCount + 1;
 }
 
 // Drops entry i by moving the last one into its place (order does not matter).
 static void forgetOwn(int i) {
-    int last = ownCount - 1;
+    int last = lockState.ownCount - 1;
     if (i != last) {
-        memcpy(ownPaths[i], ownPaths[last], FileNameSize);
-        ownStale[i] = ownStale[last];
+        memcpy(lockState.ownPaths[i], lockState.ownPaths[last], FileNameSize);
+        lockState.ownStale[i] = lockState.ownStale[last];
     }
-    ownCount = last;
+    lockState.ownCount = last;
 }
 
 static void lockFailure(MsgId id) {
@@ -131,31 +122,33 @@ static std::string entryPath(const std::string& line) {
 
 // Writes this editor's entries into its file.
 static void writeOwnFile() {
-    if (ownFile.fd < 0) return;
+    if (lockState.ownFile.fd < 0) return;
     std::string text;
-    for (int i = 0; i < ownCount; i++) text += std::string(ownPaths[i]) + "\n";
-    plat::heldFileWrite(ownFile, text.data(), text.size());
+    for (int i = 0; i < lockState.ownCount; i++)
+        text += std::string(lockState.ownPaths[i]) + "\n";
+    plat::heldFileWrite(lockState.ownFile, text.data(), text.size());
 }
 
 // Makes and locks this editor's file when it has none (under the transaction, so that no other
 // editor looks at the file before it is locked). Without it the editor works as before: its
 // entries are then ones no editor's file lists.
 static void openOwnFile() {
-    if (ownFile.fd >= 0) return;
-    snprintf(editorsDir, sizeof editorsDir, "%s", editorFilesDirectory().c_str());
-    std::string path = std::string(editorsDir) + "/" + editorId();
+    if (lockState.ownFile.fd >= 0) return;
+    snprintf(lockState.editorsDir, sizeof lockState.editorsDir, "%s",
+             editorFilesDirectory().c_str());
+    std::string path = std::string(lockState.editorsDir) + "/" + editorId();
     // Another editor leaving removes the directory when its file was the last in it: made again.
-    for (int tries = 0; tries < 3 && ownFile.fd < 0; tries++) {
-        plat::fsMakeDir(editorsDir);
-        plat::heldFileOpen(path.c_str(), ownFile);
+    for (int tries = 0; tries < 3 && lockState.ownFile.fd < 0; tries++) {
+        plat::fsMakeDir(lockState.editorsDir);
+        plat::heldFileOpen(path.c_str(), lockState.ownFile);
     }
     writeOwnFile();
 }
 
 // Deletes this editor's file and its directory when that is left empty.
 static void dropOwnFile() {
-    plat::heldFileRemove(ownFile, editorsDir);
-    sweptOnce = false;
+    plat::heldFileRemove(lockState.ownFile, lockState.editorsDir);
+    lockState.sweptOnce = false;
 }
 
 // Another editor's file: whether that editor runs, and the paths it lists.
@@ -225,9 +218,9 @@ static int transaction(Op op) {
 // is held, so no other editor adds an entry in between). The lines replace the file only when
 // they were written whole: a full disk leaves it as it was. False on failure.
 static bool replaceLockFile(const std::string& kept) {
-    if (kept.empty()) return plat::fsRemove(lockPath);
+    if (kept.empty()) return plat::fsRemove(lockState.lockPath);
     plat::SafeWriter w;
-    bool ok = plat::safeWriteBegin(w, lockPath, "") &&
+    bool ok = plat::safeWriteBegin(w, lockState.lockPath, "") &&
               plat::safeWriteData(w, kept.data(), kept.size()) && plat::safeWriteCommit(w);
     if (!ok) plat::safeWriteAbort(w);
     return ok;
@@ -237,7 +230,8 @@ static bool replaceLockFile(const std::string& kept) {
 static std::set<std::string> deadPaths(const std::vector<EditorFile>& files, const char* keep) {
     std::set<std::string> dead, held;
     for (const EditorFile& e : files) (e.alive ? held : dead).insert(e.paths.begin(), e.paths.end());
-    for (int i = 0; i < ownCount; i++) held.insert(ownPaths[i]);
+    for (int i = 0; i < lockState.ownCount; i++)
+        held.insert(lockState.ownPaths[i]);
     if (keep) held.insert(keep);
     for (const std::string& p : held) dead.erase(p);
     return dead;
@@ -281,8 +275,8 @@ static bool appendEntry(Transaction& t, const char* path) {
 // the entries of dead editors, and an entry that only dead editors list is taken over.
 static int addEntry(Transaction& t, const char* path, const std::vector<std::string>& lines) {
     openOwnFile();
-    bool sweep = !sweptOnce;
-    sweptOnce = true;
+    bool sweep = !lockState.sweptOnce;
+    lockState.sweptOnce = true;
     bool registered = false;
     for (const std::string& line : lines) registered |= entryPath(line) == path;
     std::vector<EditorFile> files;
@@ -295,15 +289,15 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
         int own = findOwn(path);
         if (own >= 0) {
             if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
-            if (!ownStale[own]) return 0;
-            ownStale[own] = false;
+            if (!lockState.ownStale[own]) return 0;
+            lockState.ownStale[own] = false;
             return 1;
         }
         bool live = false, dead = false;
         for (const EditorFile& e : files)
             if (e.paths.count(path)) (e.alive ? live : dead) = true;
         if (!dead || live) {
-            unlisted = !live && !dead;
+            lockState.unlisted = !live && !dead;
             if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
             return 0;
         }
@@ -313,7 +307,8 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
     // between leaves a listed path that is not registered, which blocks nothing.
     int own = findOwn(path);
     if (own < 0) rememberOwn(path);
-    else ownStale[own] = false;
+    else
+        lockState.ownStale[own] = false;
     writeOwnFile();
 
     bool ok = true;
@@ -330,12 +325,12 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
             return 1;
         }
     }
-    tookOver = takeOver;
+    lockState.tookOver = takeOver;
     return 1;
 }
 
 int lockAdd(const char* path) {
-    tookOver = unlisted = false;
+    lockState.tookOver = lockState.unlisted = false;
     return transaction([&](Transaction& t) {
         if (!t.f) return 1;
         std::vector<std::string> lines;
@@ -381,7 +376,8 @@ int lockRemove(const char* path) {
         int own = findOwn(path);
         if (own >= 0) {
             if (removed) forgetOwn(own);
-            else ownStale[own] = true;
+            else
+                lockState.ownStale[own] = true;
         }
         if (removed) writeOwnFile();  // taken out of this editor's file after the lock file
         return left;
@@ -391,29 +387,37 @@ int lockRemove(const char* path) {
 void lockDeleteAll() { plat::fsRemove(lockFilePath()); }
 
 void removeOwnLockEntries() {
-    if (ownCount == 0) {
+    if (lockState.ownCount == 0) {
         dropOwnFile();
         return;
     }
     std::vector<std::string> own;
-    for (int i = 0; i < ownCount; i++) own.push_back(ownPaths[i]);
+    for (int i = 0; i < lockState.ownCount; i++)
+        own.push_back(lockState.ownPaths[i]);
     transaction([&](Transaction& t) {
         bool removed = false;
         int left = removeEntries(t, own, removed);
         // Entries that stay keep this editor's file, unlocked once it ends: the next editor
         // that meets them takes them over.
         if (removed) {
-            ownCount = 0;
+            lockState.ownCount = 0;
             dropOwnFile();
         }
         return left;
     });
 }
 
+void LockState::reset() {
+    removeOwnLockEntries();
+    tookOver = unlisted = false;
+}
+
 void closeHandlerCleanup() {
-    const char* own[OwnCapacity];
-    int n = ownCount;
-    for (int i = 0; i < n; i++) own[i] = ownPaths[i];
-    bool gone = n == 0 || !lockPath[0] || plat::removeLinesSignalSafe(lockPath, own, n);
-    if (gone) plat::heldFileRemove(ownFile, editorsDir);
+    const char* own[LockOwnCapacity];
+    int n = lockState.ownCount;
+    for (int i = 0; i < n; i++)
+        own[i] = lockState.ownPaths[i];
+    bool gone =
+        n == 0 || !lockState.lockPath[0] || plat::removeLinesSignalSafe(lockState.lockPath, own, n);
+    if (gone) plat::heldFileRemove(lockState.ownFile, lockState.editorsDir);
 }

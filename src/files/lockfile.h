@@ -17,6 +17,37 @@
 
 #include <string>
 
+#include "platform/platform.h"
+#include "text/lines.h"
+
+// Entries one editor can have registered at once.
+constexpr int LockOwnCapacity = 4 * SlotCount;
+
+// What this editor knows of the lock file: one record for the whole program, in static memory
+// so that the signal path can read it at any moment. resetEditorState leaves it alone: its
+// entries and its file stand for files on disk, which only a transaction may change.
+struct LockState {
+    char lockPath[2100] = {}; // the lock file's path, as lockFilePath last made it
+    // The entries this editor wrote and has not removed. Plain arrays, filled before the count
+    // grows, so that the signal path can read them at any moment.
+    char ownPaths[LockOwnCapacity][FileNameSize] = {};
+    bool ownStale[LockOwnCapacity] = {}; // its file was closed, but the entry could not be removed
+    volatile int ownCount = 0;
+    // This editor's file in ziblock.d: held from the first transaction until every entry of
+    // this editor is gone (shut-down, the signal path).
+    char editorsDir[2100] = {};
+    plat::HeldFile ownFile;
+    bool sweptOnce = false; // the first transaction's sweep has run
+    bool tookOver = false;  // the last lockAdd took over a dead editor's entry
+    bool unlisted = false;  // the last refusal was of an entry no editor's file lists
+    char id[48] = {};       // editorId, made at its first call
+
+    // Lets go of this editor's entries and its file as at shut-down (removeOwnLockEntries) and
+    // forgets the last lockAdd's answers; the id stays for the whole run.
+    void reset();
+};
+extern LockState lockState;
+
 // 0 when the path is already registered (another editor has it open); 1 when it is now
 // registered or the lock file was not usable (the message says so), or when it was registered
 // by editors that are all dead and this one took it over (lockTookOver then says so).

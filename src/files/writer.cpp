@@ -55,8 +55,7 @@ static uint8_t pendingEnding(const Line* line, const PendingText& p) {
 
 const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
                           SaveLosses* losses, const PendingText& pending) {
-    static std::string joined; // the pieces of a physical line longer than one Line
-    static std::string bytes;  // one physical line in the file's encoding
+    std::string joined; // the pieces of a physical line longer than one Line
     auto textOf = [&](const Line* l) {
         return l == pending.line ? std::string_view(pending.text, pending.length)
                                  : std::string_view(l->text, l->length);
@@ -81,6 +80,7 @@ const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
             out.append(text, n); // nothing to convert and no mark to turn back
         } else {
             int bad = 0;
+            std::string bytes; // the physical line in the file's encoding
             encodeLine(s.encoding, text, n, bytes, &bad);
             out += bytes;
             if (losses) losses->unrepresentable += bad;

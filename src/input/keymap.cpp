@@ -14,7 +14,7 @@
 #include "platform/fatal.h"
 
 // The vector boundArgs shows when no binding with arguments produced the command.
-static char* noArgs[BindingArgCount + 1] = {};
+static char* const noArgs[BindingArgCount + 1] = {};
 KeyState keys;
 
 KeyState::KeyState() : boundArgs(noArgs) {}

@@ -39,7 +39,7 @@ struct KeyMacro {
 // key-macro machine.
 struct KeyState {
     KeyMap maps[3];                   // indexed by MapEditor, MapSys, MapFiler
-    char** boundArgs;                 // arguments of the binding that produced the last command
+    char* const* boundArgs;           // arguments of the binding that produced the last command
                                       // (null-terminated vector, never null)
     int macroState = MacroIdle;       // a MacroState
     std::vector<KeyMacro> macros;     // bound macros, indexed by macro number

@@ -15,25 +15,20 @@
 
 // ---- Compiled-expression cache ---------------------------------------------------------------
 
-// One compiled expression and what it was compiled from. Search highlighting and keyword
-// expressions alternate on every drawn row, so several are kept rather than one.
-struct CachedRegex {
-    std::string pattern;   // the pattern text it was compiled from
-    int icase = 0;         // compiled caseless
-    RegexHandle handle;    // the compiled form
-    uint64_t lastUse = 0;  // use stamp for replacing the least recently used; 0 = empty entry
-};
+RegexCache regexCache;
 
-static CachedRegex regexCache[RegexCacheSize];
-static uint64_t regexUseClock = 0;
+void RegexCache::reset() {
+    clearRegexCache();
+    useClock = 0;
+}
 
 // The cached compiled form of pattern/icase, compiling it into the least recently used entry
 // when it is not there. Null when the pattern does not compile (nothing is cached then).
 static const RegexHandle* cachedRegex(const char* pattern, int icase) {
-    CachedRegex* victim = &regexCache[0];
-    for (CachedRegex& e : regexCache) {
+    CachedRegex* victim = &regexCache.entries[0];
+    for (CachedRegex& e : regexCache.entries) {
         if (e.lastUse && e.icase == icase && e.pattern == pattern) {
-            e.lastUse = ++regexUseClock;
+            e.lastUse = ++regexCache.useClock;
             return &e.handle;
         }
         if (e.lastUse < victim->lastUse) victim = &e;
@@ -45,12 +40,12 @@ static const RegexHandle* cachedRegex(const char* pattern, int icase) {
         return nullptr;
     victim->pattern = pattern;
     victim->icase = icase;
-    victim->lastUse = ++regexUseClock;
+    victim->lastUse = ++regexCache.useClock;
     return &victim->handle;
 }
 
 void clearRegexCache() {
-    for (CachedRegex& e : regexCache) {
+    for (CachedRegex& e : regexCache.entries) {
         regexFree(e.handle);
         e.pattern.clear();
         e.lastUse = 0;

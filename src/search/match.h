@@ -5,12 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/regex.h"
 #include "search/state.h"
 
 // Number of compiled expressions kept; the least recently used one is replaced.
 constexpr int RegexCacheSize = 8;
+
+// One compiled expression and what it was compiled from. Search highlighting and keyword
+// expressions alternate on every drawn row, so several are kept rather than one.
+struct CachedRegex {
+    std::string pattern;  // the pattern text it was compiled from
+    int icase = 0;        // compiled caseless
+    RegexHandle handle;   // the compiled form
+    uint64_t lastUse = 0; // use stamp for replacing the least recently used; 0 = empty entry
+};
+
+// The compiled expressions kept: one record for the whole program.
+struct RegexCache {
+    CachedRegex entries[RegexCacheSize];
+    uint64_t useClock = 0; // the last use stamp handed out
+
+    // Frees every compiled expression (clearRegexCache) and starts the stamps again.
+    void reset();
+};
+extern RegexCache regexCache;
 
 // Runs pattern as a regular expression on text from byte offset `offset` (caseless with
 // icase), reusing a compiled expression from the cache. 1 with result set (offsets into the

@@ -1,7 +1,10 @@
 // What the search and replace commands remember between runs: the search and replacement
 // strings, the last match, the word picked up at the cursor, the counts of the last replace,
-// and the two switches tests and benchmarks turn (the progress interval, the line prefilter).
+// the progress of the one running, and the two switches tests and benchmarks turn (the progress
+// interval, the line prefilter).
 #pragma once
+
+#include <chrono>
 
 #include "platform/regex.h"
 
@@ -36,6 +39,13 @@ struct SearchState {
     int progressIntervalMs = 200;
     // False sends every line to the matcher without the prefilter (tests compare the two).
     bool linePrefilterEnabled = true;
+    // The progress of the running search or replace.
+    struct Progress {
+        // When it started or last showed its progress.
+        std::chrono::steady_clock::time_point last;
+        int ticks = 0;      // calls of progressDue since it last read the clock
+        bool shown = false; // a progress text was put on the message line since the start
+    } progress;
 
     // Back to the state before the first search.
     void reset();

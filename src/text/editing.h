@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "text/lines.h"
@@ -94,6 +95,14 @@ struct UndoEntry {
                        // brought a mark behind a new base leaves the cursor at the start of
                        // that cluster, short of where the text was
 };
+
+// The stack: one record for the whole program.
+struct UndoState {
+    std::deque<UndoEntry> entries; // back is the top
+
+    void reset() { *this = UndoState{}; }
+};
+extern UndoState undo;
 
 void pushUndo(char tag, const std::string& text, uint8_t ending = EndNone);
 // Sets the top entry's `inside` (nothing when the stack is empty).

@@ -4,16 +4,16 @@
 // A Line node and its text are carved side by side out of large chunks (LineArena), so loading
 // a file costs one allocation per 16 MiB instead of two per line, and a line costs its text,
 // its NUL and a 7-byte header. An inline text has room for its length only: a text that later
-// outgrows it moves into a heap block of its own (heapText), whose room is kept with the block. Links between nodes are two-byte distances; the few that reach further
-// keep their target in a side table (farLinks). Deleted nodes wait on the slot's free
-// list, text attached, for the next inserted line; freeLines gives the whole arena back at once.
+// outgrows it moves into a heap block of its own (heapText), whose room is kept with the block.
+// Links between nodes are two-byte distances; the few that reach further keep their target in a
+// side table (lineTables.farLinks). Deleted nodes wait on the slot's free list, text attached, for
+// the next inserted line; freeLines gives the whole arena back at once.
 #include "text/lines.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <unordered_map>
 
 #include "platform/fatal.h"
 #include "platform/memory.h"
@@ -45,35 +45,30 @@ struct LineArena {
     long heapTexts = 0;             // nodes (live or free) whose text is a heap block of its own
 };
 
-// A text grown out of the arena: its block and the bytes the block holds before the NUL.
-struct HeapText {
-    char* block;    // malloc'd text, NUL-terminated
-    uint16_t room;  // bytes the block can hold, not counting the NUL
-};
-
-// Targets of the links too far for their two bytes, by the link's address, and the heap blocks
-// of grown texts, by node. Both stay small: loading makes far links only where a chunk ends.
-static std::unordered_map<const LineLink*, Line*> farLinks;
-static std::unordered_map<const Line*, HeapText> heapBlocks;
+LineTables lineTables;
 
 Line* farLinkTarget(const LineLink* link) {
-    auto it = farLinks.find(link);
-    return it == farLinks.end() ? nullptr : it->second;
+    auto it = lineTables.farLinks.find(link);
+    return it == lineTables.farLinks.end() ? nullptr : it->second;
 }
 
-void setFarLink(LineLink* link, Line* target) { farLinks[link] = target; }
+void setFarLink(LineLink* link, Line* target) {
+    lineTables.farLinks[link] = target;
+}
 
-void dropFarLink(const LineLink* link) { farLinks.erase(link); }
+void dropFarLink(const LineLink* link) {
+    lineTables.farLinks.erase(link);
+}
 
 char* heapTextOf(const Line* line) {
-    auto it = heapBlocks.find(line);
-    return it == heapBlocks.end() ? nullptr : it->second.block;
+    auto it = lineTables.heapBlocks.find(line);
+    return it == lineTables.heapBlocks.end() ? nullptr : it->second.block;
 }
 
 uint32_t lineCapacity(const Line* line) {
     if (!line->heapText) return line->length;
-    auto it = heapBlocks.find(line);
-    return it == heapBlocks.end() ? 0 : it->second.room;
+    auto it = lineTables.heapBlocks.find(line);
+    return it == lineTables.heapBlocks.end() ? 0 : it->second.room;
 }
 
 // n bytes (far below a chunk) from the arena, taking a new chunk when the newest one is full;
@@ -103,10 +98,10 @@ static LineArena& arenaOf(EditSlot& s) {
 }
 
 static void freeHeapText(Line* line) {
-    auto it = heapBlocks.find(line);
-    if (it == heapBlocks.end()) return;
+    auto it = lineTables.heapBlocks.find(line);
+    if (it == lineTables.heapBlocks.end()) return;
     free(it->second.block);
-    heapBlocks.erase(it);
+    lineTables.heapBlocks.erase(it);
 }
 
 // Gives every chunk and heap text of the slot back, with the side-table entries of links that
@@ -120,15 +115,15 @@ static void arenaRelease(EditSlot& s) {
         for (Line* l = a->freeNodes; l; l = l->next)
             if (l->heapText) freeHeapText(l);
     }
-    if (!farLinks.empty()) {
-        for (auto it = farLinks.begin(); it != farLinks.end();) {
+    if (!lineTables.farLinks.empty()) {
+        for (auto it = lineTables.farLinks.begin(); it != lineTables.farLinks.end();) {
             auto at = reinterpret_cast<uintptr_t>(it->first);
             bool inside = false;
             for (ChunkHeader* c = a->chunks; c && !inside; c = c->older) {
                 auto from = reinterpret_cast<uintptr_t>(c);
                 inside = at >= from && at < from + c->bytes;
             }
-            it = inside ? farLinks.erase(it) : std::next(it);
+            it = inside ? lineTables.farLinks.erase(it) : std::next(it);
         }
     }
     for (ChunkHeader* c = a->chunks; c;) {
@@ -153,7 +148,7 @@ static char* reserveText(EditSlot& s, Line* line, uint32_t n) {
     if (!block) fatalStop(line->heapText ? "realloc" : "malloc");
     char* old = line->heapText ? heapTextOf(line) : nullptr;
     if (!line->heapText) a.heapTexts++;
-    heapBlocks[line] = HeapText{block, static_cast<uint16_t>(cap - 1)};
+    lineTables.heapBlocks[line] = HeapText{block, static_cast<uint16_t>(cap - 1)};
     line->heapText = 1;
     return old;
 }

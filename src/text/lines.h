@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "unicode/width.h"
 
@@ -286,6 +287,24 @@ struct EditorState {
     void reset();
 };
 extern EditorState editor;
+
+// A text grown out of the arena: its block and the bytes the block holds before the NUL.
+struct HeapText {
+    char* block;   // malloc'd text, NUL-terminated
+    uint16_t room; // bytes the block can hold, not counting the NUL
+};
+
+// What every arena shares: the targets of the links too far for their two bytes, by the link's
+// address, and the heap blocks of grown texts, by node. Both stay small: loading makes far
+// links only where a chunk ends. Releasing an arena takes its entries out.
+struct LineTables {
+    std::unordered_map<const LineLink*, Line*> farLinks;
+    std::unordered_map<const Line*, HeapText> heapBlocks;
+
+    // Forgets every entry; the arenas they belong to are released first.
+    void reset() { *this = LineTables{}; }
+};
+extern LineTables lineTables;
 
 inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
 // The current slot. Callers make sure there is one: the test build stops here when curSlot is

@@ -5,26 +5,30 @@
 #include "text/editing.h"
 #include "text/lines.h"
 
-static std::deque<UndoEntry> undoStack;  // back is the top
+UndoState undo;
 
 void pushUndo(char tag, const std::string& text, uint8_t ending) {
-    if (undoStack.size() >= size_t(UndoCapacity)) undoStack.pop_front();
-    undoStack.push_back(UndoEntry{tag, text, ending});
+    if (undo.entries.size() >= size_t(UndoCapacity)) undo.entries.pop_front();
+    undo.entries.push_back(UndoEntry{tag, text, ending});
 }
 
 void setUndoInside(int bytes) {
-    if (!undoStack.empty()) undoStack.back().inside = bytes;
+    if (!undo.entries.empty()) undo.entries.back().inside = bytes;
 }
 
-int undoDepth() { return int(undoStack.size()); }
+int undoDepth() {
+    return int(undo.entries.size());
+}
 
 const UndoEntry* undoEntry(int depth) {
-    if (depth < 0 || size_t(depth) >= undoStack.size()) return nullptr;
-    return &undoStack[undoStack.size() - 1 - size_t(depth)];
+    if (depth < 0 || size_t(depth) >= undo.entries.size()) return nullptr;
+    return &undo.entries[undo.entries.size() - 1 - size_t(depth)];
 }
 
-void clearUndo() { undoStack.clear(); }
+void clearUndo() {
+    undo.entries.clear();
+}
 
 void popUndo() {
-    if (!undoStack.empty()) undoStack.pop_back();
+    if (!undo.entries.empty()) undo.entries.pop_back();
 }

@@ -3,25 +3,25 @@
 
 #include <utility>
 
-static std::vector<YankEntry> entries; // back is the newest
+YankState yank;
 
 int yankCount() {
-    return int(entries.size());
+    return int(yank.entries.size());
 }
 
 const YankEntry* yankTop() {
-    return entries.empty() ? nullptr : &entries.back();
+    return yank.entries.empty() ? nullptr : &yank.entries.back();
 }
 
 void yankPush(YankEntry&& entry) {
-    entries.push_back(std::move(entry));
+    yank.entries.push_back(std::move(entry));
 }
 
 void yankPop() {
-    if (!entries.empty()) entries.pop_back();
+    if (!yank.entries.empty()) yank.entries.pop_back();
 }
 
 void yankClear() {
-    entries.clear();
-    entries.shrink_to_fit();
+    yank.entries.clear();
+    yank.entries.shrink_to_fit();
 }

@@ -26,6 +26,14 @@ struct YankEntry {
     std::string source;         // fileName of the slot it was taken from
 };
 
+// The stack of entries: one record for the whole program.
+struct YankState {
+    std::vector<YankEntry> entries; // back is the newest
+
+    void reset() { *this = YankState{}; }
+};
+extern YankState yank;
+
 int yankCount();
 // The newest entry; null when the stack is empty.
 const YankEntry* yankTop();

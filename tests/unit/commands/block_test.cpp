@@ -24,10 +24,10 @@ class BlockTest : public EditFixture {
         EditFixture::SetUp();
         yankClear();
         clipboard.clear();
-        clipboardWriter = captureClipboard;
+        blockClipboard.writer = captureClipboard;
     }
     void TearDown() override {
-        clipboardWriter = plat::clipboardSetText;
+        blockClipboard.writer = plat::clipboardSetText;
         yankClear();
         EditFixture::TearDown();
     }

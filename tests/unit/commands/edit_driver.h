@@ -94,22 +94,16 @@ class EditDriver {
         keys().clear();
         bells() = 0;
         editKeyReader = scriptedKey;
-        clipboardWriter = nullptr;
+        blockClipboard.writer = nullptr;
         setOutputSink(countBells);
-        clearUndo();
-        yankClear();
     }
     ~EditDriver() {
         editKeyReader = readKeyCode;
-        clipboardWriter = nullptr;
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         consoleKeys().clear();
-        clearRegexCache();
         regexAvailable = savedRegex;
         setOutputSink(nullptr);
-        clearUndo();
-        yankClear();
         resetEditorState();
     }
     EditDriver(const EditDriver&) = delete;

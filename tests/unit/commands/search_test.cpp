@@ -138,7 +138,6 @@ class SearchCommands : public ::testing::Test {
         resetKeyInput();
         freeLines();
         resetEditorState();
-        clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;
         searchOptionMenu = nullptr;

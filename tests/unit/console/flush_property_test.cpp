@@ -508,7 +508,6 @@ class RedrawProperty : public FlushProperty {
         settings.col_frame = 0x400;
         settings.col_menuc = AttrReverse;
         settings.col_tab = 4;
-        layout.reset();
         initPanes();
         createStandingPanes();
         installKeyMaps();
@@ -531,7 +530,6 @@ class RedrawProperty : public FlushProperty {
         if (menuShown) removePane(&menu.pane);
         for (FilerWindow& w : filerState.windows)
             removePane(&w.list.pane);
-        filerState.reset();
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         boxKeys().clear();

@@ -33,7 +33,6 @@ class FilerWindowTest : public ::testing::Test {
         fs::create_directories(root / "work" / "doc");
         std::ofstream(root / "work" / "a.txt") << "a";
         std::ofstream(root / "work" / "b.txt") << "b";
-        clearCursorMemory();
         filerState.reset();
         setupFilerWindows();
         filerState.windows[0].path = dir("work/src");

@@ -48,7 +48,6 @@ protected:
         console.screenRows = 24;
         allocScreen();
         initPanes();
-        clearHistory();
         terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
@@ -61,7 +60,6 @@ protected:
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         setOutputSink(nullptr);
-        clearHistory();
         resetEditorState();
     }
 
