@@ -1,5 +1,5 @@
-// Editing and saving through the running editor: the join limit, deletions with undo, case
-// and width conversion, line undo (typing, line breaks and joins are fixture cases in
+// Editing and saving through the running editor: the join limit (typing, line breaks, joins,
+// word deletions with undo, case and width conversion and line undo are fixture cases in
 // tests/e2e/cases); saving in each of the seven encodings to exact bytes, the questions
 // before characters are lost, a save that fails part-way, and the history that brings the
 // cursor back to where it left a file.
@@ -53,54 +53,6 @@ TEST(Editing, JoinPastTheLineLimitIsRefused) {
     t.expectRow(0, contains(" 1UL  "));  // not modified
     quit(t);
     EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
-}
-
-TEST(Editing, WordDeletionUndoCaseWidthAndLineUndo) {
-    Sandbox box;
-    box.write("a.txt", "foo bar\nabcDef\nｶﾞｷ abc def\nkeep\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^foo bar!"));
-    ctrlQ(t, 'D');
-    ctrlQ(t, 'H');
-    t.expectRow(1, startsWith("foo^!"));  // " bar" goes
-    ctrlQ(t, 'H');
-    t.expectRow(1, startsWith("^!"));
-    t.send(ctrlKey('U'));
-    t.expectRow(1, startsWith("foo^!"));
-    t.send(ctrlKey('U'));  // the word comes back with the cursor behind it
-    t.expectRow(1, startsWith("foo bar^!"));
-
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'S');
-    ctrlQ(t, 'U');  // lower case at the cursor: the run goes upper
-    t.expectRow(2, startsWith("^ABCDEF!"));
-    for (int i = 0; i < 3; i++) t.send(ctrlKey('D'));
-    ctrlQ(t, 'U');  // upper case at the cursor: the run goes lower
-    t.expectRow(2, startsWith("ABC^def!"));
-    ctrlQ(t, 'S');
-    ctrlQ(t, 'U');
-    t.expectRow(2, startsWith("^abcdef!"));
-
-    t.send(ctrlKey('X'));
-    ctrlK(t, 'Z');  // half-width kana with a voiced mark become one full-width kana
-    t.expectRow(3, startsWith("ガキ^ abc def!"));
-    ctrlQ(t, 'S');
-    ctrlK(t, 'Z');
-    t.expectRow(3, startsWith("ｶﾞｷ^ abc def!"));
-    t.send(ctrlKey('F'));
-    ctrlK(t, 'Z');  // ASCII goes full-width up to the space
-    t.expectRow(3, startsWith("ｶﾞｷ ａｂｃ^ def!"));
-
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'S');
-    t.type("xy");
-    t.send(ctrlKey('G'));
-    t.expectRow(4, startsWith("xy^eep!"));
-    ctrlQ(t, 'L');  // the line as it was when the cursor came to it
-    t.expectRow(4, startsWith("ke^ep!"));
-    t.send(ctrlKey('E'));
-    t.expectRow(3, contains("ａｂｃ"));
-    quitDiscarding(t);
 }
 
 // ---- Saving --------------------------------------------------------------------------------

@@ -25,11 +25,6 @@ std::string threeMegabytes() {
     return text;
 }
 
-// The message row of an 80-column screen while the editor waits for a key after a failure.
-std::string waitingMessage(const std::string& text) {
-    return text + std::string(79 - text.size(), ' ') + "^";
-}
-
 // The status line of a modified file at line 1, column 2.
 std::string modifiedStatus(const Sandbox& box, const char* name) {
     return "Pi []     1:2   |                    | 1UL* " + box.path(name);
