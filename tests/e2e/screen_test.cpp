@@ -187,7 +187,7 @@ TEST(Screen, ControlBytesInAFileNameStayVisible) {
     std::string name = "a\x1b[31mred\x07.txt";
     box.write(name, "x\n");
     Term t = zib(box, {name});
-    // The name runs to the edge of the screen, where its last letter is cut off.
+    // The status line leaves the last column empty: the name loses its last letter.
     t.expectScreen(page({"Pi []     1:1   |                    | 1UL  " + box.root() + "/a\\^[[31mred\\^G.tx",
                          "^x!", "[EOF]"}));
     EXPECT_EQ(t.bells(), 0);
