@@ -29,28 +29,35 @@ TEST(Editing, JoinPastTheLineLimitIsRefused) {
     const std::string a(1500, 'a'), b(1500, 'b');
     box.write("a.txt", a + "\n" + b + "\n");
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^aaaa"));
+    auto status = [&](const std::string& pos) {
+        return "Pi []     " + pos + "|                    | 1UL  " + box.path("a.txt");
+    };
+    // At the start of the lines, and at the end of the first with the pane scrolled sideways
+    // (the end-of-file mark scrolled out of sight).
+    const std::vector<std::string> start = page({status("1:1   "), "^" + std::string(79, 'a'), std::string(79, 'b'), "[EOF]"});
+    const std::vector<std::string> atEnd = page({status("1:1501 "), std::string(76, 'a') + "^!", std::string(76, 'b') + "!", ""});
+    const std::string overflow = waitingMessage("Line Buffer Over Flow");
+    t.expectScreen(start);
     ctrlQ(t, 'D');
-    t.expectRow(0, contains(" 1:1501 "));
+    t.expectScreen(atEnd);
     t.send(ctrlKey('G'));
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    t.expectScreen(page({atEnd[0], std::string(76, 'a') + "!", std::string(76, 'b') + "!", ""}, overflow));
     EXPECT_EQ(t.bells(), 1);
     t.send("x");  // dismisses the refusal; the key is not typed
     t.send(ctrlKey('X'));
     ctrlQ(t, 'S');
-    t.expectRow(2, startsWith("^bbbb"));
-    EXPECT_EQ(t.rowText(23).find("Line Buffer"), std::string::npos);
+    const std::vector<std::string> second = page({status("2:1   "), std::string(79, 'a'), "^" + std::string(79, 'b'), "[EOF]"});
+    t.expectScreen(second);
     t.send(ctrlKey('H'));  // the join from the other side is refused too
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    // The refusal comes before the screen shows the cursor's move to the line above.
+    t.expectScreen(page({second[0], std::string(79, 'a'), std::string(79, 'b'), "[EOF]"}, overflow));
     EXPECT_EQ(t.bells(), 2);
     t.send("x");
     // The cursor went to the end of the line above before the join was refused. Neither
-    // join left an undo entry: ^U brings nothing back, and the lines are as they were.
+    // join left an undo entry: ^U brings nothing back, and the lines are as they were (the
+    // file is not modified).
     t.send(ctrlKey('U'));
-    t.expectRow(1, exactly(std::string(76, 'a') + "^!"));
-    t.expectRow(2, exactly(std::string(76, 'b') + "!"));
-    t.expectRow(0, contains(" 1:1501 "));
-    t.expectRow(0, contains(" 1UL  "));  // not modified
+    t.expectScreen(atEnd);
     quit(t);
     EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
 }
