@@ -94,14 +94,21 @@ TEST(Saving, EachEncodingWritesExactBytesAndAnUnchangedFileIdentically) {
         Sandbox box;
         box.write("f.txt", c.original);
         Term t = zib(box, {"-e", "f.txt"});
-        t.expectRow(1, startsWith("^日本語!"));
-        t.expectRow(2, startsWith("abc"));
-        t.expectRow(0, contains(std::string(" ") + c.status + "  "));
+        // The last line of a file without a final line end carries the end-of-file mark.
+        bool ended = std::string(c.name).find("no final line end") == std::string::npos;
+        auto screen = [&](const char* pos, const std::string& first, const std::string& second,
+                          const std::string& last) {
+            return page({std::string("Pi []     ") + pos + "   |                    | " + c.status +
+                             (pos[0] == '1' ? "  " : "* ") + box.path("f.txt"),
+                         first, second + (ended ? "!" : "[EOF]"), ended ? "[EOF]" : "~"},
+                        last);
+        };
+        t.expectScreen(screen("1:1", "^日本語!", "abc", "~"));
         save(t);
         EXPECT_EQ(box.read("f.txt"), c.original);
         t.send(ctrlKey('X'));
         t.type("あ");
-        t.expectRow(2, startsWith("あ^abc"));
+        t.expectScreen(screen("2:3", "日本語!", "あ^abc", "~"));
         save(t);
         EXPECT_EQ(box.read("f.txt"), c.edited);
         quit(t);  // saved: nothing left to ask
