@@ -20,6 +20,25 @@ std::string numberedLines(int n) {
     return text;
 }
 
+// The status line of a file: the position as the status line writes it ("1:1   ",
+// "1:1501 ") and the slot with its encoding, line-end and modified marks ("1UL ", "1S+*").
+std::string statusOf(const Sandbox& box, const std::string& name, const std::string& pos,
+                     const std::string& slot) {
+    return "Pi []" + std::string(6 - pos.find(':'), ' ') + pos + "|                    | " + slot +
+           " " + box.path(name);
+}
+
+// The rows of "line N" from `from` on, down to the screen's last row (23 rows), the cursor at
+// the start of line `at`.
+std::vector<std::string> lineRows(int from, int at, int last = 1 << 30) {
+    std::vector<std::string> rows;
+    for (int i = from; i < from + 23; i++)
+        rows.push_back(i > last + 1 ? "~"
+                       : i == last + 1 ? std::string(i == at ? "^" : "") + "[EOF]"
+                                       : std::string(i == at ? "^" : "") + "line " + std::to_string(i) + "!");
+    return rows;
+}
+
 }  // namespace
 
 // ---- Editing -------------------------------------------------------------------------------
@@ -119,12 +138,12 @@ TEST(Saving, WithoutAskSaveTheFileIsWrittenAtOnce) {
     Sandbox box;
     box.write("a.txt", "abc\n");
     Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^abc"));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:1   ", "1UL "), "^abc!", "[EOF]"}));
     t.type("x");
-    t.expectRow(1, startsWith("x^abc"));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:2   ", "1UL*"), "x^abc!", "[EOF]"}));
     t.send("\x1bS");
-    t.expectText("Save success " + box.path("a.txt"));
-    t.expectRow(0, contains(" 1UL  "));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:2   ", "1UL "), "x^abc!", "[EOF]"},
+                        "Save success " + box.path("a.txt")));
     EXPECT_EQ(box.read("a.txt"), "xabc\n");
     quit(t);
 }
@@ -135,8 +154,8 @@ TEST(Saving, UndecodableBytesAreLostOnlyWithLeave) {
     const std::string original = hex("93 FA 85 40 96 7B 0D 0A 61 62 63 0D 0A");
     box.write("s.txt", original);
     Term t = zib(box, {"-e", "s.txt"});
-    t.expectRow(1, startsWith("^日・本!"));
-    t.expectText("1 line(s) cannot be written back unchanged");
+    t.expectScreen(page({statusOf(box, "s.txt", "1:1   ", "1S+ "), "^日・本!", "abc!", "[EOF]"},
+                        "1 line(s) cannot be written back unchanged"));
     t.send(ctrlKey('X'));
     t.type("x");
     t.send("\x1bS");
@@ -144,18 +163,18 @@ TEST(Saving, UndecodableBytesAreLostOnlyWithLeave) {
     t.press(Key::Enter);
     t.expectText("1 line(s) cannot be written back unchanged. Save");
     t.send("n");
-    t.settle();
+    t.expectScreen(page({statusOf(box, "s.txt", "2:2   ", "1S+*"), "日・本!", "x^abc!", "[EOF]"},
+                        "1 line(s) cannot be written back unchanged. Save ? (Y/N)")); // kept until a key
     EXPECT_EQ(box.read("s.txt"), original);
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
-    t.expectRow(0, contains(" 1S+* "));
     t.send("\x1bS");
     t.expectText("Output");
     t.press(Key::Enter);
     t.expectText("1 line(s) cannot be written back unchanged. Save");
     t.send("y");
-    t.expectText("Save success");
+    t.expectScreen(page({statusOf(box, "s.txt", "2:2   ", "1S+ "), "日・本!", "x^abc!", "[EOF]"},
+                        "Save success " + box.path("s.txt")));
     EXPECT_EQ(box.read("s.txt"), hex("93 FA 81 45 96 7B 0D 0A 78 61 62 63 0D 0A"));
-    t.expectRow(0, contains(" 1S+  "));
     quit(t);
 }
 
@@ -164,25 +183,27 @@ TEST(Saving, ACharacterTheEncodingCannotHoldIsWrittenAsQuestionMarkOnlyWithLeave
     const std::string original = hex("93 FA 0D 0A 61 62 63 0D 0A");  // 日, abc
     box.write("s.txt", original);
     Term t = zib(box, {"-e", "s.txt"});
-    t.expectRow(1, startsWith("^日!"));
+    t.expectScreen(page({statusOf(box, "s.txt", "1:1   ", "1S+ "), "^日!", "abc!", "[EOF]"}));
     t.send(ctrlKey('X'));
     t.type("\xF0\x9F\x98\x80");  // an emoji: no Shift_JIS code
-    t.expectRow(2, startsWith("\xF0\x9F\x98\x80^abc"));
+    const std::string emoji = "\xF0\x9F\x98\x80^abc!";
+    t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+*"), "日!", emoji, "[EOF]"}));
     for (char answer : {'n', 'y'}) {
         t.send("\x1bS");
         t.expectText("Output");
         t.press(Key::Enter);
         t.expectText("1 character(s) cannot be represented in this encoding. Save");
         t.send(std::string(1, answer));
-        t.settle();
         if (answer == 'n') {
+            t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+*"), "日!", emoji, "[EOF]"},
+                                "1 character(s) cannot be represented in this encoding. Save ? (Y/N)"));
             EXPECT_EQ(box.read("s.txt"), original);
-            t.expectRow(0, contains(" 1S+* "));
         }
     }
-    t.expectText("Save success");
+    // The screen keeps the character; the file has "?" in its place.
+    t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+ "), "日!", emoji, "[EOF]"},
+                        "Save success " + box.path("s.txt")));
     EXPECT_EQ(box.read("s.txt"), hex("93 FA 0D 0A 3F 61 62 63 0D 0A"));
-    t.expectRow(0, contains(" 1S+  "));
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
     quit(t);
 }
@@ -194,16 +215,29 @@ TEST(Saving, AFailedSaveKeepsTheFileAndTheChanges) {
     const std::string original = numberedLines(300);  // about 2.8 KiB
     box.write("a.txt", original);
     Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box);
-    t.expectRow(1, startsWith("^line 1!"));
+    std::vector<std::string> rows = lineRows(1, 1);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "1:1   ", "1UL "));
+    t.expectScreen(rows);
     t.type("X");
     t.send("\x1bS");
     t.expectText("Output");
     t.press(Key::Enter);
-    t.expectRow(23, startsWith("Impossible to Write File"));
+    rows[0] = statusOf(box, "a.txt", "1:2   ", "1UL*");
+    rows[1] = "X^line 1!";
+    // The failure over the output box, which still shows the name.
+    std::string frame;
+    for (int i = 0; i < 39; i++) frame += "═";
+    std::vector<std::string> failed = rows;
+    failed[1] = "Xline 1!";
+    failed[2] = "l╔═ Output " + frame.substr(0, 30 * 3) + "╗";
+    failed[3] = "l║" + box.path("a.txt") + std::string(39 - box.path("a.txt").size(), ' ') + "║";
+    failed[4] = "l╚" + frame + "╝";
+    failed[23] = waitingMessage("Impossible to Write File");
+    t.expectScreen(failed);
     EXPECT_GE(t.bells(), 1);
-    t.send("x");  // the failure waits for one key, which is not typed
-    t.expectRow(0, contains(" 1UL* "));
-    t.expectRow(1, startsWith("X^line 1!"));
+    t.send("x");  // the failure waits for one key, which is not typed; the message stays
+    rows[23] = "Impossible to Write File";
+    t.expectScreen(rows);
     EXPECT_EQ(box.read("a.txt"), original);
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "a.txt"}));
     quitDiscarding(t);
@@ -217,28 +251,35 @@ TEST(History, ReopeningAFileShowsTheLineWhereTheCursorWas) {
     box.write("a.txt", numberedLines(100));
     {
         Term t = zib(box, {"-e", "a.txt"});
-        t.expectRow(1, startsWith("^line 1!"));
+        std::vector<std::string> rows = lineRows(1, 1);
+        rows.insert(rows.begin(), statusOf(box, "a.txt", "1:1   ", "1UL "));
+        t.expectScreen(rows);
         for (int i = 0; i < 39; i++) t.send(ctrlKey('X'));
-        t.expectRow(0, contains(" 40:1 "));
+        rows = lineRows(19, 40);
+        rows.insert(rows.begin(), statusOf(box, "a.txt", "40:1   ", "1UL "));
+        t.expectScreen(rows);
         quit(t);
     }
     EXPECT_EQ(box.read(".zib/zibfile"), box.path("a.txt") + ",40\n#dir\n" + box.root() + "\n");
     // 23 text rows: line 40 goes to row min(40, 23 / 2 + 1) = 12, the middle of the pane.
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(12, startsWith("^line 40!"));
-    t.expectRow(1, startsWith("line 29!"));
+    std::vector<std::string> rows = lineRows(29, 40);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "40:1   ", "1UL "));
+    t.expectScreen(rows);
     quit(t);
     // A short way down stays on its own row.
     box.write(".zib/zibfile", box.path("a.txt") + ",5\n");
     Term t2 = zib(box, {"-e", "a.txt"});
-    t2.expectRow(5, startsWith("^line 5!"));
-    t2.expectRow(1, startsWith("line 1!"));
+    rows = lineRows(1, 5);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "5:1   ", "1UL "));
+    t2.expectScreen(rows);
     quit(t2);
     // A file that became shorter than the remembered line opens on its last line.
     box.write(".zib/zibfile", box.path("a.txt") + ",40\n");
     box.write("a.txt", numberedLines(10));
     Term t3 = zib(box, {"-e", "a.txt"});
-    t3.waitFor([&] { return t3.snapshot().find("^[EOF]") != std::string::npos; }, "cursor on the last line");
-    t3.expectRow(1, startsWith("line 1!"));
+    rows = lineRows(1, 11, 10);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "11:1   ", "1UL "));
+    t3.expectScreen(rows);
     quit(t3);
 }
