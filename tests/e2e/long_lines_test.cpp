@@ -177,7 +177,9 @@ TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
     Sandbox box;
     box.write("l.txt", original);
     Term t = zib(box, {"-e", "l.txt"});
-    t.expectRow(1, startsWith("^top!")); // the first screen is a case of the test above
+    t.expectScreen(lScreen(box, "1:1", false,
+                           {"^top!", shown(one), shown(one.substr(2048)), shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
 
     // Cut on the second piece of the first long line, paste it back where it was.
     t.send(std::string(2, ctrlKey('X')[0]));
@@ -196,7 +198,9 @@ TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
 
     // Cut on the first piece of the second long line, paste it below "tail".
     t.send(std::string(2, ctrlKey('X')[0]));
-    t.expectRow(0, contains(" 4:1   "));
+    t.expectScreen(lScreen(box, "4:1", false,
+                           {"top!", shown(one), shown(one.substr(2048)), "^" + shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
     t.send(ctrlKey('Y'));
     ctrlQ(t, 'C');
     t.send(ctrlKey('J'));

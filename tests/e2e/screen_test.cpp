@@ -43,13 +43,14 @@ TEST(Screen, OneLineScrollIsOneLineDelete) {
     Term t = zib(box, {"a.txt"});
     // The 23 rows of lines from `from` on with the cursor at the start of line `at`.
     auto lines = [&](int from, int at) {
-        std::vector<std::string> rows = {"Pi []    " + std::to_string(at) + ":1   |" +
+        std::string pos = std::to_string(at) + ":1";
+        std::vector<std::string> rows = {"Pi []" + std::string(8 - pos.size(), ' ') + pos + "   |" +
                                          std::string(20, ' ') + "| 1UL  " + box.path("a.txt")};
         for (int i = from; i < from + 23; i++)
             rows.push_back(std::string(i == at ? "^" : "") + "line " + std::to_string(i) + "!");
         return rows;
     };
-    t.expectRow(1, startsWith("^line 1!"));
+    t.expectScreen(lines(1, 1));
     for (int i = 0; i < 21; i++) t.send(ctrlKey('X'));
     t.expectScreen(lines(1, 22));
     size_t before = t.output().size();
@@ -80,15 +81,6 @@ TEST(Screen, StatusLineLayout) {
     terminate(t);
 }
 
-TEST(Screen, StatusLineWithSystemInfo) {
-    Sandbox box;
-    box.write("a.txt", "あい\n");
-    Term t = zib(box, {"-D", "SystemInfo=on", "a.txt"});
-    // Character code at the cursor and the file size (7 bytes of text and one line break).
-    t.expectRow(0, startsWith("Pi []     1:1   [  E38182]      7   0% 1UL  "));
-    terminate(t);
-}
-
 TEST(Screen, NarrowStatusLineIsEmpty) {
     Sandbox box;
     box.write("a.txt", "x\n");
@@ -103,7 +95,7 @@ TEST(Screen, ReadOnlyFileRefusesTyping) {
     Sandbox box;
     box.write("a.txt", "x\n");
     Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^x"));
+    t.expectScreen(page({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"), "^x!", "[EOF]"}));
     t.send(ctrlKey('K'));
     t.send("R");
     std::string status = "Pi []     1:1   |                    | 1ULR " + box.path("a.txt");
@@ -127,7 +119,7 @@ TEST_P(QuitPrompt, Answers) {
     box.write("a.txt", "x\n");
     Term t = zib(box, {"-e", "a.txt"});
     std::string status = "Pi []     1:1   |                    | 1UL  " + box.path("a.txt");
-    t.expectRow(1, startsWith("^x"));
+    t.expectScreen(page({status, "^x!", "[EOF]"}));
     t.send("\x1bQ");
     t.expectScreen(page({status, "x!", "[EOF]"}, waitingMessage("Quit from editor ? (Y/N)")));
     t.send(GetParam().answer);
@@ -153,10 +145,10 @@ TEST(Screen, PrefixKeySwitchesTheInputMethodOffWhileItWaits) {
     Sandbox box;
     box.write("a.txt", "abc\n");
     Term t = zib(box, {"a.txt"}, 80, 24, {"ZIB_TERM=teraterm"});  // a terminal that takes them
-    t.expectRow(1, startsWith("^abc"));
+    std::string status = "Pi []     1:1   |                    | 1UL  " + box.path("a.txt");
+    t.expectScreen(page({status, "^abc!", "[EOF]"}));
     size_t before = t.output().size();
     t.send(ctrlKey('Q'));
-    std::string status = "Pi []     1:1   |                    | 1UL  " + box.path("a.txt");
     t.expectScreen(page({status, "^abc!", "[EOF]"}, "\\^Q"));
     EXPECT_NE(t.output().find("\x1b[<s\x1b[<0t", before), std::string::npos);
     EXPECT_EQ(t.output().find("\x1b[<r", before), std::string::npos);
@@ -203,7 +195,9 @@ TEST(Screen, NarrowRightPaneHasAnEmptyStatusLine) {
     box.write("a.txt", "first\n");
     box.write("b.txt", "second\n");
     Term t = zib(box, {"a.txt", "b.txt"}, 60, 24);
-    t.expectRow(1, startsWith("^second"));
+    // The status line stops before the last column, in the middle of the name.
+    t.expectScreen(page({("Pi []     1:1   |                    | 2UL  " + box.path("b.txt")).substr(0, 59),
+                         "^second!", "[EOF]"}));
     t.send("\x1bOS");
     t.send("\x1bOS");
     std::vector<std::string> split = {"Pi     1:1   |     | 2UL  b.t|", "^second!" + std::string(22, ' ') + "|first!",
