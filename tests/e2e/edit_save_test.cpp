@@ -1,5 +1,5 @@
-// Editing and saving through the running editor: the join limit, deletions with undo, case
-// and width conversion, line undo (typing, line breaks and joins are fixture cases in
+// Editing and saving through the running editor: the join limit (typing, line breaks, joins,
+// word deletions with undo, case and width conversion and line undo are fixture cases in
 // tests/e2e/cases); saving in each of the seven encodings to exact bytes, the questions
 // before characters are lost, a save that fails part-way, and the history that brings the
 // cursor back to where it left a file.
@@ -20,6 +20,25 @@ std::string numberedLines(int n) {
     return text;
 }
 
+// The status line of a file: the position as the status line writes it ("1:1   ",
+// "1:1501 ") and the slot with its encoding, line-end and modified marks ("1UL ", "1S+*").
+std::string statusOf(const Sandbox& box, const std::string& name, const std::string& pos,
+                     const std::string& slot) {
+    return "Pi []" + std::string(6 - pos.find(':'), ' ') + pos + "|                    | " + slot +
+           " " + box.path(name);
+}
+
+// The rows of "line N" from `from` on, down to the screen's last row (23 rows), the cursor at
+// the start of line `at`.
+std::vector<std::string> lineRows(int from, int at, int last = 1 << 30) {
+    std::vector<std::string> rows;
+    for (int i = from; i < from + 23; i++)
+        rows.push_back(i > last + 1 ? "~"
+                       : i == last + 1 ? std::string(i == at ? "^" : "") + "[EOF]"
+                                       : std::string(i == at ? "^" : "") + "line " + std::to_string(i) + "!");
+    return rows;
+}
+
 }  // namespace
 
 // ---- Editing -------------------------------------------------------------------------------
@@ -29,78 +48,37 @@ TEST(Editing, JoinPastTheLineLimitIsRefused) {
     const std::string a(1500, 'a'), b(1500, 'b');
     box.write("a.txt", a + "\n" + b + "\n");
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^aaaa"));
+    auto status = [&](const std::string& pos) {
+        return "Pi []     " + pos + "|                    | 1UL  " + box.path("a.txt");
+    };
+    // At the start of the lines, and at the end of the first with the pane scrolled sideways
+    // (the end-of-file mark scrolled out of sight).
+    const std::vector<std::string> start = page({status("1:1   "), "^" + std::string(79, 'a'), std::string(79, 'b'), "[EOF]"});
+    const std::vector<std::string> atEnd = page({status("1:1501 "), std::string(76, 'a') + "^!", std::string(76, 'b') + "!", ""});
+    const std::string overflow = waitingMessage("Line Buffer Over Flow");
+    t.expectScreen(start);
     ctrlQ(t, 'D');
-    t.expectRow(0, contains(" 1:1501 "));
+    t.expectScreen(atEnd);
     t.send(ctrlKey('G'));
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    t.expectScreen(page({atEnd[0], std::string(76, 'a') + "!", std::string(76, 'b') + "!", ""}, overflow));
     EXPECT_EQ(t.bells(), 1);
     t.send("x");  // dismisses the refusal; the key is not typed
     t.send(ctrlKey('X'));
     ctrlQ(t, 'S');
-    t.expectRow(2, startsWith("^bbbb"));
-    EXPECT_EQ(t.rowText(23).find("Line Buffer"), std::string::npos);
+    const std::vector<std::string> second = page({status("2:1   "), std::string(79, 'a'), "^" + std::string(79, 'b'), "[EOF]"});
+    t.expectScreen(second);
     t.send(ctrlKey('H'));  // the join from the other side is refused too
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    // The refusal comes before the screen shows the cursor's move to the line above.
+    t.expectScreen(page({second[0], std::string(79, 'a'), std::string(79, 'b'), "[EOF]"}, overflow));
     EXPECT_EQ(t.bells(), 2);
     t.send("x");
     // The cursor went to the end of the line above before the join was refused. Neither
-    // join left an undo entry: ^U brings nothing back, and the lines are as they were.
+    // join left an undo entry: ^U brings nothing back, and the lines are as they were (the
+    // file is not modified).
     t.send(ctrlKey('U'));
-    t.expectRow(1, exactly(std::string(76, 'a') + "^!"));
-    t.expectRow(2, exactly(std::string(76, 'b') + "!"));
-    t.expectRow(0, contains(" 1:1501 "));
-    t.expectRow(0, contains(" 1UL  "));  // not modified
+    t.expectScreen(atEnd);
     quit(t);
     EXPECT_EQ(box.read("a.txt"), a + "\n" + b + "\n");
-}
-
-TEST(Editing, WordDeletionUndoCaseWidthAndLineUndo) {
-    Sandbox box;
-    box.write("a.txt", "foo bar\nabcDef\nｶﾞｷ abc def\nkeep\n");
-    Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^foo bar!"));
-    ctrlQ(t, 'D');
-    ctrlQ(t, 'H');
-    t.expectRow(1, startsWith("foo^!"));  // " bar" goes
-    ctrlQ(t, 'H');
-    t.expectRow(1, startsWith("^!"));
-    t.send(ctrlKey('U'));
-    t.expectRow(1, startsWith("foo^!"));
-    t.send(ctrlKey('U'));  // the word comes back with the cursor behind it
-    t.expectRow(1, startsWith("foo bar^!"));
-
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'S');
-    ctrlQ(t, 'U');  // lower case at the cursor: the run goes upper
-    t.expectRow(2, startsWith("^ABCDEF!"));
-    for (int i = 0; i < 3; i++) t.send(ctrlKey('D'));
-    ctrlQ(t, 'U');  // upper case at the cursor: the run goes lower
-    t.expectRow(2, startsWith("ABC^def!"));
-    ctrlQ(t, 'S');
-    ctrlQ(t, 'U');
-    t.expectRow(2, startsWith("^abcdef!"));
-
-    t.send(ctrlKey('X'));
-    ctrlK(t, 'Z');  // half-width kana with a voiced mark become one full-width kana
-    t.expectRow(3, startsWith("ガキ^ abc def!"));
-    ctrlQ(t, 'S');
-    ctrlK(t, 'Z');
-    t.expectRow(3, startsWith("ｶﾞｷ^ abc def!"));
-    t.send(ctrlKey('F'));
-    ctrlK(t, 'Z');  // ASCII goes full-width up to the space
-    t.expectRow(3, startsWith("ｶﾞｷ ａｂｃ^ def!"));
-
-    t.send(ctrlKey('X'));
-    ctrlQ(t, 'S');
-    t.type("xy");
-    t.send(ctrlKey('G'));
-    t.expectRow(4, startsWith("xy^eep!"));
-    ctrlQ(t, 'L');  // the line as it was when the cursor came to it
-    t.expectRow(4, startsWith("ke^ep!"));
-    t.send(ctrlKey('E'));
-    t.expectRow(3, contains("ａｂｃ"));
-    quitDiscarding(t);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -135,14 +113,21 @@ TEST(Saving, EachEncodingWritesExactBytesAndAnUnchangedFileIdentically) {
         Sandbox box;
         box.write("f.txt", c.original);
         Term t = zib(box, {"-e", "f.txt"});
-        t.expectRow(1, startsWith("^日本語!"));
-        t.expectRow(2, startsWith("abc"));
-        t.expectRow(0, contains(std::string(" ") + c.status + "  "));
+        // The last line of a file without a final line end carries the end-of-file mark.
+        bool ended = std::string(c.name).find("no final line end") == std::string::npos;
+        auto screen = [&](const char* pos, const std::string& first, const std::string& second,
+                          const std::string& last) {
+            return page({std::string("Pi []     ") + pos + "   |                    | " + c.status +
+                             (pos[0] == '1' ? "  " : "* ") + box.path("f.txt"),
+                         first, second + (ended ? "!" : "[EOF]"), ended ? "[EOF]" : "~"},
+                        last);
+        };
+        t.expectScreen(screen("1:1", "^日本語!", "abc", "~"));
         save(t);
         EXPECT_EQ(box.read("f.txt"), c.original);
         t.send(ctrlKey('X'));
         t.type("あ");
-        t.expectRow(2, startsWith("あ^abc"));
+        t.expectScreen(screen("2:3", "日本語!", "あ^abc", "~"));
         save(t);
         EXPECT_EQ(box.read("f.txt"), c.edited);
         quit(t);  // saved: nothing left to ask
@@ -153,12 +138,12 @@ TEST(Saving, WithoutAskSaveTheFileIsWrittenAtOnce) {
     Sandbox box;
     box.write("a.txt", "abc\n");
     Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^abc"));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:1   ", "1UL "), "^abc!", "[EOF]"}));
     t.type("x");
-    t.expectRow(1, startsWith("x^abc"));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:2   ", "1UL*"), "x^abc!", "[EOF]"}));
     t.send("\x1bS");
-    t.expectText("Save success " + box.path("a.txt"));
-    t.expectRow(0, contains(" 1UL  "));
+    t.expectScreen(page({statusOf(box, "a.txt", "1:2   ", "1UL "), "x^abc!", "[EOF]"},
+                        "Save success " + box.path("a.txt")));
     EXPECT_EQ(box.read("a.txt"), "xabc\n");
     quit(t);
 }
@@ -169,8 +154,8 @@ TEST(Saving, UndecodableBytesAreLostOnlyWithLeave) {
     const std::string original = hex("93 FA 85 40 96 7B 0D 0A 61 62 63 0D 0A");
     box.write("s.txt", original);
     Term t = zib(box, {"-e", "s.txt"});
-    t.expectRow(1, startsWith("^日・本!"));
-    t.expectText("1 line(s) cannot be written back unchanged");
+    t.expectScreen(page({statusOf(box, "s.txt", "1:1   ", "1S+ "), "^日・本!", "abc!", "[EOF]"},
+                        "1 line(s) cannot be written back unchanged"));
     t.send(ctrlKey('X'));
     t.type("x");
     t.send("\x1bS");
@@ -178,18 +163,18 @@ TEST(Saving, UndecodableBytesAreLostOnlyWithLeave) {
     t.press(Key::Enter);
     t.expectText("1 line(s) cannot be written back unchanged. Save");
     t.send("n");
-    t.settle();
+    t.expectScreen(page({statusOf(box, "s.txt", "2:2   ", "1S+*"), "日・本!", "x^abc!", "[EOF]"},
+                        "1 line(s) cannot be written back unchanged. Save ? (Y/N)")); // kept until a key
     EXPECT_EQ(box.read("s.txt"), original);
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
-    t.expectRow(0, contains(" 1S+* "));
     t.send("\x1bS");
     t.expectText("Output");
     t.press(Key::Enter);
     t.expectText("1 line(s) cannot be written back unchanged. Save");
     t.send("y");
-    t.expectText("Save success");
+    t.expectScreen(page({statusOf(box, "s.txt", "2:2   ", "1S+ "), "日・本!", "x^abc!", "[EOF]"},
+                        "Save success " + box.path("s.txt")));
     EXPECT_EQ(box.read("s.txt"), hex("93 FA 81 45 96 7B 0D 0A 78 61 62 63 0D 0A"));
-    t.expectRow(0, contains(" 1S+  "));
     quit(t);
 }
 
@@ -198,25 +183,27 @@ TEST(Saving, ACharacterTheEncodingCannotHoldIsWrittenAsQuestionMarkOnlyWithLeave
     const std::string original = hex("93 FA 0D 0A 61 62 63 0D 0A");  // 日, abc
     box.write("s.txt", original);
     Term t = zib(box, {"-e", "s.txt"});
-    t.expectRow(1, startsWith("^日!"));
+    t.expectScreen(page({statusOf(box, "s.txt", "1:1   ", "1S+ "), "^日!", "abc!", "[EOF]"}));
     t.send(ctrlKey('X'));
     t.type("\xF0\x9F\x98\x80");  // an emoji: no Shift_JIS code
-    t.expectRow(2, startsWith("\xF0\x9F\x98\x80^abc"));
+    const std::string emoji = "\xF0\x9F\x98\x80^abc!";
+    t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+*"), "日!", emoji, "[EOF]"}));
     for (char answer : {'n', 'y'}) {
         t.send("\x1bS");
         t.expectText("Output");
         t.press(Key::Enter);
         t.expectText("1 character(s) cannot be represented in this encoding. Save");
         t.send(std::string(1, answer));
-        t.settle();
         if (answer == 'n') {
+            t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+*"), "日!", emoji, "[EOF]"},
+                                "1 character(s) cannot be represented in this encoding. Save ? (Y/N)"));
             EXPECT_EQ(box.read("s.txt"), original);
-            t.expectRow(0, contains(" 1S+* "));
         }
     }
-    t.expectText("Save success");
+    // The screen keeps the character; the file has "?" in its place.
+    t.expectScreen(page({statusOf(box, "s.txt", "2:3   ", "1S+ "), "日!", emoji, "[EOF]"},
+                        "Save success " + box.path("s.txt")));
     EXPECT_EQ(box.read("s.txt"), hex("93 FA 0D 0A 3F 61 62 63 0D 0A"));
-    t.expectRow(0, contains(" 1S+  "));
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "s.txt"}));
     quit(t);
 }
@@ -228,16 +215,29 @@ TEST(Saving, AFailedSaveKeepsTheFileAndTheChanges) {
     const std::string original = numberedLines(300);  // about 2.8 KiB
     box.write("a.txt", original);
     Term t = Term::spawn("prlimit", {"--fsize=1024", ZIB_BINARY, "-e", "a.txt"}, box);
-    t.expectRow(1, startsWith("^line 1!"));
+    std::vector<std::string> rows = lineRows(1, 1);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "1:1   ", "1UL "));
+    t.expectScreen(rows);
     t.type("X");
     t.send("\x1bS");
     t.expectText("Output");
     t.press(Key::Enter);
-    t.expectRow(23, startsWith("Impossible to Write File"));
+    rows[0] = statusOf(box, "a.txt", "1:2   ", "1UL*");
+    rows[1] = "X^line 1!";
+    // The failure over the output box, which still shows the name.
+    std::string frame;
+    for (int i = 0; i < 39; i++) frame += "═";
+    std::vector<std::string> failed = rows;
+    failed[1] = "Xline 1!";
+    failed[2] = "l╔═ Output " + frame.substr(0, 30 * 3) + "╗";
+    failed[3] = "l║" + box.path("a.txt") + std::string(39 - box.path("a.txt").size(), ' ') + "║";
+    failed[4] = "l╚" + frame + "╝";
+    failed[23] = waitingMessage("Impossible to Write File");
+    t.expectScreen(failed);
     EXPECT_GE(t.bells(), 1);
-    t.send("x");  // the failure waits for one key, which is not typed
-    t.expectRow(0, contains(" 1UL* "));
-    t.expectRow(1, startsWith("X^line 1!"));
+    t.send("x");  // the failure waits for one key, which is not typed; the message stays
+    rows[23] = "Impossible to Write File";
+    t.expectScreen(rows);
     EXPECT_EQ(box.read("a.txt"), original);
     EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "a.txt"}));
     quitDiscarding(t);
@@ -251,28 +251,35 @@ TEST(History, ReopeningAFileShowsTheLineWhereTheCursorWas) {
     box.write("a.txt", numberedLines(100));
     {
         Term t = zib(box, {"-e", "a.txt"});
-        t.expectRow(1, startsWith("^line 1!"));
+        std::vector<std::string> rows = lineRows(1, 1);
+        rows.insert(rows.begin(), statusOf(box, "a.txt", "1:1   ", "1UL "));
+        t.expectScreen(rows);
         for (int i = 0; i < 39; i++) t.send(ctrlKey('X'));
-        t.expectRow(0, contains(" 40:1 "));
+        rows = lineRows(19, 40);
+        rows.insert(rows.begin(), statusOf(box, "a.txt", "40:1   ", "1UL "));
+        t.expectScreen(rows);
         quit(t);
     }
     EXPECT_EQ(box.read(".zib/zibfile"), box.path("a.txt") + ",40\n#dir\n" + box.root() + "\n");
     // 23 text rows: line 40 goes to row min(40, 23 / 2 + 1) = 12, the middle of the pane.
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(12, startsWith("^line 40!"));
-    t.expectRow(1, startsWith("line 29!"));
+    std::vector<std::string> rows = lineRows(29, 40);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "40:1   ", "1UL "));
+    t.expectScreen(rows);
     quit(t);
     // A short way down stays on its own row.
     box.write(".zib/zibfile", box.path("a.txt") + ",5\n");
     Term t2 = zib(box, {"-e", "a.txt"});
-    t2.expectRow(5, startsWith("^line 5!"));
-    t2.expectRow(1, startsWith("line 1!"));
+    rows = lineRows(1, 5);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "5:1   ", "1UL "));
+    t2.expectScreen(rows);
     quit(t2);
     // A file that became shorter than the remembered line opens on its last line.
     box.write(".zib/zibfile", box.path("a.txt") + ",40\n");
     box.write("a.txt", numberedLines(10));
     Term t3 = zib(box, {"-e", "a.txt"});
-    t3.waitFor([&] { return t3.snapshot().find("^[EOF]") != std::string::npos; }, "cursor on the last line");
-    t3.expectRow(1, startsWith("line 1!"));
+    rows = lineRows(1, 11, 10);
+    rows.insert(rows.begin(), statusOf(box, "a.txt", "11:1   ", "1UL "));
+    t3.expectScreen(rows);
     quit(t3);
 }

@@ -25,14 +25,14 @@ std::string threeMegabytes() {
     return text;
 }
 
-// The message row of an 80-column screen while the editor waits for a key after a failure.
-std::string waitingMessage(const std::string& text) {
-    return text + std::string(79 - text.size(), ' ') + "^";
-}
-
 // The status line of a modified file at line 1, column 2.
 std::string modifiedStatus(const Sandbox& box, const char* name) {
     return "Pi []     1:2   |                    | 1UL* " + box.path(name);
+}
+
+// The first screen of a.txt ("abc") on a 6-row terminal, `last` on the message row.
+std::vector<std::string> opened(const Sandbox& box, const std::string& last = "~") {
+    return page({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"), "^abc!", "[EOF]"}, last, 6);
 }
 
 } // namespace
@@ -67,14 +67,14 @@ TEST(Faults, SavesThatFailKeepTheFileAndTheChanges) {
         box.write("a.txt", "abc\n");
         Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"}, 80, 6,
                      {std::string("ZIB_FAULTS=") + plan});
-        t.expectRow(1, startsWith("^abc"));
+        t.expectScreen(opened(box));
         t.type("x");
         t.send("\x1bS");
         t.expectScreen({modifiedStatus(box, "a.txt"), "xabc!", "[EOF]", "~", "~",
                         waitingMessage("Impossible to Write File")});
         EXPECT_GE(t.bells(), 1);
         t.send("z"); // acknowledges the failure; not typed
-        t.expectRow(1, "x^abc!");
+        t.expectScreen(page({modifiedStatus(box, "a.txt"), "x^abc!", "[EOF]"}, "Impossible to Write File", 6));
         EXPECT_EQ(box.read("a.txt"), "abc\n");
         EXPECT_EQ(dirNames(box), (std::vector<std::string>{".zib", "a.txt"}));
         // The next save goes through.
@@ -100,7 +100,7 @@ TEST(Faults, PipesNeverHangTheEditor) {
         Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"}, 80, 6);
         t.expectScreen({"", "", "", "", "", waitingMessage("Unable to open lock file")});
         t.send("z");
-        t.expectRow(1, startsWith("^abc"));
+        t.expectScreen(opened(box));
         // The open file is replaced by a pipe: the save refuses it instead of waiting for a
         // reader.
         ASSERT_EQ(unlink(box.path("a.txt").c_str()), 0);
@@ -154,12 +154,12 @@ TEST(Faults, ALockFileThatCannotBeWrittenKeepsOtherEditorsEntries) {
         Term t = zib(box, {"-e", "a.txt"}, 80, 6, {"ZIB_FAULTS=write@ziblock:1+:ENOSPC"});
         t.expectScreen({"", "", "", "", "", waitingMessage("Unable to open lock file")});
         t.send("z");
-        t.expectRow(1, startsWith("^abc"));
+        t.expectScreen(opened(box));
         quit(t);
     }
     EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n");
     Term t = zib(box, {"-e", "a.txt"}, 80, 6, {"ZIB_FAULTS=rename@ziblock:1+:ENOSPC"});
-    t.expectRow(1, startsWith("^abc"));
+    t.expectScreen(opened(box));
     EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n" + box.path("a.txt") + "\n");
     t.send("\x1bQ");
     t.expectText("(Y/N)");
@@ -187,7 +187,7 @@ TEST(Saving, UnderAnotherNameTheTextStaysModified) {
     Sandbox box;
     box.write("a.txt", "abc\n");
     Term t = zib(box, {"-e", "a.txt"}, 80, 6);
-    t.expectRow(1, startsWith("^abc"));
+    t.expectScreen(opened(box));
     t.type("x");
     t.send("\x1bS");
     t.expectText("Output");
@@ -216,7 +216,7 @@ TEST(Faults, EndingSignalsLeaveOnlyOtherEditorsLockEntries) {
         box.write("a.txt", "abc\n");
         box.write(".zib/ziblock", "/other/x.txt\n");
         Term t = zib(box, {"-e", "a.txt"}, 80, 6);
-        t.expectRow(1, startsWith("^abc"));
+        t.expectScreen(opened(box));
         EXPECT_EQ(box.read(".zib/ziblock"), "/other/x.txt\n" + box.path("a.txt") + "\n");
         t.kill(sig);
         EXPECT_EQ(t.waitExit(), -sig);
@@ -246,7 +246,7 @@ TEST(Faults, TheHistoryFileSurvivesFailedReadsAndWrites) {
         box.write("a.txt", "abc\n");
         box.write(".zib/zibfile", c.history);
         Term t = zib(box, {"-e", "a.txt"}, 80, 6, {c.plan});
-        t.expectRow(1, startsWith("^abc"));
+        t.expectScreen(opened(box));
         quit(t);
         EXPECT_EQ(box.read(".zib/zibfile"), c.history);
         EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"zibfile"});

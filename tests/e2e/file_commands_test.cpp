@@ -14,6 +14,15 @@ std::string lockText(const Sandbox& box) {
     return box.exists(".zib/ziblock") ? box.read(".zib/ziblock") : "";
 }
 
+// The screen of a file of one line in slot `slot` ("1UL", "2ULR", ...), the cursor at its start.
+std::vector<std::string> fileScreen(const Sandbox& box, const std::string& slot, const char* name,
+                                    const std::string& text, const std::string& last = "~") {
+    return page({"Pi []     1:1   |                    | " + slot + (slot.size() == 3 ? "  " : " ") +
+                     box.path(name),
+                 "^" + text + "!", "[EOF]"},
+                last);
+}
+
 bool shows(const Term& t, const std::string& text) {
     return t.snapshot().find(text) != std::string::npos;
 }
@@ -21,7 +30,7 @@ bool shows(const Term& t, const std::string& text) {
 // A second editor asked for the file is refused, and leaves without touching the lock file.
 void expectRefused(const Sandbox& box, const char* name) {
     Term two = zib(box, {"-e", name});
-    two.expectRow(23, startsWith("It is already open"));
+    two.expectScreen(page({}, waitingMessage("It is already open"), 24, ""));
     two.send(" ");
     two.expectText("<DIR>"); // with no file open the filer comes, then the open prompt
     two.send("\x1b");
@@ -36,7 +45,7 @@ TEST(DuplicateView, EitherSlotClosingLeavesTheFileRegistered) {
     Sandbox box;
     box.write("a.txt", "first\n");
     Term one = zib(box, {"-e", "a.txt"});
-    one.expectRow(1, startsWith("^first"));
+    one.expectScreen(fileScreen(box, "1UL", "a.txt", "first"));
     const std::string entry = box.path("a.txt") + "\n";
 
     // The copy is closed from its own slot: the source keeps the entry.
@@ -45,7 +54,12 @@ TEST(DuplicateView, EitherSlotClosingLeavesTheFileRegistered) {
     one.waitFor([&] { return shows(one, "2ULR"); }, "the duplicate's status line");
     EXPECT_EQ(lockText(box), entry); // registered once, by the source
     one.send(ctrlKey('k') + "w");
-    one.expectRow(0, contains("2ULR"));
+    // The copy above, read-only, the source below.
+    std::vector<std::string> split = fileScreen(box, "2ULR", "a.txt", "first");
+    std::vector<std::string> lower = fileScreen(box, "1UL", "a.txt", "first");
+    lower[1] = "first!";
+    std::copy(lower.begin(), lower.begin() + 12, split.begin() + 12);
+    one.expectScreen(split);
     one.send("\x1b"
              "C");
     one.waitFor([&] { return !shows(one, "2ULR"); }, "the view gone");
@@ -71,9 +85,9 @@ TEST(Rename, ExchangesTheLockEntryAndKeepsTheOldNameWhenAnotherEditorHasTheNew) 
     box.write("a.txt", "first\n");
     box.write("b.txt", "second\n");
     Term two = zib(box, {"-e", "b.txt"});
-    two.expectRow(1, startsWith("^second"));
+    two.expectScreen(fileScreen(box, "1UL", "b.txt", "second"));
     Term one = zib(box, {"-e", "a.txt"});
-    one.expectRow(1, startsWith("^first"));
+    one.expectScreen(fileScreen(box, "1UL", "a.txt", "first"));
 
     // b.txt exists (yes, go on) and the other editor has it: refused, a.txt stays registered.
     one.send("\x1b"
@@ -83,10 +97,16 @@ TEST(Rename, ExchangesTheLockEntryAndKeepsTheOldNameWhenAnotherEditorHasTheNew) 
     one.expectText("Already exist ? (Y/N)");
     int bells = one.bells();
     one.send("y");
-    one.expectRow(23, startsWith("It is already open"));
+    // The refusal over the rename prompt; the text counts as modified from the rename on.
+    std::string frame;
+    for (int i = 0; i < 39; i++) frame += "═";
+    one.expectScreen(page({fileScreen(box, "1UL", "a.txt", "first")[0], "first!", "╔═ Rename " + frame.substr(0, 30 * 3) + "╗",
+                           "║" + box.path("b.txt") + std::string(39 - box.path("b.txt").size(), ' ') + "║",
+                           "╚" + frame + "╝"},
+                          waitingMessage("It is already open")));
     EXPECT_GT(one.bells(), bells);
     one.send(" ");
-    one.expectRow(0, contains(box.path("a.txt")));
+    one.expectScreen(fileScreen(box, "1UL*", "a.txt", "first", "It is already open"));
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("a.txt") + "\n");
 
     // A free name takes the old one's place in the lock file; a.txt can be opened elsewhere.
@@ -94,7 +114,7 @@ TEST(Rename, ExchangesTheLockEntryAndKeepsTheOldNameWhenAnotherEditorHasTheNew) 
              "P");
     one.expectText("Rename");
     one.send(std::string(5, '\x7f') + "c.txt\r");
-    one.expectRow(0, contains(box.path("c.txt")));
+    one.expectScreen(fileScreen(box, "1UL*", "c.txt", "first"));
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("c.txt") + "\n");
     EXPECT_FALSE(box.exists("c.txt")); // nothing is written before a save
 

@@ -1,4 +1,6 @@
-// Opening files from the command line, encodings on screen, and moving the cursor through them.
+// Opening files from the command line: the line a file opens on, directories, the recent
+// file, a file that cannot be read. (Encodings on screen, the first message in English and
+// moving the cursor are fixture cases in tests/e2e/cases.)
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,19 +15,31 @@ static std::string numberedLines(int n) {
     return text;
 }
 
+// The screen of a.txt, a file of `count` numbered lines, showing lines from `from` on with the
+// cursor at the start of line `at` (count + 1 is the end-of-file mark), on `rows` rows.
+static std::vector<std::string> linesScreen(const Sandbox& box, int count, int from, int at, int rows = 25) {
+    std::string pos = std::to_string(at) + ":1";
+    std::vector<std::string> screen = {"Pi []" + std::string(8 - pos.size(), ' ') + pos + "   |" +
+                                       std::string(20, ' ') + "| 1UL  " + box.path("a.txt")};
+    for (int i = from; i < from + rows - 1; i++) {
+        std::string text = i <= count ? "line " + std::to_string(i) + "!" : i == count + 1 ? "[EOF]" : "~";
+        screen.push_back(i == at ? "^" + text : text);
+    }
+    return screen;
+}
+
 TEST(CommandLine, LineNumberPutsTheLineOnItsRow) {
     Sandbox box;
     box.write("a.txt", numberedLines(1000));
     {
         Term t = zib(box, {"+5", "a.txt"}, 80, 25);
-        t.expectRow(5, startsWith("^line 5!"));
-        t.expectRow(1, startsWith("line 1!"));
+        t.expectScreen(linesScreen(box, 1000, 1, 5));
         terminate(t);
     }
     {
         // Line 500 goes to row 24 / 2 + 1 = 13.
         Term t = zib(box, {"+500", "a.txt"}, 80, 25);
-        t.expectRow(13, startsWith("^line 500!"));
+        t.expectScreen(linesScreen(box, 1000, 488, 500));
         terminate(t);
     }
     {
@@ -39,17 +53,7 @@ TEST(CommandLine, LineNumberBeyondTheEndGoesToTheLastLine) {
     Sandbox box;
     box.write("a.txt", numberedLines(30));
     Term t = zib(box, {"+100", "a.txt"}, 80, 25);
-    t.waitFor([&] { return t.snapshot().find("^[EOF]") != std::string::npos; }, "cursor on the last line");
-    terminate(t);
-}
-
-TEST(CommandLine, EnglishSwitchTakesEffectForTheFirstMessage) {
-    Sandbox box;
-    Term t = zib(box, {"-e", "new.txt"});
-    t.expectRow(23, startsWith(box.path("new.txt") + " not found. New file ? (Y/N)"));
-    t.send("y");
-    t.expectRow(23, startsWith("New file."));
-    t.expectRow(1, startsWith("^[EOF]"));
+    t.expectScreen(linesScreen(box, 30, 19, 31));
     terminate(t);
 }
 
@@ -84,14 +88,14 @@ TEST(CommandLine, RecentFileReopensWhereTheCursorWas) {
     box.write("a.txt", numberedLines(100));
     {
         Term t = zib(box, {"a.txt"});
-        t.expectRow(1, startsWith("^line 1!"));
+        t.expectScreen(linesScreen(box, 100, 1, 1, 24));
         for (int i = 0; i < 9; i++) t.send(ctrlKey('X'));
-        t.expectRow(10, startsWith("^line 10!"));
+        t.expectScreen(linesScreen(box, 100, 1, 10, 24));
         quit(t);
     }
     EXPECT_NE(box.read(".zib/zibfile").find(box.path("a.txt") + ",10\n"), std::string::npos);
     Term t = zib(box, {"-r"});
-    t.waitFor([&] { return t.snapshot().find("^line 10!") != std::string::npos; }, "line 10 again");
+    t.expectScreen(linesScreen(box, 100, 1, 10, 24));
     terminate(t);
 }
 
@@ -118,116 +122,6 @@ TEST(Files, PermissionDenied) {
     EXPECT_EQ(t.waitExit(), 0);
 }
 
-TEST(Files, JapaneseEncodingsAreDecoded) {
-    Sandbox box;
-    // "日本語テキスト" in Shift_JIS with CRLF, EUC-JP and UTF-16LE with a mark.
-    box.write("s.txt", "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67\r\nabc\r\n");
-    box.write("e.txt", "\xc6\xfc\xcb\xdc\xb8\xec\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\n");
-    box.write("u.txt", std::string("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a\n\x00", 10));
-    {
-        Term t = zib(box, {"s.txt"});
-        t.expectRow(1, startsWith("^日本語テキスト!"));
-        t.expectRow(0, contains(" 1S+  "));
-        terminate(t);
-    }
-    {
-        Term t = zib(box, {"e.txt"});
-        t.expectRow(1, startsWith("^日本語テキスト!"));
-        t.expectRow(0, contains(" 1EL  "));
-        terminate(t);
-    }
-    {
-        Term t = zib(box, {"u.txt"});
-        t.expectRow(1, startsWith("^日本語!"));
-        t.expectRow(0, contains(" 1LL  "));
-        terminate(t);
-    }
-}
-
-TEST(Cursor, MovesAndScrolls) {
-    Sandbox box;
-    box.write("a.txt", numberedLines(100));
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^line 1!"));
-    t.send(ctrlKey('E'));  // up on line 1 stays
-    t.expectRow(1, startsWith("^line 1!"));
-    t.send(ctrlKey('C'));  // page down: 22 lines, the row is kept
-    t.expectRow(1, startsWith("^line 23!"));
-    t.send(ctrlKey('R'));
-    t.expectRow(1, startsWith("^line 1!"));
-    t.send(ctrlKey('Q'));
-    t.send("X");           // bottom row of the pane
-    t.expectRow(22, startsWith("^line 22!"));
-    t.send(ctrlKey('X'));  // down on the last row scrolls
-    t.expectRow(22, startsWith("^line 23!"));
-    t.expectRow(1, startsWith("line 2!"));
-    t.send(ctrlKey('Q'));
-    t.send("C");           // last line, shown on the bottom row
-    t.expectRow(22, startsWith("^[EOF]"));
-    t.send(ctrlKey('Q'));
-    t.send("R");           // first line
-    t.expectRow(1, startsWith("^line 1!"));
-    t.send(ctrlKey('D'));
-    t.send(ctrlKey('D'));
-    t.send(ctrlKey('Q'));
-    t.send("D");           // end of the line
-    t.expectRow(1, startsWith("line 1^!"));
-    t.send(ctrlKey('D'));  // right at the end goes to the next line
-    t.expectRow(2, startsWith("^line 2!"));
-    t.send(ctrlKey('S'));  // left at the start goes to the end of the previous line
-    t.expectRow(1, startsWith("line 1^!"));
-    terminate(t);
-}
-
-TEST(Cursor, ColumnMemoryAcrossShortLines) {
-    Sandbox box;
-    box.write("a.txt", "0123456789abcdefghijklmnop\n\n日本語日本語日本語日本語\n");
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^0123"));
-    for (int i = 0; i < 21; i++) t.send(ctrlKey('D'));
-    t.expectRow(1, startsWith("0123456789abcdefghijk^lmnop"));
-    t.send(ctrlKey('X'));
-    t.expectRow(2, startsWith("^!"));
-    t.send(ctrlKey('X'));  // column 21 falls on the second half of a wide character
-    t.expectRow(3, startsWith("日本語日本語日本語日^本語"));
-    t.send(ctrlKey('E'));
-    t.send(ctrlKey('E'));
-    t.expectRow(1, startsWith("0123456789abcdefghijk^lmnop"));
-    terminate(t);
-}
-
-TEST(Cursor, WordsAndScreenEdges) {
-    Sandbox box;
-    box.write("a.txt", "foo bar  baz\nx\ny\nz\n");
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^foo"));
-    t.send(ctrlKey('F'));
-    t.expectRow(1, startsWith("foo ^bar  baz"));
-    t.send(ctrlKey('F'));
-    t.expectRow(1, startsWith("foo bar  ^baz"));
-    t.send(ctrlKey('A'));
-    t.expectRow(1, startsWith("foo ^bar  baz"));
-    t.send(ctrlKey('Q'));
-    t.send("X");  // the last line is shown higher than the bottom row
-    t.expectRow(5, startsWith("^[EOF]"));
-    t.send(ctrlKey('Q'));
-    t.send("E");  // the top row, at the remembered column
-    t.expectRow(1, startsWith("foo ^bar"));
-    terminate(t);
-}
-
-TEST(Cursor, HorizontalScrollInStepsOfEight) {
-    Sandbox box;
-    box.write("a.txt", std::string(100, 'a') + "Z\n");
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^aaa"));
-    t.send(ctrlKey('Q'));
-    t.send("D");
-    // Column 101 in a 79-column area: the view scrolls to column 24, a multiple of 8.
-    t.expectRow(1, exactly(std::string(76, 'a') + "Z^!"));
-    terminate(t);
-}
-
 // A line number on the command line wins over the line the history remembers, whatever row
 // the history put the cursor on.
 TEST(CommandLine, LineNumberOverridesTheRememberedLine) {
@@ -235,16 +129,15 @@ TEST(CommandLine, LineNumberOverridesTheRememberedLine) {
     box.write("a.txt", numberedLines(1000));
     {
         Term t = zib(box, {"+50", "a.txt"}, 80, 25);
-        t.expectRow(13, startsWith("^line 50!"));
+        t.expectScreen(linesScreen(box, 1000, 38, 50));
         quit(t);
     }
     {
         Term t = zib(box, {"+5", "a.txt"}, 80, 25);
-        t.expectRow(5, startsWith("^line 5!"));
-        t.expectRow(1, startsWith("line 1!"));
+        t.expectScreen(linesScreen(box, 1000, 1, 5));
         quit(t);
     }
     Term t = zib(box, {"+500", "a.txt"}, 80, 25);
-    t.expectRow(13, startsWith("^line 500!"));
+    t.expectScreen(linesScreen(box, 1000, 488, 500));
     terminate(t);
 }

@@ -36,50 +36,8 @@ void askToSave(Term& t) {
 
 // ---- Whole keys ------------------------------------------------------------------------------
 
-// A Japanese character typed as the second key of each prefix is no command, and none of its
-// bytes ends up in the text.
-TEST(Keys, APrefixNeverSplitsACharacter) {
-    Sandbox box;
-    box.write("a.txt", "abc\n");
-    Term t = zib(box, {"-e", "a.txt"}, 40, 6);
-    t.expectRow(1, startsWith("^abc"));
-    const char* prefixes[] = {"\x11", "\x0b", "\x1b"}; // ^Q, ^K, Escape
-    for (const char* p : prefixes) {
-        t.send(p);
-        t.expectRow(5, startsWith(p[0] == 0x1b ? "\\^[" : p[0] == 0x11 ? "\\^Q" : "\\^K"));
-        t.type("あ");
-        t.expectRow(5, exactly("~"));
-    }
-    t.type("x");
-    t.expectScreen({statusRow(box.path("a.txt"), 2, 40), "x^abc!", "[EOF]", "~", "~", "~"});
-    askToSave(t);
-    t.waitFor([&] { return box.read("a.txt") == "xabc\n"; }, "saved");
-    quit(t);
-}
-
-// The message that waits for a key takes a whole character as that key.
-TEST(Keys, AMessageThatWaitsTakesAWholeCharacter) {
-    Sandbox box;
-    std::vector<std::string> args = {"-e"};
-    for (char c = 'a'; c < 'i'; c++) {
-        std::string name = std::string(1, c) + ".txt";
-        box.write(name, "text\n");
-        args.push_back(name);
-    }
-    box.write("i.txt", "more\n");
-    Term t = zib(box, args, 40, 6);
-    t.expectRow(1, startsWith("^text"));
-    t.send("\x1bO");
-    t.expectText("Open");
-    t.type("i.txt\n");
-    t.expectRow(5, startsWith("No more Files Opened"));
-    t.type("あ"); // the key that ends the wait
-    t.type("x");
-    t.expectScreen({statusRow(box.path("h.txt"), 2, 40), "x^text!", "[EOF]", "~", "~", "~"});
-    askToSave(t);
-    t.waitFor([&] { return box.read("h.txt") == "xtext\n"; }, "saved");
-    quit(t);
-}
+// A prefix or a message that waits for a key takes a whole character: the fixture cases
+// prefix_never_splits_a_character and message_wait_takes_a_whole_character.
 
 // The wait after a failed save (the process may not write files over 1 KiB) takes a whole
 // character too.

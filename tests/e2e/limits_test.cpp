@@ -1,6 +1,6 @@
 // Numbers and names at and past their limits: a huge tab stop or line number from the command
-// line, a split screen whose window shrinks under a moved divider, and file names longer than
-// the editor carries, given on the command line or typed into a prompt.
+// line, and file names longer than the editor carries, given on the command line or typed into
+// a prompt.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,8 +37,8 @@ TEST(Limits, HugeTabStopIsHeldTo64) {
     Sandbox box;
     box.write("a.txt", "\tx\n");
     Term t = zib(box, {"-D", "TabStop=100000", "a.txt"}, 100, 6);
-    t.expectRow(1, startsWith(std::string(64, ' ') + "x"));
-    t.expectRow(1, startsWith("^"));
+    t.expectScreen({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"),
+                    "^" + std::string(64, ' ') + "x!", "[EOF]", "~", "~", "~"});
     t.send("\x04"); // right: over the tab
     std::string status = "Pi []     1:65  |                    | 1UL  " + box.path("a.txt");
     t.expectScreen({status, std::string(64, ' ') + "^x!", "[EOF]", "~", "~", "~"});
@@ -62,55 +62,8 @@ TEST(Limits, HugeLineNumberGoesToTheLastLine) {
     quit(t);
 }
 
-// A divider moved down stays inside a window made smaller: each pane keeps its own rows, the
-// message line stays free of the upper pane, and paging moves each pane forward.
-TEST(Limits, SplitSurvivesAShrinkingWindow) {
-    Sandbox box;
-    box.write("a.txt", numberedLines(60, "a"));
-    box.write("b.txt", numberedLines(60, "b"));
-    Term t = zib(box, {"-e", "a.txt", "b.txt"});
-    t.expectRow(1, startsWith("^b1"));
-    t.send("\x1bOS"); // F4: b above, a below
-    t.expectRow(12, contains("a.txt"));
-    t.send("\x11v\x18\x18\x18\r"); // the divider three rows down
-    t.expectRow(15, contains("a.txt"));
-
-    // Each pane keeps its own text rows; with 10 rows each has 4, the lower one ending on the
-    // last row as an unshifted split of an even height does.
-    auto statusOf = [&](const char* name, int slot) {
-        return "Pi []     4:1   |                    | " + std::to_string(slot) + "UL  " +
-               box.path(name);
-    };
-    auto pane = [](std::vector<std::string>& rows, char file, int first, int count) {
-        for (int i = first; i < first + count; i++)
-            rows.push_back(file + std::to_string(i) + "!");
-    };
-    t.resize(80, 10);
-    t.expectRow(5, contains("a.txt"));
-    t.expectRow(0, contains("b.txt"));
-    t.send("\x03"); // page down in b's pane: three lines on
-    t.expectRow(1, startsWith("^b4"));
-    t.send("\x1bOQ"); // F2: over to a, which takes the upper pane
-    t.expectRow(0, contains("a.txt"));
-    t.send("\x03"); // and page down there
-    std::vector<std::string> small = {statusOf("a.txt", 1)};
-    pane(small, 'a', 4, 4);
-    small[1] = "^" + small[1];
-    small.push_back(statusOf("b.txt", 2));
-    pane(small, 'b', 4, 4);
-    t.expectScreen(small);
-
-    t.resize(80, 24); // grown again: the divider back in the middle, each pane 11 rows
-    std::vector<std::string> big = {statusOf("a.txt", 1)};
-    pane(big, 'a', 4, 11);
-    big[1] = "^" + big[1];
-    big.push_back(statusOf("b.txt", 2));
-    pane(big, 'b', 4, 11);
-    t.expectScreen(big);
-    t.send("\x03"); // paging still moves the pane on by its own height
-    t.expectRow(1, startsWith("^a14"));
-    terminate(t);
-}
+// A divider moved down that stays inside a window made smaller is the fixture case
+// split_survives_a_shrinking_window.
 
 // A name longer than the editor carries is refused when given on the command line: the editor
 // says so and asks for a file instead of opening anything under a shortened name.

@@ -45,6 +45,16 @@ std::vector<std::string> splitLines(const std::string& bytes) {
     return out;
 }
 
+// The whole screen of l.txt: the status line with the position and the modified mark, then
+// the rows given.
+std::vector<std::string> lScreen(const Sandbox& box, const std::string& pos, bool modified,
+                                 std::vector<std::string> rows) {
+    std::string status = "Pi []     " + pos + std::string(6 - pos.size(), ' ') + "|" + std::string(20, ' ') +
+                         "| 1UL" + (modified ? "* " : "  ") + box.path("l.txt");
+    rows.insert(rows.begin(), status);
+    return page(rows);
+}
+
 } // namespace
 
 TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
@@ -54,12 +64,12 @@ TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
     box.write("l.txt", "top\n" + one + "\n" + two + "\ntail\n");
     Term t = zib(box, {"-e", "l.txt"});
     // Each 3000-byte line is two rows: its first 2048 bytes and the rest.
-    t.expectRow(1, startsWith("^top!"));
-    t.expectRow(2, exactly(shown(one)));
-    t.expectRow(3, exactly(shown(one.substr(2048))));
-    t.expectRow(4, exactly(shown(two)));
-    t.expectRow(5, exactly(shown(two.substr(2048))));
+    t.expectScreen(lScreen(box, "1:1", false,
+                           {"^top!", shown(one), shown(one.substr(2048)), shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
 
+    // The positions on the status line below are where the next key must find the cursor; the
+    // rows, scrolled sideways on the way, are compared once the edits are done.
     // Enter in the middle of the first piece: the second half still runs on into the next
     // piece.
     t.send(ctrlKey('X'));
@@ -86,12 +96,12 @@ TEST(LongLines, EditsOnPiecesSaveWhatTheRowsShow) {
     t.expectRow(0, contains(" 7:1   "));
     ctrlQ(t, 'D');
     t.send(ctrlKey('G'));
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    t.expectRow(23, startsWith("Line Buffer Over Flow")); // the refusal; the rows come at the end
     t.send("x");
     t.send(ctrlKey('X'));
     ctrlQ(t, 'S');
     t.send(ctrlKey('H'));
-    t.expectRow(23, startsWith("Line Buffer Over Flow"));
+    t.expectRow(23, startsWith("Line Buffer Over Flow")); // as above
     t.send("x");
     t.send(ctrlKey('X'));
     ctrlQ(t, 'D');
@@ -167,21 +177,30 @@ TEST(LongLines, LineCutOnAnyPieceTakesAndPastesTheWholeLine) {
     Sandbox box;
     box.write("l.txt", original);
     Term t = zib(box, {"-e", "l.txt"});
-    t.expectRow(1, startsWith("^top!"));
+    t.expectScreen(lScreen(box, "1:1", false,
+                           {"^top!", shown(one), shown(one.substr(2048)), shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
 
     // Cut on the second piece of the first long line, paste it back where it was.
     t.send(std::string(2, ctrlKey('X')[0]));
-    t.expectRow(0, contains(" 3:1   "));
+    t.expectScreen(lScreen(box, "3:1", false,
+                           {"top!", shown(one), "^" + shown(one.substr(2048)), shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
     t.send(ctrlKey('Y'));
-    t.expectRow(2, startsWith("^" + shown(two).substr(0, 10)));
+    t.expectScreen(lScreen(box, "2:1", true,
+                           {"top!", "^" + shown(two), shown(two.substr(2048)), "tail!", "[EOF]"}));
     t.send(ctrlKey('J'));
-    t.expectRow(2, startsWith("^" + shown(one).substr(0, 10)));
+    t.expectScreen(lScreen(box, "2:1", true,
+                           {"top!", "^" + shown(one), shown(one.substr(2048)), shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
     save(t);
     EXPECT_EQ(box.read("l.txt"), original);
 
     // Cut on the first piece of the second long line, paste it below "tail".
     t.send(std::string(2, ctrlKey('X')[0]));
-    t.expectRow(0, contains(" 4:1   "));
+    t.expectScreen(lScreen(box, "4:1", false,
+                           {"top!", shown(one), shown(one.substr(2048)), "^" + shown(two),
+                            shown(two.substr(2048)), "tail!", "[EOF]"}));
     t.send(ctrlKey('Y'));
     ctrlQ(t, 'C');
     t.send(ctrlKey('J'));

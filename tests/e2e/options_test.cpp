@@ -145,7 +145,7 @@ TEST(Options, MenuCursorEntryIsHighlighted) {
     Sandbox box;
     box.write("a.txt", "\tone\ntwo\n");
     Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^        one!"));
+    t.expectScreen(textScreen(statusRow(box, "a.txt", 1, 1), {"^        one!", "two!", "[EOF]"}));
     t.press(Key::F12);
     std::vector<std::string> values = defaultValues();
     t.expectScreen(withMenu(textScreen(statusRow(box, "a.txt", 1, 1), {"        one!"}),

@@ -22,7 +22,7 @@ TEST(Paste, LinesGoInAsTextWithoutIndentOrCommands) {
     Sandbox box;
     box.write("a.txt", "    head\n");
     Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^    head"));
+    t.expectScreen(page({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"), "^    head!", "[EOF]"}));
     EXPECT_TRUE(t.modes().bracketedPaste);
     EXPECT_NE(t.output().find("\x1b[?2004h"), std::string::npos);
 
@@ -75,7 +75,7 @@ TEST(Paste, ControlBytesShowVisiblyPromptsTakeOneLineAndReadOnlyRefuses) {
     Sandbox box;
     box.write("a.txt", "one\n");
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^one"));
+    t.expectScreen(screen(statusRow(1, 1, 1, ' ', box.path("a.txt")), {"^one!", "[EOF]"}));
     // A ^Q and a tab go in as text (the ^Q drawn as "^Q"), CR LF breaks the line, and the
     // cursor ends after the paste.
     t.send(bracketed("x\x11y\r\n\tz"));

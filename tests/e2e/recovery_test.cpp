@@ -31,15 +31,26 @@ std::string recoveryFile(const Sandbox& box, const std::string& suffix) {
 const std::string Original = hex("93 FA 96 7B 8C EA 0D 0A 61 62 63 0D 0A");
 const std::string Edited = hex("93 FA 96 7B 8C EA 0D 0A 82 A0 61 62 63 0D 0A");
 
+// The whole screen of f.txt: the position as the status line writes it ("1:1   "), the slot
+// with its encoding, line-end and modified marks ("1S+ ", "1S+*"), and its text rows.
+std::vector<std::string> fScreen(const Sandbox& box, const std::string& pos, const std::string& slot,
+                                 const std::vector<std::string>& text, const std::string& last = "~") {
+    std::vector<std::string> rows = {"Pi []     " + pos + "|                    | " + slot + " " +
+                                     box.path("f.txt")};
+    rows.insert(rows.end(), text.begin(), text.end());
+    rows.push_back("[EOF]");
+    return page(rows, last);
+}
+
 // Opens f.txt, types "あ" at the start of line 2 and leaves the editor on that line (the edit
 // not yet stored in the line list), then ends it the way `how` says.
 void editAndLose(Sandbox& box, const std::string& how) {
     box.write("f.txt", Original);
     Term t = zib(box, {"-e", "f.txt"});
-    t.expectRow(1, startsWith("^日本語"));
+    t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     t.send(ctrlKey('X'));
     t.type("あ");
-    t.expectRow(2, startsWith("あ^abc"));
+    t.expectScreen(fScreen(box, "2:3   ", "1S+*", {"日本語!", "あ^abc!"}));
     if (how == "hang-up") {
         t.hangUp();
         EXPECT_EQ(t.waitExit(), -SIGHUP);
@@ -100,8 +111,8 @@ TEST(Recovery, LostTerminalKeepsTheEditsAndRecoverGivesThemBack) {
         question.push_back(asked + "^");
         t.expectScreen(question);
         t.send("r");
-        t.expectRow(2, startsWith("あabc"));
-        t.expectRow(0, contains(" 1S+* "));
+        t.expectScreen(fScreen(box, "1:1   ", "1S+*", {"^日本語!", "あabc!"},
+                                   "Recovered. The file is unchanged until you save."));
         EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
         t.send("\x1bS");
         t.expectText("Output");
@@ -122,18 +133,17 @@ TEST(Recovery, DeleteAndLaterChoices) {
         SCOPED_TRACE(key);
         Term t = reopen(box);
         t.send(key);
-        t.expectRow(2, startsWith("abc"));
-        t.expectRow(0, contains(" 1S+  "));
+        t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
         quit(t);
         EXPECT_EQ(dirNames(box, ".zib/recovery").size(), 2u);
     }
     Term t = reopen(box);
     t.send("d");
-    t.expectRow(2, startsWith("abc"));
+    t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
     quit(t);
     Term again = zib(box, {"-e", "f.txt"});
-    again.expectRow(1, startsWith("^日本語"));
+    again.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     EXPECT_EQ(again.output().find("Recovery file"), std::string::npos);
     quit(again);
     EXPECT_EQ(box.read("f.txt"), Original);
@@ -146,9 +156,9 @@ TEST(Recovery, CleanQuitLeavesNone) {
         Sandbox box;
         box.write("f.txt", Original);
         Term t = zib(box, {"-e", "f.txt"});
-        t.expectRow(1, startsWith("^日本語"));
+        t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
         t.type("x");
-        t.expectRow(1, startsWith("x^日本語"));
+        t.expectScreen(fScreen(box, "1:2   ", "1S+*", {"x^日本語!", "abc!"}));
         t.send("\x1bQ");
         t.expectText("Save modified files ? (Y/N)");
         t.send(answer);
@@ -240,7 +250,7 @@ TEST(Recovery, ARunningEditorsRecoveryFileIsLeftToIt) {
     quit(owner);
     Term again = reopen(box);
     again.send("d");
-    again.expectRow(1, startsWith("^日本語"));
+    again.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     EXPECT_TRUE(dirNames(box, ".zib/recovery").empty());
     quit(again);
 }
@@ -252,17 +262,17 @@ TEST(Recovery, WrittenWhileEditingSurvivesAKill) {
     Sandbox box;
     box.write("f.txt", Original);
     Term t = zib(box, {"-e", "-D", "RecoveryDelay=1", "f.txt"});
-    t.expectRow(1, startsWith("^日本語"));
+    t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     t.send(ctrlKey('X'));
     t.type("あ");
-    t.expectRow(2, startsWith("あ^abc"));
+    t.expectScreen(fScreen(box, "2:3   ", "1S+*", {"日本語!", "あ^abc!"}));
     EXPECT_TRUE(dirNames(box, ".zib/recovery").empty()) << "written before the delay";
     ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000))
         << "no recovery file was written";
     EXPECT_EQ(recoveryFile(box, ".txt"), Edited);
     // The editor goes on as before: the cursor is still behind what was typed.
     t.type("い");
-    t.expectRow(2, startsWith("あい^abc"));
+    t.expectScreen(fScreen(box, "2:5   ", "1S+*", {"日本語!", "あい^abc!"}));
     t.kill(SIGKILL);
     EXPECT_EQ(t.waitExit(), -SIGKILL);
     EXPECT_EQ(box.read("f.txt"), Original);
@@ -271,8 +281,9 @@ TEST(Recovery, WrittenWhileEditingSurvivesAKill) {
     Term again = zib(box, {"-e", "f.txt"});
     again.expectText("Recovery file of " + box.path("f.txt"));
     again.send("r");
-    again.expectRow(2, startsWith("あabc"));
-    again.expectRow(0, contains(" 1S+* "));
+    // Both notices on the message line, cut at its end.
+    again.expectScreen(fScreen(box, "1:1   ", "1S+*", {"^日本語!", "あabc!"},
+                               "Recovered. The file is unchanged until you save.  Took over the lock of an edit"));
     save(again);
     EXPECT_EQ(box.read("f.txt"), Edited);
     quit(again);
@@ -287,9 +298,9 @@ TEST(Recovery, SaveAndCloseRemoveTheFileWrittenWhileEditing) {
         Sandbox box;
         box.write("f.txt", Original);
         Term t = zib(box, {"-e", "-D", "RecoveryDelay=1", "f.txt"});
-        t.expectRow(1, startsWith("^日本語"));
+        t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
         t.type("x");
-        t.expectRow(1, startsWith("x^日本語"));
+        t.expectScreen(fScreen(box, "1:2   ", "1S+*", {"x^日本語!", "abc!"}));
         ASSERT_TRUE(eventually(t, [&] { return !recoveryFile(box, ".info").empty(); }, 8000));
         if (std::string(end) == "save") {
             save(t);
@@ -312,10 +323,10 @@ TEST(Recovery, HangUpAtTheNewFileQuestionKeepsTheEditsOfTheFileLeft) {
     Sandbox box;
     box.write("f.txt", Original);
     Term t = zib(box, {"-e", "-D", "RecoveryDelay=0", "f.txt"});
-    t.expectRow(1, startsWith("^日本語"));
+    t.expectScreen(fScreen(box, "1:1   ", "1S+ ", {"^日本語!", "abc!"}));
     t.send(ctrlKey('X'));
     t.type("あ");
-    t.expectRow(2, startsWith("あ^abc"));
+    t.expectScreen(fScreen(box, "2:3   ", "1S+*", {"日本語!", "あ^abc!"}));
     t.send("\x1bO");
     t.expectText("Open File");
     t.type("missing.txt\n");
@@ -327,6 +338,7 @@ TEST(Recovery, HangUpAtTheNewFileQuestionKeepsTheEditsOfTheFileLeft) {
 
     Term again = reopen(box);
     again.send("r");
-    again.expectRow(2, startsWith("あabc"));
+    again.expectScreen(fScreen(box, "1:1   ", "1S+*", {"^日本語!", "あabc!"},
+                               "Recovered. The file is unchanged until you save."));
     quitDiscarding(again);
 }

@@ -32,10 +32,15 @@ TEST(ScrollWalk, ScreenAlwaysShowsTheFileInOrder) {
     Sandbox box;
     box.write("a.txt", text);
     Term t = zib(box, {"a.txt"}, 60, 20);
-    t.expectRow(1, startsWith("^1 日本語の行"));
+    // The status line is cut in the middle of the name, before the last column.
+    std::vector<std::string> first = {
+        ("Pi []     1:1   |                    | 1UL  " + box.path("a.txt")).substr(0, 59)};
+    for (int n = 1; n <= 19; n++) first.push_back(n == 1 ? "^" + shown(n) : shown(n));
+    t.expectScreen(first);
     t.setQuietPeriod(Millis(0));
 
-    // Keys: up, down, page up/down, roll up/down, top, bottom, top and bottom of the pane.
+    // After each key the status line's line number and the cursor row place the file's lines;
+    // every row below the status line is compared, the last one too. Keys: up, down, page up/down, roll up/down, top, bottom, top and bottom of the pane.
     const std::vector<std::string> keys = {"\x05", "\x18", "\x12", "\x03", "\x17", "\x1a",
                                            "\x11r", "\x11" "c", "\x11" "e", "\x11x", "\x18\x18\x18"};
     std::mt19937 rng(12345);
@@ -50,7 +55,7 @@ TEST(ScrollWalk, ScreenAlwaysShowsTheFileInOrder) {
         int row = t.cursor().row;
         int first = line - row + 1;
         ASSERT_GE(first, 1) << t.dump();
-        for (int r = 1; r < t.rows() - 1; r++) {
+        for (int r = 1; r < t.rows(); r++) {
             int n = first + r - 1;
             std::string want = n <= count ? shown(n) : n == count + 1 ? "[EOF]" : "~";
             ASSERT_EQ(t.rowText(r), want) << "step " << step << " row " << r << "\n" << t.dump();

@@ -18,20 +18,24 @@ TEST(Search, NextAndPreviousThroughThePageKeys) {
     Sandbox box;
     box.write("a.txt", "foo one\nbar\nfoo two\nfoo three\n");
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^foo one"));
+    // "Si": search marks on.
+    auto status = [&](const char* pos) {
+        return std::string("Si []     ") + pos + "   |                    | 1UL  " + box.path("a.txt");
+    };
+    t.expectScreen(page({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"), "^foo one!", "bar!",
+                         "foo two!", "foo three!", "[EOF]"}));
     search(t, "foo");
     // Matches are highlighted; page down goes to the next match.
     t.waitFor([&] { return t.cell(3, 0).reverse && t.cell(3, 0).fg == Colour::palette(3); }, "match highlighted");
     // The match line is shown on the cursor's row, which the search keeps.
     t.send("\x03");
-    t.expectRow(1, startsWith("^foo two"));
+    t.expectScreen(page({status("3:1"), "^foo two!", "foo three!", "[EOF]"}));
     t.send("\x03");
-    t.expectRow(1, startsWith("^foo three"));
+    t.expectScreen(page({status("4:1"), "^foo three!", "[EOF]"}));
     t.send("\x03");  // the last match: nothing further
-    t.expectRow(23, startsWith("Strings not Found"));
-    t.expectRow(1, startsWith("^foo three"));
+    t.expectScreen(page({status("4:1"), "^foo three!", "[EOF]"}, "Strings not Found"));
     t.send("\x12");  // page up: the previous match
-    t.expectRow(1, startsWith("^foo two"));
+    t.expectScreen(page({status("3:1"), "^foo two!", "foo three!", "[EOF]"}));
     quit(t);
 }
 
@@ -53,7 +57,7 @@ TEST_P(Replace, RangesAndCounts) {
     Sandbox box;
     box.write("a.txt", c.text);
     Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^"));
+    t.expectRow(1, startsWith("^"));  // started; the point is the file and the cursor
     for (int i = 0; i < c.downs; i++) t.send("\x18");
     for (int i = 0; i < c.rights; i++) t.send("\x04");
     t.settle();
@@ -99,7 +103,7 @@ TEST(Search, ReplaceAllOfManyMatchesShowsTheSummary) {
     expected += longReplaced + "\n";
     box.write("a.txt", text);
     Term t = zib(box, {"-e", "-D", "AskSave=off", "a.txt"});
-    t.expectRow(1, startsWith("^foo"));
+    t.expectRow(1, startsWith("^foo"));  // started; the screen that matters is compared below
     t.send("\x18\x18\x04\x04");  // line 3, column 3
     t.send("\x11" "a");
     t.expectText("Search");

@@ -10,11 +10,28 @@ using namespace e2e;
 
 namespace {
 
-// Starts the editor on files and waits for its first screen.
-Term started(const Sandbox& box, const std::vector<std::string>& args, const std::string& firstRow) {
+// The screen of a file of one line, `text`, in slot `slot` ("1UL", "2UL*", ...) with the cursor
+// at its start, and `last` on the message line.
+std::vector<std::string> fileScreen(const Sandbox& box, const std::string& slot, const std::string& name,
+                                    const std::string& text, const std::string& last = "~") {
+    return page({"Pi []     1:1   |                    | " + slot + (slot.back() == '*' ? " " : "  ") +
+                     box.path(name),
+                 "^" + text + "!", "[EOF]"},
+                last);
+}
+
+// Starts the editor on files and waits for its first screen: the last file, of one line, in
+// slot `slot`.
+Term started(const Sandbox& box, const std::vector<std::string>& args, const std::string& slot,
+             const std::string& text) {
     Term t = zib(box, args);
-    t.expectRow(1, startsWith(firstRow));
+    t.expectScreen(fileScreen(box, slot, args.back(), text));
     return t;
+}
+
+// The screen of a refusal before any file is open.
+std::vector<std::string> refusedScreen(const std::string& message) {
+    return page({}, message, 24, "");
 }
 
 std::string lockText(const Sandbox& box) { return box.exists(".zib/ziblock") ? box.read(".zib/ziblock") : ""; }
@@ -26,11 +43,11 @@ std::string lockText(const Sandbox& box) { return box.exists(".zib/ziblock") ? b
 TEST(LockFile, SecondEditorIsRefusedAFileTheFirstHasOpen) {
     Sandbox box;
     box.write("a.txt", "first\n");
-    Term one = started(box, {"-e", "a.txt"}, "^first");
+    Term one = started(box, {"-e", "a.txt"}, "1UL", "first");
     EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
 
     Term two = zib(box, {"-e", "a.txt"});
-    two.expectRow(23, startsWith("It is already open"));
+    two.expectScreen(refusedScreen(waitingMessage("It is already open")));
     EXPECT_GT(two.bells(), 0);
     two.send(" ");
     two.expectText("═ " + box.root() + "/ ═");  // nothing was opened: the filer, then the prompt
@@ -51,9 +68,8 @@ TEST(LockFile, OtherLetterCaseIsNotRefusedAndQuittingLeavesTheOthersEntries) {
     box.write("a.txt", "lower\n");
     box.write("A.txt", "upper\n");
     box.write("b.txt", "bee\n");
-    Term one = started(box, {"-e", "a.txt"}, "^lower");
-    Term two = started(box, {"-e", "A.txt", "b.txt"}, "^");
-    two.expectRow(0, contains(box.path("b.txt")));
+    Term one = started(box, {"-e", "a.txt"}, "1UL", "lower");
+    Term two = started(box, {"-e", "A.txt", "b.txt"}, "2UL", "bee");
     EXPECT_EQ(lockText(box), box.path("a.txt") + "\n" + box.path("A.txt") + "\n" + box.path("b.txt") + "\n");
 
     quit(one);
@@ -67,15 +83,15 @@ TEST(LockFile, TerminationRemovesOnlyTheEditorsOwnEntries) {
     box.write("a.txt", "aaa\n");
     box.write("b.txt", "bbb\n");
     box.write("c.txt", "ccc\n");
-    Term one = started(box, {"-e", "a.txt", "c.txt"}, "^ccc");
-    Term two = started(box, {"-e", "b.txt"}, "^bbb");
+    Term one = started(box, {"-e", "a.txt", "c.txt"}, "2UL", "ccc");
+    Term two = started(box, {"-e", "b.txt"}, "1UL", "bbb");
     terminate(one);
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n");
     // The first editor's files can now be opened by the second.
     two.send("\x1bO");
     two.expectText("Open File");
     two.type("a.txt\n");
-    two.expectRow(1, startsWith("^aaa"));
+    two.expectScreen(fileScreen(box, "2UL", "a.txt", "aaa"));
     EXPECT_EQ(lockText(box), box.path("b.txt") + "\n" + box.path("a.txt") + "\n");
     two.kill(SIGHUP);
     two.waitExit();
@@ -86,7 +102,7 @@ TEST(LockFile, CommandLineOptionCDeletesTheWholeFile) {
     Sandbox box;
     box.write(".zib/ziblock", box.path("a.txt") + "\n/left/behind.txt\n");
     box.write("a.txt", "aaa\n");
-    Term t = started(box, {"-e", "-c", "a.txt"}, "^aaa");
+    Term t = started(box, {"-e", "-c", "a.txt"}, "1UL", "aaa");
     EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
     quit(t);
 }
@@ -98,7 +114,7 @@ TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
     box.write("b.txt", "bbb\n");
-    Term one = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
+    Term one = started(box, {"-e", "a.txt", "b.txt"}, "2UL", "bbb");
     const std::string both = box.path("a.txt") + "\n" + box.path("b.txt") + "\n";
     EXPECT_EQ(lockText(box), both);
     std::vector<std::string> editors = dirNames(box, ".zib/ziblock.d");
@@ -106,7 +122,8 @@ TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
     EXPECT_EQ(box.read(".zib/ziblock.d/" + editors[0]), both);  // its own file lists them
 
     Term two = zib(box, {"-e", "a.txt"});
-    two.expectRow(23, "It is already open");  // a running editor's entry: no hint on "-c"
+    // A running editor's entry: no hint on "-c".
+    two.expectScreen(refusedScreen(waitingMessage("It is already open")));
     two.send(" ");
     two.expectText("═ " + box.root() + "/ ═");
     two.send("\x1b");
@@ -117,10 +134,7 @@ TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
     EXPECT_EQ(lockText(box), both);  // left behind
 
     two.type("a.txt\n");
-    two.expectScreen({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"),
-                      "^aaa!", "[EOF]", "~", "~", "~", "~", "~", "~", "~", "~", "~", "~", "~",
-                      "~", "~", "~", "~", "~", "~", "~", "~", "~",
-                      "Took over the lock of an editor that has ended"});
+    two.expectScreen(fileScreen(box, "1UL", "a.txt", "aaa", "Took over the lock of an editor that has ended"));
     EXPECT_EQ(lockText(box), box.path("a.txt") + "\n");
     std::vector<std::string> now = dirNames(box, ".zib/ziblock.d");
     ASSERT_EQ(now.size(), 1u);
@@ -129,10 +143,7 @@ TEST(LockFile, AKilledEditorsEntryIsTakenOverAndItsOthersSweptOut) {
 
     // b.txt, swept out, opens in a third editor without a word.
     Term three = zib(box, {"-e", "b.txt"});
-    std::vector<std::string> opened = {"Pi []     1:1   |                    | 1UL  " + box.path("b.txt"),
-                                       "^bbb!", "[EOF]"};
-    opened.resize(24, "~");
-    three.expectScreen(opened);
+    three.expectScreen(fileScreen(box, "1UL", "b.txt", "bbb"));
     quit(three);
     quit(two);
     EXPECT_EQ(dirNames(box, ".zib"), std::vector<std::string>{"zibfile"});
@@ -145,9 +156,7 @@ TEST(LockFile, AnUnlistedEntryStillBlocksAndTheRefusalNamesOptionC) {
     box.write("a.txt", "aaa\n");
     box.write(".zib/ziblock", box.path("a.txt") + "\n");
     Term t = zib(box, {"-e", "a.txt"});
-    std::vector<std::string> refused(23, "");
-    refused.push_back("It is already open (with no other zib running, zib -c clears the lock file)    ^");
-    t.expectScreen(refused);
+    t.expectScreen(refusedScreen(waitingMessage("It is already open (with no other zib running, zib -c clears the lock file)")));
     t.send(" ");
     t.expectText("═ " + box.root() + "/ ═");
     t.send("\x1b");
@@ -163,13 +172,11 @@ TEST(Slots, OpeningAnOpenFileSwitchesToIt) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
     box.write("b.txt", "bbb\n");
-    Term t = started(box, {"-e", "a.txt", "b.txt"}, "^bbb");
-    t.expectRow(0, contains(" 2UL  " + box.path("b.txt")));
+    Term t = started(box, {"-e", "a.txt", "b.txt"}, "2UL", "bbb");
     t.send("\x1bO");
     t.expectText("Open File");
     t.type("a.txt\n");
-    t.expectRow(1, startsWith("^aaa"));
-    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
+    t.expectScreen(fileScreen(box, "1UL", "a.txt", "aaa"));
     EXPECT_EQ(lockText(box), box.path("a.txt") + "\n" + box.path("b.txt") + "\n");  // not twice
     quit(t);
 }
@@ -179,14 +186,21 @@ TEST(Slots, NinthFileIsRefused) {
     std::vector<std::string> args = {"-e"};
     for (int i = 1; i <= 9; i++) box.write(std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
     for (int i = 1; i <= 8; i++) args.push_back(std::to_string(i) + ".txt");
-    Term t = started(box, args, "^file 8");
+    Term t = started(box, args, "8UL", "file 8");
     t.send("\x1bO");
     t.expectText("Open File");
     t.type("9.txt\n");
-    t.expectRow(23, startsWith("No more Files Opened"));
+    // The refusal over the prompt, which still shows the name typed; the message stays until
+    // the next key of the text.
+    std::vector<std::string> opened = fileScreen(box, "8UL", "8.txt", "file 8");
+    std::string frame;
+    for (int i = 0; i < 39; i++) frame += "═";
+    t.expectScreen(page({opened[0], "file 8!", "╔═ Open File " + box.root() + " ═══════╗",
+                         "║9.txt" + std::string(34, ' ') + "║", "╚" + frame + "╝"},
+                        waitingMessage("No more Files Opened")));
     t.send(" ");
-    t.expectRow(1, startsWith("^file 8"));
-    t.expectRow(0, contains(" 8UL  " + box.path("8.txt")));
+    opened.back() = "No more Files Opened";
+    t.expectScreen(opened);
     EXPECT_EQ(lockText(box).find("9.txt"), std::string::npos);
     quit(t);
 }
@@ -196,35 +210,40 @@ TEST(Slots, SelectListsTheUsedSlotsFromOneAndPreselectsTheCurrent) {
     box.write("a.txt", "aaa\n");
     box.write("b.txt", "bbb\n");
     box.write("c.txt", "ccc\n");
-    Term t = started(box, {"-e", "a.txt", "b.txt", "c.txt"}, "^ccc");
+    Term t = started(box, {"-e", "a.txt", "b.txt", "c.txt"}, "3UL", "ccc");
     // Close b from c: c comes back; slots 1 and 3 stay open.
     t.send(ctrlKey('K') + "W");
-    t.expectRow(1, startsWith("^bbb"));
+    t.expectScreen(fileScreen(box, "2UL", "b.txt", "bbb"));
     t.send("\x1b" "C");
-    t.expectRow(1, startsWith("^ccc"));
-    t.expectRow(0, contains(" 3UL  " + box.path("c.txt")));
+    t.expectScreen(fileScreen(box, "3UL", "c.txt", "ccc"));
     t.send("x");  // a modified file's entry carries "*"
-    t.expectRow(1, startsWith("x^ccc"));
+    std::vector<std::string> modified = page(
+        {"Pi []     1:2   |                    | 3UL* " + box.path("c.txt"), "x^ccc!", "[EOF]"});
+    t.expectScreen(modified);
     t.send(ctrlKey('K') + "T");
-    t.expectText("2* " + box.path("c.txt"));
-    int first = -1;
-    for (int r = 1; r < 24 && first < 0; r++)
-        if (t.rowText(r).find("1  " + box.path("a.txt")) != std::string::npos) first = r;
-    ASSERT_GT(first, 0);
-    EXPECT_NE(t.rowText(first + 1).find("2* " + box.path("c.txt")), std::string::npos) << t.rowText(first + 1);
-    EXPECT_EQ(t.rowText(first + 2).find(box.root()), std::string::npos);  // two entries only
+    // The menu of open files over the text, with the cursor parked at the end of the status
+    // line and the message line blank.
+    auto menu = [&](const std::string& status) {
+        std::string frame;
+        for (size_t i = 0; i < box.path("a.txt").size() + 5; i++) frame += "═";
+        return page({waitingMessage(status), "╔" + frame + "╗", "║ 1  " + box.path("a.txt") + " ║",
+                     "║ 2* " + box.path("c.txt") + " ║", "╚" + frame + "╝"},
+                    "");
+    };
+    t.expectScreen(menu(modified[0]));
     // The current file's entry carries the cursor colour, the other one the normal colour.
-    int col = int(t.rowText(first).find(box.path("a.txt")));
-    Cell a = t.cell(first, col), c = t.cell(first + 1, col);
+    Cell a = t.cell(2, 5), c = t.cell(3, 5);
     EXPECT_FALSE(a.bg == c.bg && a.fg == c.fg && a.reverse == c.reverse) << "no entry stands out";
+    EXPECT_TRUE(a.reverse);
+    EXPECT_FALSE(c.reverse);
     t.send("1");
-    t.expectRow(1, startsWith("^aaa"));
-    t.expectRow(0, contains(" 1UL  " + box.path("a.txt")));
+    t.expectScreen(fileScreen(box, "1UL", "a.txt", "aaa"));
     t.send(ctrlKey('K') + "T");
-    t.expectText("2* " + box.path("c.txt"));
+    t.expectScreen(menu(fileScreen(box, "1UL", "a.txt", "aaa")[0]));
+    EXPECT_FALSE(t.cell(2, 5).reverse);
+    EXPECT_TRUE(t.cell(3, 5).reverse);
     t.send("\x1b");
-    t.waitFor([&] { return t.snapshot().find("2* ") == std::string::npos; }, "the menu gone");
-    t.expectRow(1, startsWith("^aaa"));
+    t.expectScreen(fileScreen(box, "1UL", "a.txt", "aaa"));
     t.send("\x1bQ");
     t.expectText("Save modified files ? (Y/N)");
     t.send("n");
@@ -238,13 +257,15 @@ TEST(Slots, SelectListsTheUsedSlotsFromOneAndPreselectsTheCurrent) {
 
 // ---- Line input of the open prompt ---------------------------------------------------------
 
+// Which of the two candidates comes first depends on the order the directory lists them in, so
+// the test looks for the candidate in the field rather than comparing whole screens.
 TEST(OpenPrompt, TabCyclesCandidatesInEitherCaseAndTypingStartsAgain) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
     box.write("Read.txt", "r1\n");
     box.write("remote.c", "r2\n");
     box.write("zeta.txt", "z\n");
-    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    Term t = started(box, {"-e", "a.txt"}, "1UL", "aaa");
     t.send("\x1bO");
     t.expectText("Open File");
     t.type("re");
@@ -262,8 +283,7 @@ TEST(OpenPrompt, TabCyclesCandidatesInEitherCaseAndTypingStartsAgain) {
     t.send("x");
     t.waitFor([&] { return t.snapshot().find("rex^") != std::string::npos; }, "the prefix and x");
     t.send("\x1b");
-    t.settle();
-    t.expectRow(1, startsWith("^aaa"));
+    t.expectScreen(fileScreen(box, "1UL", "a.txt", "aaa"));
     quit(t);
 }
 
@@ -271,7 +291,7 @@ TEST(OpenPrompt, UpSkipsTheCurrentFileAndDownBeforeUpDoesNothing) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
     box.write(".zib/zibfile", box.path("a.txt") + ",1\n" + box.path("older.txt") + ",1\n");
-    Term t = started(box, {"-e", "a.txt"}, "^aaa");
+    Term t = started(box, {"-e", "a.txt"}, "1UL", "aaa");
     t.send("\x1bO");
     t.expectText("Open File");
     t.press(Key::Down);
@@ -287,7 +307,7 @@ TEST(OpenPrompt, UpSkipsTheCurrentFileAndDownBeforeUpDoesNothing) {
 TEST(OpenPrompt, FullFieldTakesNothingMore) {
     Sandbox box;
     box.write("a.txt", "aaa\n");
-    Term t = started(box, {"-e", "-D", "AskSave=on", "a.txt"}, "^aaa");
+    Term t = started(box, {"-e", "-D", "AskSave=on", "a.txt"}, "1UL", "aaa");
     t.send("\x1bS");  // the output-file prompt starts with the file's name
     t.expectText("Output");
     // Two thousand keys through the line input take seconds in a sanitizer build.

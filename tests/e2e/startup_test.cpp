@@ -1,4 +1,5 @@
-// Start-up, raw keys and giving the terminal back.
+// Start-up, raw keys and giving the terminal back. (Redrawing after a resize is the fixture
+// case resize_redraws_at_the_new_size.)
 #include <gtest/gtest.h>
 
 #include "zib.h"
@@ -9,7 +10,8 @@ TEST(Startup, TakesTheAlternateScreenAndReadsRawKeys) {
     Sandbox box;
     box.write("a.txt", "one\ntwo\nthree\n");
     Term t = zib(box, {"a.txt"});
-    t.expectRow(1, startsWith("^one"));
+    t.expectScreen(page({"Pi []     1:1   |                    | 1UL  " + box.path("a.txt"), "^one!", "two!",
+                         "three!", "[EOF]"}));
     EXPECT_TRUE(t.modes().altScreen);
     // ^C (page down), ^S (left), ^Q with a second key, ^Z (roll down) and ^\ (macro) are
     // editing keys: none of them may signal or stop the editor.
@@ -28,9 +30,10 @@ TEST(Startup, TerminationWhileAQuestionWaitsGivesTheTerminalBack) {
     Sandbox box;
     box.write("a.txt", "text\n");
     Term t = zib(box, {"-e", "a.txt"});
-    t.expectRow(1, startsWith("^text"));
+    std::string status = "Pi []     1:1   |                    | 1UL  " + box.path("a.txt");
+    t.expectScreen(page({status, "^text!", "[EOF]"}));
     t.send("\x1bQ");
-    t.expectText("Quit from editor ? (Y/N)");
+    t.expectScreen(page({status, "text!", "[EOF]"}, waitingMessage("Quit from editor ? (Y/N)")));
     terminate(t);
 }
 
@@ -72,17 +75,4 @@ TEST(Startup, HelpAndVersionAnswerWithoutATerminal) {
                       std::string(ZIB_BINARY) + " -- --help < /dev/null > out.txt 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0);
     EXPECT_EQ(box.read("out.txt").find("Usage"), std::string::npos);
-}
-
-TEST(Startup, ResizeRedrawsAtTheNewSize) {
-    Sandbox box;
-    std::string text;
-    for (int i = 1; i <= 60; i++) text += "line " + std::to_string(i) + "\n";
-    box.write("a.txt", text);
-    Term t = zib(box, {"a.txt"});
-    t.expectRow(23, "line 23!");
-    t.resize(100, 30);
-    t.expectRow(29, "line 29!");
-    t.expectRow(0, contains("a.txt"));
-    terminate(t);
 }

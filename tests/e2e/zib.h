@@ -94,6 +94,20 @@ inline std::string hex(const char* pairs) {
     return out;
 }
 
+// A whole screen for expectScreen: the rows given from the top, then `fill` rows down to the
+// last row, which is `last` (the message line; a row of the pane while no message is shown).
+inline std::vector<std::string> page(std::vector<std::string> top, const std::string& last = "~",
+                                     int rows = 24, const std::string& fill = "~") {
+    top.resize(static_cast<size_t>(rows - 1), fill);
+    top.push_back(last);
+    return top;
+}
+
+// A message on the last row of an 80-column screen that waits for a key, the cursor after it.
+inline std::string waitingMessage(const std::string& text) {
+    return text + std::string(79 - text.size(), ' ') + "^";
+}
+
 // Ends the editor with SIGTERM and checks that it gave the terminal back.
 inline void terminate(Term& t) {
     t.kill(SIGTERM);
