@@ -17,6 +17,7 @@
 #include "config/options.h"
 #include "config/settings.h"
 #include "console/apply_options.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
@@ -276,7 +277,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> srcToShown;
-    expandLine(text, widthRules().tabStop, shown, attrs, srcToShown);
+    expandLine(text, currentWidthRules().tabStop, shown, attrs, srcToShown);
     if (to >= int(srcToShown.size())) return;
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
@@ -284,7 +285,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     int room = slotPaneWidth() - settings.gutterWidth() - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
-    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
+    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, currentWidthRules());
     int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
@@ -599,7 +600,7 @@ static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
     int pos = 0;
     starts.push_back(0);
     while (pos < len) {
-        int cl = clusterLength(text + pos, widthRules()).n;
+        int cl = clusterLength(text + pos, currentWidthRules()).n;
         if (cl <= 0 || pos + cl > len) break;
         pos += cl;
         starts.push_back(pos);
@@ -640,7 +641,7 @@ void op_match_bracket() {
         // One step.
         if (forward) {
             if (l->text[pos]) {
-                int cl = clusterLength(l->text + pos, widthRules()).n;
+                int cl = clusterLength(l->text + pos, currentWidthRules()).n;
                 if (cl <= 0) break;
                 pos += cl;
             } else if (line < s.lineCount) {
@@ -690,7 +691,7 @@ void op_match_bracket() {
     LineBuffer& b = cur().lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
-        Bytes step = forward ? clusterLength(b.text + was, widthRules()) : Bytes(-1);
+        Bytes step = forward ? clusterLength(b.text + was, currentWidthRules()) : Bytes(-1);
         placeCursor(b, Bytes(was) + step);
         if (b.bytePos == was) break;
         if (steps == 1 && !crossed) trackBlock(cur());

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -57,7 +58,7 @@ int showMessage(const std::string& text) {
     registerPane(&messagePane);
     messagePaneUp = true;
     drawPane(&messagePane);
-    return textWidth(messageText.c_str(), widthRules()).n;
+    return textWidth(messageText.c_str(), currentWidthRules()).n;
 }
 
 int showMessage(const char* text) { return showMessage(std::string(text ? text : "")); }

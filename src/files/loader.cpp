@@ -29,7 +29,7 @@ static void applyFileKind(const char* name) {
     EditSlot& s = cur();
     s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
     s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
-    s.lineBuf.rules = widthRules();
+    s.lineBuf.rules = widthRules(s.tabStop);
     attachKeywordSets(name);
 }
 

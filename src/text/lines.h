@@ -288,6 +288,13 @@ struct EditorState {
 extern EditorState editor;
 
 inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
+// The tab stop of the current slot's text; `otherwise` while no file is current (no slot, or
+// the open prompt asking for the first file).
+inline int currentTabStop(int otherwise) {
+    return validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]
+               ? editor.slots[editor.curSlot].tabStop
+               : otherwise;
+}
 // The current slot. Callers make sure there is one: the test build stops here when curSlot is
 // one of the values that name no slot.
 inline EditSlot& cur() {
