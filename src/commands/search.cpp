@@ -125,8 +125,9 @@ static void searchStep(int direction) {
     const char* text = s.lineBuf.text;
     int line =
         direction > 0
-            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine)
-            : searchBackward(s.lineBuf.bytePos - 1, s.curLine);
+            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine,
+                            showSearchProgress)
+            : searchBackward(s.lineBuf.bytePos - 1, s.curLine, showSearchProgress);
     if (line < 0) {
         showMessage(msg(MsgNotFound));
         return;
@@ -161,6 +162,9 @@ void op_search_getword() {
     const char* text = s.lineBuf.text;
     int at = s.lineBuf.bytePos;
     int len = int(strlen(text));
+    // The word grows while the cursor stays where the last pick-up left it.
+    if (search.pickedAtMove != editor.cursorMoves) search.pickedWord[0] = 0;
+    search.pickedAtMove = editor.cursorMoves;
     int start = at + int(strlen(search.pickedWord));
     if (start > len) start = len;
     int end = nextWordStart(text, Bytes(start), 0).n;
@@ -409,7 +413,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         }
     }
     // The cursor went over the matches: what moving the cursor forgets is forgotten.
-    if (visited && onCursorMoved) onCursorMoved();
+    if (visited) search.pickedWord[0] = 0;
 }
 
 // The cursor state a replace run puts back when it ends.
@@ -497,7 +501,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
         }
         showMessage(msg(MsgSearching));
         progressStart();
-        line = searchForward(next, line);
+        line = searchForward(next, line, showSearchProgress);
     }
 }
 
@@ -537,7 +541,7 @@ static void runReplace() {
     if (all) {
         if (!range.empty) replaceEveryMatch(range, counts, removed);
     } else if (!range.empty) {
-        line = searchForward(range.startByte, range.startLine);
+        line = searchForward(range.startByte, range.startLine, showSearchProgress);
     }
     replaceMatchByMatch(s, range, line, all != 0, counts, removed);
     for (int n : removed) {
@@ -702,12 +706,6 @@ void op_match_bracket() {
 
 // ---- Installation ----------------------------------------------------------------------------
 
-static void forgetPickedWord() {
-    search.pickedWord[0] = 0;
-}
-
 void installSearchCommands() {
-    onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
-    searchProgress = showSearchProgress;
 }

@@ -93,13 +93,12 @@ static void startUp(int argc, char** argv) {
     keys.reset();
     initPanes();
 
-    useTerminalRcFiles();
     configStartup(editorRcHandlers());
     probeAmbiguousWidth();  // before anything is drawn: the terminal is asked on its first row
     readHistory();
     std::string startDirectory;
     bool opened = processCommandLine(argc, argv, startDirectory);
-    installKeyMaps();
+    installKeyMaps(TerminalFile::Read);
     initFiler();
     createStandingPanes();
     if (!opened) startWithoutFile(startDirectory);

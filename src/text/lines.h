@@ -281,6 +281,8 @@ struct EditorState {
     int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
                                         // 2 end the editor
     std::string lastClosedDir;          // directory of the file closed most recently
+    unsigned long cursorMoves = 0;      // cursor moves so far (trackBlock counts them): whoever
+                                        // keeps something until the next move compares it
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
     // curSlot AskingForFileSlot, prevSlot NoSlot, no marks, nothing left by a close.
     void reset();

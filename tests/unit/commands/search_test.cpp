@@ -140,7 +140,6 @@ class SearchCommands : public ::testing::Test {
         resetEditorState();
         clearRegexCache();
         regexAvailable = savedRegex;
-        onCursorMoved = nullptr;
         searchOptionMenu = nullptr;
         setOutputSink(nullptr);
     }
@@ -278,8 +277,8 @@ TEST_F(SearchCommands, WordPickUpGrowsUntilTheCursorMoves) {
     }
     EXPECT_EQ(cur().searchMark, 1);
     op_cursor_right();
-    EXPECT_STREQ(search.pickedWord, "");
-    op_search_getword();
+    op_search_getword();  // the move forgot the word: it starts again at the cursor
+    EXPECT_STREQ(search.pickedWord, "oo");
     EXPECT_STREQ(search.text, "oo");
 }
 

@@ -49,7 +49,6 @@ protected:
         allocScreen();
         initPanes();
         clearHistory();
-        terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
         resetKeyInput();
