@@ -8,7 +8,7 @@
 #include "config/paths.h"
 #include "config/settings.h"
 #include "display/messages.h"
-#include "files/slots.h"
+#include "commands/file_open.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"
@@ -70,6 +70,6 @@ void op_jump_tag() {
     std::string dir = directoryPart(cur().fileName);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
-    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot))
+    if (openFile(path.c_str()) == OpenOk && validSlot(editor.curSlot))
         gotoLineKeepRow(cur(), tag.line);
 }

@@ -11,10 +11,6 @@
 #include <vector>
 
 #include "config/options.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 #include "text/lines.h"
@@ -36,6 +32,7 @@ static plat::HeldFile ownFile;
 static bool sweptOnce = false;  // the first transaction's sweep has run
 static bool tookOver = false;   // the last lockAdd took over a dead editor's entry
 static bool unlisted = false;   // the last refusal was of an entry no editor's file lists
+static LockTrouble trouble = LockTrouble::None;  // the last failed transaction's, until taken
 
 const char* lockFilePath() {
     snprintf(lockPath, sizeof lockPath, "%s/ziblock", options.ConfigDir.c_str());
@@ -68,10 +65,12 @@ bool editorAlive(const std::string& id) {
 
 bool lockTookOver() { return tookOver; }
 
-std::string lockRefusalText() {
-    std::string text = msg(MsgAlreadyOpen);
-    if (unlisted) text += std::string(" ") + msg(MsgLockClearHint);
-    return text;
+bool lockRefusalUnlisted() { return unlisted; }
+
+LockTrouble takeLockTrouble() {
+    LockTrouble t = trouble;
+    trouble = LockTrouble::None;
+    return t;
 }
 
 static int findOwn(const char* path) {
@@ -95,12 +94,6 @@ static void forgetOwn(int i) {
         ownStale[i] = ownStale[last];
     }
     ownCount = last;
-}
-
-static void lockFailure(MsgId id) {
-    ringBell();
-    showMessage(msg(id));
-    waitForKey();
 }
 
 // Reads the lines of the lock file without their LF, as they are (a CR of an entry written on
@@ -191,14 +184,14 @@ static std::vector<EditorFile> otherEditorFiles() {
 // One transaction under way.
 struct Transaction {
     FILE* f = nullptr;          // the open lock file
-    MsgId failure = MsgCount;   // what to report once the lock is let go; MsgCount for nothing
+    LockTrouble failure = LockTrouble::None;  // what went wrong, kept for takeLockTrouble
 };
 
 // Runs one transaction on the lock file under the platform lock, with the close signals held
 // back so that the signal path never finds this editor half-way through one (or its record of
 // its own entries half-changed). op runs in any case, with t.f null when the file could not be
-// used, so that it can keep that record right; its result is returned. Failures are reported
-// after the lock and the signals are let go.
+// used, so that it can keep that record right; its result is returned. A failure is kept for
+// takeLockTrouble.
 template <typename Op>
 static int transaction(Op op) {
     Transaction t;
@@ -206,18 +199,18 @@ static int transaction(Op op) {
     const char* path = lockFilePath();
     plat::NamedLock lock;
     if (!plat::lockTry(path, lock)) {
-        t.failure = lock.busy ? MsgLockLocked : MsgLockUnableOpen;
+        t.failure = lock.busy ? LockTrouble::Locked : LockTrouble::UnableToOpen;
     } else {
         // Taking the lock has created the file when it was missing; opening it to truncate
         // ("w+") when this open fails for another reason would drop every entry in it.
         t.f = plat::fsOpen(path, "r+");
-        if (!t.f) t.failure = MsgLockUnableOpen;
+        if (!t.f) t.failure = LockTrouble::UnableToOpen;
     }
     int result = op(t);
     if (t.f) fclose(t.f);
     plat::lockRelease(lock);
     plat::releaseCloseSignals();
-    if (t.failure != MsgCount) lockFailure(t.failure);
+    if (t.failure != LockTrouble::None) trouble = t.failure;
     return result;
 }
 
@@ -321,7 +314,7 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
     // Without a rewrite the new entry is appended.
     if (ok && !dropped && !registered) ok = appendEntry(t, path);
     if (!ok) {
-        t.failure = MsgLockUnableOpen;
+        t.failure = LockTrouble::UnableToOpen;
         if (!registered) {
             // The file then opens without being registered.
             int mine = findOwn(path);
@@ -340,7 +333,7 @@ int lockAdd(const char* path) {
         if (!t.f) return 1;
         std::vector<std::string> lines;
         if (!readLines(t.f, lines)) {
-            t.failure = MsgLockUnableOpen;
+            t.failure = LockTrouble::UnableToOpen;
             return 1;
         }
         return addEntry(t, path, lines);
@@ -355,7 +348,7 @@ static int removeEntries(Transaction& t, const std::vector<std::string>& paths, 
     if (!t.f) return 1;
     std::vector<std::string> lines;
     if (!readLines(t.f, lines)) {
-        t.failure = MsgLockUnableOpen;
+        t.failure = LockTrouble::UnableToOpen;
         return 1;
     }
     std::string kept;
@@ -367,7 +360,7 @@ static int removeEntries(Transaction& t, const std::vector<std::string>& paths, 
         else kept += line + "\n";
     }
     removed = !dropped || replaceLockFile(kept);
-    if (!removed) t.failure = MsgLockUnableOpen;
+    if (!removed) t.failure = LockTrouble::UnableToOpen;
     return kept.empty() && removed ? 0 : 1;
 }
 

@@ -50,7 +50,7 @@ class Autosave : public FilesInput {
     void open(const std::string& text, const char* name = "f.txt") {
         std::ofstream(dir / name, std::ios::binary) << text;
         path = (dir / name).generic_string();
-        ASSERT_EQ(openFile(path.c_str(), 0), OpenOk);
+        ASSERT_EQ(openFile(path.c_str()), OpenOk);
     }
     // Types text on the current line (the line buffer only, as typing does).
     static void typeText(const char* text) {

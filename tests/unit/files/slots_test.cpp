@@ -42,7 +42,7 @@ class Slots : public FilesInput {
     }
     // Opens files in slots 0.. and leaves the last one current.
     void openAll(std::initializer_list<const char*> names) {
-        for (const char* n : names) ASSERT_EQ(openFile(file(n).c_str(), 0), OpenOk) << n;
+        for (const char* n : names) ASSERT_EQ(openFile(file(n).c_str()), OpenOk) << n;
     }
 };
 
@@ -73,12 +73,12 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
 TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
     strcpy(editor.slots[0].fileName, "/x/zero");
     editor.curSlot = 0;
-    ASSERT_EQ(takeSlot("/x/one", 1), 1);
+    ASSERT_EQ(takeSlot("/x/one", LockCheck::Register), SlotTake::Taken);
     EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(editor.prevSlot, 0);
     EXPECT_STREQ(editor.slots[1].fileName, "/x/one");
     EXPECT_EQ(lockContents(), "/x/one\n");
-    ASSERT_EQ(takeSlot("/x/two", 0), 1);  // without the lock file
+    ASSERT_EQ(takeSlot("/x/two", LockCheck::Skip), SlotTake::Taken);  // without the lock file
     EXPECT_EQ(lockContents(), "/x/one\n");
     editor.slots[0].fileName[0] = 0;
 }
@@ -87,7 +87,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     std::ofstream(dir / "ziblock", std::ios::binary) << "/x/theirs\n";
     editor.curSlot = 8;
     key(' ');
-    EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
+    EXPECT_EQ(takeSlotTelling("/x/theirs", LockCheck::Register), 0);
     // No editor's file lists the entry: the refusal says how to clear it.
     EXPECT_EQ(currentMessage(),
               "It is already open (with no other zib running, zib -c clears the lock file)");
@@ -97,7 +97,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     for (int i = 0; i < SlotCount; i++)
         snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
     key(' ');
-    EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
+    EXPECT_EQ(takeSlotTelling("/x/ninth", LockCheck::Register), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
     editor.reset();
@@ -106,7 +106,7 @@ TEST_F(Slots, TakeSlotRefusals) {
 TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
     openAll({"a.txt", "b.txt"});
     EXPECT_EQ(editor.curSlot, 1);
-    ASSERT_EQ(openFile(file("a.txt").c_str(), 0), OpenOk);
+    ASSERT_EQ(openFile(file("a.txt").c_str()), OpenOk);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(editor.prevSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
@@ -118,7 +118,7 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
     openAll({"1", "2", "3", "4", "5", "6", "7", "8"});
     std::string before = lockContents();
     key(' ');
-    EXPECT_EQ(openFile(file("9").c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(file("9").c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(editor.curSlot, 7);
     EXPECT_EQ(lockContents(), before);
@@ -127,7 +127,7 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
 TEST_F(Slots, FailedLoadGivesTheSlotBack) {
     openAll({"a.txt"});
     fs::create_directory(dir / "sub");
-    EXPECT_EQ(openFile((dir / "sub").generic_string().c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile((dir / "sub").generic_string().c_str()), OpenFailed);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n");
@@ -258,7 +258,7 @@ TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     while (longName.size() <= FileNameLimit) longName += "/" + std::string(200, 'y');
     std::string lockBefore = lockContents();
     key(' ');
-    EXPECT_EQ(openFile(longName.c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(longName.c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "File name too long");
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
@@ -267,7 +267,7 @@ TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     // A relative name is measured as the full path it stands for.
     std::string rel(FileNameLimit - 5, 'r');
     key(' ');
-    EXPECT_EQ(openFile(rel.c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(rel.c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "File name too long");
 
     std::string fits = std::string(FileNameLimit, 'f');

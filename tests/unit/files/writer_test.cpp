@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_save.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
