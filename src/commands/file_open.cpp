@@ -114,6 +114,11 @@ static RecoveryOffer askRecovery(const char* name, const RecoveryInfo& info, boo
     return a == 'r' ? RecoveryOffer::Recover : a == 'd' ? RecoveryOffer::Delete : RecoveryOffer::Leave;
 }
 
+// Said while a file is read (and left for the outcome to replace).
+static void showReading(const char* name) {
+    showMessage(std::string(msg(MsgReading)) + " " + name);
+}
+
 // A failed load told: the bell, the reason (none for a directory) and a key.
 static int loadFailed(LoadTrouble trouble) {
     switch (trouble) {
@@ -155,12 +160,14 @@ int loadFileAsking(const char* name, int encoding, int line, NewFileQuestion que
             continue;
         }
         case LoadStatus::Failed:
+            if (r.trouble == LoadTrouble::ReadError) showReading(name);
             return loadFailed(r.trouble);
         case LoadStatus::NewFile:
             fitSlotToPane();
             showMessage(msg(MsgNewFile));
             return OpenOk;
         case LoadStatus::Loaded:
+            showReading(name);
             fitSlotToPane();
             clearMessage();
             if (r.lossyLines) showMessage(formatMsg(MsgLossyLines, r.lossyLines));
@@ -315,6 +322,7 @@ void openFilePromptAtStart() {
 
 bool insertFileTelling(const char* name) {
     InsertResult r = insertFileAtCursor(name);
+    if (r.opened) showMessage(msg(MsgPleaseWait)); // said while the file is read
     switch (r.trouble) {
     case InsertTrouble::None:
         fitSlotToPane();

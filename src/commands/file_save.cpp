@@ -1,6 +1,8 @@
 // saveFile: the questions around writing a slot's file, and its failure.
 #include "commands/file_save.h"
 
+#include <string>
+
 #include "commands/file_open.h"
 #include "console/output.h"
 #include "display/messages.h"
@@ -34,6 +36,8 @@ int saveFile(const char* target, int noQuestion) {
     SaveLeave leave;
     for (;;) {
         SaveResult r = writeSlotFile(target, leave);
+        // Said while the file is written (and left for the outcome to replace).
+        if (r.writeStarted) showMessage(std::string(msg(MsgSaving)) + " " + target);
         switch (r.status) {
         case SaveStatus::Saved:
             clearMessage();

@@ -75,7 +75,12 @@ InsertResult insertFileAtCursor(const char* name) {
     std::vector<Piece> pieces;
     bool whole = gatherPieces(reader, pieces);
     fclose(f);
-    if (!whole) return insertFailed(InsertTrouble::Unreadable);
+    InsertResult r;
+    r.opened = true;
+    if (!whole) {
+        r.trouble = InsertTrouble::Unreadable;
+        return r;
+    }
 
     // Whatever was typed on the cursor's line goes into its Line before lines are added.
     storeCurrentLine();
@@ -89,7 +94,6 @@ InsertResult insertFileAtCursor(const char* name) {
         updateCommentFlags(s, s.curLine, s.lineCount - before + 1);
     }
     loadCurrentLine();
-    InsertResult r;
     r.lossyLines = reader.lossyCount;
     return r;
 }

@@ -13,6 +13,7 @@ enum class InsertTrouble {
 struct InsertResult {
     InsertTrouble trouble = InsertTrouble::None; // None when the file was read whole
     int lossyLines = 0; // lines read from bytes that cannot be restored (marked LineLossy)
+    bool opened = false; // the file was opened and read (read whole or not)
 };
 
 // Inserts the file's lines before the current line of the current slot. The line being edited

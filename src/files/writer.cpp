@@ -150,11 +150,13 @@ SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
     std::string backup = settings.Backup && exists ? std::string(target) + ".bak" : "";
     plat::SafeWriter w;
     if (!plat::safeWriteBegin(w, target, backup.c_str())) return saveStatus(SaveStatus::Failed);
+    SaveResult failedWriting = saveStatus(SaveStatus::Failed);
+    failedWriting.writeStarted = true;
     if (!streamSlot(s, w)) {
         plat::safeWriteAbort(w);
-        return saveStatus(SaveStatus::Failed);
+        return failedWriting;
     }
-    if (!plat::safeWriteCommit(w)) return saveStatus(SaveStatus::Failed);
+    if (!plat::safeWriteCommit(w)) return failedWriting;
 
     // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
@@ -166,6 +168,8 @@ SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
         for (Line* line = s.head.next; line; line = line->next)
             line->flags &= uint8_t(~LineLossy);
     }
-    return saveStatus(SaveStatus::Saved);
+    SaveResult saved = saveStatus(SaveStatus::Saved);
+    saved.writeStarted = true;
+    return saved;
 }
 

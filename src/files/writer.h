@@ -59,6 +59,7 @@ enum class SaveStatus {
 struct SaveResult {
     SaveStatus status = SaveStatus::Failed;
     int count = 0; // what AskLossyLines and AskUnrepresentable would lose
+    bool writeStarted = false; // the replacement file was begun (Saved, or Failed while writing)
 };
 
 // Writes the current slot to target, once everything a question covers is left to lose. On

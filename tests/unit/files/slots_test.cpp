@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "files_fixture.h"
 #include "config/options.h"
+#include "files/loader.h"
 #include "files/lockfile.h"
 #include "frame/commands.h"
 
@@ -131,6 +134,38 @@ TEST_F(Slots, FailedLoadGivesTheSlotBack) {
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n");
+}
+
+// The loader asks nothing about a name with no file behind it: it reports the question with
+// nothing done yet, and makes the new file when told to skip it. What cannot be read is
+// reported by its kind, and the caller says it.
+TEST_F(Slots, LoadReportsWhatMustBeAskedAndWhatWentWrong) {
+    settings.Newfile = 1;
+    std::string missing = (dir / "new.txt").generic_string();
+    ASSERT_EQ(takeSlot(missing.c_str(), LockCheck::Skip), SlotTake::Taken);
+    resetSlot();
+    LoadResult r = loadFile(missing.c_str(), DetectEncoding, 1, NewFileQuestion::Ask);
+    EXPECT_EQ(r.status, LoadStatus::AskNewFile);
+    EXPECT_EQ(cur().lineCount, 0);
+    r = loadFile(missing.c_str(), DetectEncoding, 1, NewFileQuestion::Skip);
+    EXPECT_EQ(r.status, LoadStatus::NewFile);
+    EXPECT_EQ(cur().lineCount, 1);
+    EXPECT_FALSE(fs::exists(dir / "new.txt"));
+
+    fs::create_directory(dir / "sub");
+    resetSlot();
+    r = loadFile((dir / "sub").generic_string().c_str(), DetectEncoding, 1, NewFileQuestion::Ask);
+    EXPECT_EQ(r.status, LoadStatus::Failed);
+    EXPECT_EQ(r.trouble, LoadTrouble::None);  // a directory is refused without a word
+    if (plat::hostIsPosix) {
+        ASSERT_EQ(mkfifo((dir / "pipe").generic_string().c_str(), 0600), 0);
+        r = loadFile((dir / "pipe").generic_string().c_str(), DetectEncoding, 1,
+                     NewFileQuestion::Ask);
+        EXPECT_EQ(r.status, LoadStatus::Failed);
+        EXPECT_EQ(r.trouble, LoadTrouble::NotRegularFile);
+    }
+    EXPECT_EQ(currentMessage(), "");
+    freeLines();
 }
 
 TEST_F(Slots, ToggleGoesBackAndForthAndDoesNothingWithOneFile) {
