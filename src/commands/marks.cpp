@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/file_open.h"
 #include "commands/handlers.h"
 #include "config/paths.h"
 #include "config/settings.h"
 #include "display/messages.h"
-#include "commands/file_open.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"

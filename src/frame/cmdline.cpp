@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/file_open.h"
 #include "config/option_keys.h"
 #include "console/apply_options.h"
 #include "config/keywords.h"
@@ -16,7 +17,6 @@
 #include "display/panes.h"
 #include "config/history.h"
 #include "files/lockfile.h"
-#include "commands/file_open.h"
 #include "files/slots.h"
 #include "config/paths.h"
 #include "input/keymap.h"

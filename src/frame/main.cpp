@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "commands/file_open.h"
 #include "commands/search.h"
 #include "commands/text_edit.h"
 #include "config/history.h"
@@ -24,7 +25,6 @@
 #include "files/autosave.h"
 #include "files/lockfile.h"
 #include "files/recovery.h"
-#include "commands/file_open.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
 #include "input/command_codes.h"
