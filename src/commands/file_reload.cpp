@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/file_open.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "display/messages.h"
@@ -29,9 +30,9 @@ void op_file_undo() {
     int encoding = s.encoding != s.loadedEncoding ? s.encoding : DetectEncoding;
     bool duplicate = duplicateView.active && editor.curSlot == duplicateView.duplicate;
     resetSlot();
-    if (loadFile(name.c_str(), encoding, 1, NewFileQuestion::Ask) != OpenOk) {
+    if (loadFileAsking(name.c_str(), encoding, 1, NewFileQuestion::Ask) != OpenOk) {
         int failed = editor.curSlot;
-        releaseSlot(failed);
+        releaseSlotTelling(failed);
         freeLines();
         endDuplicateViewFor(failed);
         if (layout.splitMode != 0) {

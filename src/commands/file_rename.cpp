@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/file_open.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "display/messages.h"
@@ -58,11 +59,22 @@ void op_file_rename() {
         // An entry stays while another slot of this editor holds the name; a name one of its
         // slots holds is registered already.
         bool oldKept = nameHeldElsewhere(editor.curSlot, old.c_str());
-        if (!oldKept) lockRemove(old.c_str());
-        if (!nameHeldElsewhere(editor.curSlot, name.c_str()) && !lockAdd(name.c_str())) {
-            failWith(lockRefusalText());
-            if (!oldKept && !lockAdd(old.c_str())) failWith(msg(MsgOriginalAlsoOpen));
-            return;
+        if (!oldKept) {
+            lockRemove(old.c_str());
+            reportLockTrouble();
+        }
+        if (!nameHeldElsewhere(editor.curSlot, name.c_str())) {
+            int added = lockAdd(name.c_str());
+            reportLockTrouble();
+            if (!added) {
+                failWith(lockRefusalText());
+                if (!oldKept) {
+                    added = lockAdd(old.c_str());
+                    reportLockTrouble();
+                    if (!added) failWith(msg(MsgOriginalAlsoOpen));
+                }
+                return;
+            }
         }
     }
     snprintf(s.fileName, FileNameSize, "%s", name.c_str());

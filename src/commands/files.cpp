@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_open.h"
+#include "commands/file_save.h"
 #include "commands/handlers.h"
 #include "config/history.h"
 #include "config/paths.h"
@@ -15,10 +17,7 @@
 #include "display/render.h"
 #include "filer/filer.h"
 #include "files/duplicate.h"
-#include "files/insert.h"
-#include "files/loader.h"
 #include "files/slots.h"
-#include "files/writer.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
 #include "input/prompts.h"
@@ -27,15 +26,15 @@
 #include "unicode/utf8.h"
 
 void op_file_open() {
-    openPrompt(MsgOpenFile, 0);
+    openPrompt(MsgOpenFile);
 }
 
 void op_file_open_new() {
-    openPrompt(MsgNewFileTitle, 1);
+    openPrompt(MsgNewFileTitle, NewFileQuestion::Skip);
 }
 
 void op_file_open_readonly() {
-    if (openPrompt(MsgOpenFile, 0) && validSlot(editor.curSlot)) cur().readOnly = 1;
+    if (openPrompt(MsgOpenFile) && validSlot(editor.curSlot)) cur().readOnly = 1;
 }
 
 void op_file_close() {
@@ -69,7 +68,7 @@ void op_file_aclose() {
 
 void op_file_copen() {
     int old = editor.curSlot;
-    if (!openPrompt(MsgOpenFile, 0)) return;
+    if (!openPrompt(MsgOpenFile)) return;
     int fresh = editor.curSlot;
     if (fresh == old) return;
     editor.curSlot = old;
@@ -154,7 +153,7 @@ void op_file_quit() {
     for (int i = 0; i < SlotCount; i++) {
         if (!editor.slots[i].fileName[0]) continue;
         setHistoryValue(editor.slots[i].fileName, HistFiles, editor.slots[i].curLine);
-        releaseSlot(i);
+        releaseSlotTelling(i);
         freeSlotLines(i);
     }
     editor.curSlot = NoSlot;
@@ -195,11 +194,11 @@ void op_file_duplicate() {
     storeCurrentLine();
     int line = cur().curLine;
     // The source slot has the name registered in the lock file already; the copy shares it.
-    takeSlot(cur().fileName, 0);
+    takeSlot(cur().fileName, LockCheck::Skip);
     resetSlot();
-    if (loadFile(cur().fileName, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
+    if (loadFileAsking(cur().fileName, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
         int failed = editor.curSlot;
-        releaseSlot(failed);
+        releaseSlotTelling(failed);
         freeLinesOf(failed);
         editor.curSlot = source;
         editor.prevSlot = savedPrev;
@@ -243,7 +242,7 @@ void op_file_insert() {
     }
     fullPath(name);
     if (!fileNameFits(name)) return;
-    insertFileAtCursor(name.c_str());
+    insertFileTelling(name.c_str());
 }
 
 void op_file_save() {

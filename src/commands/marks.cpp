@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/file_open.h"
 #include "commands/handlers.h"
 #include "config/paths.h"
 #include "config/settings.h"
 #include "display/messages.h"
-#include "files/slots.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "platform/platform.h"
@@ -70,6 +70,6 @@ void op_jump_tag() {
     std::string dir = directoryPart(cur().fileName);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
-    if (openFile(path.c_str(), 0) == OpenOk && validSlot(editor.curSlot))
+    if (openFile(path.c_str()) == OpenOk && validSlot(editor.curSlot))
         gotoLineKeepRow(cur(), tag.line);
 }

@@ -11,6 +11,7 @@
 #include "console/apply_options.h"
 #include "config/options.h"
 #include "config/settings.h"
+#include "console/text_rules.h"
 #include "display/panes.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
@@ -177,7 +178,7 @@ std::vector<std::string> optionMenuTexts() {
     for (int i = 0; i < OptionMenuEntries; i++) {
         const MessagePair& label = entries[i].label;
         std::string text = settings.Japanese ? label.japanese : label.english;
-        int width = textWidth(text.c_str(), widthRules()).n;
+        int width = textWidth(text.c_str(), currentWidthRules()).n;
         if (width < LabelColumns) text.append(size_t(LabelColumns - width), ' ');
         char value[64];
         snprintf(value, sizeof value, "%-9s", entryValue(i).c_str());

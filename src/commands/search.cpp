@@ -17,6 +17,7 @@
 #include "config/options.h"
 #include "config/settings.h"
 #include "console/apply_options.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
@@ -118,8 +119,9 @@ static void searchStep(int direction) {
     const char* text = s.lineBuf.text;
     int line =
         direction > 0
-            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine)
-            : searchBackward(s.lineBuf.bytePos - 1, s.curLine);
+            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine,
+                            showSearchProgress)
+            : searchBackward(s.lineBuf.bytePos - 1, s.curLine, showSearchProgress);
     if (line < 0) {
         showMessage(msg(MsgNotFound));
         return;
@@ -154,6 +156,9 @@ void op_search_getword() {
     const char* text = s.lineBuf.text;
     int at = s.lineBuf.bytePos;
     int len = int(strlen(text));
+    // The word grows while the cursor stays where the last pick-up left it.
+    if (search.pickedAtMove != editor.cursorMoves) search.pickedWord[0] = 0;
+    search.pickedAtMove = editor.cursorMoves;
     int start = at + int(strlen(search.pickedWord));
     if (start > len) start = len;
     int end = nextWordStart(text, Bytes(start), 0).n;
@@ -270,7 +275,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> srcToShown;
-    expandLine(text, widthRules().tabStop, shown, attrs, srcToShown);
+    expandLine(text, currentWidthRules().tabStop, shown, attrs, srcToShown);
     if (to >= int(srcToShown.size())) return;
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
@@ -278,7 +283,7 @@ static void showMatchAtCursor(const MatchRange& m) {
     int room = slotPaneWidth() - settings.gutterWidth() - s.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
-    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, widthRules());
+    fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, currentWidthRules());
     int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
@@ -402,7 +407,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         }
     }
     // The cursor went over the matches: what moving the cursor forgets is forgotten.
-    if (visited && onCursorMoved) onCursorMoved();
+    if (visited) search.pickedWord[0] = 0;
 }
 
 // The cursor state a replace run puts back when it ends.
@@ -490,7 +495,7 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
         }
         showMessage(msg(MsgSearching));
         progressStart();
-        line = searchForward(next, line);
+        line = searchForward(next, line, showSearchProgress);
     }
 }
 
@@ -530,7 +535,7 @@ static void runReplace() {
     if (all) {
         if (!range.empty) replaceEveryMatch(range, counts, removed);
     } else if (!range.empty) {
-        line = searchForward(range.startByte, range.startLine);
+        line = searchForward(range.startByte, range.startLine, showSearchProgress);
     }
     replaceMatchByMatch(s, range, line, all != 0, counts, removed);
     for (int n : removed) {
@@ -593,7 +598,7 @@ static void clusterStarts(const char* text, int len, std::vector<int>& starts) {
     int pos = 0;
     starts.push_back(0);
     while (pos < len) {
-        int cl = clusterLength(text + pos, widthRules()).n;
+        int cl = clusterLength(text + pos, currentWidthRules()).n;
         if (cl <= 0 || pos + cl > len) break;
         pos += cl;
         starts.push_back(pos);
@@ -634,7 +639,7 @@ void op_match_bracket() {
         // One step.
         if (forward) {
             if (l->text[pos]) {
-                int cl = clusterLength(l->text + pos, widthRules()).n;
+                int cl = clusterLength(l->text + pos, currentWidthRules()).n;
                 if (cl <= 0) break;
                 pos += cl;
             } else if (line < s.lineCount) {
@@ -684,7 +689,7 @@ void op_match_bracket() {
     LineBuffer& b = cur().lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
-        Bytes step = forward ? clusterLength(b.text + was, widthRules()) : Bytes(-1);
+        Bytes step = forward ? clusterLength(b.text + was, currentWidthRules()) : Bytes(-1);
         placeCursor(b, Bytes(was) + step);
         if (b.bytePos == was) break;
         if (steps == 1 && !crossed) trackBlock(cur());
@@ -695,12 +700,6 @@ void op_match_bracket() {
 
 // ---- Installation ----------------------------------------------------------------------------
 
-static void forgetPickedWord() {
-    search.pickedWord[0] = 0;
-}
-
 void installSearchCommands() {
-    onCursorMoved = forgetPickedWord;
     searchOptionMenu = showSearchOptionMenu;
-    searchProgress = showSearchProgress;
 }

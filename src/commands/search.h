@@ -12,6 +12,6 @@ void showSearchOptionMenu(int column, int row);
 // Page up (-1) or page down (+1) while the slot highlights matches: previous or next match.
 void searchPage(int direction);
 
-// Sets the hooks through which the lower layers reach these commands: onCursorMoved (empties
-// the picked word), searchOptionMenu and searchProgress. Called once at start-up.
+// Sets the hook through which the lower layers reach these commands: searchOptionMenu. Called
+// once at start-up.
 void installSearchCommands();

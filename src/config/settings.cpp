@@ -12,7 +12,6 @@
 #include "config/options.h"
 #include "platform/regex.h"
 #include "platform/platform.h"
-#include "text/lines.h"
 #include "text/metrics.h"
 
 Settings settings;
@@ -193,7 +192,7 @@ void deriveSettings() {
                    : sameIgnoringCase(after, "quit")    ? 3
                                                         : 0;
     const char* zen = lookupOption("ZenSpaceChar");
-    if (zen && strlen(zen) >= 3 && clusterLength(zen, widthRules()) == Bytes(3)) memcpy(s.ZenSpaceChar, zen, 3);
+    if (zen && strlen(zen) >= 3 && clusterLength(zen, widthRules(s.TabStop)) == Bytes(3)) memcpy(s.ZenSpaceChar, zen, 3);
     const char* frame = lookupOption("FrameChar");
     s.FrameChar = !frame                                ? 0
                   : sameIgnoringCase(frame, "ascii")    ? 1
@@ -221,12 +220,8 @@ void storeOrToggleOption(const char* key, const char* value) {
 
 // ---- Width rules ---------------------------------------------------------------------------
 
-WidthRules widthRules() {
+WidthRules widthRules(int ts) {
     WidthRules r;
-    int ts = settings.TabStop;
-    if (editor.curSlot >= 0 && editor.curSlot < SlotCount &&
-        editor.slots[editor.curSlot].fileName[0])
-        ts = editor.slots[editor.curSlot].tabStop;
     // A tab stop below 1 would divide by zero; treat it as the usual 8.
     r.tabStop = ts >= 1 ? ts : 8;
     r.ambiguous = settings.widthMode & 0xFF;

@@ -86,6 +86,6 @@ struct Settings {
 
 extern Settings settings;
 
-// The width rules of the current text: the settings' Ambiguous, box-drawing and NFD choices
-// and the tab stop of the current slot (settings.TabStop without one).
-WidthRules widthRules();
+// The width rules text is measured with: the settings' Ambiguous, box-drawing and NFD choices
+// and the given tab stop (a slot's own; below 1 it counts as 8).
+WidthRules widthRules(int tabStop);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "text/lines.h"
 
@@ -61,7 +62,7 @@ void ApplyOptions() {
     applyColourMode(s);
     readColours(s);
     // The current line is measured by the new rules at once.
-    if (validSlot(editor.curSlot)) cur().lineBuf.rules = widthRules();
+    if (validSlot(editor.curSlot)) cur().lineBuf.rules = currentWidthRules();
     if (console.termFlags & TermScreen) {
         outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
         outFlush();

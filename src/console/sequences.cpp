@@ -18,7 +18,6 @@
 
 // The table this file fills and searches: the console record's.
 static SequenceTable& sequenceTable = console.sequenceTable;
-void (*terminalFileReader)(const char* name) = nullptr;
 
 struct BuiltinSequence {
     const char* keyName;   // key in the key-name syntax
@@ -123,20 +122,21 @@ static bool imeSequencesUnderstood() {
 
 // The terminal file for ZIB_TERM, else TERM. A name with "/" would make the file be read from
 // a path of the environment's choosing instead of the configuration directory; it is skipped.
-static void readTerminalFile() {
+static std::string terminalFileName() {
     std::string term;
-    if (!terminalName(term)) return;
-    if (term.find('/') != std::string::npos) return;
-    std::string name = "term." + term;
-    if (terminalFileReader) terminalFileReader(name.c_str());
+    if (!terminalName(term)) return "";
+    if (term.find('/') != std::string::npos) return "";
+    return "term." + term;
 }
 
-void loadTerminalSequences() {
+std::string startTerminalSequences() {
     // Sequences from the rc file replace the built-in list and the terminal file.
-    if (sequenceTable.count == 0) {
-        for (const BuiltinSequence& s : builtinSequences) addSequence(s.keyName, s.sequence);
-        readTerminalFile();
-    }
+    if (sequenceTable.count != 0) return "";
+    for (const BuiltinSequence& s : builtinSequences) addSequence(s.keyName, s.sequence);
+    return terminalFileName();
+}
+
+void finishTerminalSequences() {
     sortSequences();
     console.takesImeSequences = imeSequencesUnderstood();
 }

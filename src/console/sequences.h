@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SequenceEntry {
     char* bytes;     // owned, NUL-terminated
@@ -21,13 +22,16 @@ struct SequenceTable {
 // Adds one entry from a key name and a sequence text (nothing for an unparsable name, an empty
 // text, a "&" terminal-database reference or a full table).
 void addSequence(const char* keyName, const char* sequence);
-// Fills the table with the built-in sequences and the terminal file when the rc file defined
-// none, then sorts it (byte-wise unsigned, a prefix before the longer strings it begins).
-void loadTerminalSequences();
-// Sorts the table (used by loadTerminalSequences and by tests that fill it by hand).
+// Fills the table with the built-in sequences when the rc file defined none and gives the name
+// of the terminal's own file to read on top of them ("term.<name>" for ZIB_TERM, else TERM);
+// "" when the rc file's sequences stand alone or no usable terminal name is set. The caller
+// reads that file (its sequences go in through addSequence) and then calls
+// finishTerminalSequences.
+std::string startTerminalSequences();
+// Sorts the table (byte-wise unsigned, a prefix before the longer strings it begins) and settles
+// whether the terminal takes the input-method sequences.
+void finishTerminalSequences();
+// Sorts the table (used by finishTerminalSequences and by tests that fill it by hand).
 void sortSequences();
 // Empties the table.
 void clearSequences();
-// Reads a terminal file ("term.<name>") for loadTerminalSequences: none until the start-up
-// installs the rc-file reader (useTerminalRcFiles); tests put a recorder here.
-extern void (*terminalFileReader)(const char* name);

@@ -13,7 +13,7 @@ struct ConsoleState {
     bool mouseOn = false;   // mouse-wheel reporting is switched on (setConsoleInputMode)
     // takesImeSequences: true when the terminal is known to understand the input-method control
     // sequences ("\e[<s" save the input method's state, "\e[<0t" close it, "\e[<r" restore it);
-    // other terminals may print them as text, so they get none. Set by loadTerminalSequences: the
+    // other terminals may print them as text, so they get none. Set by finishTerminalSequences: the
     // option "IMESequences" decides when it is set (in the rc file, in the terminal's own file
     // "term.<name>" or with -D); otherwise the terminal's name (ZIB_TERM, else TERM) decides, and
     // only the terminals that define these sequences, "teraterm" and "rlogin" (also with a

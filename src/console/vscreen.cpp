@@ -26,6 +26,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "platform/fatal.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
@@ -161,7 +162,7 @@ int putText(const char* text, const uint16_t* attrs) {
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t at = 0; // byte offset into text and attrs
-    const WidthRules rules = widthRules();
+    const WidthRules rules = currentWidthRules();
     while (p[at] && col < vs.cols) {
         const char* here = text + at;
         int len = clusterLength(here, rules).n;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/vscreen.h"
 #include "text/metrics.h"
@@ -12,7 +13,7 @@ void putColumns(const char* text, Columns width) {
     const int cols = width.n;
     char buf[2048 + 8];
     int bytes = 0, used = 0;
-    const WidthRules rules = widthRules();
+    const WidthRules rules = currentWidthRules();
     while (*text && used < cols) {
         int len = clusterLength(text, rules).n;
         int w = clusterWidth(text, Columns(used), rules).n;

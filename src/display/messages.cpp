@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -55,7 +56,7 @@ int showMessage(const std::string& text) {
     registerPane(&messageLine.pane);
     messageLine.paneUp = true;
     drawPane(&messageLine.pane);
-    return textWidth(messageLine.text.c_str(), widthRules()).n;
+    return textWidth(messageLine.text.c_str(), currentWidthRules()).n;
 }
 
 int showMessage(const char* text) { return showMessage(std::string(text ? text : "")); }

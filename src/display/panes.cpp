@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -50,7 +51,7 @@ void drawPane(Pane* pane) {
         uint16_t lastAttr = 0;
         for (const DisplaySpan& span : spans) {
             std::string shown = visibleText(span.text);
-            int w = std::min(textWidth(shown.c_str(), widthRules()).n, pane->width - used);
+            int w = std::min(textWidth(shown.c_str(), currentWidthRules()).n, pane->width - used);
             if (w < 0) w = 0;
             setAttribute(span.attr);
             setWritePos(pane->x + used, pane->y + row);
@@ -234,13 +235,13 @@ int slotTextWidth() {
 void fitSlotToPane() {
     if (!validSlot(editor.curSlot)) return;
     cur().lineBuf.width = slotTextWidth();
-    cur().lineBuf.rules = widthRules();
+    cur().lineBuf.rules = currentWidthRules();
     cur().paneRows = slotPaneRows();
 }
 
 void fitPaneRows() {
     if (!validSlot(editor.curSlot)) return;
-    cur().lineBuf.rules = widthRules();
+    cur().lineBuf.rules = currentWidthRules();
     cur().paneRows = slotPaneRows();
 }
 

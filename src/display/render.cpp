@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/text_rules.h"
 #include "config/keywords.h"
 #include "config/settings.h"
 #include "console/state.h"
@@ -35,7 +36,7 @@ void expandLine(const char* text, int tabStop, std::string& shown, std::vector<u
         shown.append(bytes, n);
         attrs.insert(attrs.end(), n, attr);
     };
-    const WidthRules rules = widthRules();
+    const WidthRules rules = currentWidthRules();
     while (i < len && shown.size() < ShownLimit) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
         int clen = clusterLength(text + i, rules).n;
@@ -126,7 +127,7 @@ static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs)
         if (en <= st) break;
         if (settings.SearchWord && !isWholeWord(t, Bytes(st), Bytes(en))) {
             // Inside a longer word: later matches on the line may still be whole words.
-            from = st + std::max(1, clusterLength(t + st, widthRules()).n);
+            from = st + std::max(1, clusterLength(t + st, currentWidthRules()).n);
             continue;
         }
         colourRange(attrs, st, en, settings.col_search);
@@ -178,7 +179,7 @@ static bool visiblePart(const std::string& shown, const std::vector<uint16_t>& a
     int col = 0;
     size_t i = 0;
     const char* t = shown.c_str();
-    const WidthRules rules = widthRules();
+    const WidthRules rules = currentWidthRules();
     while (i < shown.size() && col < scroll) {
         int len = clusterLength(t + i, rules).n;
         int w = clusterWidth(t + i, Columns(col), rules).n;
@@ -233,7 +234,7 @@ static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char*
             int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
             // The cursor cell stays plain.
             if (isCursorLine && s.lineBuf.bytePos == from && from < to)
-                from += std::max(1, clusterLength(text + from, widthRules()).n);
+                from += std::max(1, clusterLength(text + from, currentWidthRules()).n);
             from = std::clamp(from, 0, textLen);
             to = std::clamp(to, 0, textLen);
             if (ctx.line > ctx.blockStartLine && ctx.line < ctx.blockEndLine)
@@ -305,7 +306,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     setAttribute(rowAttr);
     putText(visible.c_str(), vattrs.data());
 
-    int used = textWidth(visible.c_str(), widthRules()).n;
+    int used = textWidth(visible.c_str(), currentWidthRules()).n;
     if (pendingCr && !cut && !fills) {
         // While a block is marked within lines, every line it touches shows its line end in
         // the block colour.

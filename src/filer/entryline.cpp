@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "display/columns.h"
 #include "text/metrics.h"
@@ -23,7 +24,7 @@ constexpr int MinNameCols = 6;
 static std::string fit(const std::string& text, int cols, bool pad) {
     if (cols <= 0) return "";
     std::vector<char> buf(text.size() + size_t(cols) + 1);
-    fitText(buf.data(), text.c_str(), Bytes(int(buf.size() - 1)), Columns(cols), pad ? 1 : 0, widthRules());
+    fitText(buf.data(), text.c_str(), Bytes(int(buf.size() - 1)), Columns(cols), pad ? 1 : 0, currentWidthRules());
     return buf.data();
 }
 
@@ -60,7 +61,7 @@ std::string entryLine(const FilerEntry& entry, int d) {
         // The extension gets its own column: the name column ends at the '.' before it.
         std::string ext = visibleText(entry.name.substr(entry.extension));
         std::string stem = visibleText(entry.name.substr(0, entry.extension - 1));
-        int dotCol = textWidth(stem.c_str(), widthRules()).n;
+        int dotCol = textWidth(stem.c_str(), currentWidthRules()).n;
         if (dotCol < nameCols)
             line = fit(stem, dotCol, true) + std::string(size_t(nameCols - dotCol), ' ');
         line += fit("." + ext, e + 1, true);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 
+#include "console/text_rules.h"
 #include "config/paths.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
@@ -498,7 +499,7 @@ bool countFileOperation(FileOperation& op, const std::string& srcDir,
 // ---- Messages --------------------------------------------------------------------------------
 
 std::string shortenMiddle(const std::string& text, int cols) {
-    WidthRules rules = widthRules();
+    WidthRules rules = currentWidthRules();
     if (textWidth(text.c_str(), rules).n <= cols) return text;
     const std::string dots = "...";
     if (cols <= int(dots.size())) return dots.substr(0, size_t(std::max(cols, 0)));
@@ -525,7 +526,7 @@ std::string shortenMiddle(const std::string& text, int cols) {
 }
 
 std::string shortenPath(const std::string& path, int cols) {
-    WidthRules rules = widthRules();
+    WidthRules rules = currentWidthRules();
     if (textWidth(path.c_str(), rules).n <= cols) return path;
     size_t slash = path.rfind('/', path.size() > 1 ? path.size() - 2 : 0);
     if (slash == std::string::npos || slash == 0) return shortenMiddle(path, cols);
@@ -540,7 +541,7 @@ std::string shortenPath(const std::string& path, int cols) {
 
 std::string pathMessage(MsgId id, const std::string& path, const std::string& reason, int cols) {
     std::string whole = formatMsg(id, path.c_str(), reason.c_str());
-    WidthRules rules = widthRules();
+    WidthRules rules = currentWidthRules();
     if (textWidth(whole.c_str(), rules).n <= cols) return whole;
     int rest = textWidth(formatMsg(id, "", reason.c_str()).c_str(), rules).n;
     std::string shortPath = shortenPath(path, std::max(cols - rest, 3));

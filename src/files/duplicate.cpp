@@ -1,14 +1,6 @@
-// The read-only duplicate view: its record and closing it.
+// The read-only duplicate view: its record and its end.
 #include "files/duplicate.h"
 
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "display/panes.h"
-#include "files/loader.h"
-#include "files/slots.h"
-#include "input/prompts.h"
-#include "text/cursor.h"
 #include "text/lines.h"
 
 DuplicateView duplicateView;
@@ -22,21 +14,3 @@ void freeLinesOf(int slot) {
     SlotScope scope(slot);
     freeLines();
 }
-
-void closeDuplicateView() {
-    DuplicateView v = duplicateView;
-    duplicateView = DuplicateView{};
-    if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (validSlot(v.duplicate) && editor.slots[v.duplicate].fileName[0]) {
-        releaseSlot(v.duplicate);
-        freeLinesOf(v.duplicate);
-    }
-    editor.curSlot = v.source;
-    editor.prevSlot = v.savedPrev;
-    layout.splitMode = 0;
-    layout.paneSlot[0] = layout.paneSlot[1] = -1;
-    fitSlotToPane();
-    loadLineIntoPane();
-    invalidateActivePane();
-}
-

@@ -17,7 +17,5 @@ extern DuplicateView duplicateView;
 // Ends the view when slot is one of its two slots (the slot is being closed or released); the
 // other slot stays open.
 void endDuplicateViewFor(int slot);
-// Closes the view: frees the copy and shows the source slot alone again.
-void closeDuplicateView();
 // Frees a slot's lines (the slot is made current for the list call).
 void freeLinesOf(int slot);

@@ -1,22 +1,12 @@
-// File insertion: the prompt of op_file_insert and insertFileAtCursor. The whole file is read
-// into pieces before the text is touched, so a file that cannot be read whole changes nothing.
+// File insertion: insertFileAtCursor. The whole file is read into pieces before the text is
+// touched, so a file that cannot be read whole changes nothing.
 #include "files/insert.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "display/panes.h"
-#include "display/render.h"
 #include "files/reader.h"
-#include "files/slots.h"
-#include "config/paths.h"
-#include "input/lineinput.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/comments.h"
 #include "text/lines.h"
@@ -44,11 +34,10 @@ static void* pieceSource(char* buf, void* state, uint8_t* ending) {
     return src->next < src->pieces->size() ? src : nullptr;
 }
 
-static bool insertFailed(const std::string& text) {
-    ringBell();
-    showMessage(text);
-    waitForKey();
-    return false;
+static InsertResult insertFailed(InsertTrouble trouble) {
+    InsertResult r;
+    r.trouble = trouble;
+    return r;
 }
 
 // Reads every piece of an open file. The pieces take the slot's line end; the text after the
@@ -70,23 +59,28 @@ static bool gatherPieces(LineReader& reader, std::vector<Piece>& pieces) {
     return !reader.readError;
 }
 
-bool insertFileAtCursor(const char* name) {
+InsertResult insertFileAtCursor(const char* name) {
     EditSlot& s = cur();
     plat::FileStat st;
     bool statOk = plat::fsStat(name, st);
-    if (!statOk || !st.exists) return insertFailed(formatMsg(MsgNoSuchFile, name));
-    if (!st.isRegular) return insertFailed(msg(MsgUnknownError));
+    if (!statOk || !st.exists) return insertFailed(InsertTrouble::NoSuchFile);
+    if (!st.isRegular) return insertFailed(InsertTrouble::Unreadable);
     FILE* f = plat::fsOpen(name, "rb");
     if (!f)
-        return insertFailed(msg(plat::fsAccess(name, 4) ? MsgUnknownError : MsgPermissionDenied));
-    showMessage(msg(MsgPleaseWait));
+        return insertFailed(plat::fsAccess(name, 4) ? InsertTrouble::Unreadable
+                                                    : InsertTrouble::PermissionDenied);
 
     LineReader reader;
     openLineReader(reader, f, DetectEncoding);
     std::vector<Piece> pieces;
     bool whole = gatherPieces(reader, pieces);
     fclose(f);
-    if (!whole) return insertFailed(msg(MsgUnknownError));
+    InsertResult r;
+    r.opened = true;
+    if (!whole) {
+        r.trouble = InsertTrouble::Unreadable;
+        return r;
+    }
 
     // Whatever was typed on the cursor's line goes into its Line before lines are added.
     storeCurrentLine();
@@ -99,9 +93,7 @@ bool insertFileAtCursor(const char* name) {
         // The comment state of the inserted lines and of the lines after them.
         updateCommentFlags(s, s.curLine, s.lineCount - before + 1);
     }
-    loadLineIntoPane();
-    clearMessage();
-    if (reader.lossyCount) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
-    return true;
+    loadCurrentLine();
+    r.lossyLines = reader.lossyCount;
+    return r;
 }
-

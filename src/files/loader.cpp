@@ -2,23 +2,15 @@
 #include "files/loader.h"
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #include "config/keywords.h"
 #include "config/masks.h"
 #include "config/settings.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "display/panes.h"
-#include "display/render.h"
 #include "files/encoding.h"
 #include "config/history.h"
 #include "files/reader.h"
 #include "files/recovery.h"
-#include "files/slots.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
 #include "text/cursor.h"
 #include "text/comments.h"
@@ -29,47 +21,34 @@ static void applyFileKind(const char* name) {
     EditSlot& s = cur();
     s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
     s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
-    s.lineBuf.rules = widthRules();
+    s.lineBuf.rules = widthRules(s.tabStop);
     attachKeywordSets(name);
 }
 
 // Puts line `line` on row min(line, H / 2 + 1) of the pane.
-static void placeOnLine(int line) {
-    int h = slotPaneRows();
+static void placeOnLine(EditSlot& s, int line) {
+    int h = s.paneRows;
     int r = std::min(line, h / 2 + 1);
     if (r < 1) r = 1;
-    gotoLineKeepRow(cur(), line - r + 1);
-    setPaneRow(r);
+    gotoLineKeepRow(s, line - r + 1);
+    setRow(s, r);
 }
 
-// A directory, a pipe or a device named as a file to edit: refused with a message, never
-// read (a pipe would wait for a writer).
-static int notARegularFile() {
-    ringBell();
-    showMessage(msg(MsgUnknownError));
-    readKeyCode();
-    return OpenFailed;
+static LoadResult failed(LoadTrouble trouble) {
+    LoadResult r;
+    r.status = LoadStatus::Failed;
+    r.trouble = trouble;
+    return r;
 }
 
-// Asks what to do with the recovery file of name: 'r' recover, 'd' delete, 'l' (or Escape)
-// leave it for later.
-// fileChanged: the file was modified after the recovery file was written, which says so.
-static int askRecovery(const char* name, const RecoveryInfo& info, bool fileChanged) {
-    char when[32] = "?";
-    time_t t = static_cast<time_t>(info.time);
-    if (struct tm* tm = std::localtime(&t)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", tm);
-    int a = askChoice(formatMsg(fileChanged ? MsgRecoveryFoundOlder : MsgRecoveryFound, name, when),
-                      "rdl");
-    clearMessage();
-    return a == 27 ? 'l' : a;
-}
-
-int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
-             RecoveryOffer recoveryOffer) {
+LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion question,
+                    RecoveryOffer recoveryOffer) {
     EditSlot& s = cur();
+    LoadResult result;
     plat::FileStat st;
     bool statOk = plat::fsStat(name, st);
-    if (statOk && st.exists && !st.isRegular) return st.isDir ? OpenFailed : notARegularFile();
+    if (statOk && st.exists && !st.isRegular)
+        return failed(st.isDir ? LoadTrouble::None : LoadTrouble::NotRegularFile);
 
     // A recovery file taken instead of the file: its bytes are read in its recorded encoding,
     // the file's own status (time, permission) still counts for the later save.
@@ -77,11 +56,16 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     RecoveryInfo recovery;
     std::string recoveryText;
     // Another running editor's recovery file is neither offered nor removed.
-    if (recoveryOffer == RecoveryOffer::Offer && findRecovery(name, recovery, recoveryText) &&
+    if (recoveryOffer != RecoveryOffer::None && findRecovery(name, recovery, recoveryText) &&
         !writtenByOtherRunningEditor(recovery)) {
-        int a = askRecovery(name, recovery, statOk && st.exists && st.mtime > recovery.time);
-        if (a == 'd') removeRecovery(name);
-        recovering = a == 'r';
+        if (recoveryOffer == RecoveryOffer::Offer) {
+            result.status = LoadStatus::AskRecovery;
+            result.recovery = recovery;
+            result.fileChanged = statOk && st.exists && st.mtime > recovery.time;
+            return result;
+        }
+        if (recoveryOffer == RecoveryOffer::Delete) removeRecovery(name);
+        recovering = recoveryOffer == RecoveryOffer::Recover;
     }
     FILE* f = nullptr;
     if (recovering) {
@@ -92,30 +76,20 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     if (!f && statOk && st.exists) f = plat::fsOpen(name, "rb");
     if (!f && !plat::fsAccess(name, 0)) {
         if (question == NewFileQuestion::Ask && settings.Newfile) {
-            std::string q = formatMsg(MsgNotFoundNewFile, name) + " ? (Y/N) ";
-            int a = askKey(q);
-            if (!(a == 'y' || a == '\r' || a == '\n')) {
-                clearMessage();
-                return OpenDeclined;
-            }
+            result.status = LoadStatus::AskNewFile;
+            return result;
         }
         appendLines(emptyLineSource, &s);
         s.fileTime = -1;
         s.encoding = s.loadedEncoding = EncUtf8;
         s.lineEnd = 1;
         applyFileKind(name);
-        showMessage(msg(MsgNewFile));
-        loadLineIntoPane();
-        return OpenOk;
+        loadCurrentLine();
+        result.status = LoadStatus::NewFile;
+        return result;
     }
-    if (!f) {
-        ringBell();
-        showMessage(msg(plat::fsAccess(name, 4) ? MsgUnknownError : MsgPermissionDenied));
-        waitForKey();
-        return OpenFailed;
-    }
+    if (!f) return failed(plat::fsAccess(name, 4) ? LoadTrouble::Unreadable : LoadTrouble::PermissionDenied);
     s.fileTime = statOk && st.exists ? st.ctime : -1;
-    showMessage(std::string(msg(MsgReading)) + " " + name);
 
     LineReader reader;
     int used = openLineReader(reader, f, encoding);
@@ -123,33 +97,28 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     Line* first = appendLines(readTextLine, &reader);
     s.lineEnd = readerLineEndMode(reader);
     fclose(f);
-    if (reader.readError) {
-        // What was read is not the file: a save of it would replace the whole file with its
-        // first part. The slot is refused (the caller frees it and its Lines).
-        ringBell();
-        showMessage(msg(MsgUnknownError));
-        readKeyCode();
-        return OpenFailed;
-    }
+    // What was read is not the file: a save of it would replace the whole file with its first
+    // part. The slot is refused (the caller frees it and its Lines).
+    if (reader.readError) return failed(LoadTrouble::ReadError);
     if (s.lineCount == 0) appendLines(emptyLineSource, &s);
-    int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
+    int marked = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
     s.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
     s.curLine = 1;
     s.curNode = lineAt(1);
-    loadLineIntoPane();
+    loadCurrentLine();
     computeCommentFlags(s);
 
     if (line == LineFromHistory) line = touchHistory(name, HistFiles);
-    placeOnLine(std::max(line, 1));
-    clearMessage();
-    if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
+    placeOnLine(s, std::max(line, 1));
+    result.status = LoadStatus::Loaded;
+    result.lossyLines = marked ? reader.lossyCount : 0;
     if (recovering) {
         // The text is in the slot now; a later ending writes a new recovery file if needed.
         s.modified = 1;
         removeRecovery(name);
-        if (!lossy) showMessage(msg(MsgRecovered));
+        result.recovered = true;
     }
-    return OpenOk;
+    return result;
 }

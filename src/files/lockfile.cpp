@@ -11,10 +11,6 @@
 #include <vector>
 
 #include "config/options.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 #include "text/lines.h"
@@ -59,10 +55,13 @@ bool lockTookOver() {
     return lockState.tookOver;
 }
 
-std::string lockRefusalText() {
-    std::string text = msg(MsgAlreadyOpen);
-    if (lockState.unlisted) text += std::string(" ") + msg(MsgLockClearHint);
-    return text;
+bool lockRefusalUnlisted() { return lockState.unlisted; }
+
+LockTrouble takeLockTrouble() {
+    LockTrouble t = lockState.trouble;
+    lockState.trouble = LockTrouble::None;
+    return t;
+}
 }
 
 static int findOwn(const char* path) {
@@ -86,12 +85,6 @@ static void forgetOwn(int i) {
         lockState.ownStale[i] = lockState.ownStale[last];
     }
     lockState.ownCount = last;
-}
-
-static void lockFailure(MsgId id) {
-    ringBell();
-    showMessage(msg(id));
-    waitForKey();
 }
 
 // Reads the lines of the lock file without their LF, as they are (a CR of an entry written on
@@ -184,14 +177,14 @@ static std::vector<EditorFile> otherEditorFiles() {
 // One transaction under way.
 struct Transaction {
     FILE* f = nullptr;          // the open lock file
-    MsgId failure = MsgCount;   // what to report once the lock is let go; MsgCount for nothing
+    LockTrouble failure = LockTrouble::None;  // what went wrong, kept for takeLockTrouble
 };
 
 // Runs one transaction on the lock file under the platform lock, with the close signals held
 // back so that the signal path never finds this editor half-way through one (or its record of
 // its own entries half-changed). op runs in any case, with t.f null when the file could not be
-// used, so that it can keep that record right; its result is returned. Failures are reported
-// after the lock and the signals are let go.
+// used, so that it can keep that record right; its result is returned. A failure is kept for
+// takeLockTrouble.
 template <typename Op>
 static int transaction(Op op) {
     Transaction t;
@@ -199,18 +192,18 @@ static int transaction(Op op) {
     const char* path = lockFilePath();
     plat::NamedLock lock;
     if (!plat::lockTry(path, lock)) {
-        t.failure = lock.busy ? MsgLockLocked : MsgLockUnableOpen;
+        t.failure = lock.busy ? LockTrouble::Locked : LockTrouble::UnableToOpen;
     } else {
         // Taking the lock has created the file when it was missing; opening it to truncate
         // ("w+") when this open fails for another reason would drop every entry in it.
         t.f = plat::fsOpen(path, "r+");
-        if (!t.f) t.failure = MsgLockUnableOpen;
+        if (!t.f) t.failure = LockTrouble::UnableToOpen;
     }
     int result = op(t);
     if (t.f) fclose(t.f);
     plat::lockRelease(lock);
     plat::releaseCloseSignals();
-    if (t.failure != MsgCount) lockFailure(t.failure);
+    if (t.failure != LockTrouble::None) lockState.trouble = t.failure;
     return result;
 }
 
@@ -316,7 +309,7 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
     // Without a rewrite the new entry is appended.
     if (ok && !dropped && !registered) ok = appendEntry(t, path);
     if (!ok) {
-        t.failure = MsgLockUnableOpen;
+        t.failure = LockTrouble::UnableToOpen;
         if (!registered) {
             // The file then opens without being registered.
             int mine = findOwn(path);
@@ -335,7 +328,7 @@ int lockAdd(const char* path) {
         if (!t.f) return 1;
         std::vector<std::string> lines;
         if (!readLines(t.f, lines)) {
-            t.failure = MsgLockUnableOpen;
+            t.failure = LockTrouble::UnableToOpen;
             return 1;
         }
         return addEntry(t, path, lines);
@@ -350,7 +343,7 @@ static int removeEntries(Transaction& t, const std::vector<std::string>& paths, 
     if (!t.f) return 1;
     std::vector<std::string> lines;
     if (!readLines(t.f, lines)) {
-        t.failure = MsgLockUnableOpen;
+        t.failure = LockTrouble::UnableToOpen;
         return 1;
     }
     std::string kept;
@@ -362,7 +355,7 @@ static int removeEntries(Transaction& t, const std::vector<std::string>& paths, 
         else kept += line + "\n";
     }
     removed = !dropped || replaceLockFile(kept);
-    if (!removed) t.failure = MsgLockUnableOpen;
+    if (!removed) t.failure = LockTrouble::UnableToOpen;
     return kept.empty() && removed ? 0 : 1;
 }
 
@@ -409,7 +402,8 @@ void removeOwnLockEntries() {
 
 void LockState::reset() {
     removeOwnLockEntries();
-    tookOver = unlisted = false;
+    lockState.tookOver = lockState.unlisted = false;
+    lockState.trouble = LockTrouble::None;
 }
 
 void closeHandlerCleanup() {

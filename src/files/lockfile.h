@@ -20,6 +20,9 @@
 #include "platform/platform.h"
 #include "text/lines.h"
 
+// What went wrong with the lock file in a transaction: it is locked by another editor (the
+// transaction was skipped), or it could not be opened, read or written.
+enum class LockTrouble { None, Locked, UnableToOpen };
 // Entries one editor can have registered at once.
 constexpr int LockOwnCapacity = 4 * SlotCount;
 
@@ -41,22 +44,28 @@ struct LockState {
     bool tookOver = false;  // the last lockAdd took over a dead editor's entry
     bool unlisted = false;  // the last refusal was of an entry no editor's file lists
     char id[48] = {};       // editorId, made at its first call
+    LockTrouble trouble = LockTrouble::None; // the last failed transaction's, until taken
 
     // Lets go of this editor's entries and its file as at shut-down (removeOwnLockEntries) and
     // forgets the last lockAdd's answers; the id stays for the whole run.
     void reset();
 };
 extern LockState lockState;
+// The trouble of the last transaction that failed since the last call, and None from then on;
+// the caller tells the user. A failed transaction changes nothing in the file and does not
+// stop what it was part of (a file opens unregistered).
+LockTrouble takeLockTrouble();
 
 // 0 when the path is already registered (another editor has it open); 1 when it is now
-// registered or the lock file was not usable (the message says so), or when it was registered
-// by editors that are all dead and this one took it over (lockTookOver then says so).
+// registered or the lock file was not usable (takeLockTrouble says so), or when it was
+// registered by editors that are all dead and this one took it over (lockTookOver then says
+// so).
 int lockAdd(const char* path);
 // Whether the last lockAdd took over an entry of a dead editor.
 bool lockTookOver();
-// The refusal of the last lockAdd that returned 0: "It is already open", with a second
-// sentence on clearing the lock with "-c" when no editor's file lists the entry.
-std::string lockRefusalText();
+// Whether the last refusal of lockAdd was of an entry no editor's file lists (one that only
+// "-c" clears); false when a running editor lists it.
+bool lockRefusalUnlisted();
 // Removes this editor's entry for the path; the lock file is deleted when no entry is left.
 // 1 when entries remain (or the lock file was not usable, or the entry was not this
 // editor's, which leaves the file untouched); 0 when none remains.

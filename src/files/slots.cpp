@@ -1,5 +1,5 @@
-// Open-file slots: taking and releasing slots, opening, switching, closing, quitting, and what
-// follows the last close.
+// Open-file slots: taking and releasing slots, entering one, resetting one for a load and giving
+// a closed file's slot back.
 #include "files/slots.h"
 
 #include <algorithm>
@@ -11,66 +11,26 @@
 #include "config/keywords.h"
 #include "config/paths.h"
 #include "config/settings.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "console/state.h"
-#include "console/vscreen.h"
-#include "display/messages.h"
-#include "display/panes.h"
-#include "display/render.h"
-#include "filer/filer.h"
 #include "files/autosave.h"
 #include "files/duplicate.h"
-#include "files/loader.h"
 #include "files/lockfile.h"
 #include "files/recovery.h"
-#include "files/writer.h"
-#include "input/lineinput.h"
-#include "input/menu.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
-#include "text/cursor.h"
 #include "text/lines.h"
 
-// Rings the bell, shows a message and waits for one key.
-static void failWith(const std::string& text) {
-    ringBell();
-    showMessage(text);
-    waitForKey();
-}
-
-bool fileNameFits(const std::string& name) {
-    if (name.size() <= FileNameLimit) return true;
-    failWith(msg(MsgNameTooLong));
-    return false;
-}
-
-// True for a path that starts at a root ("/", "//server" or a drive such as "C:/"). A relative
-// name too long to be joined to its directory stays relative after fullPath.
-static bool isRooted(const std::string& name) {
-    return (!name.empty() && name[0] == '/') ||
-           (name.size() >= 3 && name[1] == ':' && name[2] == '/');
-}
-
-int takeSlot(const char* name, int checkLock) {
+SlotTake takeSlot(const char* name, LockCheck check) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
         if (!editor.slots[i].fileName[0]) {
             slot = i;
             break;
         }
-    if (slot < 0) {
-        failWith(msg(MsgNoMoreFiles));
-        return 0;
-    }
-    if (checkLock && !lockAdd(name)) {
-        failWith(lockRefusalText());
-        return 0;
-    }
+    if (slot < 0) return SlotTake::NoFreeSlot;
+    if (check == LockCheck::Register && !lockAdd(name)) return SlotTake::LockRefused;
     snprintf(editor.slots[slot].fileName, FileNameSize, "%s", name);
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
-    return 1;
+    return SlotTake::Taken;
 }
 
 bool nameHeldElsewhere(int slot, const char* name) {
@@ -97,24 +57,19 @@ void freeSlotLines(int slot) {
     freeKeywordRefs(cur().keywordSets);
 }
 
-int switchToSlot(int slot) {
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 0;
+SlotEntry enterSlot(int slot) {
+    SlotEntry entry;
+    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return entry;
     if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]) storeCurrentLine();
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
+    entry.entered = true;
     EditSlot& s = cur();
     if (s.fileTime != -1) {
         plat::FileStat st;
-        if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime)
-            showMessage(msg(MsgRewrittenNotice));
+        entry.rewritten = plat::fsStat(s.fileName, st) && st.ctime != s.fileTime;
     }
-    if (layout.splitMode != 0) {
-        setPaneRow(s.cursorRow);
-        computeSplitLayout();
-        invalidateActivePane();
-    }
-    fitSlotToPane();
-    return 1;
+    return entry;
 }
 
 int nextOpenSlot(int start) {
@@ -132,7 +87,6 @@ void resetSlot() {
     s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
     s.wantCol = s.wantScroll = 0;
     s.lineBuf.limit = LineLimit;
-    fitSlotToPane();
     s.cursorRow = s.curLine = 1;
     s.lineEndChanged = 0;
     s.searchMark = 0;
@@ -142,45 +96,7 @@ void resetSlot() {
     s.curNode = nullptr;
 }
 
-int openFile(const char* rawName, int noAsk) {
-    std::string name = rawName;
-    fullPath(name);
-    // Every later step (slot, lock file, history, save) carries the whole name, so a name that
-    // does not fit is refused here and never acted on in a shortened form.
-    if (!isRooted(name)) name = currentDirectory() + "/" + name;
-    if (!fileNameFits(name)) return OpenFailed;
-    for (int i = 0; i < SlotCount; i++)
-        if (editor.slots[i].fileName[0] && name == editor.slots[i].fileName)
-            return switchToSlot(i) ? OpenOk : OpenFailed;
-
-    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
-    int savedPrev = editor.prevSlot;
-    // The slot being left keeps its current line's edits in its text before another becomes
-    // current: whatever happens while the new file is read (a question, a hang-up) sees them.
-    if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (!takeSlot(name.c_str(), 1)) return OpenFailed;
-    resetSlot();
-    NewFileQuestion question = noAsk == 1 ? NewFileQuestion::Skip : NewFileQuestion::Ask;
-    int r = loadFile(name.c_str(), DetectEncoding, LineFromHistory, question, RecoveryOffer::Offer);
-    if (r != OpenOk) {
-        int failed = editor.curSlot;
-        releaseSlot(failed);
-        freeSlotLines(failed);
-        editor.curSlot = editor.prevSlot;
-        editor.prevSlot = savedPrev;
-        return r;
-    }
-    if (lockTookOver()) {
-        // After the load, whose own messages it joins.
-        std::string told = currentMessage();
-        showMessage((told.empty() ? "" : told + "  ") + msg(MsgLockTakenOver));
-    }
-    if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
-    if (layout.splitMode != 0) {
-        layout.paneSlot[inLowerPane ? 1 : 0] = editor.curSlot;
-        editor.prevSlot = savedPrev;
-        fitSlotToPane(); // the width of the pane it went into
-    }
+void applyAfterCloseOption() {
     switch (settings.AfterClose) {
     case 1:
         editor.afterCloseAction = 0;
@@ -194,57 +110,12 @@ int openFile(const char* rawName, int noAsk) {
     default:
         break;
     }
-    return OpenOk;
 }
 
-// ---- Open prompts ----------------------------------------------------------------------------
-
-int openPrompt(MsgId title, int noAsk) {
-    for (;;) {
-        drawAllPanes();
-        std::string input;
-        int row = validSlot(editor.curSlot) ? -1 : console.startCursorRow;
-        if (lineInput(msg(title), input, promptWidth(), 2048, InputFileName, row) < 0) {
-            clearMessage();
-            return 0;
-        }
-        std::string name = input;
-        bool typed = true;
-        if (namesForFiler(input)) {
-            // Without the filer the prompt is asked again for a file name.
-            if (!filerAvailable()) continue;
-            redrawSlots();
-            clearMessage();
-            bool chosen = false;
-            name = runFilerFor(input, &chosen);
-            typed = false;
-            if (chosen) editor.afterCloseAction = 1;
-        }
-        if (name.empty()) {
-            drawAllPanes();
-            return 0;
-        }
-        if (typed) editor.afterCloseAction = 0;
-        int r = openFile(name.c_str(), noAsk);
-        if (r == OpenDeclined) continue;
-        return r == OpenOk ? 1 : 0;
-    }
-}
-
-// ---- Closing ---------------------------------------------------------------------------------
-
-int closeSlot(int slot) {
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 1;
-    if (validSlot(editor.curSlot)) storeCurrentLine();
+void discardSlot(int slot) {
     {
-        // The slot that was current before is current again however this ends, also when the
-        // save question is cancelled.
         SlotScope scope(slot);
-        storeCurrentLine();
         EditSlot& s = cur();
-        if (s.modified && !s.readOnly) {
-            if (!saveFile(s.fileName, 0)) return 0;
-        }
         setHistoryValue(s.fileName, HistFiles, s.curLine);
         editor.lastClosedDir = directoryPart(s.fileName);
         // The recovery files written while it was edited go with it (a duplicate view of the
@@ -254,50 +125,4 @@ int closeSlot(int slot) {
         freeSlotLines(slot);
     }
     endDuplicateViewFor(slot);
-    layout.splitMode = 0;
-    layout.paneSlot[0] = layout.paneSlot[1] = -1;
-    invalidateActivePane();
-    return 1;
 }
-
-// The open prompt with no file open; leaves curSlot NoSlot when it opened nothing.
-static void askForFirstFile() {
-    editor.curSlot = AskingForFileSlot;
-    if (!openPrompt(MsgOpenFile, 0) || !validSlot(editor.curSlot)) editor.curSlot = NoSlot;
-}
-
-void afterLastClose() {
-    editor.prevSlot = NoSlot;
-    switch (editor.afterCloseAction) {
-    case 0:
-        clearScreen();
-        askForFirstFile();
-        break;
-    case 1: {
-        if (!filerAvailable()) {
-            clearScreen();
-            askForFirstFile();
-            break;
-        }
-        editor.curSlot = NoSlot;
-        clearScreen();
-        std::string chosen =
-            runFilerFor(editor.lastClosedDir.empty() ? "" : editor.lastClosedDir + "/");
-        if (!chosen.empty() && openFile(chosen.c_str(), 0) == OpenOk) break;
-        editor.curSlot = NoSlot;
-        break;
-    }
-    default:
-        editor.curSlot = NoSlot;
-        break;
-    }
-    if (!validSlot(editor.curSlot)) editor.curSlot = NoSlot;
-    // Opening from the "no file" state leaves AskingForFileSlot there; no slot was current.
-    editor.prevSlot = NoSlot;
-}
-
-void openFilePromptAtStart() {
-    askForFirstFile();
-    editor.prevSlot = NoSlot;
-}
-

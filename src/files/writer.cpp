@@ -1,5 +1,4 @@
-// Writing and saving: the bytes of a slot's lines, saveFile with its questions and the save
-// command. The bytes are produced twice when needed: once to count what would be lost (so the
+// Writing and saving: the bytes of a slot's lines and writeSlotFile. The bytes are produced twice when needed: once to count what would be lost (so the
 // user is asked before anything is touched), once while streaming them into the file.
 #include "files/writer.h"
 
@@ -7,16 +6,10 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "console/keyinput.h"
-#include "console/output.h"
-#include "display/messages.h"
-#include "display/panes.h"
 #include "files/autosave.h"
 #include "files/encoding.h"
 #include "files/recovery.h"
 #include "files/slots.h"
-#include "input/lineinput.h"
-#include "input/prompts.h"
 #include "platform/platform.h"
 #include "platform/safewrite.h"
 
@@ -125,55 +118,45 @@ static bool streamSlot(const EditSlot& s, plat::SafeWriter& w) {
     return plat::safeWriteData(w, buf.data(), buf.size());
 }
 
-// A failed save: bell, message, one key.
-static int saveFailed() {
-    drawAllPanes();
-    ringBell();
-    showMessage(msg(MsgCannotWrite));
-    waitForKey();
-    return 0;
+static SaveResult saveStatus(SaveStatus status, int count = 0) {
+    SaveResult r;
+    r.status = status;
+    r.count = count;
+    return r;
 }
 
-int saveFile(const char* target, int noQuestion) {
+SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
     EditSlot& s = cur();
-    if (!noQuestion) {
-        if (!s.modified) return 1;
-        ringBell();
-        int answer = askYesNoCancel(formatMsg(MsgNotSavedSave, s.fileName));
-        if (answer < 0) return 0;
-        if (answer == 0) return 1;
-    }
-
     // A name longer than the editor carries may have been cut on its way here: never write to it.
-    if (!fileNameFits(target)) return 0;
+    if (!nameFits(target)) return saveStatus(SaveStatus::Failed);
 
     plat::FileStat st;
     bool exists = plat::fsStat(target, st);
-    if (exists && !plat::fsAccess(target, 2)) return saveFailed();
+    if (exists && !plat::fsAccess(target, 2)) return saveStatus(SaveStatus::Failed);
 
     bool ownName = strcmp(target, s.fileName) == 0;
-    if (ownName && s.fileTime != -1 && exists && st.ctime != s.fileTime) {
-        ringBell();
-        if (askYesNo(msg(MsgRewrittenSave)) != 1) return 0;
-    }
+    if (ownName && s.fileTime != -1 && exists && st.ctime != s.fileTime && !leave.overwriteRewritten)
+        return saveStatus(SaveStatus::AskOverwrite);
 
     // Whatever cannot be written back as it was is lost only with the user's leave.
-    SaveLosses losses = countLosses(s);
-    if (losses.lossyLines > 0 && askYesNo(formatMsg(MsgLossySave, losses.lossyLines)) != 1)
-        return 0;
-    if (losses.unrepresentable > 0 &&
-        askYesNo(formatMsg(MsgUnrepresentable, losses.unrepresentable)) != 1)
-        return 0;
+    if (!leave.loseLossyLines || !leave.loseUnrepresentable) {
+        SaveLosses losses = countLosses(s);
+        if (losses.lossyLines > 0 && !leave.loseLossyLines)
+            return saveStatus(SaveStatus::AskLossyLines, losses.lossyLines);
+        if (losses.unrepresentable > 0 && !leave.loseUnrepresentable)
+            return saveStatus(SaveStatus::AskUnrepresentable, losses.unrepresentable);
+    }
 
     std::string backup = settings.Backup && exists ? std::string(target) + ".bak" : "";
     plat::SafeWriter w;
-    if (!plat::safeWriteBegin(w, target, backup.c_str())) return saveFailed();
-    showMessage(std::string(msg(MsgSaving)) + " " + target);
+    if (!plat::safeWriteBegin(w, target, backup.c_str())) return saveStatus(SaveStatus::Failed);
+    SaveResult failedWriting = saveStatus(SaveStatus::Failed);
+    failedWriting.writeStarted = true;
     if (!streamSlot(s, w)) {
         plat::safeWriteAbort(w);
-        return saveFailed();
+        return failedWriting;
     }
-    if (!plat::safeWriteCommit(w)) return saveFailed();
+    if (!plat::safeWriteCommit(w)) return failedWriting;
 
     // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
@@ -185,7 +168,8 @@ int saveFile(const char* target, int noQuestion) {
         for (Line* line = s.head.next; line; line = line->next)
             line->flags &= uint8_t(~LineLossy);
     }
-    clearMessage();
-    return 1;
+    SaveResult saved = saveStatus(SaveStatus::Saved);
+    saved.writeStarted = true;
+    return saved;
 }
 

@@ -1,9 +1,9 @@
 // Writing and saving: turns the Lines of an edit slot back into the bytes of its file (the
-// slot's encoding, the line ends each line was read with, the byte-order mark) and saves them
-// with the questions around a save: whether to save at all, whether to overwrite a file that
-// another process rewrote, whether to lose what the encoding cannot hold, and under which
-// name. A save goes to a temporary file renamed over the target, so a failure leaves the old
-// file as it was and is never reported as success.
+// slot's encoding, the line ends each line was read with, the byte-order mark) and saves them.
+// What a save must ask first (overwriting a file another process rewrote, losing what the
+// encoding cannot hold) is reported to the caller, which asks and saves again with the answer.
+// A save goes to a temporary file renamed over the target, so a failure leaves the old file as
+// it was and is never reported as success.
 #pragma once
 
 #include <string>
@@ -43,13 +43,27 @@ const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
 // The whole file of slot s as it would be saved: byte-order mark, then every line.
 void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses = nullptr);
 
-// Saves the current slot under target. With noQuestion 0 an unmodified slot returns 1 at once
-// and a modified one asks first (no returns 1 without writing, cancel returns 0). Returns 1
-// when the file was written, 0 when the save was cancelled, declined at a question about lost
-// characters, or failed (bell, message, one key; the slot stays modified and the old file
-// stays as it was). Only a save to the slot's own name clears `modified`: a copy written
-// under another name leaves the slot's file without the edits.
-int saveFile(const char* target, int noQuestion);
+// What the user has already agreed to lose in a save.
+struct SaveLeave {
+    bool overwriteRewritten = false;   // the file was rewritten by another process since
+    bool loseLossyLines = false;       // lines read from bytes that cannot be restored
+    bool loseUnrepresentable = false;  // characters the encoding cannot hold (written as '?')
+};
+enum class SaveStatus {
+    Saved,              // the file was written
+    Failed,             // not written (a name too long, no permission, the write failed)
+    AskOverwrite,       // its own file was rewritten by another process: nothing written yet
+    AskLossyLines,      // count lossy lines would be lost: nothing written yet
+    AskUnrepresentable, // count characters cannot be held: nothing written yet
+};
+struct SaveResult {
+    SaveStatus status = SaveStatus::Failed;
+    int count = 0; // what AskLossyLines and AskUnrepresentable would lose
+    bool writeStarted = false; // the replacement file was begun (Saved, or Failed while writing)
+};
 
-// The save command op_file_save (declared with the command table, frame/commands.h) saves the
-// current slot under its name, or under a name asked for when AskSave is on.
+// Writes the current slot to target, once everything a question covers is left to lose. On
+// failure the slot stays modified and the old file stays as it was. Only a save to the slot's
+// own name clears `modified`: a copy written under another name leaves the slot's file
+// without the edits.
+SaveResult writeSlotFile(const char* target, const SaveLeave& leave);

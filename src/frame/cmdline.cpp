@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/file_open.h"
 #include "config/option_keys.h"
 #include "console/apply_options.h"
 #include "config/keywords.h"
@@ -149,7 +150,7 @@ bool processCommandLine(int argc, char** argv, std::string& startDirectory) {
     for (std::string name : names) {
         if (name.size() >= 2 && name[0] == '.' && (name[1] == '/' || name[1] == '\\')) name.erase(0, 2);
         std::string full = absoluteName(name, cwd);
-        if (openFile(full.c_str(), 0) == OpenOk) {
+        if (openFile(full.c_str()) == OpenOk) {
             opened = true;
         } else {
             plat::FileStat st;
@@ -158,7 +159,7 @@ bool processCommandLine(int argc, char** argv, std::string& startDirectory) {
     }
     if (reopenRecent) {
         std::string recent = mostRecentFile();
-        if (!recent.empty() && openFile(recent.c_str(), 0) == OpenOk) opened = true;
+        if (!recent.empty() && openFile(recent.c_str()) == OpenOk) opened = true;
     }
     if (!opened) return false;
     if (lineNumber > 0) {

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "commands/file_open.h"
 #include "commands/search.h"
 #include "commands/text_edit.h"
 #include "config/history.h"
@@ -24,7 +25,6 @@
 #include "files/autosave.h"
 #include "files/lockfile.h"
 #include "files/recovery.h"
-#include "files/slots.h"
 #include "frame/cmdline.h"
 #include "frame/commands.h"
 #include "input/command_codes.h"
@@ -46,6 +46,7 @@ static void onCloseInFlow() {
     autosaveFinish();
     writeRecoveryFiles();
     removeOwnLockEntries();
+    reportLockTrouble();
 }
 
 // Connects the subsystems that call each other through hooks.
@@ -60,7 +61,7 @@ static void startWithoutFile(const std::string& startDirectory) {
     clearScreen();
     bool picked = false;
     std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
-    if (!name.empty() && openFile(name.c_str(), 0) == OpenOk) {
+    if (!name.empty() && openFile(name.c_str()) == OpenOk) {
         if (picked && settings.AfterClose == 0) editor.afterCloseAction = 1;
         editor.prevSlot = NoSlot;
         return;
@@ -93,13 +94,12 @@ static void startUp(int argc, char** argv) {
     keys.reset();
     initPanes();
 
-    useTerminalRcFiles();
     configStartup(editorRcHandlers());
     probeAmbiguousWidth();  // before anything is drawn: the terminal is asked on its first row
     readHistory();
     std::string startDirectory;
     bool opened = processCommandLine(argc, argv, startDirectory);
-    installKeyMaps();
+    installKeyMaps(TerminalFile::Read);
     initFiler();
     createStandingPanes();
     if (!opened) startWithoutFile(startDirectory);
@@ -137,6 +137,7 @@ static void shutDown() {
     autosaveFinish();
     writeHistory();
     removeOwnLockEntries();
+    reportLockTrouble();
     restoreConsole();
 }
 

@@ -246,8 +246,11 @@ static void bindDefaults(int map, const DefaultBinding (&table)[N]) {
     for (const DefaultBinding& d : table) bindDefault(map, d.keys, d.command);
 }
 
-void installKeyMaps() {
-    loadTerminalSequences();
+void installKeyMaps(TerminalFile terminalFile) {
+    std::string termFile = startTerminalSequences();
+    if (terminalFile == TerminalFile::Read && !termFile.empty())
+        ReadRcFile(termFile.c_str(), editorRcHandlers());
+    finishTerminalSequences();
     if (keys.maps[MapEditor].count == 0) bindDefaults(MapEditor, editorDefaults);
     if (keys.maps[MapSys].count == 0) bindDefaults(MapSys, sysDefaults);
     if (keys.maps[MapFiler].count == 0) bindDefaults(MapFiler, filerDefaults);
@@ -332,13 +335,9 @@ void bindRcLine(const std::string& sectionName, const RcLine& line) {
     }
 }
 
-static void readTerminalRcFile(const char* name) { ReadRcFile(name, editorRcHandlers()); }
-
 RcHandlers editorRcHandlers() {
     RcHandlers h;
     h.sequence = addSequence;
     h.keyLine = bindRcLine;
     return h;
 }
-
-void useTerminalRcFiles() { terminalFileReader = readTerminalRcFile; }

@@ -61,7 +61,12 @@ KeyBinding* bindKey(int map, int isMacro, int command, int32_t key, int32_t key2
 KeyBinding* findBinding(int map, int32_t key, int32_t key2, int* status);
 void setBindingArgs(KeyBinding* b, const char* argText);
 void bindDefault(int map, const char* keyName, const char* commandText);
-void installKeyMaps();
+// Whether installKeyMaps reads the terminal's own file ("term.<name>", an rc file in the
+// configuration directory) on top of the built-in sequences; tests skip it.
+enum class TerminalFile { Read, Skip };
+// Fills the terminal's key sequences and the default bindings of every map the rc file left
+// empty.
+void installKeyMaps(TerminalFile terminalFile = TerminalFile::Skip);
 
 // One default binding as written in the built-in table.
 struct DefaultBinding {
@@ -79,5 +84,3 @@ void bindRcLine(const std::string& sectionName, const RcLine& line);
 // What the editor's rc reading hands on: sequences to the terminal sequence table, key lines to
 // bindRcLine.
 RcHandlers editorRcHandlers();
-// Lets the terminal sequences read the terminal's own file ("term.<name>") as an rc file.
-void useTerminalRcFiles();

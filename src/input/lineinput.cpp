@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "console/text_rules.h"
 #include "config/history.h"
 #include "config/masks.h"
 #include "config/paths.h"
@@ -70,10 +71,10 @@ static bool fieldRow(void* d, int, int, int, SpanList& spans) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> map;
-    expandLine(box->field.text, widthRules().tabStop, shown, attrs, map);
+    expandLine(box->field.text, currentWidthRules().tabStop, shown, attrs, map);
     int col = 0;
     size_t i = 0;
-    const WidthRules rules = widthRules();
+    const WidthRules rules = currentWidthRules();
     while (i < shown.size() && col < box->field.scroll) {
         col += clusterWidth(shown.c_str() + i, Columns(col), rules).n;
         i += clusterLength(shown.c_str() + i, rules).n;
@@ -134,7 +135,7 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
         for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
         int start = f.bytePos;
         bufferEdit(f, ch, EditInsert);
-        placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
+        placeCursor(f, Bytes(start + clusterLength(f.text + start, currentWidthRules()).n));
         i += size_t(len);
     }
 }
@@ -143,9 +144,9 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
 // for.
 static std::string titleWithDirectory(const std::string& title, const std::string& dir,
                                       int width) {
-    int room = width - textWidth(title.c_str(), widthRules()).n - 6;
+    int room = width - textWidth(title.c_str(), currentWidthRules()).n - 6;
     char cut[2100];
-    fitText(cut, dir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, widthRules());
+    fitText(cut, dir.c_str(), Bytes(2048), Columns(std::max(room, 0)), 0, currentWidthRules());
     return title + " " + cut;
 }
 
@@ -185,7 +186,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     box.title = title ? title : "";
     LineBuffer& f = box.field;
     f.limit = LineLimit;
-    f.rules = widthRules();
+    f.rules = currentWidthRules();
     f.width = width - 2;
     f.origin = (settings.FrameChar == 2 && settings.Ambiguous) ? 2 : 1;
     setField(f, buffer, kind != InputShell);
@@ -274,7 +275,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             break;
         case SysCmd::op_SysCursorright:
             if (f.text[f.bytePos])
-                placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, widthRules()));
+                placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, currentWidthRules()));
             break;
         case SysCmd::op_SysCursorleftside: placeCursor(f, Bytes(0)); break;
         case SysCmd::op_SysCursorrightside: placeCursor(f, Bytes(int(strlen(f.text)))); break;
@@ -314,7 +315,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (int(strlen(f.text)) < f.limit) {
                 int start = f.bytePos;
                 bufferEdit(f, ch, EditInsert);
-                placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
+                placeCursor(f, Bytes(start + clusterLength(f.text + start, currentWidthRules()).n));
             }
             break;
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
 #include "console/vscreen.h"
@@ -27,7 +28,7 @@ const char* frameSide() {
 // Cuts a text to whole characters within cols columns.
 static std::string cutColumns(const std::string& text, int cols) {
     char cut[LineBufferSize];
-    fitText(cut, text.c_str(), Bytes(LineLimit), Columns(std::max(cols, 0)), 0, widthRules());
+    fitText(cut, text.c_str(), Bytes(LineLimit), Columns(std::max(cols, 0)), 0, currentWidthRules());
     return cut;
 }
 
@@ -46,7 +47,7 @@ std::string frameBorder(int width, const std::string& text, bool top) {
         // Double-width corners and lines take three columns more than single ones; the title
         // gives them up so the border keeps its width.
         std::string t = cutColumns(text, width - (dbl ? 9 : 6));
-        int tw = textWidth(t.c_str(), widthRules()).n;
+        int tw = textWidth(t.c_str(), currentWidthRules()).n;
         out += " " + t + " ";
         used += tw + 2;
         if (dbl && (tw & 1)) out += " ", used++;
@@ -79,7 +80,7 @@ static bool listRow(void* data, int r, int w, int h, SpanList& spans) {
         uint16_t colour = isCursor ? item.cursorColour : item.normalColour;
         spans.push_back({colour, item.mark ? "*" : " "});
         std::string t = cutColumns(item.text, textCols);
-        t += std::string(std::max(0, textCols - textWidth(t.c_str(), widthRules()).n), ' ');
+        t += std::string(std::max(0, textCols - textWidth(t.c_str(), currentWidthRules()).n), ' ');
         spans.push_back({colour, t});
     }
     spans.push_back({frame, frameSide()});
@@ -97,7 +98,7 @@ void initList(MenuList& list) {
 
 static void sizeList(MenuList& list) {
     int w = 0;
-    for (auto& item : list.items) w = std::max(w, textWidth(item.text.c_str(), widthRules()).n);
+    for (auto& item : list.items) w = std::max(w, textWidth(item.text.c_str(), currentWidthRules()).n);
     int width = w + 4;
     if (doubleFrames()) {
         width = w + (list.popup ? 5 : 6);

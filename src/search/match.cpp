@@ -141,9 +141,7 @@ bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange
 
 // ---- Searching the lines ---------------------------------------------------------------------
 
-void (*searchProgress)(int line) = nullptr;
-
-// Lines a search walks between two calls of searchProgress.
+// Lines a search walks between two calls of its progress function.
 constexpr int ProgressLines = 1024;
 
 static bool searchAsRegex() { return settings.SearchReg && regexAvailable; }
@@ -186,7 +184,7 @@ static bool lastMatchUpTo(const char* text, int len, int a, MatchRange& r) {
     return found;
 }
 
-int searchForward(int n, int line) {
+int searchForward(int n, int line, SearchProgress progress) {
     int count = cur().lineCount;
     if (!search.text[0] || count <= 0 || line > count) return -1;
     if (line < 1) {
@@ -203,7 +201,7 @@ int searchForward(int n, int line) {
     // Lines without the text every match needs are passed over without asking the matcher.
     LinePrefilter filter = makeLinePrefilter(search.text, searchAsRegex(), settings.NoCase != 0);
     for (int walked = 1; l && line <= count; l = l->next, line++, n = 0, walked++) {
-        if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (walked % ProgressLines == 0 && progress) progress(line);
         if (!mayMatch(filter, l->text, l->length)) continue;
         MatchRange r{-1, -1};
         if (firstMatchFrom(l->text, int(l->length), n, r)) {
@@ -214,7 +212,7 @@ int searchForward(int n, int line) {
     return -1;
 }
 
-int searchBackward(int a, int line) {
+int searchBackward(int a, int line, SearchProgress progress) {
     int count = cur().lineCount;
     if (!search.text[0] || count <= 0) return -1;
     if (line > count) {
@@ -226,7 +224,7 @@ int searchBackward(int a, int line) {
     LinePrefilter filter = makeLinePrefilter(search.text, searchAsRegex(), settings.NoCase != 0);
     int walked = 1;
     for (Line* l = lineAt(line); l && line >= 1; l = l->prev, line--, a = -1, walked++) {
-        if (walked % ProgressLines == 0 && searchProgress) searchProgress(line);
+        if (walked % ProgressLines == 0 && progress) progress(line);
         if (!mayMatch(filter, l->text, l->length)) continue;
         int len = int(l->length);
         if (a < 0 || a > len) a = len;

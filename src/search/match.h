@@ -47,10 +47,13 @@ int findInLine(const char* text, const char* pattern, int offset, MatchRange& re
 // number of the line with the match (offsets in search.match) or -1. A start at or past the
 // end of the line continues at offset 0 of the next line. Lines are read from their Line
 // texts: callers store the current line first.
-int searchForward(int n, int line);
+// progress, when given, is called every so many lines with the line reached, so that a long
+// search can show how far it got.
+using SearchProgress = void (*)(int line);
+int searchForward(int n, int line, SearchProgress progress = nullptr);
 // The same towards line 1: the last match starting at or before byte a of the line; a < 0
 // starts at the end of the previous line.
-int searchBackward(int a, int line);
+int searchBackward(int a, int line, SearchProgress progress = nullptr);
 
 // The first match of search.text at or after byte `from` of a line under the search options,
 // the way searchForward takes it, for a caller that rewrites the line as it goes and searches
@@ -58,11 +61,6 @@ int searchBackward(int a, int line);
 // whole-word test), or -1 when `from` is where the rewritten line begins ('^' may match there).
 // len is the text's length. True with r set (offsets into text).
 bool nextMatchInLine(const char* text, int len, int from, int before, MatchRange& r);
-
-// Called by searchForward and searchBackward every so many lines with the line reached, so that
-// a long search can show how far it got. Null: nothing is shown. A hook because the message
-// line it writes to is drawn by the layers above the matching engine.
-extern void (*searchProgress)(int line);
 
 // The search highlight: the first match of search.text at or after byte `from` of a shown
 // text under the search options (the whole-word test is the caller's). True with r set.

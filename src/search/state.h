@@ -32,6 +32,9 @@ struct SearchState {
     char replaceText[ReplaceTextSize] = {};
     // The text collected by op_search_getword from the cursor on; emptied by every cursor move.
     char pickedWord[ReplaceTextSize] = {};
+    // editor.cursorMoves when pickedWord was last collected: a later count means the cursor
+    // moved since, and the word is forgotten.
+    unsigned long pickedAtMove = 0;
     // What the last replace run did.
     ReplaceCounts lastReplaceCounts;
     // How often, in milliseconds, a long search or replace shows its progress on the message

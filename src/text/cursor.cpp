@@ -5,8 +5,6 @@
 #include "text/lines.h"
 #include "text/metrics.h"
 
-void (*onCursorMoved)() = nullptr;
-
 // The lowest row the cursor may take: the pane's last row is left free.
 static int maxRow(const EditSlot& s) {
     int h = s.paneRows - 1;
@@ -43,7 +41,7 @@ void trackBlock(EditSlot& s) {
         s.blockEndByte = s.lineBuf.bytePos;
         s.blockEndLine = s.curLine;
     }
-    if (onCursorMoved) onCursorMoved();
+    editor.cursorMoves++;
 }
 
 void gotoLine(EditSlot& s, int n) {

@@ -18,8 +18,5 @@ void setRow(EditSlot& s, int r);
 void restoreColumn(EditSlot& s);
 // Remembers the cursor's column (and the line's scroll) for vertical moves.
 void rememberColumn(EditSlot& s);
-// Moves the marked block's moving end to the cursor.
+// Moves the marked block's moving end to the cursor and counts the move (editor.cursorMoves).
 void trackBlock(EditSlot& s);
-// Called by trackBlock after every move: the search commands empty the word collected by the
-// pick-up command. A hook because that word is search state, above the text core.
-extern void (*onCursorMoved)();

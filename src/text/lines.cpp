@@ -224,6 +224,7 @@ void EditorState::reset() {
         mark = 0;
     afterCloseAction = 0;
     lastClosedDir.clear();
+    cursorMoves = 0;
 }
 
 // ---- List operations -------------------------------------------------------------------------

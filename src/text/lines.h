@@ -282,6 +282,8 @@ struct EditorState {
     int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
                                         // 2 end the editor
     std::string lastClosedDir;          // directory of the file closed most recently
+    unsigned long cursorMoves = 0;      // cursor moves so far (trackBlock counts them): whoever
+                                        // keeps something until the next move compares it
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
     // curSlot AskingForFileSlot, prevSlot NoSlot, no marks, nothing left by a close.
     void reset();
@@ -307,6 +309,13 @@ struct LineTables {
 extern LineTables lineTables;
 
 inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
+// The tab stop of the current slot's text; `otherwise` while no file is current (no slot, or
+// the open prompt asking for the first file).
+inline int currentTabStop(int otherwise) {
+    return validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]
+               ? editor.slots[editor.curSlot].tabStop
+               : otherwise;
+}
 // The current slot. Callers make sure there is one: the test build stops here when curSlot is
 // one of the values that name no slot.
 inline EditSlot& cur() {

@@ -33,6 +33,7 @@
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "frame/editor_state.h"
 #include "input/keymap.h"
@@ -127,7 +128,7 @@ class EditDriver {
         }
         appendTextLines(s, texts, endings);
         s.curNode = lineAt(1);
-        s.lineBuf.rules = widthRules();
+        s.lineBuf.rules = currentWidthRules();
         loadCurrentLine();
         placeCursor(s.lineBuf, Bytes(0));
         computeCommentFlags(s);

@@ -15,6 +15,7 @@
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/editor_state.h"
@@ -79,7 +80,7 @@ protected:
         s.curLine = line;
         s.cursorRow = line;
         s.curNode = lineAt(line);
-        s.lineBuf.rules = widthRules();  // as the display fits them to the settings
+        s.lineBuf.rules = currentWidthRules();  // as the display fits them to the settings
         loadCurrentLine();
         placeCursor(s.lineBuf, Bytes(pos));
     }

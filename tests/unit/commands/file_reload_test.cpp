@@ -26,7 +26,7 @@ class Reload : public FilesInput {
     Reload() : FilesInput("reload") {}
     void open(const std::string& bytes) {
         std::ofstream(dir / "a.txt", std::ios::binary) << bytes;
-        ASSERT_EQ(openFile((dir / "a.txt").string().c_str(), 0), OpenOk);
+        ASSERT_EQ(openFile((dir / "a.txt").string().c_str()), OpenOk);
     }
 };
 

@@ -139,7 +139,6 @@ class SearchCommands : public ::testing::Test {
         freeLines();
         resetEditorState();
         regexAvailable = savedRegex;
-        onCursorMoved = nullptr;
         searchOptionMenu = nullptr;
         setOutputSink(nullptr);
     }
@@ -277,8 +276,8 @@ TEST_F(SearchCommands, WordPickUpGrowsUntilTheCursorMoves) {
     }
     EXPECT_EQ(cur().searchMark, 1);
     op_cursor_right();
-    EXPECT_STREQ(search.pickedWord, "");
-    op_search_getword();
+    op_search_getword();  // the move forgot the word: it starts again at the cursor
+    EXPECT_STREQ(search.pickedWord, "oo");
     EXPECT_STREQ(search.text, "oo");
 }
 

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "frame/commands.h"
 #include "input/keymap.h"
 #include "platform/regex.h"
@@ -394,17 +395,19 @@ TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     int savedSlot = editor.curSlot;
     settings.TabStop = 4;
     editor.curSlot = -1;
-    EXPECT_EQ(widthRules().tabStop, 4);
-    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
+    EXPECT_EQ(currentWidthRules().tabStop, 4);
+    EXPECT_EQ(clusterWidth("\t", Columns(5), currentWidthRules()).n, 3);
     editor.curSlot = 0; // a free slot does not count
-    EXPECT_EQ(widthRules().tabStop, 4);
+    EXPECT_EQ(currentWidthRules().tabStop, 4);
     std::strcpy(editor.slots[0].fileName, "/tmp/a.c");
     editor.slots[0].tabStop = 8;
-    EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
+    EXPECT_EQ(currentWidthRules().tabStop, 8);
+    EXPECT_EQ(clusterWidth("\t", Columns(5), currentWidthRules()).n, 3);
     editor.curSlot = 8; // asking for a first file: no slot
-    EXPECT_EQ(widthRules().tabStop, 4);
+    EXPECT_EQ(currentWidthRules().tabStop, 4);
     settings.TabStop = 0;
-    EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
+    EXPECT_EQ(clusterWidth("\t", Columns(3), currentWidthRules()).n, 5); // never a division by zero
+    EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules(-2)).n, 5);
     settings = saved;
     editor.curSlot = savedSlot;
     editor.slots[0].fileName[0] = 0;

@@ -10,6 +10,7 @@
 // framed over them) and checks the terminal against the wanted cells and those against a
 // redraw from scratch.
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ class FlushProperty : public ::testing::TestWithParam<std::tuple<int, int, unsig
         int n = 0;
         for (int shift = 24; shift >= 0; shift -= 8)
             if (n || (uint32_t(c) >> shift & 0xFF)) bytes[n++] = char(uint32_t(c) >> shift & 0xFF);
-        return clusterWidth(bytes, Columns(-1), widthRules()).n == 2;
+        return clusterWidth(bytes, Columns(-1), currentWidthRules()).n == 2;
     }
 
     // Scrolls the wanted rows from row down by n as the renderer does, with or without the hint

@@ -38,11 +38,20 @@ protected:
     void SetUp() override {
         clearSequences();
         filesRead.clear();
-        terminalFileReader = recordFile;
+        readFile = recordFile;
         unsetenv("ZIB_TERM");
         unsetenv("TERM");
     }
     void TearDown() override { clearSequences(); }
+
+    // What the key-map set-up does: the built-ins, the terminal file the sequence code names
+    // (read here by readFile), then the sort.
+    void (*readFile)(const char* name) = nullptr;
+    void loadTerminalSequences() {
+        std::string name = startTerminalSequences();
+        if (!name.empty()) readFile(name.c_str());
+        finishTerminalSequences();
+    }
 
     static std::vector<std::string> tableBytes() {
         std::vector<std::string> out;
@@ -152,7 +161,7 @@ TEST_F(SequencesTest, TerminalFileNamedByZibTermThenTerm) {
 
 TEST_F(SequencesTest, TerminalFileSequencesJoinTheSortedTable) {
     setenv("TERM", "myterm", 1);
-    terminalFileReader = [](const char*) { addSequence("[F05]", "\x1b[15~"); };
+    readFile = [](const char*) { addSequence("[F05]", "\x1b[15~"); };
     loadTerminalSequences();
     ASSERT_EQ(console.sequenceTable.count, 97);
     EXPECT_EQ(codeOf("\x1b[15~"), 0xFFC2);

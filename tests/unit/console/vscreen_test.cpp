@@ -1,6 +1,7 @@
 // Tests of the virtual screen: how putText and clearToEnd fill the wanted cells, and the exact
 // bytes flushScreen sends for each kind of change, on a small 10x4 screen.
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_F(VScreen, CellWidthsByCharacterKind) {
 
     put(0, 2, EAcute);
     EXPECT_EQ(cell(0, 2), 0xC3A9);
-    EXPECT_EQ(console.vs.writeCol, isNarrow(0xC3A9, widthRules()) ? 1 : 2);
+    EXPECT_EQ(console.vs.writeCol, isNarrow(0xC3A9, currentWidthRules()) ? 1 : 2);
 
     put(0, 3, "a");
     put(0, 4, "z"); // below the last row: ignored
@@ -173,7 +174,7 @@ TEST_F(VScreen, ClustersTakeTheColumnsTheMetricsGive) {
         SCOPED_TRACE(c.what);
         clearScreen();
         put(0, 0, c.text);
-        EXPECT_EQ(console.vs.writeCol, textWidth(c.text, widthRules()).n);
+        EXPECT_EQ(console.vs.writeCol, textWidth(c.text, currentWidthRules()).n);
         for (size_t i = 0; i < c.cells.size(); i++) {
             EXPECT_EQ(cell(int(i), 0), c.cells[i]) << i;
             EXPECT_EQ(console.vs.wantMark[i], c.marks[i]) << i;

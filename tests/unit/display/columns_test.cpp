@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "text/metrics.h"
 
@@ -30,7 +31,7 @@ TEST(Columns, VisibleTextIsAsWideAsTheRawTextCounts) {
         EXPECT_EQ(shown, c.shown);
         for (char ch : shown)
             EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f);
-        EXPECT_EQ(textWidth(shown.c_str(), widthRules()).n, textWidth(c.raw, widthRules()).n);
+        EXPECT_EQ(textWidth(shown.c_str(), currentWidthRules()).n, textWidth(c.raw, currentWidthRules()).n);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "console/text_rules.h"
 #include "config/settings.h"
 #include "text/metrics.h"
 
@@ -61,7 +62,7 @@ TEST_F(EntryLine, ColumnsLineUpAndTheLineIsFourColumnsNarrowerThanThePane) {
              {entry("archive.tar.gz", false, 12), entry("..", true, 0),
               entry(".profile", false, 123456789), entry("日本語のなまえ.txt", false, 5)}) {
             std::string line = entryLine(e, width);
-            EXPECT_EQ(textWidth(line.c_str(), widthRules()).n, width - 4) << e.name << " in " << width;
+            EXPECT_EQ(textWidth(line.c_str(), currentWidthRules()).n, width - 4) << e.name << " in " << width;
         }
     }
     // Name column 9 columns in a narrow 39-column window, then ".ext" padded to 5.
@@ -79,14 +80,14 @@ TEST_F(EntryLine, ControlBytesInANameAreShownVisibly) {
     std::string line = entryLine(entry("a\x1b[2Jb", false, 1), 60);
     EXPECT_EQ(line.find('\x1b'), std::string::npos);
     EXPECT_EQ(line.substr(0, 7), "a^[[2Jb");
-    EXPECT_EQ(textWidth(line.c_str(), widthRules()).n, 56);
+    EXPECT_EQ(textWidth(line.c_str(), currentWidthRules()).n, 56);
 }
 
 TEST_F(EntryLine, NarrowWindowsKeepTheNameAndDropTheTime) {
     // 29 columns: six name columns would not fit beside the time, so the time goes.
     std::string line = entryLine(entry("name.txt", false, 1), 29);
     EXPECT_EQ(line, "name" + std::string(10, ' ') + ".txt      1");
-    EXPECT_EQ(textWidth(line.c_str(), widthRules()).n, 25);
+    EXPECT_EQ(textWidth(line.c_str(), currentWidthRules()).n, 25);
     for (int width : {1, 2, 5, 20})
         EXPECT_FALSE(entryLine(entry("name.txt", false, 1), width).empty());
 }

@@ -16,6 +16,7 @@
 
 #include "config/settings.h"
 #include "files/encoding.h"
+#include "files/loader.h"
 #include "files/recovery.h"
 #include "files/slots.h"
 #include "files/writer.h"
@@ -50,7 +51,7 @@ class Autosave : public FilesInput {
     void open(const std::string& text, const char* name = "f.txt") {
         std::ofstream(dir / name, std::ios::binary) << text;
         path = (dir / name).generic_string();
-        ASSERT_EQ(openFile(path.c_str(), 0), OpenOk);
+        ASSERT_EQ(openFile(path.c_str()), OpenOk);
     }
     // Types text on the current line (the line buffer only, as typing does).
     static void typeText(const char* text) {
@@ -224,6 +225,52 @@ TEST_F(Autosave, SaveAndCloseRemoveTheRecoveryFiles) {
             ASSERT_EQ(closeSlot(editor.curSlot), 1);
         }
     }
+}
+
+// The loader asks nothing about a recovery file: it reports the one it found with nothing read
+// yet, and the answer given on the next call decides: left for later it stays, recovered its
+// text comes in modified and it goes.
+TEST_F(Autosave, TheLoaderReportsARecoveryFileAndTakesTheAnswer) {
+    open("abc\n");
+    typeText("x");
+    turn(t0);
+    turn(t0 + 4000);
+    ASSERT_EQ(recovered(), "xabc\n");
+    // The slot goes as a hang-up leaves it: the recovery file stays.
+    int slot = editor.curSlot;
+    autosaveReset();
+    releaseSlot(slot);
+    freeSlotLines(slot);
+
+    ASSERT_EQ(takeSlot(path.c_str(), LockCheck::Skip), SlotTake::Taken);
+    const struct {
+        RecoveryOffer answer;
+        LoadStatus status;
+        bool recovered;
+        const char* firstLine;
+    } steps[] = {
+        {RecoveryOffer::Offer, LoadStatus::AskRecovery, false, nullptr},
+        {RecoveryOffer::Leave, LoadStatus::Loaded, false, "abc"},
+        {RecoveryOffer::Recover, LoadStatus::Loaded, true, "xabc"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.answer));
+        resetSlot();
+        LoadResult r = loadFile(path.c_str(), DetectEncoding, 1, NewFileQuestion::Ask, step.answer);
+        EXPECT_EQ(r.status, step.status);
+        EXPECT_EQ(r.recovered, step.recovered);
+        EXPECT_EQ(cur().modified, step.recovered ? 1 : 0);
+        if (step.firstLine) {
+            EXPECT_EQ(std::string(cur().lineBuf.text), step.firstLine);
+        } else {
+            EXPECT_EQ(cur().lineCount, 0);  // nothing read before the answer
+            EXPECT_EQ(r.recovery.path, path);
+            EXPECT_FALSE(r.fileChanged);
+        }
+        EXPECT_EQ(recovered(), step.recovered ? "(none)" : "xabc\n");
+    }
+    EXPECT_EQ(currentMessage(), "");
+    cur().modified = 0;
 }
 
 // A write that fails leaves nothing to offer (never a part of the text) and is tried again

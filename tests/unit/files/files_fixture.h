@@ -8,6 +8,8 @@
 #include <string>
 
 #include "../input/input_fixture.h"
+#include "commands/file_open.h"
+#include "commands/file_save.h"
 #include "config/options.h"
 #include "files/lockfile.h"
 #include "files/slots.h"
@@ -28,6 +30,7 @@ class FilesInput : public ScriptedInput {
         std::filesystem::create_directories(dir);
         savedConfig = options.ConfigDir;
         options.ConfigDir = dir.string();
+        takeLockTrouble();  // nothing left over from an earlier test
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);

@@ -31,7 +31,7 @@ class Insert : public FilesInput {
     }
     // Opens a file into slot 0 and puts the cursor on line n.
     void edit(const std::string& bytes, int n) {
-        ASSERT_EQ(openFile(file("target.txt", bytes).c_str(), 0), OpenOk);
+        ASSERT_EQ(openFile(file("target.txt", bytes).c_str()), OpenOk);
         gotoLine(cur(), n);
     }
     // Closes the slot without the save question.
@@ -69,7 +69,7 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
         SCOPED_TRACE(c.what);
         edit("first\nlast", 2);
         insertText(cur(), "typed", 0); // typed on the cursor's line, not stored yet
-        EXPECT_TRUE(insertFileAtCursor(file("b.txt", c.bytes).c_str()));
+        EXPECT_TRUE(insertFileTelling(file("b.txt", c.bytes).c_str()));
         EXPECT_EQ(lines(), c.want);
         EXPECT_EQ(cur().encoding, EncUtf8); // the slot keeps its own encoding
         EXPECT_EQ(cur().modified, 1);
@@ -81,7 +81,7 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
 TEST_F(Insert, LongLinesArriveAsContinuedPieces) {
     std::string x(5000, 'x');
     edit("first\nlast", 2);
-    ASSERT_TRUE(insertFileAtCursor(file("long.txt", x + "\nend\n").c_str()));
+    ASSERT_TRUE(insertFileTelling(file("long.txt", x + "\nend\n").c_str()));
     EXPECT_EQ(lines(), "first$" + x.substr(0, 2048) + "+" + x.substr(0, 2048) + "+" +
                            x.substr(0, 904) + "|end|last.");
     discard();
@@ -90,7 +90,7 @@ TEST_F(Insert, LongLinesArriveAsContinuedPieces) {
     // front of them ends there.
     std::string y(3000, 'y');
     edit("a\n" + y, 3);
-    ASSERT_TRUE(insertFileAtCursor(file("two.txt", "mid\n").c_str()));
+    ASSERT_TRUE(insertFileTelling(file("two.txt", "mid\n").c_str()));
     EXPECT_EQ(lines(), "a$" + y.substr(0, 2048) + "|mid|" + y.substr(0, 952) + ".");
 }
 
@@ -117,7 +117,7 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
             fs::remove(dir / "b.txt");
         plat::setFaultPlan(c.faults);
         key(' '); // the key that dismisses the message
-        EXPECT_FALSE(insertFileAtCursor(name.c_str()));
+        EXPECT_FALSE(insertFileTelling(name.c_str()));
         plat::setFaultPlan(nullptr);
         EXPECT_EQ(cur().modified, 0);
         EXPECT_STREQ(cur().lineBuf.text, "typedlast"); // the edit is still being made
@@ -130,7 +130,7 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
 
 TEST_F(Insert, LossyLinesAreMarkedAsLoadingMarksThem) {
     edit("first\nlast", 2);
-    ASSERT_TRUE(insertFileAtCursor(file("b.txt", "\x82\xA0\na\x85\x40z\n").c_str()));
+    ASSERT_TRUE(insertFileTelling(file("b.txt", "\x82\xA0\na\x85\x40z\n").c_str()));
     EXPECT_EQ(lines(), "first$あ|a・z|last.");
     std::vector<int> flags;
     for (Line* l = cur().head.next; l; l = l->next)

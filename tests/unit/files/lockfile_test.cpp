@@ -19,6 +19,7 @@
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/vscreen.h"
+#include "commands/file_open.h"
 #include "display/messages.h"
 #include "platform/platform.h"
 #include "text/lines.h"
@@ -59,6 +60,7 @@ protected:
         resetKeyInput();
         setConsoleEventSource(oneKey, nothingPending);
         setOutputSink(capture);
+        takeLockTrouble();  // nothing left over from an earlier test
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);
@@ -94,7 +96,7 @@ TEST_F(LockFile, AddCreatesTheFileAndRefusesARegisteredPath) {
     EXPECT_EQ(lockAdd("/w/A.txt"), 1);      // another letter case is another path
     EXPECT_EQ(contents(), "/w/a.txt\n/w/b.txt\n/w/A.txt\n");
     EXPECT_EQ(ownLockEntryCount(), 3);
-    EXPECT_EQ(keysRead, 0);
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
 }
 
 TEST_F(LockFile, RemoveKeepsTheOthersAndDeletesTheFileWithTheLastEntry) {
@@ -172,10 +174,13 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
     ASSERT_TRUE(plat::lockTry(lockPath().c_str(), other));
     EXPECT_EQ(lockAdd("/w/b.txt"), 1);    // reported as success ...
     EXPECT_EQ(contents(), "/w/a.txt\n");  // ... without touching the file
+    reportLockTrouble();                  // the command tells of it
     EXPECT_EQ(keysRead, 1);
     EXPECT_NE(output.find('\a'), std::string::npos);
     EXPECT_EQ(currentMessage(), "Lock file is locked");
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::None);  // told once
     EXPECT_EQ(lockRemove("/w/a.txt"), 1);
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::Locked);
     EXPECT_EQ(contents(), "/w/a.txt\n");
     plat::lockRelease(other);
     // b was never registered, so it is not ours to remove later; a could not be removed, so
@@ -190,8 +195,7 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
 TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
     options.ConfigDir = (dir / "missing" / "deeper").string();
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
-    EXPECT_EQ(keysRead, 1);
-    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 0);
 }
 
@@ -201,7 +205,7 @@ TEST_F(LockFile, APipeInPlaceOfTheFileNeverBlocks) {
     if (!plat::hostIsPosix) GTEST_SKIP() << "no named pipes in the file system here";
     ASSERT_EQ(mkfifo(lockPath().c_str(), 0600), 0);
     EXPECT_EQ(lockAdd("/w/a.txt"), 1);
-    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 0);
     const char* own[] = {"/w/a.txt"};
     plat::removeLinesSignalSafe(lockPath().c_str(), own, 1);
@@ -219,17 +223,16 @@ TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
     ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
     EXPECT_EQ(lockAdd("/w/b.txt"), 1);
     EXPECT_EQ(contents(), before);
-    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 1);
 
     for (const char* plan : {"write@ziblock:1+:ENOSPC", "fsync@ziblock:1+:EIO",
                              "rename@ziblock:1+:ENOSPC", "read@ziblock:1+:EIO"}) {
         SCOPED_TRACE(plan);
         ASSERT_TRUE(plat::setFaultPlan(plan));
-        keysRead = 0;
         EXPECT_EQ(lockRemove("/w/a.txt"), 1);
         EXPECT_EQ(contents(), before);
-        EXPECT_EQ(keysRead, 1);
+        EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
         removeOwnLockEntries();
         EXPECT_EQ(contents(), before);
         EXPECT_EQ(ownLockEntryCount(), 1);
@@ -366,7 +369,7 @@ TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
         EXPECT_FALSE(fs::exists(editors() / "112-1"));
         EXPECT_TRUE(fs::exists(editors() / "222-2"));
         EXPECT_EQ(read(ownFile()), c.result ? std::string(c.path) + "\n" : "");
-        EXPECT_EQ(keysRead, 0);
+        EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
         removeOwnLockEntries();  // the next case starts afresh
         for (plat::HeldFile& h : live) plat::heldFileRemove(h, nullptr);
         live.clear();
@@ -396,7 +399,7 @@ TEST_F(Editors, ARegisteredPathIsRefusedUnlessOnlyDeadEditorsListIt) {
     EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/theirs\n/x/unlisted\n");
     EXPECT_EQ(read(ownFile()), "/w/first\n/x/a\n");
     EXPECT_FALSE(fs::exists(editors() / "111-1"));
-    EXPECT_EQ(keysRead, 0);
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
 
     EXPECT_EQ(lockAdd("/x/a"), 0);  // ours now
     EXPECT_FALSE(lockTookOver());
@@ -414,7 +417,7 @@ TEST_F(Editors, TakingOverOnAFullDiskKeepsTheDeadEditorsFile) {
     ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
     EXPECT_EQ(lockAdd("/x/a"), 1);
     EXPECT_TRUE(lockTookOver());
-    EXPECT_EQ(currentMessage(), "Unable to open lock file");
+    EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/b\n");
     EXPECT_EQ(read(ownFile()), "/w/first\n/x/a\n");
     EXPECT_TRUE(fs::exists(editors() / "111-1"));

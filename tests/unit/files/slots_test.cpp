@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "files_fixture.h"
 #include "config/options.h"
+#include "files/loader.h"
 #include "files/lockfile.h"
 #include "frame/commands.h"
 
@@ -42,7 +45,7 @@ class Slots : public FilesInput {
     }
     // Opens files in slots 0.. and leaves the last one current.
     void openAll(std::initializer_list<const char*> names) {
-        for (const char* n : names) ASSERT_EQ(openFile(file(n).c_str(), 0), OpenOk) << n;
+        for (const char* n : names) ASSERT_EQ(openFile(file(n).c_str()), OpenOk) << n;
     }
 };
 
@@ -73,12 +76,12 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
 TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
     strcpy(editor.slots[0].fileName, "/x/zero");
     editor.curSlot = 0;
-    ASSERT_EQ(takeSlot("/x/one", 1), 1);
+    ASSERT_EQ(takeSlot("/x/one", LockCheck::Register), SlotTake::Taken);
     EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(editor.prevSlot, 0);
     EXPECT_STREQ(editor.slots[1].fileName, "/x/one");
     EXPECT_EQ(lockContents(), "/x/one\n");
-    ASSERT_EQ(takeSlot("/x/two", 0), 1);  // without the lock file
+    ASSERT_EQ(takeSlot("/x/two", LockCheck::Skip), SlotTake::Taken);  // without the lock file
     EXPECT_EQ(lockContents(), "/x/one\n");
     editor.slots[0].fileName[0] = 0;
 }
@@ -87,7 +90,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     std::ofstream(dir / "ziblock", std::ios::binary) << "/x/theirs\n";
     editor.curSlot = 8;
     key(' ');
-    EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
+    EXPECT_EQ(takeSlotTelling("/x/theirs", LockCheck::Register), 0);
     // No editor's file lists the entry: the refusal says how to clear it.
     EXPECT_EQ(currentMessage(),
               "It is already open (with no other zib running, zib -c clears the lock file)");
@@ -97,7 +100,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     for (int i = 0; i < SlotCount; i++)
         snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
     key(' ');
-    EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
+    EXPECT_EQ(takeSlotTelling("/x/ninth", LockCheck::Register), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
     editor.reset();
@@ -106,7 +109,7 @@ TEST_F(Slots, TakeSlotRefusals) {
 TEST_F(Slots, OpeningAnOpenFileSwitchesToIt) {
     openAll({"a.txt", "b.txt"});
     EXPECT_EQ(editor.curSlot, 1);
-    ASSERT_EQ(openFile(file("a.txt").c_str(), 0), OpenOk);
+    ASSERT_EQ(openFile(file("a.txt").c_str()), OpenOk);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(editor.prevSlot, 1);
     EXPECT_EQ(usedSlots(), 2);
@@ -118,7 +121,7 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
     openAll({"1", "2", "3", "4", "5", "6", "7", "8"});
     std::string before = lockContents();
     key(' ');
-    EXPECT_EQ(openFile(file("9").c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(file("9").c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(editor.curSlot, 7);
     EXPECT_EQ(lockContents(), before);
@@ -127,10 +130,42 @@ TEST_F(Slots, NinthFileIsRefusedAndChangesNothing) {
 TEST_F(Slots, FailedLoadGivesTheSlotBack) {
     openAll({"a.txt"});
     fs::create_directory(dir / "sub");
-    EXPECT_EQ(openFile((dir / "sub").generic_string().c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile((dir / "sub").generic_string().c_str()), OpenFailed);
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
     EXPECT_EQ(lockContents(), (dir / "a.txt").generic_string() + "\n");
+}
+
+// The loader asks nothing about a name with no file behind it: it reports the question with
+// nothing done yet, and makes the new file when told to skip it. What cannot be read is
+// reported by its kind, and the caller says it.
+TEST_F(Slots, LoadReportsWhatMustBeAskedAndWhatWentWrong) {
+    settings.Newfile = 1;
+    std::string missing = (dir / "new.txt").generic_string();
+    ASSERT_EQ(takeSlot(missing.c_str(), LockCheck::Skip), SlotTake::Taken);
+    resetSlot();
+    LoadResult r = loadFile(missing.c_str(), DetectEncoding, 1, NewFileQuestion::Ask);
+    EXPECT_EQ(r.status, LoadStatus::AskNewFile);
+    EXPECT_EQ(cur().lineCount, 0);
+    r = loadFile(missing.c_str(), DetectEncoding, 1, NewFileQuestion::Skip);
+    EXPECT_EQ(r.status, LoadStatus::NewFile);
+    EXPECT_EQ(cur().lineCount, 1);
+    EXPECT_FALSE(fs::exists(dir / "new.txt"));
+
+    fs::create_directory(dir / "sub");
+    resetSlot();
+    r = loadFile((dir / "sub").generic_string().c_str(), DetectEncoding, 1, NewFileQuestion::Ask);
+    EXPECT_EQ(r.status, LoadStatus::Failed);
+    EXPECT_EQ(r.trouble, LoadTrouble::None);  // a directory is refused without a word
+    if (plat::hostIsPosix) {
+        ASSERT_EQ(mkfifo((dir / "pipe").generic_string().c_str(), 0600), 0);
+        r = loadFile((dir / "pipe").generic_string().c_str(), DetectEncoding, 1,
+                     NewFileQuestion::Ask);
+        EXPECT_EQ(r.status, LoadStatus::Failed);
+        EXPECT_EQ(r.trouble, LoadTrouble::NotRegularFile);
+    }
+    EXPECT_EQ(currentMessage(), "");
+    freeLines();
 }
 
 TEST_F(Slots, ToggleGoesBackAndForthAndDoesNothingWithOneFile) {
@@ -258,7 +293,7 @@ TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     while (longName.size() <= FileNameLimit) longName += "/" + std::string(200, 'y');
     std::string lockBefore = lockContents();
     key(' ');
-    EXPECT_EQ(openFile(longName.c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(longName.c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "File name too long");
     EXPECT_EQ(editor.curSlot, 0);
     EXPECT_EQ(usedSlots(), 1);
@@ -267,7 +302,7 @@ TEST_F(Slots, OverlongNamesAreRefusedWhole) {
     // A relative name is measured as the full path it stands for.
     std::string rel(FileNameLimit - 5, 'r');
     key(' ');
-    EXPECT_EQ(openFile(rel.c_str(), 0), OpenFailed);
+    EXPECT_EQ(openFile(rel.c_str()), OpenFailed);
     EXPECT_EQ(currentMessage(), "File name too long");
 
     std::string fits = std::string(FileNameLimit, 'f');

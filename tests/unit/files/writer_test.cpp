@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_save.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
@@ -469,6 +470,42 @@ TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
 }
 
 // ---- The save command ------------------------------------------------------------------------
+
+// The writer itself asks nothing: each question a save needs is reported, in the order the
+// save command asks them, before anything is written, and the answers given so far let it go
+// on to the next one.
+TEST_F(WriterTest, WriteSlotFileReportsEachQuestionBeforeWritingAnything) {
+    fs::path target = dir / "all.sjis";
+    writeFile(target, "old");
+    makeSlot({{"x😀", EndNone}, {"", EndNone}}, EncShiftJis, LineEndLf, target);
+    cur().head.next->flags |= LineLossy;
+    plat::FileStat st;
+    ASSERT_TRUE(plat::fsStat(pathName(target).c_str(), st));
+    cur().fileTime = st.ctime - 100; // rewritten by another process since it was read
+
+    const struct {
+        SaveLeave leave;
+        SaveStatus status;
+        int count;
+    } steps[] = {
+        {{false, false, false}, SaveStatus::AskOverwrite, 0},
+        {{true, false, false}, SaveStatus::AskLossyLines, 1},
+        {{true, true, false}, SaveStatus::AskUnrepresentable, 1},
+        {{true, true, true}, SaveStatus::Saved, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.status));
+        EXPECT_EQ(readFile(target), "old");
+        SaveResult r = writeSlotFile(pathName(target).c_str(), step.leave);
+        EXPECT_EQ(r.status, step.status);
+        EXPECT_EQ(r.count, step.count);
+        EXPECT_EQ(r.writeStarted, step.status == SaveStatus::Saved);
+    }
+    EXPECT_EQ(readFile(target), "x?\n");
+    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(currentMessage(), "");
+    EXPECT_EQ(sentBytes, "");
+}
 
 TEST_F(WriterTest, SaveCommandRefusesAReadOnlySlotAndReportsSuccess) {
     fs::path target = dir / "cmd.txt";

@@ -24,8 +24,8 @@ const std::string SourceRoot = ZIB_TEST_DATA "/../../src";
 const std::string Readme = ZIB_TEST_DATA "/../../README.md";
 
 // Top to bottom.
-const std::vector<std::string> Layers = {"frame",  "commands", "files",    "filer",
-                                         "input",  "display",  "search",   "console",
+const std::vector<std::string> Layers = {"frame",  "commands", "filer",    "input",
+                                         "display", "files",   "search",   "console",
                                          "config", "text",     "platform", "unicode"};
 
 int rank(const std::string& folder) {

@@ -48,7 +48,6 @@ protected:
         console.screenRows = 24;
         allocScreen();
         initPanes();
-        terminalFileReader = nullptr;
         installKeyMaps();
         events.clear();
         resetKeyInput();

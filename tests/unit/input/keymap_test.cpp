@@ -17,7 +17,6 @@ protected:
     void SetUp() override {
         keys.reset();
         clearSequences();
-        terminalFileReader = nullptr;  // no terminal file from the test machine's environment
     }
     void TearDown() override {
         keys.reset();

@@ -61,7 +61,6 @@ protected:
     void SetUp() override {
         keys.reset();
         clearSequences();
-        terminalFileReader = nullptr;
     }
     void TearDown() override {
         keys.reset();
