@@ -2,6 +2,8 @@
 #include "frame/editor_state.h"
 
 #include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
 #include "console/state.h"
 #include "display/panes.h"
 #include "filer/window.h"
@@ -24,4 +26,6 @@ void resetEditorState() {
     filerState.reset();
     search.reset();
     console.reset();
+    keyInput.reset();
+    terminalOutput.reset();
 }
