@@ -42,7 +42,7 @@ void refuseLineOverflow() {
     readCommandKey(); // the key that ends the wait, whole
 }
 
-void typeText(const Key& key) {
+void typeText(const KeyPress& key) {
     if (!key.isCharacter() || key.code == 0) return;
     if (!typeCharacter(cur(), key.text(), settings.Overwrite)) {
         ringBell();
@@ -56,10 +56,10 @@ void op_char_input() {
     showMessage(echo);
     drawAllPanes();
     showMessage(msg(MsgInputControl));
-    Key key = readCommandKey();
+    KeyPress key = readCommandKey();
     // 'I' gives TAB, '[' gives ESC; a character from 128 on is taken as it is.
     if (key.isCharacter() && key.code > 0)
-        typeText(key.code < 0x80 ? Key::fromCode(key.code & 0x1F) : key);
+        typeText(key.code < 0x80 ? KeyPress::fromCode(key.code & 0x1F) : key);
     flushScreen();
     clearMessage();
 }

@@ -31,20 +31,20 @@ void resetKeyInput() { keyInput.reset(); }
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-Key Key::character(char32_t c) {
+KeyPress KeyPress::character(char32_t c) {
     // A lone surrogate or a value beyond Unicode is no character; it is replaced, not passed
     // on as bytes that are not UTF-8.
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    Key k;
+    KeyPress k;
     k.ch = c;
     k.length = uint8_t(encodeUtf8(c, k.bytes).n);
     k.code = static_cast<unsigned char>(k.bytes[0]);
     return k;
 }
 
-Key Key::fromCode(int32_t code) {
+KeyPress KeyPress::fromCode(int32_t code) {
     if (code >= 0 && code < 0x80) return character(char32_t(code));
-    Key k;
+    KeyPress k;
     k.code = code;
     if (code >= 0x80 && code <= 0xFF) {
         // A byte of its own, as a sequence may stand for one.
@@ -88,22 +88,22 @@ static const VirtualKeySym virtualKeySyms[] = {
 };
 
 // The key one event stands for; false for an event that is no key.
-static bool eventKey(const plat::ConsoleEvent& e, Key& key) {
+static bool eventKey(const plat::ConsoleEvent& e, KeyPress& key) {
     switch (e.kind) {
     case plat::ConsoleEvent::Resize:
-        key = Key::fromCode(KeyResize);
+        key = KeyPress::fromCode(KeyResize);
         return true;
     case plat::ConsoleEvent::Wheel:
-        key = Key::fromCode(e.wheel < 0 ? KeyWheelTowards : KeyWheelAway);
+        key = KeyPress::fromCode(e.wheel < 0 ? KeyWheelTowards : KeyWheelAway);
         return true;
     case plat::ConsoleEvent::Paste:
-        key = Key::fromCode(KeyPaste);
+        key = KeyPress::fromCode(KeyPaste);
         return true;
     case plat::ConsoleEvent::Key:
         break;
     }
     if (e.ch != 0) {
-        key = Key::character(e.ch);
+        key = KeyPress::character(e.ch);
         return true;
     }
     for (const VirtualKeySym& v : virtualKeySyms) {
@@ -113,7 +113,7 @@ static bool eventKey(const plat::ConsoleEvent& e, Key& key) {
         if (e.mods & plat::ModShift) code += KeyShift;
         else if (e.mods & plat::ModCtrl) code += KeyCtrl;
         else if (e.mods & plat::ModAlt) code += KeyAlt;
-        key = Key::fromCode(code);
+        key = KeyPress::fromCode(code);
         return true;
     }
     return false;  // F11 and every key without a keysym
@@ -124,7 +124,7 @@ static void decodeBatch() {
     KeyInputState& in = keyInput;
     while (in.batchNext < in.batchCount && in.rawCount < KeyInputState::RawCapacity) {
         plat::ConsoleEvent& e = in.batch[in.batchNext++];
-        Key key;
+        KeyPress key;
         if (!eventKey(e, key)) continue;
         if (e.kind == plat::ConsoleEvent::Paste) in.pastes.push_back(std::move(e.text));
         in.rawQueue[(in.rawHead + in.rawCount++) % KeyInputState::RawCapacity] = key;
@@ -137,19 +137,19 @@ static bool rawPending() {
            keyInput.sourcePending();
 }
 
-Key readRawKey() {
+KeyPress readRawKey() {
     KeyInputState& in = keyInput;
     if (in.rawCount == 0) {
         if (in.batchNext == in.batchCount) {
             int n = in.sourceRead(in.batch, KeyInputState::BatchCapacity);
-            if (n <= 0) return Key{};
+            if (n <= 0) return KeyPress{};
             in.batchNext = 0;
             in.batchCount = n;
         }
         decodeBatch();
-        if (in.rawCount == 0) return Key{};
+        if (in.rawCount == 0) return KeyPress{};
     }
-    Key key = in.rawQueue[in.rawHead];
+    KeyPress key = in.rawQueue[in.rawHead];
     in.rawHead = (in.rawHead + 1) % KeyInputState::RawCapacity;
     in.rawCount--;
     return key;
@@ -157,7 +157,7 @@ Key readRawKey() {
 
 // ---- Input ring ------------------------------------------------------------------------------
 
-static void pushRing(const Key& key) {
+static void pushRing(const KeyPress& key) {
     keyInput.ring[keyInput.ringWrite] = key;
     keyInput.ringWrite = (keyInput.ringWrite + 1) % KeyInputState::RingSize;
 }
@@ -165,11 +165,11 @@ static void pushRing(const Key& key) {
 // The next key of the ring, filling it from the raw queue when it is empty: the first key
 // waits at the console, the rest is whatever is already pending. heldBack keys have been
 // taken out by the sequence matcher and may be put back; room is kept for them.
-static Key readRingKey(int heldBack) {
+static KeyPress readRingKey(int heldBack) {
     KeyInputState& in = keyInput;
     int limit = KeyInputState::RingSize - 1 - heldBack;
     while (in.ringWrite == in.ringRead) {
-        Key key = readRawKey();
+        KeyPress key = readRawKey();
         if (key.code != -1) pushRing(key);
         while (ringCount() < limit && rawPending()) {
             key = readRawKey();
@@ -177,20 +177,20 @@ static Key readRingKey(int heldBack) {
             pushRing(key);
         }
     }
-    Key key = in.ring[in.ringRead];
+    KeyPress key = in.ring[in.ringRead];
     in.ringRead = (in.ringRead + 1) % KeyInputState::RingSize;
     return key;
 }
 
 // Whether a sequence entry holds the character key at byte offset at: the key's bytes follow
 // there (a key that is no character never matches).
-static bool entryHolds(const SequenceEntry& e, int at, const Key& key) {
+static bool entryHolds(const SequenceEntry& e, int at, const KeyPress& key) {
     return key.isCharacter() && e.length >= at + key.length &&
            memcmp(e.bytes + at, key.bytes, key.length) == 0;
 }
 
 // readKey without the hand-over of a paste's text; with flush false the screen is left alone.
-static Key matchKey(bool flush) {
+static KeyPress matchKey(bool flush) {
     KeyInputState& in = keyInput;
     // While keys are queued the screen is refreshed on every fifth one only.
     if (flush) {
@@ -203,9 +203,9 @@ static Key matchKey(bool flush) {
     }
 
     constexpr int RingSize = KeyInputState::RingSize;
-    Key first = readRingKey(0);
-    Key key = first;
-    Key held[RingSize];  // keys read after the first while a sequence was matching
+    KeyPress first = readRingKey(0);
+    KeyPress key = first;
+    KeyPress held[RingSize];  // keys read after the first while a sequence was matching
     int k = 0;           // keys held
     int at = 0;          // bytes of the sequences matched so far
     int lo = 0, hi = console.sequenceTable.count; // candidate entries [lo, hi)
@@ -215,7 +215,7 @@ static Key matchKey(bool flush) {
             const SequenceEntry& e = console.sequenceTable.entries[i];
             if (entryHolds(e, at, key)) {
                 // Sorted order puts a complete shorter sequence before the longer ones.
-                if (e.length == at + key.length) return Key::fromCode(e.code);
+                if (e.length == at + key.length) return KeyPress::fromCode(e.code);
                 if (firstMatch < 0) firstMatch = i;
                 lastMatch = i;
             } else if (firstMatch >= 0) {
@@ -239,8 +239,8 @@ static Key matchKey(bool flush) {
     return first;
 }
 
-static Key takeKey(bool flush) {
-    Key key = matchKey(flush);
+static KeyPress takeKey(bool flush) {
+    KeyPress key = matchKey(flush);
     if (key.code == KeyPaste) {
         // The text goes with the key the moment it is read: a reader that drops the key
         // drops the text, and the next paste never gets an older one's.
@@ -253,11 +253,11 @@ static Key takeKey(bool flush) {
     return key;
 }
 
-Key readKey() { return takeKey(true); }
+KeyPress readKey() { return takeKey(true); }
 
-Key readKeyUnflushed() { return takeKey(false); }
+KeyPress readKeyUnflushed() { return takeKey(false); }
 
-void unreadKey(const Key& key) {
+void unreadKey(const KeyPress& key) {
     KeyInputState& in = keyInput;
     if (key.code == KeyPaste) in.pastes.push_front(std::move(in.currentPaste));
     in.ringRead = (in.ringRead + KeyInputState::RingSize - 1) % KeyInputState::RingSize;

@@ -23,7 +23,7 @@ enum : int32_t {
 };
 
 // One whole key, decoded once from the console event it came from.
-struct Key {
+struct KeyPress {
     int32_t code = -1;    // the KeyCode: a character's first byte, a keysym with its modifier
                           // bit, or one of the codes above; -1 for no key
     char32_t ch = 0;      // a character's code point (control characters too); 0 otherwise
@@ -33,26 +33,26 @@ struct Key {
     bool isCharacter() const { return length > 0; }
     std::string_view text() const { return {bytes, length}; }
     // A typed character (a lone surrogate or a value beyond Unicode becomes U+FFFD).
-    static Key character(char32_t c);
+    static KeyPress character(char32_t c);
     // A code as the sequence table gives it: a byte is a character of its own, anything else
     // a key as it stands.
-    static Key fromCode(int32_t code);
+    static KeyPress fromCode(int32_t code);
 };
 
 // Returns the next key of the raw queue, refilling it from the console; code -1 when none.
-Key readRawKey();
+KeyPress readRawKey();
 // The next whole key after sequence matching; waits until there is one. The key-reading entry
 // point of the rest of the program (with readKeyUnflushed below).
-Key readKey();
+KeyPress readKey();
 // readKey that leaves the screen alone: for a key read while the terminal shows its own
 // screen rather than the editor's.
-Key readKeyUnflushed();
+KeyPress readKeyUnflushed();
 // readKey for a reader that wants no more than the key's code.
 inline int readKeyCode() { return readKey().code; }
 // Puts one key back in front of the input ring, so that the next readKey returns it. Only for
 // a key just taken with readKey (its place in the ring is then free).
-void unreadKey(const Key& key);
-inline void unreadKeyCode(int code) { unreadKey(Key::fromCode(code)); }
+void unreadKey(const KeyPress& key);
+inline void unreadKeyCode(int code) { unreadKey(KeyPress::fromCode(code)); }
 // True when a key is waiting: in the input ring, in the raw queue or at the console.
 bool inputPending();
 // Waits up to timeoutMs milliseconds for input; true as soon as a key (or another event) waits.
@@ -83,11 +83,11 @@ struct KeyInputState {
     int batchNext = 0;              // next event to decode
     int batchCount = 0;             // events in the batch
 
-    Key rawQueue[RawCapacity];      // keys decoded from the batch, first in first out
+    KeyPress rawQueue[RawCapacity];      // keys decoded from the batch, first in first out
     int rawHead = 0;                // index of the first key
     int rawCount = 0;               // keys queued
 
-    Key ring[RingSize];             // keys waiting for sequence matching
+    KeyPress ring[RingSize];             // keys waiting for sequence matching
     int ringRead = 0;               // position of the next key
     int ringWrite = 0;              // position the next key is stored at; equal: empty
 

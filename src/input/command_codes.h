@@ -23,11 +23,11 @@ struct Command {
     };
     Kind kind = None;
     int32_t index = CommandNone; // Run: the command's index in its map
-    Key key;                     // Text: the character, whole
+    KeyPress key;                     // Text: the character, whole
 
-    static Command run(int32_t index) { return Command{Run, index, Key{}}; }
-    static Command text(const Key& key) { return Command{Text, CommandNone, key}; }
-    static Command of(Kind kind) { return Command{kind, CommandNone, Key{}}; }
+    static Command run(int32_t index) { return Command{Run, index, KeyPress{}}; }
+    static Command text(const KeyPress& key) { return Command{Text, CommandNone, key}; }
+    static Command of(Kind kind) { return Command{kind, CommandNone, KeyPress{}}; }
     // Whether this runs the command `index`.
     bool is(int32_t i) const { return kind == Run && index == i; }
 };

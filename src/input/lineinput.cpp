@@ -212,14 +212,14 @@ static void completeAgain(LineInput& in, const std::string& prefix) {
 }
 
 // Inserts one character at the field's cursor, as far as the field takes it.
-static void insertCharacter(LineBuffer& f, const Key& key) {
+static void insertCharacter(LineBuffer& f, const KeyPress& key) {
     if (int(strlen(f.text)) >= f.limit) return;
     int start = f.bytePos;
     bufferEdit(f, key.text(), EditInsert);
     placeCursor(f, Bytes(start + clusterLength(f.text + start, widthRules()).n));
 }
 
-static void typeIntoField(LineInput& in, const Key& key) {
+static void typeIntoField(LineInput& in, const KeyPress& key) {
     LineBuffer& f = in.field;
     if (key.code == '\t') {
         if (in.kind == InputFileName && !in.candidates.empty()) {
@@ -299,7 +299,7 @@ static void literalInput(LineInput& in) {
     showMessage("^P");
     drawAllPanes();
     setWritePos(in.x + f.origin + f.screenCol, in.y + 1);
-    Key key = readCommandKey();
+    KeyPress key = readCommandKey();
     showMessage("");
     in.textStale = true; // the echo's row was blanked
     // Only characters are taken: a key without one (a cursor key) would put bytes into the

@@ -120,8 +120,8 @@ static void dropPaste() {
     takePastedText(text);
 }
 
-Key readWholeKey(void (*afterRepaint)()) {
-    Key key = readKey();
+KeyPress readWholeKey(void (*afterRepaint)()) {
+    KeyPress key = readKey();
     while (key.code == KeyResize || key.code == KeyPaste) {
         if (key.code == KeyPaste) dropPaste();
         else takeResizeKeepingCursor(afterRepaint);
@@ -159,7 +159,7 @@ Command readCommand(int map, bool takesPaste, int idleMs) {
         flushScreen();
         if (!waitForInput(idleMs)) return Command::of(Command::Idle);
     }
-    Key key = readKey();
+    KeyPress key = readKey();
     // The new size goes to the loop that is reading, whatever it is: a menu or a question
     // over the text draws the text again for it. It is no key, so it neither ends a recording
     // nor runs a macro.
@@ -183,7 +183,7 @@ Command readCommand(int map, bool takesPaste, int idleMs) {
         showMessage(echo);
         drawAllPanes();
         if (map == MapEditor) placeCursorOnSlot();
-        Key second = readWholeKey(map == MapEditor ? placeCursorOnSlot : nullptr);
+        KeyPress second = readWholeKey(map == MapEditor ? placeCursorOnSlot : nullptr);
         imeRestore();
         // A typed character of several bytes is never a second key (key names give one byte
         // per key): it is no command.
@@ -213,13 +213,13 @@ void toggleMacroRecording() {
     }
 }
 
-Key readCommandKey() {
+KeyPress readCommandKey() {
     if (keys.macroState == MacroPlaying && keys.replayPos < keys.macroBuffer.size()) {
         Command step = keys.macroBuffer[keys.replayPos++];
         if (keys.replayPos >= keys.macroBuffer.size()) keys.macroState = MacroIdle;
-        return step.kind == Command::Text ? step.key : Key::fromCode(step.index);
+        return step.kind == Command::Text ? step.key : KeyPress::fromCode(step.index);
     }
-    Key key = readWholeKey();
+    KeyPress key = readWholeKey();
     if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity &&
         key.isCharacter())
         keys.macroBuffer.push_back(Command::text(key));

@@ -23,12 +23,12 @@ Command readCommand(int map, bool takesPaste = false, int idleMs = -1);
 // line keeps its text) and the wait goes on; afterRepaint, when given, puts the cursor back
 // where the waiting code shows it, else the cursor goes back to where it was. Every wait for
 // "a key" reads through here.
-Key readWholeKey(void (*afterRepaint)() = nullptr);
+KeyPress readWholeKey(void (*afterRepaint)() = nullptr);
 
 // Reads the key a command takes after its own (the key of literal input, the key that
 // dismisses a refusal): from the macro being replayed, or from the keyboard, recorded (when it
 // is a character) while a macro is being recorded.
-Key readCommandKey();
+KeyPress readCommandKey();
 // Starts recording a key macro, or ends the recording under way.
 void toggleMacroRecording();
 

@@ -93,14 +93,12 @@ class EditDriver {
         allocScreen();
         keys().clear();
         bells() = 0;
-        editKeyReader = scriptedKey;
         clipboardWriter = nullptr;
         setOutputSink(countBells);
         clearUndo();
         yankClear();
     }
     ~EditDriver() {
-        editKeyReader = readKeyCode;
         clipboardWriter = nullptr;
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
@@ -570,9 +568,7 @@ class EditDriver {
     // cluster there. The line buffer refuses it only when it is full.
     std::string insertTyped(const Start& st, const std::string& ch) {
         int replaced = overwritten(st);
-        for (size_t i = 1; i < ch.size(); i++)
-            keys().push_back((unsigned char)ch[i]);
-        typeByte((unsigned char)ch[0]);
+        typeText(KeyPress::character(decodeUtf8(ch.c_str()).code));
         if (refused(st))
             return int(st.line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
         model.replace(size_t(st.off), size_t(replaced), ch);
@@ -655,7 +651,7 @@ class EditDriver {
             {"control TAB",
              [](EditDriver& d, const Start& st, unsigned) -> std::string {
                  int replaced = overwritten(st);
-                 keys().push_back('I');
+                 typeConsole("I");
                  op_char_input();
                  if (refused(st))
                      return int(st.line.size()) - replaced >= Limit ? ""
@@ -887,7 +883,7 @@ class EditDriver {
                  bool brace = false;
                  bool unindent = cur().isCSource && !cComment(phys, brace) && st.pos > 0 &&
                                  st.line[size_t(st.pos - 1)] == '\t';
-                 typeByte('}');
+                 typeText(KeyPress::character('}'));
                  if (refused(st))
                      return int(st.line.size()) - replaced >= Limit
                                 ? ""

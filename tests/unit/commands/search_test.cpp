@@ -141,7 +141,6 @@ class SearchCommands : public ::testing::Test {
         clearRegexCache();
         regexAvailable = savedRegex;
         onCursorMoved = nullptr;
-        searchOptionMenu = nullptr;
         setOutputSink(nullptr);
     }
 
@@ -687,7 +686,7 @@ TEST_F(SearchCommands, OptionMenuItemsFollowTheLibrary) {
     std::string screen;
     beforeKey = [&] { screen = wholeScreen(); };
     type("\x1b");
-    searchOptionMenu(10, 5);
+    showSearchOptionMenu(10, 5);
     EXPECT_NE(screen.find("Search Option"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Word Search    OFF"), std::string::npos) << screen;
     EXPECT_NE(screen.find("C Ignore case  ON"), std::string::npos) << screen;
@@ -696,7 +695,7 @@ TEST_F(SearchCommands, OptionMenuItemsFollowTheLibrary) {
     regexAvailable = 1; // the menu only asks whether the library is there
     settings.Japanese = 1;
     type("\x1b");
-    searchOptionMenu(10, 5);
+    showSearchOptionMenu(10, 5);
     EXPECT_NE(screen.find("W ワードサーチ OFF"), std::string::npos) << screen;
     EXPECT_NE(screen.find("C 英大/小文字  同一視"), std::string::npos) << screen;
     EXPECT_NE(screen.find("R 正規表現     OFF"), std::string::npos) << screen;
@@ -716,7 +715,7 @@ TEST_F(SearchCommands, OptionMenuTogglesFromTheSearchPrompt) {
     settings.Japanese = 0;
     bool caseBefore = optionIsOn(lookupOption("nocase"));
     type("C");
-    searchOptionMenu(0, 3);
+    showSearchOptionMenu(0, 3);
     EXPECT_NE(optionIsOn(lookupOption("nocase")), caseBefore);
 }
 
