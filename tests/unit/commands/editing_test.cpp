@@ -109,7 +109,7 @@ TEST_F(EditingTest, ControlCharacterInput) {
         {{'['}, "a\x1b" "b"},
         {{'i'}, "a\tb"},
         {{0}, "ab"},
-        {{0xE3, 0x81, 0x82}, "a\xE3\x81\x82" "b"},
+        {{0x3042}, "a\xE3\x81\x82" "b"},
     };
     for (const Case& c : cases) {
         SetUp();
