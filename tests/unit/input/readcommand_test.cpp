@@ -177,3 +177,21 @@ TEST_F(ReadCommandTest, TheBoundMacroIsAnnouncedUnderItsKeyName) {
 }
 
 } // namespace
+
+// A macro keeps whole characters: what was typed while recording, and the key a command read
+// after its own, come back whole and in order when the macro is replayed.
+TEST_F(ReadCommandTest, AMacroReplaysWholeCharacters) {
+    op_misc_kmacro();
+    type("あ");
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text あ");
+    type("漢");
+    EXPECT_EQ(readCommandKey().text(), "漢");
+    ctrl('O');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "none");
+    ASSERT_EQ(keys.macroState, MacroJustBound);
+    ctrl('O');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "none"); // the replay starts
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text あ");
+    EXPECT_EQ(readCommandKey().text(), "漢");
+    EXPECT_EQ(keys.macroState, MacroIdle);
+}
