@@ -91,7 +91,6 @@ class EditDriver {
         console.screenCols = 80;
         console.screenRows = 12;
         allocScreen();
-        keys().clear();
         bells() = 0;
         clipboardWriter = nullptr;
         setOutputSink(countBells);
@@ -232,19 +231,9 @@ class EditDriver {
             i += size_t(n);
         }
     }
-    static std::deque<int>& keys() {
-        static std::deque<int> k;
-        return k;
-    }
     static int& bells() {
         static int b = 0;
         return b;
-    }
-    static int scriptedKey() {
-        if (keys().empty()) return -1;
-        int k = keys().front();
-        keys().pop_front();
-        return k;
     }
     static void countBells(const char* bytes, size_t n) {
         for (size_t i = 0; i < n; i++)
@@ -528,7 +517,6 @@ class EditDriver {
                        .prevEnding = s.curLine > 1 ? node(s.curLine - 1)->ending : uint8_t(EndNone),
                        .ownEnding = cl->ending,
                        .last = s.curLine == s.lineCount};
-        keys().clear();
         return commands()[cmd].run(*this, st, arg);
     }
 
