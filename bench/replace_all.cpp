@@ -269,7 +269,6 @@ int main(int argc, char** argv) {
     editor.curSlot = 0;
     initPanes();
     createStandingPanes();
-    installSearchCommands();
 
     printf("replace-all, %d matches of \"foo\"%s (80x25):\n", matches,
            regex ? " as a regular expression" : "");

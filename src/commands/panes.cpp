@@ -26,7 +26,9 @@ void op_file_splitmove() {
                     layout.rightLeft, layout.leftWidth, layout.rightWidth};
     showMessage(msg(MsgMovePosition));
     for (;;) {
-        int code = readCommand(MapSys);
+        Command command = readCommand(MapSys);
+        if (command.kind == Command::Resize) takeResize();
+        int code = command.kind == Command::Run ? command.index : CommandNone;
         bool moved = false;
         if (layout.splitMode == 1 && code == SysCmd::op_SysCursorup &&
             layout.upperRows > MinSplitRows) {

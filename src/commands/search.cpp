@@ -81,7 +81,8 @@ static void showSearchProgress(int line) {
 // Asks for a string of the search kind (history, option menu). True when accepted.
 static bool askSearchKind(MsgId title, std::string& input) {
     input.clear();
-    return lineInput(msg(title), input, promptWidth(), LineLimit, InputSearch, -1) == 1;
+    return lineInput(msg(title), input, promptWidth(), LineLimit, InputSearch, -1,
+                     showSearchOptionMenu) == 1;
 }
 
 // Asks for the search string. Accepted and not empty: it becomes search.text, the jump-back
@@ -698,8 +699,3 @@ void op_match_bracket() {
     trackBlock(cur());
 }
 
-// ---- Installation ----------------------------------------------------------------------------
-
-void installSearchCommands() {
-    searchOptionMenu = showSearchOptionMenu;
-}

@@ -7,11 +7,9 @@
 
 #include "search/state.h"
 
-// The search-option menu at a screen position (the input box's): one toggle per opening.
+// The search-option menu at a screen position (the input box's): one toggle per opening. The
+// search prompts hand it to the line input.
 void showSearchOptionMenu(int column, int row);
 // Page up (-1) or page down (+1) while the slot highlights matches: previous or next match.
 void searchPage(int direction);
 
-// Sets the hook through which the lower layers reach these commands: searchOptionMenu. Called
-// once at start-up.
-void installSearchCommands();

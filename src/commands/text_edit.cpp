@@ -15,6 +15,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "input/readcommand.h"
 #include "text/block.h"
 #include "text/comments.h"
 #include "text/cursor.h"
@@ -22,8 +23,6 @@
 #include "text/lines.h"
 #include "text/metrics.h"
 #include "unicode/utf8.h"
-
-int (*editKeyReader)() = readKeyCode;
 
 static int textLength(const LineBuffer& b) {
     return int(strnlen(b.text, LineBufferSize - 1));
@@ -40,24 +39,12 @@ static void shiftRowAtCursor(int delta) {
 void refuseLineOverflow() {
     ringBell();
     showMessage(msg(MsgLineOverflow));
-    // The key that ends the wait goes whole: the other bytes of a character with it.
-    int k = editKeyReader();
-    for (int i = 1; k >= 0 && k <= 0xFF && i < utf8LeadLength(uint8_t(k)).n; i++)
-        editKeyReader();
+    readCommandKey(); // the key that ends the wait, whole
 }
 
-void typeByte(int byte) {
-    byte &= 0xFF;
-    if (byte == 0) return;
-    int n = utf8LeadLength(uint8_t(byte)).n;
-    uint32_t ch = uint32_t(byte);
-    for (int i = 1; i < n; i++) {
-        int k = editKeyReader();
-        // Something other than a continuation byte: the character is broken, insert nothing.
-        if (k < 0 || k > 0xFF || !isContinuationByte(uint8_t(k))) return;
-        ch = ch << 8 | uint32_t(k);
-    }
-    if (!typeCharacter(cur(), ch, Bytes(n), settings.Overwrite)) {
+void typeText(const KeyPress& key) {
+    if (!key.isCharacter() || key.code == 0) return;
+    if (!typeCharacter(cur(), key.text(), settings.Overwrite)) {
         ringBell();
         showMessage(msg(MsgLineOverflow));
     }
@@ -69,12 +56,10 @@ void op_char_input() {
     showMessage(echo);
     drawAllPanes();
     showMessage(msg(MsgInputControl));
-    int k = editKeyReader();
-    if (k > 0 && k < 0x100) {
-        // 'I' gives TAB, '[' gives ESC; bytes from 128 on are taken as they are.
-        if (k < 0x80) k &= 0x1F;
-        if (k) typeByte(k);
-    }
+    KeyPress key = readCommandKey();
+    // 'I' gives TAB, '[' gives ESC; a character from 128 on is taken as it is.
+    if (key.isCharacter() && key.code > 0)
+        typeText(key.code < 0x80 ? KeyPress::fromCode(key.code & 0x1F) : key);
     flushScreen();
     clearMessage();
 }
@@ -141,7 +126,7 @@ void op_del_char() {
         joinForward();
     } else {
         std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
-        bufferEdit(b, 0, EditDelete);
+        bufferEdit(b, {}, EditDelete);
         rememberColumn(cur());
         pushUndo(UndoAfter, gone);
         finishDeletion(cur());
@@ -160,7 +145,7 @@ void op_del_bs() {
     rememberColumn(cur());
     trackBlock(cur());
     std::string gone(b.text + b.bytePos, clusterLength(b.text + b.bytePos, b.rules).n);
-    bufferEdit(b, 0, EditDelete);
+    bufferEdit(b, {}, EditDelete);
     rememberColumn(cur());
     pushUndo(UndoBefore, gone);
     finishDeletion(cur());

@@ -1,55 +1,74 @@
-// Raw key input: console events become KeyCodes in a raw queue (characters as their UTF-8
-// bytes, cursor and function keys as keysyms with one modifier bit, wheel and resize codes),
-// the codes pass through a small input ring, and escape sequences found in that stream are
-// folded into single codes through the sequence table. No timer is involved: whether more
-// input is already pending decides how far a sequence is matched.
+// Raw key input: console events become whole keys in a raw queue (characters with their code
+// point and UTF-8 bytes, cursor and function keys as keysyms with one modifier bit, wheel,
+// resize and paste codes), the keys pass through a small input ring, and escape sequences found
+// in that stream are folded into single keys through the sequence table. No timer is involved:
+// whether more input is already pending decides how far a sequence is matched.
 #include "console/keyinput.h"
 
-#include <deque>
+#include <cstring>
 
 #include "console/sequences.h"
 #include "console/state.h"
 #include "console/vscreen.h"
-#include "platform/platform.h"
 #include "unicode/utf8.h"
+
+KeyInputState keyInput;
+
+KeyInputState::KeyInputState()
+    : sourceRead(plat::consoleRead), sourcePending(plat::consolePending),
+      sourceWait(plat::consoleWait) {}
+
+void KeyInputState::reset() {
+    pastes.clear();
+    currentPaste.clear();
+    batchNext = batchCount = 0;
+    rawHead = rawCount = 0;
+    ringRead = ringWrite = 0;
+    readsSinceFlush = 0;
+}
+
+void resetKeyInput() { keyInput.reset(); }
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+KeyPress KeyPress::character(char32_t c) {
+    // A lone surrogate or a value beyond Unicode is no character; it is replaced, not passed
+    // on as bytes that are not UTF-8.
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    KeyPress k;
+    k.ch = c;
+    k.length = uint8_t(encodeUtf8(c, k.bytes).n);
+    k.code = static_cast<unsigned char>(k.bytes[0]);
+    return k;
+}
+
+KeyPress KeyPress::fromCode(int32_t code) {
+    if (code >= 0 && code < 0x80) return character(char32_t(code));
+    KeyPress k;
+    k.code = code;
+    if (code >= 0x80 && code <= 0xFF) {
+        // A byte of its own, as a sequence may stand for one.
+        k.ch = char32_t(code);
+        k.length = 1;
+        k.bytes[0] = char(code);
+    }
+    return k;
+}
 
 // ---- Event source ----------------------------------------------------------------------------
 
-static ConsoleReadFn sourceRead = plat::consoleRead;
-static ConsolePendingFn sourcePending = plat::consolePending;
-static ConsoleWaitFn sourceWait = plat::consoleWait;
-
 void setConsoleEventSource(ConsoleReadFn read, ConsolePendingFn pending, ConsoleWaitFn wait) {
-    sourceRead = read ? read : plat::consoleRead;
-    sourcePending = pending ? pending : plat::consolePending;
-    sourceWait = wait ? wait : read ? nullptr : plat::consoleWait;
+    keyInput.sourceRead = read ? read : plat::consoleRead;
+    keyInput.sourcePending = pending ? pending : plat::consolePending;
+    keyInput.sourceWait = wait ? wait : read ? nullptr : plat::consoleWait;
 }
 
-// ---- Queues ----------------------------------------------------------------------------------
-
-constexpr int BatchCapacity = 128;  // console events read in one call
-constexpr int RawCapacity = 128;    // codes in the raw queue
-constexpr int RingSize = 64;        // positions in the input ring (one always stays free)
-
-static plat::ConsoleEvent batch[BatchCapacity];  // the last batch of console events
-static int batchNext = 0, batchCount = 0;        // next event to decode; events in the batch
-
-static int rawQueue[RawCapacity];  // codes decoded from the batch, first in first out
-static int rawHead = 0;            // index of the first code
-static int rawCount = 0;           // codes queued
-
-static int ring[RingSize];          // codes waiting for sequence matching
-static int ringRead = 0;            // position of the next code
-static int ringWrite = 0;           // position the next code is stored at; equal: empty
-
-static std::deque<std::string> pastes;  // texts of the KeyPaste codes queued, oldest first
-static std::string currentPaste;        // text of the KeyPaste code readKeyCode returned last
-
-static int readsSinceFlush = 0;     // keys read since the screen was last flushed (0..4)
-
-static int ringCount() { return (ringWrite - ringRead + RingSize) % RingSize; }
-
 // ---- Decoding --------------------------------------------------------------------------------
+
+static int ringCount() {
+    constexpr int size = KeyInputState::RingSize;
+    return (keyInput.ringWrite - keyInput.ringRead + size) % size;
+}
 
 // Keys that produce keysyms when an event carries no character.
 struct VirtualKeySym {
@@ -68,136 +87,135 @@ static const VirtualKeySym virtualKeySyms[] = {
     {plat::VkRight, 0xFF53},
 };
 
-// The codes one event stands for, stored in codes[0..]; returns how many (0..4).
-static int eventCodes(const plat::ConsoleEvent& e, int codes[4]) {
+// The key one event stands for; false for an event that is no key.
+static bool eventKey(const plat::ConsoleEvent& e, KeyPress& key) {
     switch (e.kind) {
     case plat::ConsoleEvent::Resize:
-        codes[0] = KeyResize;
-        return 1;
+        key = KeyPress::fromCode(KeyResize);
+        return true;
     case plat::ConsoleEvent::Wheel:
-        codes[0] = e.wheel < 0 ? KeyWheelTowards : KeyWheelAway;
-        return 1;
+        key = KeyPress::fromCode(e.wheel < 0 ? KeyWheelTowards : KeyWheelAway);
+        return true;
     case plat::ConsoleEvent::Paste:
-        codes[0] = KeyPaste;
-        return 1;
+        key = KeyPress::fromCode(KeyPaste);
+        return true;
     case plat::ConsoleEvent::Key:
         break;
     }
-    char32_t c = e.ch;
-    if (c == 0) {
-        for (const VirtualKeySym& v : virtualKeySyms) {
-            if (v.virtualKey != e.virtualKey) continue;
-            // Shift wins over Ctrl, and Ctrl over Alt: a keysym carries one modifier bit.
-            int32_t code = v.keysym;
-            if (e.mods & plat::ModShift) code += KeyShift;
-            else if (e.mods & plat::ModCtrl) code += KeyCtrl;
-            else if (e.mods & plat::ModAlt) code += KeyAlt;
-            codes[0] = code;
-            return 1;
-        }
-        return 0;  // F11 and every key without a keysym
+    if (e.ch != 0) {
+        key = KeyPress::character(e.ch);
+        return true;
     }
-    if (c < 0x80) {
-        codes[0] = static_cast<int>(c);
-        return 1;
+    for (const VirtualKeySym& v : virtualKeySyms) {
+        if (v.virtualKey != e.virtualKey) continue;
+        // Shift wins over Ctrl, and Ctrl over Alt: a keysym carries one modifier bit.
+        int32_t code = v.keysym;
+        if (e.mods & plat::ModShift) code += KeyShift;
+        else if (e.mods & plat::ModCtrl) code += KeyCtrl;
+        else if (e.mods & plat::ModAlt) code += KeyAlt;
+        key = KeyPress::fromCode(code);
+        return true;
     }
-    // A lone surrogate or a value beyond Unicode is no character; it is replaced, not passed
-    // on as bytes that are not UTF-8.
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    char utf8[4];
-    Bytes n = encodeUtf8(c, utf8);
-    for (int k = 0; k < n.n; k++)
-        codes[k] = static_cast<unsigned char>(utf8[k]);
-    return n.n;
+    return false;  // F11 and every key without a keysym
 }
 
-// Decodes events of the batch into the raw queue while their codes fit. A character that does
-// not fit whole stays in the batch for the next refill, so a long paste is neither split
-// inside a character nor cut short.
+// Decodes the events of the batch into the raw queue while there is room.
 static void decodeBatch() {
-    while (batchNext < batchCount) {
-        int codes[4];
-        int n = eventCodes(batch[batchNext], codes);
-        if (rawCount + n > RawCapacity) return;
-        if (batch[batchNext].kind == plat::ConsoleEvent::Paste)
-            pastes.push_back(std::move(batch[batchNext].text));
-        for (int i = 0; i < n; i++) rawQueue[(rawHead + rawCount++) % RawCapacity] = codes[i];
-        batchNext++;
+    KeyInputState& in = keyInput;
+    while (in.batchNext < in.batchCount && in.rawCount < KeyInputState::RawCapacity) {
+        plat::ConsoleEvent& e = in.batch[in.batchNext++];
+        KeyPress key;
+        if (!eventKey(e, key)) continue;
+        if (e.kind == plat::ConsoleEvent::Paste) in.pastes.push_back(std::move(e.text));
+        in.rawQueue[(in.rawHead + in.rawCount++) % KeyInputState::RawCapacity] = key;
     }
 }
 
-// True when codes are waiting below the ring: in the raw queue, the batch or at the console.
+// True when keys are waiting below the ring: in the raw queue, the batch or at the console.
 static bool rawPending() {
-    return rawCount > 0 || batchNext < batchCount || sourcePending();
+    return keyInput.rawCount > 0 || keyInput.batchNext < keyInput.batchCount ||
+           keyInput.sourcePending();
 }
 
-int readRawCode() {
-    if (rawCount == 0) {
-        if (batchNext == batchCount) {
-            int n = sourceRead(batch, BatchCapacity);
-            if (n <= 0) return -1;
-            batchNext = 0;
-            batchCount = n;
+KeyPress readRawKey() {
+    KeyInputState& in = keyInput;
+    if (in.rawCount == 0) {
+        if (in.batchNext == in.batchCount) {
+            int n = in.sourceRead(in.batch, KeyInputState::BatchCapacity);
+            if (n <= 0) return KeyPress{};
+            in.batchNext = 0;
+            in.batchCount = n;
         }
         decodeBatch();
-        if (rawCount == 0) return -1;
+        if (in.rawCount == 0) return KeyPress{};
     }
-    int code = rawQueue[rawHead];
-    rawHead = (rawHead + 1) % RawCapacity;
-    rawCount--;
-    return code;
+    KeyPress key = in.rawQueue[in.rawHead];
+    in.rawHead = (in.rawHead + 1) % KeyInputState::RawCapacity;
+    in.rawCount--;
+    return key;
 }
 
 // ---- Input ring ------------------------------------------------------------------------------
 
-// The next code of the ring, filling it from the raw queue when it is empty: the first code
-// waits at the console, the rest is whatever is already pending. heldBack codes have been
-// taken out by the sequence matcher and may be put back; room is kept for them.
-static int readRingCode(int heldBack) {
-    int limit = RingSize - 1 - heldBack;
-    while (ringWrite == ringRead) {
-        int code = readRawCode();
-        if (code != -1) {
-            ring[ringWrite] = code;
-            ringWrite = (ringWrite + 1) % RingSize;
-        }
-        while (ringCount() < limit && rawPending()) {
-            code = readRawCode();
-            if (code == -1) break;
-            ring[ringWrite] = code;
-            ringWrite = (ringWrite + 1) % RingSize;
-        }
-    }
-    int code = ring[ringRead];
-    ringRead = (ringRead + 1) % RingSize;
-    return code;
+static void pushRing(const KeyPress& key) {
+    keyInput.ring[keyInput.ringWrite] = key;
+    keyInput.ringWrite = (keyInput.ringWrite + 1) % KeyInputState::RingSize;
 }
 
-// readKeyCode without the hand-over of a paste's text; with flush false the screen is left
-// alone.
-static int matchKeyCode(bool flush) {
+// The next key of the ring, filling it from the raw queue when it is empty: the first key
+// waits at the console, the rest is whatever is already pending. heldBack keys have been
+// taken out by the sequence matcher and may be put back; room is kept for them.
+static KeyPress readRingKey(int heldBack) {
+    KeyInputState& in = keyInput;
+    int limit = KeyInputState::RingSize - 1 - heldBack;
+    while (in.ringWrite == in.ringRead) {
+        KeyPress key = readRawKey();
+        if (key.code != -1) pushRing(key);
+        while (ringCount() < limit && rawPending()) {
+            key = readRawKey();
+            if (key.code == -1) break;
+            pushRing(key);
+        }
+    }
+    KeyPress key = in.ring[in.ringRead];
+    in.ringRead = (in.ringRead + 1) % KeyInputState::RingSize;
+    return key;
+}
+
+// Whether a sequence entry holds the character key at byte offset at: the key's bytes follow
+// there (a key that is no character never matches).
+static bool entryHolds(const SequenceEntry& e, int at, const KeyPress& key) {
+    return key.isCharacter() && e.length >= at + key.length &&
+           memcmp(e.bytes + at, key.bytes, key.length) == 0;
+}
+
+// readKey without the hand-over of a paste's text; with flush false the screen is left alone.
+static KeyPress matchKey(bool flush) {
+    KeyInputState& in = keyInput;
     // While keys are queued the screen is refreshed on every fifth one only.
     if (flush) {
-        if (ringWrite == ringRead || readsSinceFlush >= 4) {
-            readsSinceFlush = 0;
+        if (in.ringWrite == in.ringRead || in.readsSinceFlush >= 4) {
+            in.readsSinceFlush = 0;
             flushScreen();
         } else {
-            readsSinceFlush++;
+            in.readsSinceFlush++;
         }
     }
 
-    int first = readRingCode(0);
-    int c = first;
-    int held[RingSize];  // codes read after the first while a sequence was matching
-    int k = 0;
+    constexpr int RingSize = KeyInputState::RingSize;
+    KeyPress first = readRingKey(0);
+    KeyPress key = first;
+    KeyPress held[RingSize];  // keys read after the first while a sequence was matching
+    int k = 0;           // keys held
+    int at = 0;          // bytes of the sequences matched so far
     int lo = 0, hi = console.sequenceTable.count; // candidate entries [lo, hi)
     for (;;) {
         int firstMatch = -1, lastMatch = -1;
         for (int i = lo; i < hi; i++) {
             const SequenceEntry& e = console.sequenceTable.entries[i];
-            if (e.length > k && static_cast<unsigned char>(e.bytes[k]) == c) {
+            if (entryHolds(e, at, key)) {
                 // Sorted order puts a complete shorter sequence before the longer ones.
-                if (e.length == k + 1) return e.code;
+                if (e.length == at + key.length) return KeyPress::fromCode(e.code);
                 if (firstMatch < 0) firstMatch = i;
                 lastMatch = i;
             } else if (firstMatch >= 0) {
@@ -207,77 +225,54 @@ static int matchKeyCode(bool flush) {
         // No waiting for the rest of a sequence; and a sequence longer than the ring can
         // give back is not matched.
         if (firstMatch < 0 || !inputPending() || k + 2 >= RingSize - 1) break;
-        c = readRingCode(k);
-        held[k++] = c;
+        at += key.length;
+        key = readRingKey(k);
+        held[k++] = key;
         lo = firstMatch;
         hi = lastMatch + 1;
     }
     // Give back what was read ahead, so that it comes out again in the order it was read.
     for (int i = k - 1; i >= 0; i--) {
-        ringRead = (ringRead + RingSize - 1) % RingSize;
-        ring[ringRead] = held[i];
+        in.ringRead = (in.ringRead + RingSize - 1) % RingSize;
+        in.ring[in.ringRead] = held[i];
     }
     return first;
 }
 
-static int takeKeyCode(bool flush) {
-    int code = matchKeyCode(flush);
-    if (code == KeyPaste) {
-        // The text goes with the code the moment it is read: a reader that drops the code
+static KeyPress takeKey(bool flush) {
+    KeyPress key = matchKey(flush);
+    if (key.code == KeyPaste) {
+        // The text goes with the key the moment it is read: a reader that drops the key
         // drops the text, and the next paste never gets an older one's.
-        currentPaste.clear();
-        if (!pastes.empty()) {
-            currentPaste = std::move(pastes.front());
-            pastes.pop_front();
+        keyInput.currentPaste.clear();
+        if (!keyInput.pastes.empty()) {
+            keyInput.currentPaste = std::move(keyInput.pastes.front());
+            keyInput.pastes.pop_front();
         }
     }
-    return code;
+    return key;
 }
 
-int readKeyCode() { return takeKeyCode(true); }
+KeyPress readKey() { return takeKey(true); }
 
-int readKeyCodeUnflushed() { return takeKeyCode(false); }
+KeyPress readKeyUnflushed() { return takeKey(false); }
 
-int readCharacterRest(int lead, int (*read)(), unsigned char* rest) {
-    if (lead < 0 || lead > 0xFF) return 0;
-    int n = utf8LeadLength(static_cast<unsigned char>(lead)).n;
-    int taken = 0;
-    for (int i = 1; i < n; i++) {
-        int next = read();
-        if (next < 0 || next > 0xFF || !isContinuationByte(static_cast<unsigned char>(next))) {
-            unreadKeyCode(next);
-            break;
-        }
-        if (rest) rest[taken] = static_cast<unsigned char>(next);
-        taken++;
-    }
-    return taken;
+void unreadKey(const KeyPress& key) {
+    KeyInputState& in = keyInput;
+    if (key.code == KeyPaste) in.pastes.push_front(std::move(in.currentPaste));
+    in.ringRead = (in.ringRead + KeyInputState::RingSize - 1) % KeyInputState::RingSize;
+    in.ring[in.ringRead] = key;
 }
 
-void unreadKeyCode(int code) {
-    if (code == KeyPaste) pastes.push_front(std::move(currentPaste));
-    ringRead = (ringRead + RingSize - 1) % RingSize;
-    ring[ringRead] = code;
-}
-
-bool inputPending() { return ringWrite != ringRead || rawPending(); }
+bool inputPending() { return keyInput.ringWrite != keyInput.ringRead || rawPending(); }
 
 bool waitForInput(int timeoutMs) {
     if (inputPending()) return true;
-    return sourceWait ? sourceWait(timeoutMs) : sourcePending();
+    return keyInput.sourceWait ? keyInput.sourceWait(timeoutMs) : keyInput.sourcePending();
 }
 
 bool takePastedText(std::string& text) {
-    text = std::move(currentPaste);
-    currentPaste.clear();
+    text = std::move(keyInput.currentPaste);
+    keyInput.currentPaste.clear();
     return !text.empty();
-}
-
-void resetKeyInput() {
-    pastes.clear();
-    currentPaste.clear();
-    batchNext = batchCount = 0;
-    rawHead = rawCount = 0;
-    ringRead = ringWrite = 0;
-    readsSinceFlush = 0;
 }

@@ -9,12 +9,11 @@
 
 #include "platform/platform.h"
 
-static std::string pending;           // bytes not yet sent
-static OutputSink sink = nullptr;     // test capture, or nullptr for the terminal
+OutputState terminalOutput;
 
-void outWrite(const char* bytes, size_t n) { pending.append(bytes, n); }
+void outWrite(const char* bytes, size_t n) { terminalOutput.pending.append(bytes, n); }
 
-void outText(const char* text) { pending.append(text); }
+void outText(const char* text) { terminalOutput.pending.append(text); }
 
 void outPrintf(const char* format, ...) {
     char buf[512];
@@ -24,23 +23,23 @@ void outPrintf(const char* format, ...) {
     va_end(ap);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof buf) {
-        pending.append(buf, n);
+        terminalOutput.pending.append(buf, n);
         return;
     }
     std::string big(n + 1, '\0');
     va_start(ap, format);
     vsnprintf(big.data(), big.size(), format, ap);
     va_end(ap);
-    pending.append(big.data(), n);
+    terminalOutput.pending.append(big.data(), n);
 }
 
 void outFlush() {
-    if (pending.empty()) return;
-    if (sink)
-        sink(pending.data(), pending.size());
+    if (terminalOutput.pending.empty()) return;
+    if (terminalOutput.sink)
+        terminalOutput.sink(terminalOutput.pending.data(), terminalOutput.pending.size());
     else
-        plat::consoleWrite(pending.data(), pending.size());
-    pending.clear();
+        plat::consoleWrite(terminalOutput.pending.data(), terminalOutput.pending.size());
+    terminalOutput.pending.clear();
 }
 
 void ringBell() {
@@ -48,4 +47,4 @@ void ringBell() {
     outFlush();
 }
 
-void setOutputSink(OutputSink s) { sink = s; }
+void setOutputSink(OutputSink s) { terminalOutput.sink = s; }

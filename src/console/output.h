@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 void outWrite(const char* bytes, size_t n);
 void outText(const char* text);                                   // NUL-terminated
@@ -15,3 +16,15 @@ void ringBell();
 using OutputSink = void (*)(const char* bytes, size_t n);
 // Replaces the destination of outFlush (the terminal by default); nullptr restores it.
 void setOutputSink(OutputSink sink);
+
+// The output buffer's state.
+struct OutputState {
+    std::string pending;        // bytes not yet sent
+    // Where outFlush sends them: a test's capture, or nullptr for the terminal. Wiring rather
+    // than state: reset() leaves it, and setOutputSink(nullptr) gives the terminal back.
+    OutputSink sink = nullptr;
+
+    // Drops the bytes not yet sent.
+    void reset() { pending.clear(); }
+};
+extern OutputState terminalOutput;

@@ -5,6 +5,7 @@
 #include "filer/filer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "config/history.h"
@@ -349,108 +350,129 @@ static void leaveFiler() {
     layout.filerRunning = false;
 }
 
+// How the loop stands: what the user chose and whether the loop ends.
+struct FilerLoop {
+    std::string& name;        // the chosen file, or the new-file entry's name
+    bool chosen = false;      // a listed file was picked with Return
+    bool done = false;        // the loop ends
+    bool keepMessage = false; // the next round leaves the message line as it is
+};
+
+static int listHeight() { return current().list.pane.height; }
+
+static void cursorUp(FilerLoop&) { moveCursor(-1); }
+static void cursorDown(FilerLoop&) { moveCursor(1); }
+static void pageUp(FilerLoop&) { moveCursor(-(listHeight() - 1)); }
+static void pageDown(FilerLoop&) { moveCursor(listHeight() - 1); }
+static void rollUp(FilerLoop&) { moveCursor(-(listHeight() / 4)); }
+static void rollDown(FilerLoop&) { moveCursor(listHeight() / 4); }
+static void windowChangeCommand(FilerLoop&) { windowChange(); }
+static void windowNumChangeCommand(FilerLoop&) { windowNumChange(); }
+static void reReadCommand(FilerLoop&) { reRead(); }
+static void markChangeCommand(FilerLoop&) { markChange(); }
+static void markChangeAllCommand(FilerLoop&) { markChangeAll(); }
+static void changeDir(FilerLoop&) { changeDirCommand(); }
+static void sortMenuCommand(FilerLoop&) { sortMenu(); }
+static void maskMenuCommand(FilerLoop&) { maskMenu(); }
+static void dirMenuCommand(FilerLoop&) { dirMenu(); }
+static void maskClearCommand(FilerLoop&) { maskClear(); }
+
+// Return: a directory is entered, a file is chosen.
+static void enterOrChoose(FilerLoop& loop) {
+    FilerWindow& w = current();
+    const FilerEntry* under = cursorEntry(w);
+    if (!under) return;
+    if (under->isDir) {
+        changeFilerDirectory(under->name, false);
+        reloadCurrent();
+    } else {
+        rememberCursor(w.path, under->name);
+        loop.name = w.path + under->name;
+        loop.chosen = true;
+        loop.done = true;
+    }
+}
+
+static void leave(FilerLoop& loop) {
+    FilerWindow& w = current();
+    if (const FilerEntry* under = cursorEntry(w)) rememberCursor(w.path, under->name);
+    loop.done = true;
+}
+
+static void fileMenuCommand(FilerLoop& loop) {
+    if (fileMenu(loop.name) == MenuOutcome::Leave)
+        loop.done = true;
+    else
+        loop.keepMessage = true;
+}
+
+static void redraw(FilerLoop&) {
+    remeasureScreen();
+    filerScreenResized();
+    clearScreen();
+}
+
+using FilerHandler = void (*)(FilerLoop&);
+
+// What each command of the filer map does; op_EffExec and op_EffBackSpace do nothing.
+static const struct {
+    int command;
+    FilerHandler handler;
+} filerCommands[] = {
+    {EffCmd::op_EffCursorUp, cursorUp},
+    {EffCmd::op_EffCursorDown, cursorDown},
+    {EffCmd::op_EffPageUp, pageUp},
+    {EffCmd::op_EffPageDown, pageDown},
+    {EffCmd::op_EffRollUp, rollUp},
+    {EffCmd::op_EffRollDown, rollDown},
+    {EffCmd::op_EffWindowChange, windowChangeCommand},
+    {EffCmd::op_EffWindowNumChange, windowNumChangeCommand},
+    {EffCmd::op_EffReRead, reReadCommand},
+    {EffCmd::op_EffMarkChange, markChangeCommand},
+    {EffCmd::op_EffMarkChangeAll, markChangeAllCommand},
+    {EffCmd::op_EffChangeDir, changeDir},
+    {EffCmd::op_EffReturn, enterOrChoose},
+    {EffCmd::op_EffEscape, leave},
+    {EffCmd::op_EffFileMenu, fileMenuCommand},
+    {EffCmd::op_EffSortMenu, sortMenuCommand},
+    {EffCmd::op_EffMaskMenu, maskMenuCommand},
+    {EffCmd::op_EffDirMenu, dirMenuCommand},
+    {EffCmd::op_EffMaskClear, maskClearCommand},
+    {EffCmd::op_EffRedraw, redraw},
+};
+
+// The handlers by command index.
+static const std::array<FilerHandler, CommandMapSize> filerHandlers = [] {
+    std::array<FilerHandler, CommandMapSize> table{};
+    for (const auto& c : filerCommands) table[size_t(c.command)] = c.handler;
+    return table;
+}();
+
 bool runFiler(std::string& name) {
     enterFiler();
     name.clear();
-    bool chosen = false;
-    bool keepMessage = false;
-    for (bool done = false; !done;) {
+    FilerLoop loop{name};
+    while (!loop.done) {
         FilerWindow& w = current();
         const FilerEntry* under = cursorEntry(w);
         w.list.footer = under ? w.path + under->name : "";
         drawAllPanes();
-        if (!keepMessage) clearMessage();
-        keepMessage = false;
+        if (!loop.keepMessage) clearMessage();
+        loop.keepMessage = false;
         console.vs.cursorRequest = 2;
-        int code = readCommand(MapFiler);
-        if (isTextCode(code)) {
-            int ch = code & 0xFF;
+        Command command = readCommand(MapFiler);
+        if (command.kind == Command::Resize) {
+            takeResize();
+        } else if (command.kind == Command::Text) {
+            int ch = command.key.code;
             if (ch >= 'A' && ch <= 'Z') firstLetterSearch(w.list, ch);
-            continue;
-        }
-        int height = w.list.pane.height;
-        switch (code) {
-        case EffCmd::op_EffCursorUp:
-            moveCursor(-1);
-            break;
-        case EffCmd::op_EffCursorDown:
-            moveCursor(1);
-            break;
-        case EffCmd::op_EffPageUp:
-            moveCursor(-(height - 1));
-            break;
-        case EffCmd::op_EffPageDown:
-            moveCursor(height - 1);
-            break;
-        case EffCmd::op_EffRollUp:
-            moveCursor(-(height / 4));
-            break;
-        case EffCmd::op_EffRollDown:
-            moveCursor(height / 4);
-            break;
-        case EffCmd::op_EffWindowChange:
-            windowChange();
-            break;
-        case EffCmd::op_EffWindowNumChange:
-            windowNumChange();
-            break;
-        case EffCmd::op_EffReRead:
-            reRead();
-            break;
-        case EffCmd::op_EffMarkChange:
-            markChange();
-            break;
-        case EffCmd::op_EffMarkChangeAll:
-            markChangeAll();
-            break;
-        case EffCmd::op_EffChangeDir:
-            changeDirCommand();
-            break;
-        case EffCmd::op_EffReturn:
-            if (!under) break;
-            if (under->isDir) {
-                changeFilerDirectory(under->name, false);
-                reloadCurrent();
-            } else {
-                rememberCursor(w.path, under->name);
-                name = w.path + under->name;
-                chosen = true;
-                done = true;
-            }
-            break;
-        case EffCmd::op_EffEscape:
-            if (under) rememberCursor(w.path, under->name);
-            done = true;
-            break;
-        case EffCmd::op_EffFileMenu:
-            if (fileMenu(name) == MenuOutcome::Leave)
-                done = true;
-            else
-                keepMessage = true;
-            break;
-        case EffCmd::op_EffSortMenu:
-            sortMenu();
-            break;
-        case EffCmd::op_EffMaskMenu:
-            maskMenu();
-            break;
-        case EffCmd::op_EffDirMenu:
-            dirMenu();
-            break;
-        case EffCmd::op_EffMaskClear:
-            maskClear();
-            break;
-        case EffCmd::op_EffRedraw:
-            remeasureScreen();
-            filerScreenResized();
-            clearScreen();
-            break;
-        default:
-            break; // op_EffExec, op_EffBackSpace and unbound keys do nothing
+        } else if (command.kind == Command::Run && command.index >= 0 &&
+                   command.index < CommandMapSize && filerHandlers[size_t(command.index)]) {
+            filerHandlers[size_t(command.index)](loop);
         }
     }
     leaveFiler();
-    return chosen;
+    return loop.chosen;
 }
 
 // ---- Entry points ----------------------------------------------------------------------------

@@ -56,11 +56,10 @@ static void printLine(const std::string& text) {
 static void waitForKeyOnOwnScreen() {
     int code;
     do {
-        code = readKeyCodeUnflushed();
+        code = readKeyUnflushed().code;
     } while (code == KeyResize);
     std::string pasted;
     if (code == KeyPaste) takePastedText(pasted);
-    if (inputPending()) readCharacterRest(code, readKeyCodeUnflushed, nullptr);
 }
 
 void runCommandInTerminal(const std::string& command, const std::string& dir) {

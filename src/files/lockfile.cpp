@@ -62,7 +62,6 @@ LockTrouble takeLockTrouble() {
     lockState.trouble = LockTrouble::None;
     return t;
 }
-}
 
 static int findOwn(const char* path) {
     for (int i = 0; i < lockState.ownCount; i++)

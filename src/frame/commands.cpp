@@ -78,10 +78,10 @@ bool commandChangesText(int code) {
     }
 }
 
-void runCommandCode(int code) {
+void runCommand(const Command& command) {
     // The cursor moves within the pane as it is laid out now.
     fitPaneRows();
-    if (code == CommandPaste) {
+    if (command.kind == Command::Paste) {
         std::string text;
         takePastedText(text);
         if (!validSlot(editor.curSlot) || text.empty()) return;
@@ -92,18 +92,19 @@ void runCommandCode(int code) {
         insertPastedText(cur(), text);
         return;
     }
-    // Every editor command and every typed byte works on the current file; with none open
-    // (the open prompt is asking for one, or the editor is ending) a code does nothing.
-    if (code == CommandNone || !validSlot(editor.curSlot)) return;
+    // Every editor command and every typed character works on the current file; with none
+    // open (the open prompt is asking for one, or the editor is ending) a command does nothing.
+    bool typed = command.kind == Command::Text;
+    if ((!typed && command.kind != Command::Run) || !validSlot(editor.curSlot)) return;
     // A read-only file refuses every change: its changes would be dropped without a question
     // when it is closed.
-    if (cur().readOnly && (isTextCode(code) || commandChangesText(code))) {
+    if (cur().readOnly && (typed || commandChangesText(command.index))) {
         showCannotChange();
         return;
     }
-    if (isTextCode(code)) {
-        typeByte(code & 0xFF);
+    if (typed) {
+        typeText(command.key);
         return;
     }
-    dispatchCommand(code);
+    dispatchCommand(command.index);
 }

@@ -16,8 +16,9 @@ extern const CommandEntry commandTable[CommandMapCount][CommandMapSize];
 
 // Calls the handler of a map 0 code.
 void dispatchCommand(int code);
-// Carries out what the main loop read: inserts a text byte into the current file (refused on a
-// read-only one) or calls a map 0 handler. Without a current slot nothing happens.
-void runCommandCode(int code);
+// Carries out what the main loop read: inserts a typed character or a paste into the current
+// file (refused on a read-only one) or calls a map 0 handler. Without a current slot nothing
+// happens.
+void runCommand(const Command& command);
 // True for the map 0 commands that change the text (refused in a read-only file).
 bool commandChangesText(int code);

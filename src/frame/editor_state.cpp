@@ -6,6 +6,8 @@
 #include "config/masks.h"
 #include "config/options.h"
 #include "config/settings.h"
+#include "console/keyinput.h"
+#include "console/output.h"
 #include "console/state.h"
 #include "display/messages.h"
 #include "display/panes.h"
@@ -40,4 +42,6 @@ void resetEditorState() {
     regexCache.reset();
     blockClipboard.reset();
     console.reset();
+    keyInput.reset();
+    terminalOutput.reset();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "commands/file_open.h"
+#include "commands/handlers.h"
 #include "commands/search.h"
 #include "commands/text_edit.h"
 #include "config/history.h"
@@ -51,8 +52,7 @@ static void onCloseInFlow() {
 
 // Connects the subsystems that call each other through hooks.
 static void connectHooks() {
-    onResize = op_misc_redraw;
-    editKeyReader = readCommandByte;
+    relayoutAboveInput = filerScreenResized;
 }
 
 // Start-up without a file: the filer (in the command line's directory, if one was named), then
@@ -76,7 +76,6 @@ static void startUp(int argc, char** argv) {
     plat::onConsoleCloseInFlow(onCloseInFlow);
     connectHooks();
     loadRegexLibrary();
-    installSearchCommands();
 
     std::string ssh;
     console.vs.overSsh = plat::envGet("SSH_CONNECTION", ssh);
@@ -110,26 +109,33 @@ static bool keyWaiting() { return inputPending(); }
 
 // Reads one command with the editor key map; while no key comes, the recovery files of the
 // modified slots are written when they are due (autosave.h).
-static int readCommandWritingRecovery() {
+static Command readCommandWritingRecovery() {
     for (;;) {
-        int code = readCommand(MapEditor, true, autosaveWaitMs(autosaveClock()));
-        if (code != CommandIdle) return code;
+        Command command = readCommand(MapEditor, true, autosaveWaitMs(autosaveClock()));
+        if (command.kind != Command::Idle) return command;
         autosaveRun(autosaveClock(), keyWaiting);
     }
 }
 
 // One iteration per command: draw the text and the panes, read one command with the editor
 // key map (which flushes the screen; recovery files are written while it waits), clear the
-// message, then insert a text byte or call the command's handler. The loop ends when a
-// command closed the last file and opened no other.
+// message, then insert a typed character or call the command's handler; a new window size is
+// measured and the next round draws everything for it. The loop ends when a command closed
+// the last file and opened no other.
 static void mainLoop() {
     while (validSlot(editor.curSlot)) {
         redrawSlots();
         drawAllPanes();
         console.vs.cursorRequest = 1;
-        int code = readCommandWritingRecovery();
+        Command command = readCommandWritingRecovery();
+        if (command.kind == Command::Resize) {
+            op_misc_redraw();
+            clearMessage();
+            fitPaneRows(); // the cursor stays within the pane as it is laid out now
+            continue;
+        }
         clearMessage();
-        runCommandCode(code);
+        runCommand(command);
     }
 }
 

@@ -1,22 +1,36 @@
-// The command codes key reading returns and the names of the three command maps: the
+// The commands key reading returns and the names of the three command maps: the
 // editor's 77 commands (map 0), the 20 line-input and menu commands (map 1) and the 22 filer
 // commands (map 2), each map written once in its .def file.
 #pragma once
 
 #include <cstdint>
 
-// What readCommand returns: -1 nothing to dispatch; 0..76 a command of the map read with;
-// CommandText | b a text byte b to insert (a UTF-8 character arrives one byte per code);
-// CommandPaste pasted text; CommandIdle no key in time.
+#include "console/keyinput.h"
+
+// Command indexes that are no command of a map.
 constexpr int32_t CommandNone = -1;
-// A bracketed paste for the reader that takes one: its text waits in takePastedText.
-constexpr int32_t CommandPaste = -2;
-// No key came within the time the reader was given (readCommand's idleMs).
-constexpr int32_t CommandIdle = -3;
-constexpr int32_t CommandText = 0x10000;
-inline bool isTextCode(int32_t code) {
-    return code >= 0 && (code & CommandText);
-}
+
+// What readCommand returns.
+struct Command {
+    enum Kind : uint8_t {
+        None,    // nothing to dispatch (an unbound key, a macro being bound or started)
+        Run,     // the command `index` of the map read with
+        Text,    // the typed character `key`, to insert
+        Paste,   // a bracketed paste for the reader that takes one: its text waits in
+                 // takePastedText
+        Idle,    // no key came within the time the reader was given (readCommand's idleMs)
+        Resize,  // the window's size changed: the reader's loop takes it over
+    };
+    Kind kind = None;
+    int32_t index = CommandNone; // Run: the command's index in its map
+    KeyPress key;                     // Text: the character, whole
+
+    static Command run(int32_t index) { return Command{Run, index, KeyPress{}}; }
+    static Command text(const KeyPress& key) { return Command{Text, CommandNone, key}; }
+    static Command of(Kind kind) { return Command{kind, CommandNone, KeyPress{}}; }
+    // Whether this runs the command `index`.
+    bool is(int32_t i) const { return kind == Run && index == i; }
+};
 
 constexpr int CommandMapSize = 77;
 constexpr int CommandMapCount = 3;

@@ -4,6 +4,7 @@
 
 #include "config/options.h"
 #include "console/keynames.h"
+#include "input/command_codes.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ enum : int { MapEditor = 0, MapSys = 1, MapFiler = 2 };
 enum MacroState : int { MacroIdle = 0, MacroRecording = 1, MacroPlaying = 2, MacroJustBound = 3 };
 
 struct KeyMacro {
-    std::vector<int32_t> codes;
+    std::vector<Command> steps; // the commands and keys recorded, in order
 };
 
 // What turns keys into commands: the three key maps, the arguments of the last binding and the
@@ -43,8 +44,8 @@ struct KeyState {
                                       // (null-terminated vector, never null)
     int macroState = MacroIdle;       // a MacroState
     std::vector<KeyMacro> macros;     // bound macros, indexed by macro number
-    std::vector<int32_t> macroBuffer; // the recording, or the macro being replayed
-    size_t replayPos = 0;             // next code of macroBuffer to replay
+    std::vector<Command> macroBuffer; // the recording, or the macro being replayed
+    size_t replayPos = 0;             // next step of macroBuffer to replay
     std::string macroMessage;         // shown at the next read after a macro was bound
     LineBuffer* activeInput = nullptr; // the line-input field being edited; null outside one
 

@@ -2,6 +2,7 @@
 #include "input/lineinput.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -24,8 +25,6 @@
 #include "text/metrics.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
-
-void (*searchOptionMenu)(int, int) = nullptr;
 
 int promptWidth() {
     int p = slotPaneWidth();
@@ -131,10 +130,8 @@ static void insertPasteIntoField(LineBuffer& f, const std::string& text) {
             i++;
             continue;
         }
-        uint32_t ch = 0;
-        for (int k = 0; k < len; k++) ch = ch << 8 | p[i + size_t(k)];
         int start = f.bytePos;
-        bufferEdit(f, ch, EditInsert);
+        bufferEdit(f, std::string_view(text.data() + i, size_t(len)), EditInsert);
         placeCursor(f, Bytes(start + clusterLength(f.text + start, currentWidthRules()).n));
         i += size_t(len);
     }
@@ -180,11 +177,203 @@ static void placeInputBox(InputBox& box, int kind, int row) {
     registerPane(&box.bottomPane);
 }
 
-int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row) {
+// ---- Editing the field ------------------------------------------------------------------------
+
+// One open input box: the field, what the kind of input adds to it (completion, recall) and
+// how the loop stands.
+struct LineInput {
     InputBox box;
+    LineBuffer& field = box.field;
+    const char* title = nullptr;          // the caller's title
+    int kind = InputPlain;
+    std::string& buffer;                  // the caller's text
+    SearchOptionMenu optionMenu = nullptr;
+    int x = 0, y = 0;                     // the box's top-left corner
+    // File names: the directory completed in, the typed prefix, its candidates and the next
+    // one Tab gives.
+    std::string dir, prefix;
+    std::vector<std::string> candidates;
+    size_t nextCandidate = 0;
+    // Recall of earlier answers of the kind.
+    std::vector<HistoryEntry>* history = nullptr;
+    bool hasHistory = false;
+    int histPos = -1;                     // index of the entry shown, -1 before the first recall
+    int result = 0;                       // 1 accepted, -1 cancelled, 0 still editing
+    // The text under the box is drawn when the box opens and again only when something drew
+    // over it or cleared it (the option menu, the ^P echo, a cleared screen, a size change);
+    // a key typed into the field changes only the box.
+    bool textStale = true;
+
+    LineInput(std::string& b) : buffer(b) {}
+};
+
+static void completeAgain(LineInput& in, const std::string& prefix) {
+    in.candidates = buildCompletions(in.dir, prefix);
+    in.nextCandidate = 0;
+}
+
+// Inserts one character at the field's cursor, as far as the field takes it.
+static void insertCharacter(LineBuffer& f, const KeyPress& key) {
+    if (int(strlen(f.text)) >= f.limit) return;
+    int start = f.bytePos;
+    bufferEdit(f, key.text(), EditInsert);
+    placeCursor(f, Bytes(start + clusterLength(f.text + start, currentWidthRules()).n));
+}
+
+static void typeIntoField(LineInput& in, const KeyPress& key) {
+    LineBuffer& f = in.field;
+    if (key.code == '\t') {
+        if (in.kind == InputFileName && !in.candidates.empty()) {
+            setField(f, in.candidates[in.nextCandidate]);
+            in.nextCandidate = (in.nextCandidate + 1) % in.candidates.size();
+        }
+        return;
+    }
+    if (in.kind == InputFileName && in.prefix.size() < LineLimit) in.prefix.append(key.text());
+    if (int(strlen(f.text)) < f.limit) {
+        bufferEdit(f, key.text(), EditInsert);
+        if (f.text[f.bytePos] == 0) placeCursor(f, Bytes(f.bytePos));
+    }
+    if (in.kind == InputFileName) {
+        setField(f, in.prefix);
+        completeAgain(in, in.prefix);
+    }
+}
+
+static void pasteIntoField(LineInput& in) {
+    std::string text;
+    takePastedText(text);
+    insertPasteIntoField(in.field, text);
+    if (in.kind == InputFileName) {
+        in.prefix = in.field.text;
+        completeAgain(in, in.prefix);
+    }
+}
+
+static void acceptInput(LineInput& in) {
+    in.buffer = in.field.text;
+    if (in.hasHistory && in.kind != InputFileName && !in.buffer.empty())
+        appendHistory(in.buffer, in.kind);
+    in.result = 1;
+}
+
+static void cancelInput(LineInput& in) { in.result = -1; }
+
+static void cursorLeft(LineInput& in) {
+    LineBuffer& f = in.field;
+    if (f.bytePos > 0) placeCursor(f, Bytes(f.bytePos - 1));
+}
+
+static void cursorRight(LineInput& in) {
+    LineBuffer& f = in.field;
+    if (f.text[f.bytePos])
+        placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, currentWidthRules()));
+}
+
+static void cursorToStart(LineInput& in) { placeCursor(in.field, Bytes(0)); }
+
+static void cursorToEnd(LineInput& in) {
+    placeCursor(in.field, Bytes(int(strlen(in.field.text))));
+}
+
+static void backspace(LineInput& in) {
+    LineBuffer& f = in.field;
+    if (in.kind == InputFileName && !in.prefix.empty()) {
+        size_t cut = size_t(prevCharStart(in.prefix.c_str(), Bytes(int(in.prefix.size()))).n);
+        in.prefix.erase(cut);
+        completeAgain(in, in.prefix);
+        setField(f, in.prefix);
+        return;
+    }
+    if (in.kind == InputFileName) completeAgain(in, "");
+    if (f.bytePos > 0) bufferEdit(f, {}, EditBackspace);
+}
+
+static void deleteCharacter(LineInput& in) {
+    LineBuffer& f = in.field;
+    if (f.text[f.bytePos]) bufferEdit(f, {}, EditDelete);
+}
+
+// ^P: the next key goes in as it is, a control character too.
+static void literalInput(LineInput& in) {
+    LineBuffer& f = in.field;
+    showMessage("^P");
+    drawAllPanes();
+    setWritePos(in.x + f.origin + f.screenCol, in.y + 1);
+    KeyPress key = readCommandKey();
+    showMessage("");
+    in.textStale = true; // the echo's row was blanked
+    // Only characters are taken: a key without one (a cursor key) would put bytes into the
+    // field that are not text.
+    if (key.isCharacter() && key.code > 0) insertCharacter(f, key);
+}
+
+static void recallEarlier(LineInput& in) {
+    if (!in.hasHistory) return;
+    const std::vector<HistoryEntry>& hist = *in.history;
+    int i = in.histPos < 0 ? int(hist.size()) - 1 : in.histPos - 1;
+    while (i >= 0 && in.kind == InputFileName && validSlot(editor.curSlot) &&
+           hist[i].text == cur().fileName)
+        i--;
+    if (i >= 0) {
+        in.histPos = i;
+        setField(in.field, hist[i].text);
+    }
+}
+
+static void recallLater(LineInput& in) {
+    const std::vector<HistoryEntry>& hist = *in.history;
+    if (in.hasHistory && in.histPos >= 0 && in.histPos + 1 < int(hist.size())) {
+        in.histPos++;
+        setField(in.field, hist[in.histPos].text);
+    }
+}
+
+static void openOptionMenu(LineInput& in) {
+    if (in.kind != InputSearch || !in.optionMenu) return;
+    in.optionMenu(in.x, in.y);
+    in.textStale = true;
+    in.box.title = searchTitle(in.title);
+}
+
+using LineInputHandler = void (*)(LineInput&);
+
+// What each command of the line-input map does in the field; a command left out does nothing.
+static const struct {
+    int command;
+    LineInputHandler handler;
+} lineInputCommands[] = {
+    {SysCmd::op_SysReturn, acceptInput},
+    {SysCmd::op_SysEscape, cancelInput},
+    {SysCmd::op_SysCursorleft, cursorLeft},
+    {SysCmd::op_SysCursorright, cursorRight},
+    {SysCmd::op_SysCursorleftside, cursorToStart},
+    {SysCmd::op_SysCursorrightside, cursorToEnd},
+    {SysCmd::op_SysBackspace, backspace},
+    {SysCmd::op_SysDeletechar, deleteCharacter},
+    {SysCmd::op_SysCntrlInput, literalInput},
+    {SysCmd::op_SysCursorup, recallEarlier},
+    {SysCmd::op_SysCursordown, recallLater},
+    {SysCmd::op_SysOptionMenu, openOptionMenu},
+};
+
+// The handlers by command index.
+static const std::array<LineInputHandler, CommandMapSize> lineInputHandlers = [] {
+    std::array<LineInputHandler, CommandMapSize> table{};
+    for (const auto& c : lineInputCommands) table[size_t(c.command)] = c.handler;
+    return table;
+}();
+
+int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row,
+              SearchOptionMenu optionMenu) {
+    LineInput in(buffer);
+    InputBox& box = in.box;
     box.width = width;
     box.title = title ? title : "";
-    LineBuffer& f = box.field;
+    in.title = title;
+    in.kind = kind;
+    in.optionMenu = optionMenu;
+    LineBuffer& f = in.field;
     f.limit = LineLimit;
     f.rules = currentWidthRules();
     f.width = width - 2;
@@ -193,166 +382,49 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
     LineBuffer* savedActive = keys.activeInput;
     keys.activeInput = &f;
 
-    std::string dir, prefix;
-    std::vector<std::string> candidates;
-    size_t nextCandidate = 0;
     if (kind == InputFileName) {
-        dir = currentDir();
-        candidates = buildCompletions(dir, "");
-        box.title = titleWithDirectory(box.title, dir, width);
+        in.dir = currentDir();
+        in.candidates = buildCompletions(in.dir, "");
+        box.title = titleWithDirectory(box.title, in.dir, width);
     } else if (kind == InputSearch) {
         box.title = searchTitle(title);
     }
 
     placeInputBox(box, kind, row);
-    int x = box.titlePane.x, y = box.titlePane.y;
+    in.x = box.titlePane.x;
+    in.y = box.titlePane.y;
 
-    auto& hist = historyList(kind >= 0 && kind < HistListCount ? kind : 0);
-    bool hasHistory = kind >= 0 && kind <= 5;
-    int histPos = -1;  // index of the entry shown, -1 before the first recall
-    int result = 0;
-    // The text under the box is drawn when the box opens and again only when something drew
-    // over it or cleared it (the option menu, the ^P echo, a cleared screen, a size change);
-    // a key typed into the field changes only the box.
-    bool textStale = true;
-    while (!result) {
-        if (textStale || console.vs.fullRepaint) redrawSlots();
-        textStale = false;
+    in.history = &historyList(kind >= 0 && kind < HistListCount ? kind : 0);
+    in.hasHistory = kind >= 0 && kind <= 5;
+    while (!in.result) {
+        if (in.textStale || console.vs.fullRepaint) redrawSlots();
+        in.textStale = false;
         drawAllPanes();
         console.vs.cursorRequest = 1;
-        setWritePos(x + f.origin + f.screenCol, y + 1);
-        int code = readCommand(MapSys, true);
-        if (code == CommandNone) textStale = true; // a size change, or a key that did nothing
-        if (code == CommandPaste) {
-            std::string text;
-            takePastedText(text);
-            insertPasteIntoField(f, text);
-            if (kind == InputFileName) {
-                prefix = f.text;
-                candidates = buildCompletions(dir, prefix);
-                nextCandidate = 0;
-            }
-            continue;
-        }
-        if (isTextCode(code)) {
-            int b = code & 0xFF;
-            unsigned char bytes[4] = {static_cast<unsigned char>(b), 0, 0, 0};
-            int n = utf8LeadLength(static_cast<unsigned char>(b)).n;
-            // The rest of the character comes through the macro machine as typing in the text
-            // does, so that a macro replays it and a recording keeps it.
-            for (int k = 1; k < n; k++)
-                bytes[k] = static_cast<unsigned char>(readCommandByte() & 0xFF);
-            if (b == '\t') {
-                if (kind == InputFileName && !candidates.empty()) {
-                    setField(f, candidates[nextCandidate]);
-                    nextCandidate = (nextCandidate + 1) % candidates.size();
-                }
-                continue;
-            }
-            if (kind == InputFileName && prefix.size() < LineLimit) prefix.append(reinterpret_cast<char*>(bytes), n);
-            if (int(strlen(f.text)) < f.limit) {
-                uint32_t ch = 0;
-                for (int k = 0; k < n; k++) ch = ch << 8 | bytes[k];
-                bufferEdit(f, ch, EditInsert);
-                if (f.text[f.bytePos] == 0) placeCursor(f, Bytes(f.bytePos));
-            }
-            if (kind == InputFileName) {
-                setField(f, prefix);
-                candidates = buildCompletions(dir, prefix);
-                nextCandidate = 0;
-            }
-            continue;
-        }
-        switch (code) {
-        case SysCmd::op_SysReturn:
-            buffer = f.text;
-            if (hasHistory && kind != InputFileName && !buffer.empty()) appendHistory(buffer, kind);
-            result = 1;
+        setWritePos(in.x + f.origin + f.screenCol, in.y + 1);
+        Command command = readCommand(MapSys, true);
+        switch (command.kind) {
+        case Command::Paste: pasteIntoField(in); break;
+        case Command::Text: typeIntoField(in, command.key); break;
+        case Command::Run:
+            if (command.index >= 0 && command.index < CommandMapSize &&
+                lineInputHandlers[size_t(command.index)])
+                lineInputHandlers[size_t(command.index)](in);
             break;
-        case SysCmd::op_SysEscape: result = -1; break;
-        case SysCmd::op_SysCursorleft:
-            if (f.bytePos > 0) placeCursor(f, Bytes(f.bytePos - 1));
+        case Command::Resize:
+            takeResize();
+            in.textStale = true;
             break;
-        case SysCmd::op_SysCursorright:
-            if (f.text[f.bytePos])
-                placeCursor(f, Bytes(f.bytePos) + clusterLength(f.text + f.bytePos, currentWidthRules()));
-            break;
-        case SysCmd::op_SysCursorleftside: placeCursor(f, Bytes(0)); break;
-        case SysCmd::op_SysCursorrightside: placeCursor(f, Bytes(int(strlen(f.text)))); break;
-        case SysCmd::op_SysBackspace:
-            if (kind == InputFileName && !prefix.empty()) {
-                size_t cut = size_t(prevCharStart(prefix.c_str(), Bytes(int(prefix.size()))).n);
-                prefix.erase(cut);
-                candidates = buildCompletions(dir, prefix);
-                nextCandidate = 0;
-                setField(f, prefix);
-                break;
-            }
-            if (kind == InputFileName) {
-                candidates = buildCompletions(dir, "");
-                nextCandidate = 0;
-            }
-            if (f.bytePos > 0) bufferEdit(f, 0, EditBackspace);
-            break;
-        case SysCmd::op_SysDeletechar:
-            if (f.text[f.bytePos]) bufferEdit(f, 0, EditDelete);
-            break;
-        case SysCmd::op_SysCntrlInput: {
-            showMessage("^P");
-            drawAllPanes();
-            setWritePos(x + f.origin + f.screenCol, y + 1);
-            int k = readCommandByte();
-            showMessage("");
-            textStale = true; // the echo's row was blanked
-            // Only characters are taken: a key without one (a cursor key, a resize) would put
-            // bytes into the field that are not text. A multi-byte character arrives byte by
-            // byte; its remaining bytes are read here as well.
-            if (k <= 0 || k > 0xFF) break;
-            uint32_t ch = uint32_t(k);
-            int n = utf8LeadLength(static_cast<unsigned char>(k)).n;
-            for (int i = 1; i < n; i++)
-                ch = ch << 8 | uint32_t(readCommandByte() & 0xFF);
-            if (int(strlen(f.text)) < f.limit) {
-                int start = f.bytePos;
-                bufferEdit(f, ch, EditInsert);
-                placeCursor(f, Bytes(start + clusterLength(f.text + start, currentWidthRules()).n));
-            }
-            break;
-        }
-        case SysCmd::op_SysCursorup: {
-            if (!hasHistory) break;
-            int i = histPos < 0 ? int(hist.size()) - 1 : histPos - 1;
-            while (i >= 0 && kind == InputFileName && validSlot(editor.curSlot) &&
-                   hist[i].text == cur().fileName)
-                i--;
-            if (i >= 0) {
-                histPos = i;
-                setField(f, hist[i].text);
-            }
-            break;
-        }
-        case SysCmd::op_SysCursordown:
-            if (hasHistory && histPos >= 0 && histPos + 1 < int(hist.size())) {
-                histPos++;
-                setField(f, hist[histPos].text);
-            }
-            break;
-        case SysCmd::op_SysOptionMenu:
-            if (kind == InputSearch && searchOptionMenu) {
-                searchOptionMenu(x, y);
-                textStale = true;
-                box.title = searchTitle(title);
-            }
-            break;
-        default: break;
+        case Command::None:
+        case Command::Idle: in.textStale = true; break; // a key that did nothing
         }
     }
-    if (kind == InputFileName) buffer = absoluteName(buffer, dir);
+    if (kind == InputFileName) buffer = absoluteName(buffer, in.dir);
     removePane(&box.titlePane);
     removePane(&box.fieldPane);
     removePane(&box.sidePane);
     removePane(&box.bottomPane);
     keys.activeInput = savedActive;
     clearMessage();
-    return result;
+    return in.result;
 }

@@ -182,17 +182,22 @@ int runList(MenuList& list) {
     for (;;) {
         drawAllPanes();
         console.vs.cursorRequest = 2;
-        int code = readCommand(MapSys);
+        Command command = readCommand(MapSys);
         int c = list.top + list.cursor;
         int page = list.pane.height - 2;
-        if (isTextCode(code)) {
-            if (firstLetterSearch(list, code & 0xFF)) {
+        if (command.kind == Command::Resize) {
+            takeResize();
+            continue;
+        }
+        if (command.kind == Command::Text) {
+            if (firstLetterSearch(list, command.key.code & 0xFF)) {
                 result = list.top + list.cursor;
                 break;
             }
             continue;
         }
-        switch (code) {
+        if (command.kind != Command::Run) continue;
+        switch (command.index) {
         case SysCmd::op_SysScrolldown: placeListCursor(list, c - page); break;
         case SysCmd::op_SysScrollup: placeListCursor(list, c + page); break;
         case SysCmd::op_SysReturn: result = list.items.empty() ? -2 : c; break;

@@ -40,7 +40,7 @@ int askKey(const std::string& prompt) {
     imeSuspend();
     int answer = 0;
     for (;;) {
-        WholeKey key = readWholeKey();
+        KeyPress key = readWholeKey();
         if (key.length == 3 && memcmp(key.bytes, FullWidthY, 3) == 0) {
             answer = 'y';
             break;
@@ -64,7 +64,7 @@ int askChoice(const std::string& prompt, const char* letters) {
     imeSuspend();
     int answer = 0;
     for (;;) {
-        WholeKey key = readWholeKey();
+        KeyPress key = readWholeKey();
         int c = key.code;
         if (key.length != 1) continue;
         if (c == 27) {

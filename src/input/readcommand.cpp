@@ -13,6 +13,7 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
+#include "display/remeasure.h"
 #include "display/render.h"
 #include "input/command_codes.h"
 #include "input/keymap.h"
@@ -21,7 +22,7 @@
 #include "text/metrics.h"
 #include "unicode/utf8.h"
 
-void (*onResize)() = nullptr;
+void (*relayoutAboveInput)() = nullptr;
 
 constexpr size_t MacroCapacity = 4096;
 
@@ -35,7 +36,7 @@ static void placeCursorOnSlot() {
     setWritePos(col, row);
 }
 
-static int macroError(const char* name) {
+static Command macroError(const char* name) {
     char text[64];
     snprintf(text, sizeof text, "%.20s", name);
     std::string message = formatMsg(MsgMacroError, text);
@@ -44,40 +45,40 @@ static int macroError(const char* name) {
     showMessage(message);
     readWholeKey();
     keys.macroState = MacroIdle;
-    return CommandNone;
+    return Command{};
 }
 
-static int bindRecording(int map, KeyBinding* found, int32_t k, int32_t k2) {
+static Command bindRecording(int map, KeyBinding* found, int32_t k, int32_t k2) {
     keys.macroState = MacroIdle;
     if (found) {
         if (!found->isMacro) return macroError("km_set");
         if (found->command < 0 || size_t(found->command) >= keys.macros.size())
             return macroError("km_set NULL");
-        keys.macros[found->command].codes = keys.macroBuffer;
-        return CommandNone;
+        keys.macros[found->command].steps = keys.macroBuffer;
+        return Command{};
     }
     keys.macros.push_back(KeyMacro{keys.macroBuffer});
     bindKey(map, 1, int(keys.macros.size() - 1), k, k2);
     std::string name = keySequenceName(k, k2);
     keys.macroMessage = formatMsg(MsgMacroSet, name.c_str());
     keys.macroState = MacroJustBound;
-    return CommandNone;
+    return Command{};
 }
 
 // The key path for unbound keys and macro bindings.
-static int macroPath(int map, KeyBinding* found, int32_t k, int32_t k2) {
+static Command macroPath(int map, KeyBinding* found, int32_t k, int32_t k2) {
     if (keys.macroState == MacroRecording) return bindRecording(map, found, k, k2);
-    if (!found) return CommandNone;
+    if (!found) return Command{};
     if (keys.macroState == MacroPlaying) return macroError("KM_do");
     if (found->command < 0 || size_t(found->command) >= keys.macros.size())
         return macroError("km_seek");
-    keys.macroBuffer = keys.macros[found->command].codes;
+    keys.macroBuffer = keys.macros[found->command].steps;
     keys.replayPos = 0;
     keys.macroState = MacroPlaying;
-    return CommandNone;
+    return Command{};
 }
 
-static int record(int result) {
+static Command record(const Command& result) {
     if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity)
         keys.macroBuffer.push_back(result);
     return result;
@@ -85,11 +86,10 @@ static int record(int result) {
 
 // ---- Whole keys and window-size changes ------------------------------------------------------
 
-// Takes over a window-size change in the middle of a wait: the new size is measured, the text
-// and every pane are drawn for it, and the message line (which sits on the last row) shows its
-// text again on the new last row.
-static void takeResize() {
-    if (onResize) onResize();
+void takeResize() {
+    remeasureScreen();
+    if (relayoutAboveInput) relayoutAboveInput();
+    clearScreen();
     // The message pane moves to the new last row first, so that drawing the panes does not
     // put the message on the row it had before.
     std::string message = currentMessage();
@@ -120,28 +120,19 @@ static void dropPaste() {
     takePastedText(text);
 }
 
-WholeKey readWholeKey(void (*afterRepaint)()) {
-    WholeKey key;
-    int code = readKeyCode();
-    while (code == KeyResize || code == KeyPaste) {
-        if (code == KeyPaste) dropPaste();
+KeyPress readWholeKey(void (*afterRepaint)()) {
+    KeyPress key = readKey();
+    while (key.code == KeyResize || key.code == KeyPaste) {
+        if (key.code == KeyPaste) dropPaste();
         else takeResizeKeepingCursor(afterRepaint);
-        code = readKeyCode();
+        key = readKey();
     }
-    key.code = code;
-    if (code < 0 || code > 0xFF || utf8LeadLength(uint8_t(code)) == Bytes(1)) {
-        key.bytes[0] = static_cast<unsigned char>(code & 0xFF);
-        return key;
-    }
-    // The bytes of one typed character arrive together, lead byte first.
-    key.bytes[0] = static_cast<unsigned char>(code);
-    key.length += readCharacterRest(code, readKeyCode, key.bytes + 1);
     return key;
 }
 
 // ---- readCommand ----------------------------------------------------------------------------
 
-int readCommand(int map, bool takesPaste, int idleMs) {
+Command readCommand(int map, bool takesPaste, int idleMs) {
     if (keys.macroState == MacroRecording)
         showMessage(msg(MsgMacroRecording));
     else if (keys.macroState == MacroPlaying)
@@ -152,33 +143,35 @@ int readCommand(int map, bool takesPaste, int idleMs) {
     }
 
     if (keys.macroState == MacroPlaying) {
-        int32_t code = keys.replayPos < keys.macroBuffer.size() ? keys.macroBuffer[keys.replayPos]
-                                                                : CommandNone;
+        Command step = keys.replayPos < keys.macroBuffer.size() ? keys.macroBuffer[keys.replayPos]
+                                                                : Command{};
         keys.replayPos++;
         size_t length = keys.macroBuffer.size();
         if (keys.replayPos >= length) keys.macroState = MacroIdle;
-        if (length != 0 && code != CommandNone) {
+        if (length != 0 && step.kind != Command::None) {
             flushScreen();
-            return code;
+            return step;
         }
     }
 
     if (map == MapEditor) placeCursorOnSlot();
     if (idleMs >= 0 && !inputPending()) {
         flushScreen();
-        if (!waitForInput(idleMs)) return CommandIdle;
+        if (!waitForInput(idleMs)) return Command::of(Command::Idle);
     }
-    int32_t k = readKeyCode();
-    // The new size is drawn at once, whatever loop is reading: a menu or a question over the
-    // text does not draw the text itself.
-    if (k == KeyResize) takeResize();
-    if (k == KeyPaste) {
+    KeyPress key = readKey();
+    // The new size goes to the loop that is reading, whatever it is: a menu or a question
+    // over the text draws the text again for it. It is no key, so it neither ends a recording
+    // nor runs a macro.
+    if (key.code == KeyResize) return Command::of(Command::Resize);
+    if (key.code == KeyPaste) {
         // Pasted text is text, whatever its bytes: no binding sees it and a recording does
         // not keep it (a replay would type it as keys).
-        if (takesPaste) return CommandPaste;
+        if (takesPaste) return Command::of(Command::Paste);
         dropPaste();
-        return CommandNone;
+        return Command{};
     }
+    int32_t k = key.code;
     if (k == 127) k = 8;
 
     int status = 0;
@@ -190,28 +183,25 @@ int readCommand(int map, bool takesPaste, int idleMs) {
         showMessage(echo);
         drawAllPanes();
         if (map == MapEditor) placeCursorOnSlot();
-        WholeKey second = readWholeKey(map == MapEditor ? placeCursorOnSlot : nullptr);
+        KeyPress second = readWholeKey(map == MapEditor ? placeCursorOnSlot : nullptr);
         imeRestore();
         // A typed character of several bytes is never a second key (key names give one byte
-        // per key): it is no command, and its bytes go together.
-        if (second.length > 1) return CommandNone;
+        // per key): it is no command.
+        if (second.length > 1) return Command{};
         int32_t k2 = second.code;
         if (k2 == 127) k2 = 8;
         KeyBinding* pair = findBinding(map, k, k2, &status);
         if (!pair || pair->isMacro) return macroPath(map, pair, k, k2);
         keys.boundArgs = pair->args;
-        return record(pair->command);
+        return record(Command::run(pair->command));
     }
     if (b) {
         if (b->isMacro) return macroPath(map, b, k, -1);
         keys.boundArgs = b->args;
-        return record(b->command);
+        return record(Command::run(b->command));
     }
-    // A size change that nothing is bound to has been handled above: it is no key, so it
-    // neither ends a recording nor runs a macro.
-    if (k == KeyResize) return CommandNone;
     if (k > 256 || (k < 0x7F && k < 0x20 && k != 9) || k == 0) return macroPath(map, nullptr, k, -1);
-    return record(CommandText | k);
+    return record(Command::text(key));
 }
 
 void toggleMacroRecording() {
@@ -223,20 +213,15 @@ void toggleMacroRecording() {
     }
 }
 
-int readCommandByte() {
+KeyPress readCommandKey() {
     if (keys.macroState == MacroPlaying && keys.replayPos < keys.macroBuffer.size()) {
-        int32_t code = keys.macroBuffer[keys.replayPos++];
+        Command step = keys.macroBuffer[keys.replayPos++];
         if (keys.replayPos >= keys.macroBuffer.size()) keys.macroState = MacroIdle;
-        return code >= 0 && (code & CommandText) ? code & 0xFF : code;
+        return step.kind == Command::Text ? step.key : KeyPress::fromCode(step.index);
     }
-    int k = readKeyCode();
-    while (k == KeyResize || k == KeyPaste) {
-        if (k == KeyPaste) dropPaste();
-        else takeResizeKeepingCursor(nullptr);
-        k = readKeyCode();
-    }
-    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity && k >= 0 &&
-        k < 0x100)
-        keys.macroBuffer.push_back(CommandText | k);
-    return k;
+    KeyPress key = readWholeKey();
+    if (keys.macroState == MacroRecording && keys.macroBuffer.size() < MacroCapacity &&
+        key.isCharacter())
+        keys.macroBuffer.push_back(Command::text(key));
+    return key;
 }

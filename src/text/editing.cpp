@@ -104,7 +104,7 @@ int lineRoom(const EditSlot& s) {
 
 // ---- Typing ----------------------------------------------------------------------------------
 
-bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
+bool typeCharacter(EditSlot& s, std::string_view ch, bool overwrite) {
     LineBuffer& b = s.lineBuf;
     normaliseCursor(s);
 
@@ -113,16 +113,16 @@ bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite) {
     int replaced = overwrite ? clusterLength(b.text + b.bytePos, b.rules).n : 0;
     if (textLength(b) - replaced >= b.limit) return false;
     if (replaced) {
-        bufferEdit(b, 0, EditDelete);
+        bufferEdit(b, {}, EditDelete);
         rememberColumn(s);
     }
     // A closing brace typed after a TAB takes one level of indentation back, unless the line
     // (all of its pieces) ends inside a comment.
-    if (bytes == Bytes(1) && ch == '}' && s.isCSource &&
+    if (ch == "}" && s.isCSource &&
         !scanComments(physicalText(s, physicalStart(s, s.curLine)).c_str(), nullptr) &&
         b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
-        bufferEdit(b, 0, EditDelete);
+        bufferEdit(b, {}, EditDelete);
         rememberColumn(s);
     }
     bufferEdit(b, ch, EditInsert);
@@ -298,7 +298,7 @@ void deleteChars(EditSlot& s, int n, int countBytes) {
     while (n > 0) {
         int cl = clusterLength(b.text + b.bytePos, b.rules).n;
         if (cl <= 0) break;
-        bufferEdit(b, 0, EditDelete);
+        bufferEdit(b, {}, EditDelete);
         rememberColumn(s);
         n -= countBytes ? cl : 1;
     }

@@ -20,10 +20,10 @@ enum EditOutcome { EditDone, EditNone, EditTooLong };
 
 // ---- Typing ----------------------------------------------------------------------------------
 
-// Inserts (or, with overwrite, replaces the cluster at the cursor with) one character: ch holds
-// its `bytes` UTF-8 bytes, the first in the highest place. In a C source a '}' typed after a
-// TAB removes that TAB first. False, with nothing changed, when the line buffer is full.
-bool typeCharacter(EditSlot& s, uint32_t ch, Bytes bytes, bool overwrite);
+// Inserts (or, with overwrite, replaces the cluster at the cursor with) one character, given
+// as its UTF-8 bytes. In a C source a '}' typed after a TAB removes that TAB first. False, with
+// nothing changed, when the line buffer is full.
+bool typeCharacter(EditSlot& s, std::string_view ch, bool overwrite);
 
 // ---- Internal operations (also used by search and replace) -----------------------------------
 

@@ -58,7 +58,7 @@ static void deleteCluster(LineBuffer& buf, int len) {
     memmove(buf.text + buf.bytePos, buf.text + buf.bytePos + cl, len - buf.bytePos - cl + 1);
 }
 
-void bufferEdit(LineBuffer& buf, uint32_t ch, int mode) {
+void bufferEdit(LineBuffer& buf, std::string_view ch, int mode) {
     int len = static_cast<int>(strnlen(buf.text, LineBufferSize - 1));
     if (buf.bytePos > len) buf.bytePos = len;
     if (buf.bytePos < 0) buf.bytePos = 0;
@@ -67,14 +67,12 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode) {
         // Tested before inserting, so one character of up to 4 bytes may take the text past
         // the limit (2051 bytes at most, which the buffer holds with its NUL).
         if (len >= buf.limit) return;
-        char bytes[4];
-        int k = ch < 0x100 ? 1 : ch < 0x10000 ? 2 : ch < 0x1000000 ? 3 : 4;
-        for (int i = 0; i < k; i++) bytes[i] = static_cast<char>(ch >> (8 * (k - 1 - i)));
+        int k = static_cast<int>(ch.size());
         // A zero byte would cut the text off at the cursor.
-        if (memchr(bytes, 0, k)) return;
+        if (k == 0 || k > 4 || memchr(ch.data(), 0, ch.size())) return;
         if (len + k > LineBufferSize - 1) return;
         memmove(buf.text + buf.bytePos + k, buf.text + buf.bytePos, len - buf.bytePos + 1);
-        memcpy(buf.text + buf.bytePos, bytes, k);
+        memcpy(buf.text + buf.bytePos, ch.data(), ch.size());
         // Step behind the whole cluster that now starts here, marks that follow included.
         placeCursor(buf, Bytes(buf.bytePos + clusterLength(buf.text + buf.bytePos, buf.rules).n));
     } else if (mode == EditDelete) {

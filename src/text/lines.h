@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "unicode/width.h"
@@ -447,7 +448,10 @@ Columns bufferColumn(const LineBuffer& buf);
 // at most) and scrolls the buffer in steps of 8 columns so that the cursor shows.
 void placeCursor(LineBuffer& buf, Bytes at);
 enum BufferEditMode { EditInsert = 0, EditDelete = 1, EditBackspace = 2 };
-void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
+// Inserts the character ch (its UTF-8 bytes, 1..4) at the cursor and steps behind the cluster
+// it starts, or deletes the cluster at the cursor (EditDelete) or before it (EditBackspace;
+// ch is then empty). An insertion into a buffer of `limit` bytes or more changes nothing.
+void bufferEdit(LineBuffer& buf, std::string_view ch, int mode);
 
 // ---- Long texts ------------------------------------------------------------------------------
 

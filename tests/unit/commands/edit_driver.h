@@ -81,7 +81,6 @@ class EditDriver {
         savedRegex = regexAvailable;
         regexAvailable = 0;
         installKeyMaps();
-        installSearchCommands();
         consoleKeys().clear();
         resetKeyInput();
         setConsoleEventSource(consoleRead, nothingPending);
@@ -92,14 +91,11 @@ class EditDriver {
         console.screenCols = 80;
         console.screenRows = 12;
         allocScreen();
-        keys().clear();
         bells() = 0;
-        editKeyReader = scriptedKey;
         blockClipboard.writer = nullptr;
         setOutputSink(countBells);
     }
     ~EditDriver() {
-        editKeyReader = readKeyCode;
         setConsoleEventSource(nullptr, nullptr);
         resetKeyInput();
         consoleKeys().clear();
@@ -229,19 +225,9 @@ class EditDriver {
             i += size_t(n);
         }
     }
-    static std::deque<int>& keys() {
-        static std::deque<int> k;
-        return k;
-    }
     static int& bells() {
         static int b = 0;
         return b;
-    }
-    static int scriptedKey() {
-        if (keys().empty()) return -1;
-        int k = keys().front();
-        keys().pop_front();
-        return k;
     }
     static void countBells(const char* bytes, size_t n) {
         for (size_t i = 0; i < n; i++)
@@ -525,7 +511,6 @@ class EditDriver {
                        .prevEnding = s.curLine > 1 ? node(s.curLine - 1)->ending : uint8_t(EndNone),
                        .ownEnding = cl->ending,
                        .last = s.curLine == s.lineCount};
-        keys().clear();
         return commands()[cmd].run(*this, st, arg);
     }
 
@@ -565,9 +550,7 @@ class EditDriver {
     // cluster there. The line buffer refuses it only when it is full.
     std::string insertTyped(const Start& st, const std::string& ch) {
         int replaced = overwritten(st);
-        for (size_t i = 1; i < ch.size(); i++)
-            keys().push_back((unsigned char)ch[i]);
-        typeByte((unsigned char)ch[0]);
+        typeText(KeyPress::character(decodeUtf8(ch.c_str()).code));
         if (refused(st))
             return int(st.line.size()) - replaced >= Limit ? "" : "typing refused below the limit";
         model.replace(size_t(st.off), size_t(replaced), ch);
@@ -650,7 +633,7 @@ class EditDriver {
             {"control TAB",
              [](EditDriver& d, const Start& st, unsigned) -> std::string {
                  int replaced = overwritten(st);
-                 keys().push_back('I');
+                 typeConsole("I");
                  op_char_input();
                  if (refused(st))
                      return int(st.line.size()) - replaced >= Limit ? ""
@@ -882,7 +865,7 @@ class EditDriver {
                  bool brace = false;
                  bool unindent = cur().isCSource && !cComment(phys, brace) && st.pos > 0 &&
                                  st.line[size_t(st.pos - 1)] == '\t';
-                 typeByte('}');
+                 typeText(KeyPress::character('}'));
                  if (refused(st))
                      return int(st.line.size()) - replaced >= Limit
                                 ? ""

@@ -19,8 +19,10 @@
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "frame/editor_state.h"
+#include "platform/platform.h"
 #include "text/editing.h"
 #include "text/lines.h"
+#include "unicode/utf8.h"
 #include "../text/text_lines.h"
 
 struct FixtureLine {
@@ -33,12 +35,19 @@ protected:
     static inline std::deque<int> keys;  // what the commands read, in order; -1 when empty
     static inline int bells = 0;
 
-    static int scriptedKey() {
-        if (keys.empty()) return -1;
-        int k = keys.front();
+    // The console the commands read their keys from: one key per script entry, a code point;
+    // past the end a cursor key, which is no character.
+    static int scriptedRead(plat::ConsoleEvent* out, int) {
+        out[0] = plat::ConsoleEvent{};
+        if (keys.empty()) {
+            out[0].virtualKey = plat::VkUp;
+            return 1;
+        }
+        out[0].ch = char32_t(keys.front());
         keys.pop_front();
-        return k;
+        return 1;
     }
+    static bool nothingPending() { return false; }
     static void countBells(const char* bytes, size_t n) {
         for (size_t i = 0; i < n; i++)
             if (bytes[i] == '\a') bells++;
@@ -52,11 +61,13 @@ protected:
         allocScreen();
         keys.clear();
         bells = 0;
-        editKeyReader = scriptedKey;
+        resetKeyInput();
+        setConsoleEventSource(scriptedRead, nothingPending);
         setOutputSink(countBells);
     }
     void TearDown() override {
-        editKeyReader = readKeyCode;
+        setConsoleEventSource(nullptr, nullptr);
+        resetKeyInput();
         setOutputSink(nullptr);
         resetEditorState();
     }
@@ -105,15 +116,12 @@ protected:
     std::string bufText() { return cur().lineBuf.text; }
     int bytePos() { return cur().lineBuf.bytePos; }
     int curLine() { return cur().curLine; }
-    // Types a UTF-8 string the way key reading delivers it: the first byte through typeByte,
-    // the continuation bytes through the key script.
+    // Types a UTF-8 string the way key reading delivers it: a character at a time, whole.
     void type(const std::string& s) {
         for (size_t i = 0; i < s.size();) {
-            unsigned char b = s[i];
-            size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            for (size_t j = 1; j < n && i + j < s.size(); j++) keys.push_back((unsigned char)s[i + j]);
-            typeByte(b);
-            i += n;
+            Utf8Char c = decodeUtf8(s.c_str() + i);
+            typeText(KeyPress::character(c.code));
+            i += size_t(c.length.n);
         }
     }
 };

@@ -43,11 +43,12 @@ TEST_F(EditingTest, TypingInsertsAndOverwriteReplacesWholeClusters) {
     }
 }
 
-TEST_F(EditingTest, BrokenMultiByteCharacterInsertsNothing) {
+TEST_F(EditingTest, KeyThatIsNoCharacterInsertsNothing) {
     open(std::vector<std::string>{"ab"}, 1, 1);
-    keys = {0x81, 'x'};  // E3 81 then a plain byte
-    typeByte(0xE3);
+    typeText(KeyPress::fromCode(0xFF52)); // a cursor key
+    typeText(KeyPress{});
     EXPECT_EQ(bufText(), "ab");
+    EXPECT_EQ(bells, 0);
 }
 
 TEST_F(EditingTest, ClosingBraceInCSourceTakesBackOneTab) {
@@ -67,21 +68,21 @@ TEST_F(EditingTest, ClosingBraceInCSourceTakesBackOneTab) {
         SCOPED_TRACE(c.text);
         SetUp();
         open(std::vector<std::string>{c.text}, 1, int(strlen(c.text)), c.cSource);
-        typeByte('}');
+        typeText(KeyPress::character('}'));
         EXPECT_EQ(bufText(), c.result);
         EXPECT_EQ(bytePos(), int(strlen(c.result)));
     }
     // On a later piece of a long line, a comment opened on an earlier piece counts.
     SetUp();
     open(std::vector<FixtureLine>{{"x; /* c", EndContinued}, {"\t\t", EndLF}}, 2, 2, 1);
-    typeByte('}');
+    typeText(KeyPress::character('}'));
     EXPECT_EQ(bufText(), "\t\t}");
 }
 
 TEST_F(EditingTest, TypingIntoAFullLineIsRefusedWithTheBell) {
     std::string full(LineLimit, 'a');
     open(std::vector<std::string>{full}, 1, 10);
-    typeByte('x');
+    typeText(KeyPress::character('x'));
     EXPECT_EQ(bufText(), full);
     EXPECT_EQ(bells, 1);
     EXPECT_EQ(currentMessage(), "Line Buffer Over Flow");
@@ -108,7 +109,7 @@ TEST_F(EditingTest, ControlCharacterInput) {
         {{'['}, "a\x1b" "b"},
         {{'i'}, "a\tb"},
         {{0}, "ab"},
-        {{0xE3, 0x81, 0x82}, "a\xE3\x81\x82" "b"},
+        {{0x3042}, "a\xE3\x81\x82" "b"},
     };
     for (const Case& c : cases) {
         SetUp();

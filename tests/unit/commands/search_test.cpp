@@ -129,7 +129,6 @@ class SearchCommands : public ::testing::Test {
         resetKeyInput();
         setConsoleEventSource(scriptRead, scriptPending);
         editor.curSlot = 0;
-        installSearchCommands();
     }
     void TearDown() override {
         EXPECT_TRUE(script.empty()) << "keys left unread: " << script.size();
@@ -139,7 +138,6 @@ class SearchCommands : public ::testing::Test {
         freeLines();
         resetEditorState();
         regexAvailable = savedRegex;
-        searchOptionMenu = nullptr;
         setOutputSink(nullptr);
     }
 
@@ -685,7 +683,7 @@ TEST_F(SearchCommands, OptionMenuItemsFollowTheLibrary) {
     std::string screen;
     beforeKey = [&] { screen = wholeScreen(); };
     type("\x1b");
-    searchOptionMenu(10, 5);
+    showSearchOptionMenu(10, 5);
     EXPECT_NE(screen.find("Search Option"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Word Search    OFF"), std::string::npos) << screen;
     EXPECT_NE(screen.find("C Ignore case  ON"), std::string::npos) << screen;
@@ -694,7 +692,7 @@ TEST_F(SearchCommands, OptionMenuItemsFollowTheLibrary) {
     regexAvailable = 1; // the menu only asks whether the library is there
     settings.Japanese = 1;
     type("\x1b");
-    searchOptionMenu(10, 5);
+    showSearchOptionMenu(10, 5);
     EXPECT_NE(screen.find("W ワードサーチ OFF"), std::string::npos) << screen;
     EXPECT_NE(screen.find("C 英大/小文字  同一視"), std::string::npos) << screen;
     EXPECT_NE(screen.find("R 正規表現     OFF"), std::string::npos) << screen;
@@ -714,7 +712,7 @@ TEST_F(SearchCommands, OptionMenuTogglesFromTheSearchPrompt) {
     settings.Japanese = 0;
     bool caseBefore = optionIsOn(lookupOption("nocase"));
     type("C");
-    searchOptionMenu(0, 3);
+    showSearchOptionMenu(0, 3);
     EXPECT_NE(optionIsOn(lookupOption("nocase")), caseBefore);
 }
 

@@ -116,9 +116,18 @@ protected:
     void feed(std::vector<ConsoleEvent> events, bool later = false) {
         script.push_back({std::move(events), later});
     }
+    // Reads keys until n codes came: a character gives its UTF-8 bytes, any other key its
+    // code.
+    static void appendCodes(std::vector<int>& codes, const KeyPress& key) {
+        if (!key.isCharacter()) {
+            codes.push_back(key.code);
+            return;
+        }
+        for (char b : key.text()) codes.push_back(static_cast<unsigned char>(b));
+    }
     std::vector<int> readKeys(size_t n) {
         std::vector<int> codes;
-        for (size_t i = 0; i < n; i++) codes.push_back(readKeyCode());
+        while (codes.size() < n) appendCodes(codes, readKey());
         return codes;
     }
 };
@@ -160,6 +169,26 @@ TEST_F(KeyInput, EventsBecomeCodes) {
         EXPECT_EQ(readKeys(c.codes.size()), c.codes) << c.name;
         EXPECT_FALSE(inputPending()) << c.name;
     }
+}
+
+// A typed character comes as one key with its code point and all its bytes; a key that is no
+// character has neither.
+TEST_F(KeyInput, ACharacterIsOneWholeKey) {
+    feed({ch(0x3042), ch(0xD83D), ch(3), vk(plat::VkUp)});
+    KeyPress a = readKey();
+    EXPECT_EQ(a.ch, U'\u3042');
+    EXPECT_EQ(a.text(), "\xE3\x81\x82");
+    EXPECT_EQ(a.code, 0xE3);
+    KeyPress replaced = readKey();
+    EXPECT_EQ(replaced.ch, U'\uFFFD');
+    EXPECT_EQ(replaced.text(), "\xEF\xBF\xBD");
+    KeyPress ctrl = readKey();
+    EXPECT_EQ(ctrl.ch, 3u);
+    EXPECT_EQ(ctrl.text(), "\x03");
+    KeyPress up = readKey();
+    EXPECT_FALSE(up.isCharacter());
+    EXPECT_EQ(up.code, 0xFF52);
+    EXPECT_FALSE(inputPending());
 }
 
 TEST_F(KeyInput, SequenceArrivingTogetherFolds) {
@@ -222,14 +251,14 @@ TEST_F(KeyInput, LongPasteBehindACutSequenceLosesNothing) {
 }
 
 TEST_F(KeyInput, FullRawQueueNeverSplitsOrDropsACharacter) {
-    // 127 codes, then a character of three bytes that does not fit whole: it comes whole with
+    // 127 keys, then a character of three bytes beyond the queue's room: it comes whole with
     // the next refill.
     std::vector<ConsoleEvent> ev(127, ch('a'));
     ev.push_back(ch(0x3042));
     ev.push_back(ch('b'));
     feed(ev);
     std::vector<int> got;
-    for (int i = 0; i < 131; i++) got.push_back(readRawCode());
+    while (got.size() < 131) appendCodes(got, readRawKey());
     std::vector<int> want(127, 'a');
     want.insert(want.end(), {0xE3, 0x81, 0x82, 'b'});
     EXPECT_EQ(got, want);
@@ -269,7 +298,7 @@ TEST_F(KeyInput, PastesCarryTheirOwnText) {
     };
     std::vector<ConsoleEvent> many(127, ch('x'));
     many.push_back(paste("first"));
-    many.push_back(ch(0x3042));  // three codes: does not fit behind a full queue
+    many.push_back(ch(0x3042));
     many.push_back(paste("second"));
     many.push_back(paste("third"));
     feed(many);

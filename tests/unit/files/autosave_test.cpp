@@ -55,7 +55,7 @@ class Autosave : public FilesInput {
     }
     // Types text on the current line (the line buffer only, as typing does).
     static void typeText(const char* text) {
-        for (const char* p = text; *p; p++) typeCharacter(cur(), uint8_t(*p), Bytes(1), false);
+        for (const char* p = text; *p; p++) typeCharacter(cur(), std::string_view(p, 1), false);
     }
     // One turn of the main loop at time t: look, and do what is due.
     static int turn(int64_t t) {

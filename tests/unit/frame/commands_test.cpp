@@ -46,15 +46,16 @@ TEST(Commands, FindIgnoresCaseAndThePrefix) {
     for (const Row& r : rows) EXPECT_EQ(findCommand(r.map, r.name), r.code) << r.map << " " << r.name;
 }
 
-// With no file open (the open prompt asking for one, or the editor ending) a typed byte or an
-// editing command does nothing: no slot is touched and the no-slot value stays.
+// With no file open (the open prompt asking for one, or the editor ending) a typed character, a
+// paste or an editing command does nothing: no slot is touched and the no-slot value stays.
 TEST(Commands, NothingRunsWithoutACurrentSlot) {
     editor.reset();
     for (int value : {AskingForFileSlot, NoSlot}) {
         editor.curSlot = value;
-        for (int code : {int(CommandText | 'a'), int(Cmd::op_cursor_up), int(Cmd::op_file_close),
-                         int(CommandNone)})
-            runCommandCode(code);
+        for (const Command& command :
+             {Command::text(KeyPress::character('a')), Command::run(Cmd::op_cursor_up),
+              Command::run(Cmd::op_file_close), Command{}, Command::of(Command::Paste)})
+            runCommand(command);
         EXPECT_EQ(editor.curSlot, value);
         for (const EditSlot& s : editor.slots) {
             EXPECT_STREQ(s.lineBuf.text, "");

@@ -565,14 +565,10 @@ TEST(Layering, TheStateScannerFindsEveryKindOfStaticVariable) {
     EXPECT_EQ(scan.resettable, (std::set<std::string>{"Q", "R"}));
 }
 
-// Files and hooks of the key reading that are moving into records of their own; the list goes
-// once that is done.
-static const std::set<std::string> StateCheckedLater = {
-    "console/keyinput.cpp", "console/output.cpp", "input/readcommand.cpp", "input/lineinput.cpp",
-    "filer/filer.cpp"};
-static const std::set<std::string> HooksCheckedLater = {"onCursorMoved",    "searchProgress",
-                                                        "searchOptionMenu", "onResize",
-                                                        "editKeyReader",    "terminalFileReader"};
+// Hooks that stay, each for a reason its declaration gives: relayoutAboveInput lets a wait
+// inside a command lay the filer's windows out again for a new window size, since the wait
+// cannot hand the size change up to the filer's loop.
+static const std::set<std::string> HooksThatStay = {"relayoutAboveInput"};
 // Records resetEditorState leaves alone: the option store, which start-up fills once, and the
 // lock state, whose entries stand for files on disk.
 static const std::set<std::string> KeptAcrossReset = {"options", "lockState"};
@@ -605,13 +601,13 @@ TEST(Layering, ProcessStateLivesInRecords) {
         if (rel.rfind("platform/", 0) == 0) continue;
         SourceScan scan = scanText(readText(entry.path().string()));
         all.resettable.insert(scan.resettable.begin(), scan.resettable.end());
-        if (!StateCheckedLater.count(rel)) byFile[rel] = scan;
+        byFile[rel] = scan;
     }
     std::set<std::string> reset = recordsReset();
     ASSERT_FALSE(reset.empty());
     for (const auto& [file, scan] : byFile)
         for (const StaticVariable& v : scan.variables) {
-            if (HooksCheckedLater.count(v.name)) continue;
+            if (HooksThatStay.count(v.name)) continue;
             bool record = !v.local && all.resettable.count(v.type) &&
                           (reset.count(v.name) || KeptAcrossReset.count(v.name));
             if (!record)

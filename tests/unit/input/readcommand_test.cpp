@@ -12,16 +12,32 @@
 
 namespace {
 
+// What readCommand returned, as a text to compare: "none", "run N", "text C" (the character's
+// bytes), "resize", "paste", "idle".
+std::string shown(const Command& c) {
+    switch (c.kind) {
+    case Command::None: return "none";
+    case Command::Run: return "run " + std::to_string(c.index);
+    case Command::Text: return "text " + std::string(c.key.text());
+    case Command::Paste: return "paste";
+    case Command::Idle: return "idle";
+    case Command::Resize: return "resize";
+    }
+    return "?";
+}
+
+std::string run(int index) { return "run " + std::to_string(index); }
+
 class ReadCommandTest : public ScriptedInput {
   protected:
     static inline int resizes = 0; // size changes taken over
     void SetUp() override {
         ScriptedInput::SetUp();
         resizes = 0;
-        onResize = [] { resizes++; };
+        relayoutAboveInput = [] { resizes++; };
     }
     void TearDown() override {
-        onResize = nullptr;
+        relayoutAboveInput = nullptr;
         ScriptedInput::TearDown();
     }
     static void resize() {
@@ -43,8 +59,8 @@ TEST_F(ReadCommandTest, AMultiByteSecondKeyIsNoCommandAndLeavesNoBytes) {
     for (char32_t prefix : {char32_t(17), char32_t(11), char32_t(27)}) { // ^Q, ^K, Escape
         key(prefix);
         type("あx");
-        EXPECT_EQ(readCommand(MapEditor), CommandNone) << int(prefix);
-        EXPECT_EQ(readCommand(MapEditor), CommandText | 'x') << int(prefix);
+        EXPECT_EQ(shown(readCommand(MapEditor)), "none") << int(prefix);
+        EXPECT_EQ(shown(readCommand(MapEditor)), "text x") << int(prefix);
     }
 }
 
@@ -53,16 +69,20 @@ TEST_F(ReadCommandTest, AResizeWhileAPrefixWaitsIsTakenAndTheWaitGoesOn) {
     resize();
     resize();
     type("d");
-    EXPECT_EQ(readCommand(MapEditor), Cmd::op_cursor_sright);
+    EXPECT_EQ(shown(readCommand(MapEditor)), run(Cmd::op_cursor_sright));
     EXPECT_EQ(resizes, 2);
     EXPECT_EQ(currentMessage(), "^Q"); // the prefix echo is still shown
 }
 
-// A size change as the first key is taken over at once and reads as nothing.
-TEST_F(ReadCommandTest, AResizeAsTheFirstKeyIsTakenAndReadsAsNothing) {
+// A size change as the first key goes back to the reader's loop, which takes it over; a
+// recording does not keep it.
+TEST_F(ReadCommandTest, AResizeAsTheFirstKeyGoesBackToTheReadersLoop) {
+    op_misc_kmacro();
     resize();
-    EXPECT_EQ(readCommand(MapSys), CommandNone);
-    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(shown(readCommand(MapSys)), "resize");
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(keys.macroState, MacroRecording);
+    EXPECT_TRUE(keys.macroBuffer.empty());
 }
 
 TEST_F(ReadCommandTest, QuestionsTakeWholeCharactersAndOutlastResizes) {
@@ -88,14 +108,21 @@ TEST_F(ReadCommandTest, WaitingForAKeyTakesAWholeCharacter) {
     type("あx");
     waitForKey();
     EXPECT_EQ(resizes, 1);
-    EXPECT_EQ(readCommand(MapEditor), CommandText | 'x');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text x");
 }
 
-TEST_F(ReadCommandTest, TheBytesAfterACommandSkipResizes) {
+// The key a command reads after its own skips size changes, comes whole, and a recording keeps
+// it for the replay.
+TEST_F(ReadCommandTest, TheKeyAfterACommandIsWholeAndRecorded) {
+    op_misc_kmacro();
     resize();
-    type("a");
-    EXPECT_EQ(readCommandByte(), 'a');
+    type("あ");
+    KeyPress key = readCommandKey();
+    EXPECT_EQ(key.ch, U'あ');
+    EXPECT_EQ(key.text(), "あ");
     EXPECT_EQ(resizes, 1);
+    ASSERT_EQ(keys.macroBuffer.size(), 1u);
+    EXPECT_EQ(keys.macroBuffer[0].key.text(), "あ");
 }
 
 // While recording, a typed character after a prefix binds nothing: key names give one byte
@@ -103,10 +130,10 @@ TEST_F(ReadCommandTest, TheBytesAfterACommandSkipResizes) {
 TEST_F(ReadCommandTest, AMultiByteSecondKeyBindsNoMacro) {
     op_misc_kmacro();
     type("a");
-    EXPECT_EQ(readCommand(MapEditor), CommandText | 'a');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text a");
     ctrl('K');
     type("あ");
-    EXPECT_EQ(readCommand(MapEditor), CommandNone);
+    EXPECT_EQ(shown(readCommand(MapEditor)), "none");
     EXPECT_EQ(keys.macroState, MacroRecording);
     EXPECT_TRUE(keys.macros.empty());
 }
@@ -139,14 +166,32 @@ TEST_F(ReadCommandTest, TheBoundMacroIsAnnouncedUnderItsKeyName) {
     for (const auto& c : cases) {
         op_misc_kmacro();
         type("a");
-        EXPECT_EQ(readCommand(MapEditor), CommandText | 'a');
+        EXPECT_EQ(shown(readCommand(MapEditor)), "text a");
         c.press();
-        EXPECT_EQ(readCommand(MapEditor), CommandNone) << c.message;
+        EXPECT_EQ(shown(readCommand(MapEditor)), "none") << c.message;
         EXPECT_EQ(keys.macroState, MacroJustBound) << c.message;
         type("b");
-        EXPECT_EQ(readCommand(MapEditor), CommandText | 'b');
+        EXPECT_EQ(shown(readCommand(MapEditor)), "text b");
         EXPECT_EQ(currentMessage(), c.message);
     }
 }
 
 } // namespace
+
+// A macro keeps whole characters: what was typed while recording, and the key a command read
+// after its own, come back whole and in order when the macro is replayed.
+TEST_F(ReadCommandTest, AMacroReplaysWholeCharacters) {
+    op_misc_kmacro();
+    type("あ");
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text あ");
+    type("漢");
+    EXPECT_EQ(readCommandKey().text(), "漢");
+    ctrl('O');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "none");
+    ASSERT_EQ(keys.macroState, MacroJustBound);
+    ctrl('O');
+    EXPECT_EQ(shown(readCommand(MapEditor)), "none"); // the replay starts
+    EXPECT_EQ(shown(readCommand(MapEditor)), "text あ");
+    EXPECT_EQ(readCommandKey().text(), "漢");
+    EXPECT_EQ(keys.macroState, MacroIdle);
+}

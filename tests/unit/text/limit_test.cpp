@@ -147,7 +147,7 @@ TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
     EXPECT_EQ(lineRoom(cur()), 2);
     EXPECT_FALSE(insertText(cur(), "xyz", 0));
     EXPECT_TRUE(insertText(cur(), "xy", 0));
-    EXPECT_FALSE(typeCharacter(cur(), 'q', Bytes(1), false));
+    EXPECT_FALSE(typeCharacter(cur(), "q", false));
     EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
 }
 

@@ -82,16 +82,16 @@ TEST(LineBuffer, PlaceCursorInANarrowAreaNeverLeavesItNegative) {
 
 TEST(LineBuffer, InsertStopsAtTheLimitButTakesOneWideCharacter) {
     LineBuffer b = bufferWith(std::string(2047, 'x'), 2047);
-    bufferEdit(b, 0xF09F9880, EditInsert);  // U+1F600, 4 bytes
+    bufferEdit(b, "\xF0\x9F\x98\x80", EditInsert);  // U+1F600, 4 bytes
     EXPECT_EQ(strlen(b.text), 2051u);
     EXPECT_EQ(std::string(b.text + 2047), "\xF0\x9F\x98\x80");
     EXPECT_EQ(b.bytePos, 2051);
-    bufferEdit(b, 'y', EditInsert);
+    bufferEdit(b, "y", EditInsert);
     EXPECT_EQ(strlen(b.text), 2051u);
 
     LineBuffer full = bufferWith(std::string(2048, 'x'), 100);
-    bufferEdit(full, 'y', EditInsert);
-    bufferEdit(full, 0xE38182, EditInsert);
+    bufferEdit(full, "y", EditInsert);
+    bufferEdit(full, "\xE3\x81\x82", EditInsert);
     EXPECT_EQ(std::string(full.text), std::string(2048, 'x'));
     EXPECT_EQ(full.bytePos, 100);
 }
@@ -100,15 +100,15 @@ TEST(LineBuffer, InsertShiftsTheRestAndMovesBehindTheCharacter) {
     struct Row {
         const char* before;
         int bytePos;
-        uint32_t ch;
+        std::string_view ch;
         std::string after;
         int bytePosAfter;
     } rows[] = {
-        {"ac", 1, 'b', "abc", 2},
-        {"", 0, 0xE38182, A, 3},
-        {"xy", 2, 0xC3A9, "xy\xC3\xA9", 4},
-        {"xy", 9, 'z', "xyz", 3},  // a cursor past the end is pulled back first
-        {"xy", 1, 0x4100, "xy", 1}, // a packed value with a zero byte is refused
+        {"ac", 1, "b", "abc", 2},
+        {"", 0, A, A, 3},
+        {"xy", 2, "\xC3\xA9", "xy\xC3\xA9", 4},
+        {"xy", 9, "z", "xyz", 3},  // a cursor past the end is pulled back first
+        {"xy", 1, std::string_view("A\0", 2), "xy", 1}, // a zero byte is refused
     };
     for (const Row& r : rows) {
         LineBuffer b = bufferWith(r.before, r.bytePos);
@@ -135,7 +135,7 @@ TEST(LineBuffer, DeleteAndBackspaceRemoveWholeClusters) {
     };
     for (const Row& r : rows) {
         LineBuffer b = bufferWith(t, r.bytePos);
-        bufferEdit(b, 0, r.mode);
+        bufferEdit(b, {}, r.mode);
         EXPECT_EQ(std::string(b.text), r.after) << r.mode << " at " << r.bytePos;
         EXPECT_EQ(b.bytePos, r.bytePosAfter) << r.mode << " at " << r.bytePos;
     }
@@ -145,7 +145,7 @@ TEST(LineBuffer, BackspaceTakesAVoicedSoundMarkWithItsBase) {
     // KA followed by the combining voiced sound mark U+3099: one cluster.
     LineBuffer b = bufferWith("x\xE3\x81\x8B\xE3\x82\x99", 7);
     b.rules.nfd = true;
-    bufferEdit(b, 0, EditBackspace);
+    bufferEdit(b, {}, EditBackspace);
     EXPECT_STREQ(b.text, "x");
     EXPECT_EQ(b.bytePos, 1);
 }
