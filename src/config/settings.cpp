@@ -225,8 +225,8 @@ WidthRules widthRules() {
     WidthRules r;
     int ts = settings.TabStop;
     if (editor.curSlot >= 0 && editor.curSlot < SlotCount &&
-        editor.slots[editor.curSlot].fileName[0])
-        ts = editor.slots[editor.curSlot].tabStop;
+        editor.slots[editor.curSlot].file.name[0])
+        ts = editor.slots[editor.curSlot].file.tabStop;
     // A tab stop below 1 would divide by zero; treat it as the usual 8.
     r.tabStop = ts >= 1 ? ts : 8;
     r.ambiguous = settings.widthMode & 0xFF;

@@ -89,10 +89,10 @@ static WriteTask* task = nullptr;
 static const Line* pendingLine(int slot, size_t& length) {
     if (slot != editor.curSlot) return nullptr;
     EditSlot& s = editor.slots[slot];
-    const Line* line = lineAt(s, s.curLine);
+    const Line* line = lineAt(s, s.cursor.line);
     if (line == &s.head) return nullptr;
-    length = strnlen(s.lineBuf.text, LineBufferSize - 1);
-    if (length == line->length && memcmp(line->text, s.lineBuf.text, length) == 0) return nullptr;
+    length = strnlen(s.cursor.lineBuf.text, LineBufferSize - 1);
+    if (length == line->length && memcmp(line->text, s.cursor.lineBuf.text, length) == 0) return nullptr;
     return line;
 }
 
@@ -100,15 +100,15 @@ static TextMark markOf(int slot) {
     EditSlot& s = editor.slots[slot];
     TextMark m;
     m.version = s.textVersion;
-    m.encoding = s.encoding;
-    m.loadedEncoding = s.loadedEncoding;
-    m.lineEnd = s.lineEnd;
-    m.lineEndChanged = s.lineEndChanged;
+    m.encoding = s.file.encoding;
+    m.loadedEncoding = s.file.loadedEncoding;
+    m.lineEnd = s.file.lineEnd;
+    m.lineEndChanged = s.file.lineEndChanged;
     size_t n = 0;
     if (pendingLine(slot, n)) {
-        uint64_t h = 1469598103934665603ull ^ uint64_t(s.curLine);
+        uint64_t h = 1469598103934665603ull ^ uint64_t(s.cursor.line);
         for (size_t i = 0; i < n; i++) {
-            h ^= static_cast<unsigned char>(s.lineBuf.text[i]);
+            h ^= static_cast<unsigned char>(s.cursor.lineBuf.text[i]);
             h *= 1099511628211ull;
         }
         m.pending = h | 1; // never 0
@@ -117,7 +117,7 @@ static TextMark markOf(int slot) {
 }
 
 static bool slotModified(int slot, const TextMark& m) {
-    return editor.slots[slot].modified || m.pending != 0;
+    return editor.slots[slot].file.modified || m.pending != 0;
 }
 
 // ---- The writing thread ----------------------------------------------------------------------
@@ -162,12 +162,12 @@ static void startJob(int slot) {
     job = Job();
     job.phase = Job::Gathering;
     job.slot = slot;
-    job.path = s.fileName;
+    job.path = s.file.name;
     job.mark = markOf(slot);
     job.next = s.head.next;
-    pieceFor(job.before).append(byteOrderMark(s.encoding));
+    pieceFor(job.before).append(byteOrderMark(s.file.encoding));
     if (s.lineCount > 0) {
-        int n = s.curLine < 1 ? 1 : s.curLine > s.lineCount ? s.lineCount : s.curLine;
+        int n = s.cursor.line < 1 ? 1 : s.cursor.line > s.lineCount ? s.lineCount : s.cursor.line;
         job.cursorStart = lineAt(s, physicalStart(s, n));
         job.cursorEnd = lineAt(s, physicalEnd(s, n))->next;
     }
@@ -179,7 +179,7 @@ static bool jobStillValid() {
     EditSlot& s = editor.slots[job.slot];
     TextMark now = markOf(job.slot);
     now.pending = job.mark.pending;
-    return job.path == s.fileName && now == job.mark;
+    return job.path == s.file.name && now == job.mark;
 }
 
 // Gathers Lines until all are done (true) or stop() tells that a key waits (false).
@@ -213,7 +213,7 @@ static bool startWrite(int64_t now) {
     PendingText pending;
     pending.line = pendingLine(job.slot, pending.length);
     if (pending.line) {
-        pending.text = s.lineBuf.text;
+        pending.text = s.cursor.lineBuf.text;
         bool inside = false;
         for (const Line* l = job.cursorStart; l && l != job.cursorEnd; l = l->next)
             inside = inside || l == pending.line;
@@ -228,7 +228,7 @@ static bool startWrite(int64_t now) {
     task->dir = recoveryDirectory();
     task->info.path = job.path;
     task->info.time = static_cast<int64_t>(std::time(nullptr));
-    task->info.encoding = s.encoding;
+    task->info.encoding = s.file.encoding;
     task->info.owner = editorId();
     task->pieces = std::move(job.before);
     task->pieces.push_back(std::move(cursorBytes));
@@ -276,14 +276,14 @@ static void observe(int64_t now) {
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
         SlotRecord& r = records[i];
-        if (r.path != s.fileName) {
+        if (r.path != s.file.name) {
             // Renamed: what was written under the old name is no one's now.
             std::string old = r.path;
             if (autosaveForget(i) && !old.empty() && !nameHeldElsewhere(i, old.c_str()))
                 removeRecovery(old);
-            records[i].path = s.fileName;
+            records[i].path = s.file.name;
         }
-        if (!s.fileName[0]) continue;
+        if (!s.file.name[0]) continue;
         TextMark m = markOf(i);
         if (!slotModified(i, m)) {
             // Back to the file's own text (reloaded): nothing is left to recover.
@@ -338,9 +338,9 @@ void autosaveRun(int64_t now, bool (*stop)()) {
             int slot = -1;
             for (int i = 0; i < SlotCount && slot < 0; i++) {
                 int64_t at = dueAt(records[i]);
-                if (at < 0 || at > now || !editor.slots[i].fileName[0]) continue;
+                if (at < 0 || at > now || !editor.slots[i].file.name[0]) continue;
                 // A running editor's recovery file of the same name is left to it.
-                if (recoveryHeldByOther(editor.slots[i].fileName)) {
+                if (recoveryHeldByOther(editor.slots[i].file.name)) {
                     records[i].retryAt = now + RetryMs;
                     continue;
                 }
@@ -378,7 +378,7 @@ bool recoveryUpToDate(int slot) {
     if (!validSlot(slot)) return false;
     const SlotRecord& r = records[slot];
     if (job.phase == Job::Writing && job.slot == slot) autosaveFinish();
-    return r.written && r.path == editor.slots[slot].fileName && r.writtenMark == markOf(slot);
+    return r.written && r.path == editor.slots[slot].file.name && r.writtenMark == markOf(slot);
 }
 
 void autosaveReset() {

@@ -27,7 +27,7 @@ void closeDuplicateView() {
     DuplicateView v = duplicateView;
     duplicateView = DuplicateView{};
     if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (validSlot(v.duplicate) && editor.slots[v.duplicate].fileName[0]) {
+    if (validSlot(v.duplicate) && editor.slots[v.duplicate].file.name[0]) {
         releaseSlot(v.duplicate);
         freeLinesOf(v.duplicate);
     }

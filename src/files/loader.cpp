@@ -27,9 +27,9 @@
 // Extension-dependent settings: C source, tab stop, keyword sets.
 static void applyFileKind(const char* name) {
     EditSlot& s = cur();
-    s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
-    s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
-    s.lineBuf.rules = widthRules();
+    s.file.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
+    s.file.tabStop = s.file.isCSource ? settings.CTabStop : settings.TabStop;
+    s.cursor.lineBuf.rules = widthRules();
     attachKeywordSets(name);
 }
 
@@ -100,9 +100,9 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
             }
         }
         appendLines(emptyLineSource, &s);
-        s.fileTime = -1;
-        s.encoding = s.loadedEncoding = EncUtf8;
-        s.lineEnd = 1;
+        s.file.time = -1;
+        s.file.encoding = s.file.loadedEncoding = EncUtf8;
+        s.file.lineEnd = 1;
         applyFileKind(name);
         showMessage(msg(MsgNewFile));
         loadLineIntoPane();
@@ -114,14 +114,14 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
         waitForKey();
         return OpenFailed;
     }
-    s.fileTime = statOk && st.exists ? st.ctime : -1;
+    s.file.time = statOk && st.exists ? st.ctime : -1;
     showMessage(std::string(msg(MsgReading)) + " " + name);
 
     LineReader reader;
     int used = openLineReader(reader, f, encoding);
-    s.encoding = s.loadedEncoding = used;
+    s.file.encoding = s.file.loadedEncoding = used;
     Line* first = appendLines(readTextLine, &reader);
-    s.lineEnd = readerLineEndMode(reader);
+    s.file.lineEnd = readerLineEndMode(reader);
     fclose(f);
     if (reader.readError) {
         // What was read is not the file: a save of it would replace the whole file with its
@@ -135,9 +135,9 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
-    s.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
-    s.curLine = 1;
-    s.curNode = lineAt(1);
+    s.file.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
+    s.cursor.line = 1;
+    s.cursor.node = lineAt(1);
     loadLineIntoPane();
     computeCommentFlags(s);
 
@@ -147,7 +147,7 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
     if (recovering) {
         // The text is in the slot now; a later ending writes a new recovery file if needed.
-        s.modified = 1;
+        s.file.modified = 1;
         removeRecovery(name);
         if (!lossy) showMessage(msg(MsgRecovered));
     }

@@ -55,7 +55,7 @@ static bool isRooted(const std::string& name) {
 int takeSlot(const char* name, int checkLock) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
-        if (!editor.slots[i].fileName[0]) {
+        if (!editor.slots[i].file.name[0]) {
             slot = i;
             break;
         }
@@ -67,7 +67,7 @@ int takeSlot(const char* name, int checkLock) {
         failWith(lockRefusalText());
         return 0;
     }
-    snprintf(editor.slots[slot].fileName, FileNameSize, "%s", name);
+    snprintf(editor.slots[slot].file.name, FileNameSize, "%s", name);
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
     return 1;
@@ -75,7 +75,7 @@ int takeSlot(const char* name, int checkLock) {
 
 bool nameHeldElsewhere(int slot, const char* name) {
     for (int i = 0; i < SlotCount; i++)
-        if (i != slot && editor.slots[i].fileName[0] && strcmp(editor.slots[i].fileName, name) == 0)
+        if (i != slot && editor.slots[i].file.name[0] && strcmp(editor.slots[i].file.name, name) == 0)
             return true;
     return false;
 }
@@ -85,31 +85,31 @@ void releaseSlot(int slot) {
     // The entry stays while another slot (the duplicate view) still holds the name. lockRemove
     // deletes the lock file itself when this was its last entry, while it still holds the
     // lock, so that no other editor's new entry is lost with it.
-    if (editor.slots[slot].fileName[0] && !nameHeldElsewhere(slot, editor.slots[slot].fileName))
-        lockRemove(editor.slots[slot].fileName);
-    editor.slots[slot].fileName[0] = 0;
+    if (editor.slots[slot].file.name[0] && !nameHeldElsewhere(slot, editor.slots[slot].file.name))
+        lockRemove(editor.slots[slot].file.name);
+    editor.slots[slot].file.name[0] = 0;
 }
 
 // Frees a slot's lines and keyword references (the slot is made current for the list call).
 void freeSlotLines(int slot) {
     SlotScope scope(slot);
     freeLines();
-    freeKeywordRefs(cur().keywordSets);
+    freeKeywordRefs(cur().file.keywordSets);
 }
 
 int switchToSlot(int slot) {
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 0;
-    if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]) storeCurrentLine();
+    if (!validSlot(slot) || !editor.slots[slot].file.name[0]) return 0;
+    if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].file.name[0]) storeCurrentLine();
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
     EditSlot& s = cur();
-    if (s.fileTime != -1) {
+    if (s.file.time != -1) {
         plat::FileStat st;
-        if (plat::fsStat(s.fileName, st) && st.ctime != s.fileTime)
+        if (plat::fsStat(s.file.name, st) && st.ctime != s.file.time)
             showMessage(msg(MsgRewrittenNotice));
     }
     if (layout.splitMode != 0) {
-        setPaneRow(s.cursorRow);
+        setPaneRow(s.view.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
     }
@@ -121,25 +121,25 @@ int nextOpenSlot(int start) {
     if (start < 0 || start >= SlotCount) start = 0;
     for (int k = 0; k < SlotCount; k++) {
         int i = (start + k) % SlotCount;
-        if (i != editor.curSlot && editor.slots[i].fileName[0]) return i;
+        if (i != editor.curSlot && editor.slots[i].file.name[0]) return i;
     }
     return -1;
 }
 
 void resetSlot() {
     EditSlot& s = cur();
-    s.modified = s.readOnly = s.blockState = 0;
-    s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
-    s.wantCol = s.wantScroll = 0;
-    s.lineBuf.limit = LineLimit;
+    s.file.modified = s.file.readOnly = s.block.state = 0;
+    s.cursor.lineBuf.screenCol = s.cursor.lineBuf.scroll = s.cursor.lineBuf.bytePos = 0;
+    s.view.wantCol = s.view.wantScroll = 0;
+    s.cursor.lineBuf.limit = LineLimit;
     fitSlotToPane();
-    s.cursorRow = s.curLine = 1;
-    s.lineEndChanged = 0;
-    s.searchMark = 0;
-    s.replaceScope = 0;
-    s.drawnTopBefore = s.drawnScroll = s.drawnRow = 0;
+    s.view.cursorRow = s.cursor.line = 1;
+    s.file.lineEndChanged = 0;
+    s.view.searchMark = 0;
+    s.view.replaceScope = 0;
+    s.view.drawnTopBefore = s.view.drawnScroll = s.view.drawnRow = 0;
     freeLines();
-    s.curNode = nullptr;
+    s.cursor.node = nullptr;
 }
 
 int openFile(const char* rawName, int noAsk) {
@@ -150,7 +150,7 @@ int openFile(const char* rawName, int noAsk) {
     if (!isRooted(name)) name = currentDirectory() + "/" + name;
     if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
-        if (editor.slots[i].fileName[0] && name == editor.slots[i].fileName)
+        if (editor.slots[i].file.name[0] && name == editor.slots[i].file.name)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
     bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
@@ -234,7 +234,7 @@ int openPrompt(MsgId title, int noAsk) {
 // ---- Closing ---------------------------------------------------------------------------------
 
 int closeSlot(int slot) {
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 1;
+    if (!validSlot(slot) || !editor.slots[slot].file.name[0]) return 1;
     if (validSlot(editor.curSlot)) storeCurrentLine();
     {
         // The slot that was current before is current again however this ends, also when the
@@ -242,14 +242,14 @@ int closeSlot(int slot) {
         SlotScope scope(slot);
         storeCurrentLine();
         EditSlot& s = cur();
-        if (s.modified && !s.readOnly) {
-            if (!saveFile(s.fileName, 0)) return 0;
+        if (s.file.modified && !s.file.readOnly) {
+            if (!saveFile(s.file.name, 0)) return 0;
         }
-        setHistoryValue(s.fileName, HistFiles, s.curLine);
-        editor.lastClosedDir = directoryPart(s.fileName);
+        setHistoryValue(s.file.name, HistFiles, s.cursor.line);
+        editor.lastClosedDir = directoryPart(s.file.name);
         // The recovery files written while it was edited go with it (a duplicate view of the
         // same file keeps them).
-        if (autosaveForget(slot) && !nameHeldElsewhere(slot, s.fileName)) removeRecovery(s.fileName);
+        if (autosaveForget(slot) && !nameHeldElsewhere(slot, s.file.name)) removeRecovery(s.file.name);
         releaseSlot(slot);
         freeSlotLines(slot);
     }

@@ -85,7 +85,7 @@ void runCommandCode(int code) {
         std::string text;
         takePastedText(text);
         if (!validSlot(editor.curSlot) || text.empty()) return;
-        if (cur().readOnly) {
+        if (cur().file.readOnly) {
             showCannotChange();
             return;
         }
@@ -97,7 +97,7 @@ void runCommandCode(int code) {
     if (code == CommandNone || !validSlot(editor.curSlot)) return;
     // A read-only file refuses every change: its changes would be dropped without a question
     // when it is closed.
-    if (cur().readOnly && (isTextCode(code) || commandChangesText(code))) {
+    if (cur().file.readOnly && (isTextCode(code) || commandChangesText(code))) {
         showCannotChange();
         return;
     }

@@ -94,8 +94,8 @@ static bool bottomRow(void* d, int, int w, int, SpanList& spans) {
 }
 
 static std::string currentDir() {
-    if (validSlot(editor.curSlot) && cur().fileName[0]) {
-        std::string dir = directoryPart(cur().fileName);
+    if (validSlot(editor.curSlot) && cur().file.name[0]) {
+        std::string dir = directoryPart(cur().file.name);
         if (!dir.empty()) return dir;
     }
     return plat::currentDirectory();
@@ -155,8 +155,8 @@ static void placeInputBox(InputBox& box, int kind, int row) {
     int width = box.width;
     int x, y;
     if (validSlot(editor.curSlot)) {
-        x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), console.screenCols - 3 - width);
-        y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, console.screenRows - 4);
+        x = std::min(cur().cursor.lineBuf.screenCol + slotPaneLeft(), console.screenCols - 3 - width);
+        y = std::min(cur().view.cursorRow + 1 + slotPaneTop() - 1, console.screenRows - 4);
     } else {
         x = 0;
         y = kind == InputFileName ? std::min(console.screenRows - 4, console.startCursorRow)
@@ -322,7 +322,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
             if (!hasHistory) break;
             int i = histPos < 0 ? int(hist.size()) - 1 : histPos - 1;
             while (i >= 0 && kind == InputFileName && validSlot(editor.curSlot) &&
-                   hist[i].text == cur().fileName)
+                   hist[i].text == cur().file.name)
                 i--;
             if (i >= 0) {
                 histPos = i;

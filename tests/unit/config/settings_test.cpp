@@ -398,8 +398,8 @@ TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
     editor.curSlot = 0; // a free slot does not count
     EXPECT_EQ(widthRules().tabStop, 4);
-    std::strcpy(editor.slots[0].fileName, "/tmp/a.c");
-    editor.slots[0].tabStop = 8;
+    std::strcpy(editor.slots[0].file.name, "/tmp/a.c");
+    editor.slots[0].file.tabStop = 8;
     EXPECT_EQ(clusterWidth("\t", Columns(5), widthRules()).n, 3);
     editor.curSlot = 8; // asking for a first file: no slot
     EXPECT_EQ(widthRules().tabStop, 4);
@@ -407,5 +407,5 @@ TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules()).n, 5); // never a division by zero
     settings = saved;
     editor.curSlot = savedSlot;
-    editor.slots[0].fileName[0] = 0;
+    editor.slots[0].file.name[0] = 0;
 }

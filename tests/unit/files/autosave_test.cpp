@@ -94,7 +94,7 @@ TEST_F(Autosave, WrittenAfterTheDelayAndNotAgainWithoutAChange) {
     EXPECT_FALSE(anyRecovery());
     turn(t0 + 4000);
     EXPECT_EQ(recovered(), "xabc\ndef\n");
-    EXPECT_EQ(cur().modified, 0) << "the edit was stored (a line undo would lose its text)";
+    EXPECT_EQ(cur().file.modified, 0) << "the edit was stored (a line undo would lose its text)";
 
     // The same text is not written again, however long it waits.
     removeRecovery(path);
@@ -161,17 +161,17 @@ TEST_F(Autosave, HoldsExactlyWhatASaveWouldWrite) {
         Line* after = &s.head;
         for (auto& [text, ending] : c.lines)
             after = insertLineAfter(after, text.data(), uint32_t(text.size()), ending);
-        s.encoding = s.loadedEncoding = c.encoding;
-        s.lineEnd = c.lineEnd;
-        s.curLine = c.curLine;
-        s.curNode = nullptr;
-        s.modified = 1;
-        snprintf(s.lineBuf.text, sizeof s.lineBuf.text, "%s", c.buffer.c_str());
+        s.file.encoding = s.file.loadedEncoding = c.encoding;
+        s.file.lineEnd = c.lineEnd;
+        s.cursor.line = c.curLine;
+        s.cursor.node = nullptr;
+        s.file.modified = 1;
+        snprintf(s.cursor.lineBuf.text, sizeof s.cursor.lineBuf.text, "%s", c.buffer.c_str());
         turn(t0);
         turn(t0 + 4000);
         std::string got = recovered();
         EXPECT_EQ(got, savedBytes());
-        cur().modified = 0;
+        cur().file.modified = 0;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
         autosaveReset();
     }
@@ -192,7 +192,7 @@ TEST_F(Autosave, GatheringBetweenKeysStartsOverWhenTheTextChanges) {
 
     // The list changes behind the slices: the last line goes.
     deleteLines(cur(), cur().lineCount, cur().lineCount);
-    cur().modified = 1;
+    cur().file.modified = 1;
     autosaveRun(t0 + 4001, always);
     typeText("y"); // the current line: no new start
     for (int i = 0; i < 100000 && autosaveWaitMs(t0 + 4002) == 0; i++)
