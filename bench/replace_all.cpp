@@ -97,12 +97,12 @@ void loadText(const std::vector<std::string>& lines) {
     TextSource src{&lines, 0};
     appendLines(textSource, &src);
     EditSlot& s = cur();
-    s.curLine = 1;
-    s.curNode = lineAt(1);
-    s.cursorRow = 1;
+    s.cursor.line = 1;
+    s.cursor.node = lineAt(1);
+    s.view.cursorRow = 1;
     loadCurrentLine();
-    placeCursor(s.lineBuf, Bytes(0));
-    s.modified = 0;
+    placeCursor(s.cursor.lineBuf, Bytes(0));
+    s.file.modified = 0;
 }
 
 // A filler of ASCII code and Japanese text without the pattern in it.
@@ -177,12 +177,12 @@ KeyFigure timePromptKeys(int keys) {
         text.push_back(filler(i, 3000) + " foo " + filler(i + 1, 1500));
     loadText(text);
     EditSlot& s = cur();
-    s.cursorRow = console.screenRows / 3;
-    s.curLine = console.screenRows / 3;
-    s.curNode = lineAt(s.curLine);
+    s.view.cursorRow = console.screenRows / 3;
+    s.cursor.line = console.screenRows / 3;
+    s.cursor.node = lineAt(s.cursor.line);
     loadCurrentLine();
     snprintf(search.text, SearchTextSize, "%s", "q(a");
-    s.searchMark = 1;
+    s.view.searchMark = 1;
     redrawSlots();
     drawAllPanes();
     flushScreen();

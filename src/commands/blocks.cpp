@@ -19,7 +19,7 @@ BlockClipboard blockClipboard;
 // ---- Helpers ---------------------------------------------------------------------------------
 
 static bool refuseReadOnly() {
-    if (!cur().readOnly) return false;
+    if (!cur().file.readOnly) return false;
     showCannotChange();
     return true;
 }
@@ -61,13 +61,13 @@ void op_block_start() {
     if (!validSlot(editor.curSlot)) return;
     storeCurrentLine();
     EditSlot& s = cur();
-    if (s.blockState != 0) {
-        s.blockState = 0;
+    if (s.block.state != 0) {
+        s.block.state = 0;
         return;
     }
-    s.blockState = 1;
-    s.blockAnchorLine = s.blockEndLine = s.curLine;
-    s.blockAnchorByte = s.blockEndByte = s.lineBuf.bytePos;
+    s.block.state = 1;
+    s.block.anchorLine = s.block.endLine = s.cursor.line;
+    s.block.anchorByte = s.block.endByte = s.cursor.lineBuf.bytePos;
 }
 
 void copyBlockToYank() {

@@ -92,7 +92,7 @@ int switchToSlot(int slot) {
     if (!entry.entered) return 0;
     if (entry.rewritten) showMessage(msg(MsgRewrittenNotice));
     if (layout.splitMode != 0) {
-        setPaneRow(cur().cursorRow);
+        setPaneRow(cur().view.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
     }
@@ -187,7 +187,7 @@ int openFile(const char* rawName, NewFileQuestion question) {
     if (!isRooted(name)) name = currentDirectory() + "/" + name;
     if (!fileNameFits(name)) return OpenFailed;
     for (int i = 0; i < SlotCount; i++)
-        if (editor.slots[i].fileName[0] && name == editor.slots[i].fileName)
+        if (editor.slots[i].file.name[0] && name == editor.slots[i].file.name)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
     bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
@@ -257,7 +257,7 @@ int openPrompt(MsgId title, NewFileQuestion question) {
 // ---- Closing ---------------------------------------------------------------------------------
 
 int closeSlot(int slot) {
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return 1;
+    if (!validSlot(slot) || !editor.slots[slot].file.name[0]) return 1;
     if (validSlot(editor.curSlot)) storeCurrentLine();
     {
         // The slot that was current before is current again however this ends, also when the
@@ -265,8 +265,8 @@ int closeSlot(int slot) {
         SlotScope scope(slot);
         storeCurrentLine();
         EditSlot& s = cur();
-        if (s.modified && !s.readOnly) {
-            if (!saveFile(s.fileName, 0)) return 0;
+        if (s.file.modified && !s.file.readOnly) {
+            if (!saveFile(s.file.name, 0)) return 0;
         }
     }
     discardSlot(slot);
@@ -346,7 +346,7 @@ void closeDuplicateView() {
     DuplicateView v = duplicateView;
     duplicateView = DuplicateView{};
     if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (validSlot(v.duplicate) && editor.slots[v.duplicate].fileName[0]) {
+    if (validSlot(v.duplicate) && editor.slots[v.duplicate].file.name[0]) {
         releaseSlotTelling(v.duplicate);
         freeLinesOf(v.duplicate);
     }

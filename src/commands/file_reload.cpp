@@ -21,13 +21,13 @@ void op_file_undo() {
     drawAllPanes();
     storeCurrentLine();
     EditSlot& s = cur();
-    if (!s.modified) return;
+    if (!s.file.modified) return;
     ringBell();
     if (askYesNoCancel(msg(MsgAbandonEdit)) != 1) return;
 
-    std::string name = s.fileName;
-    int line = s.curLine, row = s.cursorRow;
-    int encoding = s.encoding != s.loadedEncoding ? s.encoding : DetectEncoding;
+    std::string name = s.file.name;
+    int line = s.cursor.line, row = s.view.cursorRow;
+    int encoding = s.file.encoding != s.file.loadedEncoding ? s.file.encoding : DetectEncoding;
     bool duplicate = duplicateView.active && editor.curSlot == duplicateView.duplicate;
     resetSlot();
     if (loadFileAsking(name.c_str(), encoding, 1, NewFileQuestion::Ask) != OpenOk) {
@@ -39,7 +39,7 @@ void op_file_undo() {
             layout.splitMode = 0;
             layout.paneSlot[0] = layout.paneSlot[1] = -1;
         }
-        editor.curSlot = validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].fileName[0]
+        editor.curSlot = validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].file.name[0]
                              ? editor.prevSlot
                              : nextOpenSlot(failed);
         editor.prevSlot = validSlot(editor.curSlot) ? nextOpenSlot(editor.curSlot) : NoSlot;
@@ -52,7 +52,7 @@ void op_file_undo() {
         return;
     }
     // The copy of the duplicate view stays read-only whatever the file allows.
-    if (duplicate) s.readOnly = 1;
+    if (duplicate) s.file.readOnly = 1;
     // The cursor goes back to its line, on the row it stood on.
     gotoLineKeepRow(cur(), line - row + 1);
     setPaneRow(row);

@@ -41,7 +41,7 @@ void op_file_rename() {
     EditSlot& s = cur();
     storeCurrentLine();
     drawAllPanes();
-    std::string name = s.fileName;
+    std::string name = s.file.name;
     if (lineInput(msg(MsgRenameTitle), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
     if (name.empty()) return;
     fullPath(name);
@@ -49,12 +49,12 @@ void op_file_rename() {
 
     bool openHere = false;
     for (const EditSlot& other : editor.slots)
-        if (other.fileName[0] && name == other.fileName) openHere = true;
+        if (other.file.name[0] && name == other.file.name) openHere = true;
     if (openHere && !answeredYes(MsgAlreadyExistOpen)) return;
     if (plat::fsAccess(name.c_str(), 0) && !answeredYes(MsgFileExists)) return;
-    s.modified = 1;
+    s.file.modified = 1;
 
-    std::string old = s.fileName;
+    std::string old = s.file.name;
     if (name != old) {
         // An entry stays while another slot of this editor holds the name; a name one of its
         // slots holds is registered already.
@@ -77,9 +77,9 @@ void op_file_rename() {
             }
         }
     }
-    snprintf(s.fileName, FileNameSize, "%s", name.c_str());
+    snprintf(s.file.name, FileNameSize, "%s", name.c_str());
     // The next save compares the time of the file it writes, not of the old one.
-    s.fileTime = changeTime(s.fileName);
+    s.file.time = changeTime(s.file.name);
     if (name != old && lockTookOver()) showMessage(msg(MsgLockTakenOver));
     else clearMessage();
 }

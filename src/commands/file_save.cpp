@@ -23,9 +23,9 @@ static int saveFailed() {
 int saveFile(const char* target, int noQuestion) {
     EditSlot& s = cur();
     if (!noQuestion) {
-        if (!s.modified) return 1;
+        if (!s.file.modified) return 1;
         ringBell();
-        int answer = askYesNoCancel(formatMsg(MsgNotSavedSave, s.fileName));
+        int answer = askYesNoCancel(formatMsg(MsgNotSavedSave, s.file.name));
         if (answer < 0) return 0;
         if (answer == 0) return 1;
     }

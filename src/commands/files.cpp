@@ -34,11 +34,11 @@ void op_file_open_new() {
 }
 
 void op_file_open_readonly() {
-    if (openPrompt(MsgOpenFile) && validSlot(editor.curSlot)) cur().readOnly = 1;
+    if (openPrompt(MsgOpenFile) && validSlot(editor.curSlot)) cur().file.readOnly = 1;
 }
 
 void op_file_close() {
-    std::string name = cur().fileName;
+    std::string name = cur().file.name;
     int closing = editor.curSlot;
     if (!closeSlot(closing)) return;
     if (!switchToSlot(editor.prevSlot) &&
@@ -53,7 +53,7 @@ void op_file_close() {
 
 void op_file_aclose() {
     for (int i = 0; i < SlotCount; i++) {
-        if (!editor.slots[i].fileName[0]) continue;
+        if (!editor.slots[i].file.name[0]) continue;
         editor.curSlot = i;
         redrawSlots();
         drawAllPanes();
@@ -75,7 +75,7 @@ void op_file_copen() {
     redrawSlots();
     editor.prevSlot = fresh;
     op_file_close();
-    if (validSlot(fresh) && editor.slots[fresh].fileName[0] && editor.curSlot != fresh) {
+    if (validSlot(fresh) && editor.slots[fresh].file.name[0] && editor.curSlot != fresh) {
         switchToSlot(fresh);
         redrawSlots();
     }
@@ -83,7 +83,7 @@ void op_file_copen() {
 
 void op_file_toggle() {
     int target = (validSlot(editor.prevSlot) && editor.prevSlot != editor.curSlot &&
-                  editor.slots[editor.prevSlot].fileName[0])
+                  editor.slots[editor.prevSlot].file.name[0])
                      ? editor.prevSlot
                      : nextOpenSlot(editor.curSlot);
     if (target >= 0) switchToSlot(target);
@@ -105,12 +105,12 @@ void op_file_select() {
     int initial = 0;
     int p = slotPaneWidth();
     for (int i = 0; i < SlotCount; i++) {
-        if (!editor.slots[i].fileName[0]) continue;
+        if (!editor.slots[i].file.name[0]) continue;
         if (i == editor.curSlot) initial = int(order.size());
         char head[16];
         snprintf(head, sizeof head, "%d%c ", int(order.size()) + 1,
-                 editor.slots[i].modified ? '*' : ' ');
-        texts.push_back(head + leadingBytes(editor.slots[i].fileName, p - 6));
+                 editor.slots[i].file.modified ? '*' : ' ');
+        texts.push_back(head + leadingBytes(editor.slots[i].file.name, p - 6));
         order.push_back(i);
     }
     int chosen = ShowMenu("", -1, -1, texts, initial);
@@ -124,7 +124,7 @@ void op_file_select() {
         layout.paneSlot[pane] = slot;
         editor.curSlot = slot;
         fitSlotToPane();
-        setPaneRow(cur().cursorRow);
+        setPaneRow(cur().view.cursorRow);
         invalidateActivePane();
         return;
     }
@@ -136,23 +136,23 @@ void op_file_quit() {
     drawAllPanes();
     bool asked = false, saveAll = false;
     for (int i = 0; i < SlotCount; i++) {
-        if (!editor.slots[i].fileName[0]) continue;
+        if (!editor.slots[i].file.name[0]) continue;
         SlotScope scope(i);
         storeCurrentLine();
         EditSlot& s = cur();
-        if (!s.modified || s.readOnly) continue;
+        if (!s.file.modified || s.file.readOnly) continue;
         if (!asked) {
             asked = true;
             int a = askYesNoCancel(msg(MsgSaveModified));
             if (a < 0) return;
             saveAll = a == 1;
         }
-        if (saveAll && saveFile(s.fileName, 1)) touchHistory(s.fileName, HistFiles);
+        if (saveAll && saveFile(s.file.name, 1)) touchHistory(s.file.name, HistFiles);
     }
     if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
     for (int i = 0; i < SlotCount; i++) {
-        if (!editor.slots[i].fileName[0]) continue;
-        setHistoryValue(editor.slots[i].fileName, HistFiles, editor.slots[i].curLine);
+        if (!editor.slots[i].file.name[0]) continue;
+        setHistoryValue(editor.slots[i].file.name, HistFiles, editor.slots[i].cursor.line);
         releaseSlotTelling(i);
         freeSlotLines(i);
     }
@@ -161,7 +161,7 @@ void op_file_quit() {
 }
 
 void op_file_readonly() {
-    cur().readOnly = 1 - cur().readOnly;
+    cur().file.readOnly = 1 - cur().file.readOnly;
 }
 
 // Shows the two slots one above the other: the current slot on top, prevSlot below.
@@ -170,7 +170,7 @@ static void splitAboveEachOther() {
     computeSplitLayout();
     storeCurrentLine();
     loadLineIntoPane();
-    setPaneRow(cur().cursorRow);
+    setPaneRow(cur().view.cursorRow);
     invalidateActivePane();
     clearMessage();
 }
@@ -184,7 +184,7 @@ void op_file_duplicate() {
     int savedPrev = editor.prevSlot;
     int free = -1;
     for (int i = 0; i < SlotCount && free < 0; i++)
-        if (!editor.slots[i].fileName[0]) free = i;
+        if (!editor.slots[i].file.name[0]) free = i;
     if (free < 0) {
         ringBell();
         showMessage(msg(MsgNoMoreFiles));
@@ -192,11 +192,11 @@ void op_file_duplicate() {
         return;
     }
     storeCurrentLine();
-    int line = cur().curLine;
+    int line = cur().cursor.line;
     // The source slot has the name registered in the lock file already; the copy shares it.
-    takeSlot(cur().fileName, LockCheck::Skip);
+    takeSlot(cur().file.name, LockCheck::Skip);
     resetSlot();
-    if (loadFileAsking(cur().fileName, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
+    if (loadFileAsking(cur().file.name, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
         int failed = editor.curSlot;
         releaseSlotTelling(failed);
         freeLinesOf(failed);
@@ -205,7 +205,7 @@ void op_file_duplicate() {
         loadLineIntoPane();
         return;
     }
-    cur().readOnly = 1;
+    cur().file.readOnly = 1;
     duplicateView = DuplicateView{true, free, source, savedPrev};
     editor.curSlot = source;
     editor.prevSlot = free;
@@ -214,8 +214,8 @@ void op_file_duplicate() {
 
 void op_file_insert() {
     EditSlot& s = cur();
-    if (s.readOnly) {
-        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+    if (s.file.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.file.name));
         return;
     }
     storeCurrentLine();
@@ -247,21 +247,21 @@ void op_file_insert() {
 
 void op_file_save() {
     EditSlot& s = cur();
-    if (s.readOnly) {
-        showMessage(formatMsg(MsgIsReadOnly, s.fileName));
+    if (s.file.readOnly) {
+        showMessage(formatMsg(MsgIsReadOnly, s.file.name));
         return;
     }
     drawAllPanes();
     storeCurrentLine();
-    std::string name = s.fileName;
+    std::string name = s.file.name;
     if (settings.AskSave) {
         if (lineInput(msg(MsgOutputFile), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
         if (name.empty()) return;
     }
     if (!saveFile(name.c_str(), 1)) return;
-    if (name == s.fileName) {
+    if (name == s.file.name) {
         plat::FileStat st;
-        s.fileTime = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
+        s.file.time = plat::fsStat(name.c_str(), st) ? st.ctime : -1;
     }
     showMessage(std::string(msg(MsgSaveSuccess)) + " " + name);
 }

@@ -25,7 +25,7 @@ static int markArg() {
 void op_jump_mark() {
     if (!validSlot(editor.curSlot)) return;
     int n = markArg();
-    editor.jumpMarks[n] = cur().curLine;
+    editor.jumpMarks[n] = cur().cursor.line;
     showMessage(formatMsg(MsgMarked, n));
 }
 
@@ -33,7 +33,7 @@ void op_jump_before() {
     if (!validSlot(editor.curSlot)) return;
     int n = markArg();
     int target = editor.jumpMarks[n];
-    editor.jumpMarks[0] = cur().curLine;
+    editor.jumpMarks[0] = cur().cursor.line;
     gotoLineKeepRow(cur(), target);
     char text[16];
     snprintf(text, sizeof text, "#%d", n);
@@ -51,23 +51,23 @@ void op_jump_line() {
         if (lineInput(msg(MsgLineNumber), input, width, LineLimit, InputPlain, -1) != 1) return;
         number = atoll(input.c_str());
     }
-    editor.jumpMarks[0] = cur().curLine;
+    editor.jumpMarks[0] = cur().cursor.line;
     gotoLineKeepRow(cur(), clampLineNumber(number));
 }
 
 void op_jump_tag() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    s.blockState = 0;
-    TagTarget tag = parseTagLine(s.lineBuf.text);
+    s.block.state = 0;
+    TagTarget tag = parseTagLine(s.cursor.lineBuf.text);
     // A line that names nothing (empty, or starting with a separator) would open the
     // directory of the current file.
     if (tag.name.empty()) return;
     showMessage(msg(MsgPleaseWait));
     // Moving on first lets the same key take the next line of the list after coming back.
-    if (s.curLine < s.lineCount) setRow(cur(), s.cursorRow + 1);
+    if (s.cursor.line < s.lineCount) setRow(cur(), s.view.cursorRow + 1);
     // The name is taken as the open prompt takes a typed one: against the file's directory.
-    std::string dir = directoryPart(cur().fileName);
+    std::string dir = directoryPart(cur().file.name);
     if (dir.empty()) dir = plat::currentDirectory();
     std::string path = absoluteName(tag.name, dir);
     if (openFile(path.c_str()) == OpenOk && validSlot(editor.curSlot))

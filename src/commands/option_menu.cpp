@@ -83,10 +83,10 @@ static void refitBuffer(LineBuffer& b) {
 void refitCursorColumns() {
     if (!validSlot(editor.curSlot)) return;
     for (int i = 0; i < SlotCount; i++) {
-        if (!editor.slots[i].fileName[0]) continue;
+        if (!editor.slots[i].file.name[0]) continue;
         SlotScope scope(i);
         fitSlotToPane();
-        refitBuffer(cur().lineBuf);
+        refitBuffer(cur().cursor.lineBuf);
     }
     rememberColumn(cur());
 }
@@ -97,17 +97,17 @@ void refitCursorColumns() {
 static void nextEncoding() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    s.encoding = (s.encoding + 1) % EncodingCount;
-    s.modified = 1;
+    s.file.encoding = (s.file.encoding + 1) % EncodingCount;
+    s.file.modified = 1;
 }
 
 // Next line-end mode of the current file; from now on every line is written with it.
 static void nextLineEnd() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    s.lineEnd = (s.lineEnd + 1) % LineEndModeCount;
-    s.lineEndChanged = 1;
-    s.modified = 1;
+    s.file.lineEnd = (s.file.lineEnd + 1) % LineEndModeCount;
+    s.file.lineEndChanged = 1;
+    s.file.modified = 1;
 }
 
 static void nextAmbiguous() {
@@ -126,7 +126,7 @@ static void toggleTabStop() {
     snprintf(text, sizeof text, "%d", width);
     storeOption("tabstop", text);
     for (EditSlot& s : editor.slots)
-        if (!s.isCSource) s.tabStop = width;
+        if (!s.file.isCSource) s.file.tabStop = width;
     refitCursorColumns();
 }
 
@@ -158,9 +158,9 @@ static std::string entryValue(int entry) {
     char text[64];
     switch (entry) {
     case EntryKanji:
-        return validSlot(editor.curSlot) ? encodingName(cur().encoding) : "";
+        return validSlot(editor.curSlot) ? encodingName(cur().file.encoding) : "";
     case EntryLineEnd:
-        return validSlot(editor.curSlot) ? lineEndName(cur().lineEnd) : "";
+        return validSlot(editor.curSlot) ? lineEndName(cur().file.lineEnd) : "";
     case EntryAmbiguous:
         return ambiguousNames[settings.Ambiguous >= 0 && settings.Ambiguous <= 2
                                   ? settings.Ambiguous

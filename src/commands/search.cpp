@@ -91,20 +91,20 @@ static bool promptSearch() {
     EditSlot& s = cur();
     std::string input;
     if (askSearchKind(MsgSearchPrompt, input) && !input.empty()) {
-        editor.jumpMarks[0] = s.curLine;
-        s.searchMark = 1;
+        editor.jumpMarks[0] = s.cursor.line;
+        s.view.searchMark = 1;
         copyUtf8Bounded(search.text, input.c_str(), LineLimit);
         return true;
     }
     search.text[0] = 0;
-    s.searchMark = 0;
+    s.view.searchMark = 0;
     return false;
 }
 
 // Puts the cursor on a match: its line (keeping the cursor's row when it can) and its start.
 static void moveToMatch(int line, int start) {
     gotoLineKeepRow(cur(), line);
-    placeCursor(cur().lineBuf, Bytes(start));
+    placeCursor(cur().cursor.lineBuf, Bytes(start));
     rememberColumn(cur());
     trackBlock(cur());
 }
@@ -117,12 +117,12 @@ static void searchStep(int direction) {
     showMessage(msg(MsgSearching));
     progressStart();
     EditSlot& s = cur();
-    const char* text = s.lineBuf.text;
+    const char* text = s.cursor.lineBuf.text;
     int line =
         direction > 0
-            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.lineBuf.bytePos)).n, s.curLine,
+            ? searchForward(nextCharStart(text, Bytes(int(strlen(text))), Bytes(s.cursor.lineBuf.bytePos)).n, s.cursor.line,
                             showSearchProgress)
-            : searchBackward(s.lineBuf.bytePos - 1, s.curLine, showSearchProgress);
+            : searchBackward(s.cursor.lineBuf.bytePos - 1, s.cursor.line, showSearchProgress);
     if (line < 0) {
         showMessage(msg(MsgNotFound));
         return;
@@ -148,14 +148,14 @@ void searchPage(int direction) {
 }
 
 void op_search_paging() {
-    if (validSlot(editor.curSlot)) cur().searchMark = 1 - cur().searchMark;
+    if (validSlot(editor.curSlot)) cur().view.searchMark = 1 - cur().view.searchMark;
 }
 
 void op_search_getword() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    const char* text = s.lineBuf.text;
-    int at = s.lineBuf.bytePos;
+    const char* text = s.cursor.lineBuf.text;
+    int at = s.cursor.lineBuf.bytePos;
     int len = int(strlen(text));
     // The word grows while the cursor stays where the last pick-up left it.
     if (search.pickedAtMove != editor.cursorMoves) search.pickedWord[0] = 0;
@@ -167,7 +167,7 @@ void op_search_getword() {
     std::string word(text + at, size_t(end - at));
     copyUtf8Bounded(search.pickedWord, word.c_str(), LineLimit);
     showMessage(search.pickedWord);
-    s.searchMark = 1;
+    s.view.searchMark = 1;
     memcpy(search.text, search.pickedWord, strlen(search.pickedWord) + 1);
 }
 
@@ -229,20 +229,20 @@ static ReplaceRange replaceRange(int scope) {
     EditSlot& s = cur();
     ReplaceRange r;
     if (scope == 3) {
-        r.startLine = s.curLine;
-        r.startByte = s.lineBuf.bytePos;
+        r.startLine = s.cursor.line;
+        r.startByte = s.cursor.lineBuf.bytePos;
     } else if (scope == 2) {
-        r.limitLine = s.curLine;
+        r.limitLine = s.cursor.line;
         r.byteLimit = true;
-        r.limitByte = s.lineBuf.bytePos;
-    } else if (scope == 4 && s.blockState != 0) {
+        r.limitByte = s.cursor.lineBuf.bytePos;
+    } else if (scope == 4 && s.block.state != 0) {
         BlockEnds ends = blockEnds(s);
         int firstLine = ends.first.line;
         int firstByte = ends.first.byte;
         int lastLine = ends.last.line;
         int lastByte = ends.last.byte;
         r.startLine = firstLine < 1 ? 1 : firstLine;
-        if (s.blockState == 2) {
+        if (s.block.state == 2) {
             // Whole lines, the end line itself excluded.
             r.limitLine = lastLine - 1;
             r.empty = lastLine <= firstLine;
@@ -268,9 +268,9 @@ static void showMatchAtCursor(const MatchRange& m) {
     redrawSlots();
     drawAllPanes();
     EditSlot& s = cur();
-    const char* text = s.lineBuf.text;
+    const char* text = s.cursor.lineBuf.text;
     int len = int(strlen(text));
-    int from = s.lineBuf.bytePos, to = m.end < len ? m.end : len;
+    int from = s.cursor.lineBuf.bytePos, to = m.end < len ? m.end : len;
     if (from > to) return;
     // Drawn as the renderer draws it: tabs expanded, control characters as "^A".
     std::string shown;
@@ -281,11 +281,11 @@ static void showMatchAtCursor(const MatchRange& m) {
     std::string part =
         shown.substr(size_t(srcToShown[from]), size_t(srcToShown[to] - srcToShown[from]));
     int textLeft = slotPaneLeft() + settings.gutterWidth();
-    int room = slotPaneWidth() - settings.gutterWidth() - s.lineBuf.screenCol;
+    int room = slotPaneWidth() - settings.gutterWidth() - s.cursor.lineBuf.screenCol;
     if (room <= 0) return;
     char cut[LineLimit + 8];
     fitText(cut, part.c_str(), Bytes(LineLimit), Columns(room), 0, currentWidthRules());
-    int x = textLeft + s.lineBuf.screenCol, y = slotPaneTop() + s.cursorRow - 1;
+    int x = textLeft + s.cursor.lineBuf.screenCol, y = slotPaneTop() + s.view.cursorRow - 1;
     setWritePos(x, y);
     setAttribute(uint16_t(settings.col_search));
     putText(cut);
@@ -316,8 +316,8 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
                               RemovedRows& removed) {
     EditSlot& s = cur();
     const int replLen = int(strlen(search.replaceText));
-    const int savedLine = s.curLine;
-    Line* const savedNode = s.curNode;
+    const int savedLine = s.cursor.line;
+    Line* const savedNode = s.cursor.node;
     int lineNo = range.startLine < 1 ? 1 : range.startLine;
     int startByte = range.startLine < 1 ? 0 : range.startByte < 0 ? 0 : range.startByte;
     std::string out;
@@ -351,7 +351,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
                 break;
             }
             visited = true;
-            if (newLength - (m.end - m.start) + replLen > s.lineLimit) {
+            if (newLength - (m.end - m.start) + replLen > s.file.lineLimit) {
                 // The line would outgrow its limit: the match stays as it is.
                 counts.skipped++;
                 from = m.end > m.start ? m.end : nextCharStart(text, Bytes(len), Bytes(m.start)).n;
@@ -371,17 +371,17 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         if (copied < len) out.append(text + copied, size_t(len - copied));
         if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
         setLineTextN(l, out.data(), uint32_t(out.size()));
-        s.modified = 1;
+        s.file.modified = 1;
         if (out.empty() && isPiece(s, l)) emptied.push_back(lineNo);
-        if (s.isCSource) {
+        if (s.file.isCSource) {
             // The comment colouring walks from the changed line; it is found from curNode.
-            s.curLine = lineNo;
-            s.curNode = l;
+            s.cursor.line = lineNo;
+            s.cursor.node = l;
             updateCommentFlags(s, lineNo, 1);
         }
     }
-    s.curLine = savedLine;
-    s.curNode = savedNode;
+    s.cursor.line = savedLine;
+    s.cursor.node = savedNode;
     // A piece of a long line left empty goes with its row: an empty row there would be a
     // blank line, a line end the user never typed. The cursor stays on its text. The rows go
     // from the last up, the piece before taking over the line end of a last piece; a row that
@@ -392,19 +392,19 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         if (!isPiece(s, lineAt(n))) continue;
         removed.push_back(n);
         // The line numbers move: the current line is found again from its number.
-        bool own = n == s.curLine;
-        s.curNode = nullptr;
+        bool own = n == s.cursor.line;
+        s.cursor.node = nullptr;
         deleteLines(s, n, n);
-        if (n < s.curLine) {
-            s.curLine--;
-            if (s.cursorRow > 1) s.cursorRow--;
+        if (n < s.cursor.line) {
+            s.cursor.line--;
+            if (s.view.cursorRow > 1) s.view.cursorRow--;
         }
-        if (s.curLine > s.lineCount) s.curLine = s.lineCount;
-        s.curNode = lineAt(s.curLine);
+        if (s.cursor.line > s.lineCount) s.cursor.line = s.lineCount;
+        s.cursor.node = lineAt(s.cursor.line);
         // The cursor's own row went: it stands at the start of the text that followed.
         if (own) {
             loadCurrentLine(s);
-            placeCursor(s.lineBuf, Bytes(0));
+            placeCursor(s.cursor.lineBuf, Bytes(0));
         }
     }
     // The cursor went over the matches: what moving the cursor forgets is forgotten.
@@ -423,25 +423,25 @@ struct SavedCursor {
 };
 
 static SavedCursor saveCursor(const EditSlot& s) {
-    return SavedCursor{s.curLine,           s.cursorRow,      s.lineBuf.bytePos,
-                       s.lineBuf.screenCol, s.lineBuf.scroll, s.blockEndLine,
-                       s.blockEndByte,      s.blockState};
+    return SavedCursor{s.cursor.line,           s.view.cursorRow,      s.cursor.lineBuf.bytePos,
+                       s.cursor.lineBuf.screenCol, s.cursor.lineBuf.scroll, s.block.endLine,
+                       s.block.endByte,      s.block.state};
 }
 
 static void restoreCursor(EditSlot& s, const SavedCursor& saved) {
     Line* node = lineAt(saved.line);
-    s.curLine = saved.line;
-    s.curNode = node;
-    s.cursorRow = saved.row;
+    s.cursor.line = saved.line;
+    s.cursor.node = node;
+    s.view.cursorRow = saved.row;
     loadLineIntoPane();
-    s.lineBuf.scroll = saved.scroll;
-    s.lineBuf.screenCol = saved.screenCol;
-    s.lineBuf.bytePos = saved.bytePos;
-    placeCursor(s.lineBuf, Bytes(saved.bytePos));
+    s.cursor.lineBuf.scroll = saved.scroll;
+    s.cursor.lineBuf.screenCol = saved.screenCol;
+    s.cursor.lineBuf.bytePos = saved.bytePos;
+    placeCursor(s.cursor.lineBuf, Bytes(saved.bytePos));
     rememberColumn(cur());
-    s.blockEndLine = saved.blockEndLine;
-    s.blockEndByte = saved.blockEndByte;
-    s.blockState = saved.blockState;
+    s.block.endLine = saved.blockEndLine;
+    s.block.endByte = saved.blockEndByte;
+    s.block.state = saved.blockState;
 }
 
 // Goes from the match found on `line` to the next within the range, replacing each (all) or
@@ -461,12 +461,12 @@ static void replaceMatchByMatch(EditSlot& s, ReplaceRange& range, int line, bool
             if (answer < 0) break;
         }
         loadLineIntoPane();
-        LineBuffer& b = s.lineBuf;
+        LineBuffer& b = s.cursor.lineBuf;
         int len = int(strlen(b.text));
         int next;
         if (answer == 0) {
             next = nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
-        } else if (len - (m.end - m.start) + replLen > s.lineLimit) {
+        } else if (len - (m.end - m.start) + replLen > s.file.lineLimit) {
             // The line would outgrow its limit: the match stays as it is.
             counts.skipped++;
             next = m.end > m.start ? m.end : nextCharStart(b.text, Bytes(len), Bytes(m.start)).n;
@@ -520,11 +520,11 @@ static void runReplace() {
     EditSlot& s = cur();
     storeCurrentLine();
     SavedCursor saved = saveCursor(s);
-    ReplaceRange range = replaceRange(s.replaceScope);
+    ReplaceRange range = replaceRange(s.view.replaceScope);
     redrawSlots();
     int all = askYesNoCancel(msg(MsgReplaceAllQ));
     if (all < 0) {
-        s.replaceScope = 0;
+        s.view.replaceScope = 0;
         return;
     }
 
@@ -553,7 +553,7 @@ static void runReplace() {
     restoreCursor(s, saved);
     showReplaceSummary(counts);
     search.lastReplaceCounts = counts;
-    s.replaceScope = 0;
+    s.view.replaceScope = 0;
 }
 
 // ---- Replace commands ------------------------------------------------------------------------
@@ -573,20 +573,20 @@ void op_search_repl() {
     storeCurrentLine();
 
     EditSlot& s = cur();
-    int column = slotPaneLeft() + settings.gutterWidth() + s.lineBuf.screenCol;
-    int row = slotPaneTop() - 1 + s.cursorRow + 3;
+    int column = slotPaneLeft() + settings.gutterWidth() + s.cursor.lineBuf.screenCol;
+    int row = slotPaneTop() - 1 + s.view.cursorRow + 3;
     static const int scopes[] = {1, 3, 2, 4};
     int choice = ShowMenu(
         "", column, row,
         {msg(MsgReplAll), msg(MsgReplForward), msg(MsgReplBackward), msg(MsgReplInsideBlock)});
     if (choice < 0) return;
-    s.replaceScope = scopes[choice];
+    s.view.replaceScope = scopes[choice];
     runReplace();
 }
 
 void op_search_repl_redo() {
     if (!validSlot(editor.curSlot) || !search.text[0] || !search.replaceText[0]) return;
-    cur().replaceScope = 1;
+    cur().view.replaceScope = 1;
     runReplace();
 }
 
@@ -615,7 +615,7 @@ void op_match_bracket() {
     storeCurrentLine();
     static const char opens[] = "(<[{", closes[] = ")>]}";
     EditSlot& s = cur();
-    char c = s.lineBuf.text[s.lineBuf.bytePos];
+    char c = s.cursor.lineBuf.text[s.cursor.lineBuf.bytePos];
     if (!c) return;
     const char* o = strchr(opens, c);
     const char* k = strchr(closes, c);
@@ -631,7 +631,7 @@ void op_match_bracket() {
         }
     } clearProgress;
 
-    int line = s.curLine, pos = s.lineBuf.bytePos, depth = 0;
+    int line = s.cursor.line, pos = s.cursor.lineBuf.bytePos, depth = 0;
     Line* l = lineAt(line);
     std::vector<int> starts; // backward: the cluster starts of line `line`
     if (!forward) clusterStarts(l->text, int(l->length), starts);
@@ -674,20 +674,20 @@ void op_match_bracket() {
         }
     }
 
-    bool crossed = line != s.curLine;
+    bool crossed = line != s.cursor.line;
     if (crossed) {
         // The last line crossed, entered at its start going forward, at its end going back
         // (the cursor left the line below from its start, which is the column remembered).
-        if (!forward) s.wantCol = s.wantScroll = 0;
-        setPaneRow(s.cursorRow + (line - s.curLine));
-        LineBuffer& b = cur().lineBuf;
+        if (!forward) s.view.wantCol = s.view.wantScroll = 0;
+        setPaneRow(s.view.cursorRow + (line - s.cursor.line));
+        LineBuffer& b = cur().cursor.lineBuf;
         placeCursor(b, Bytes(forward ? 0 : int(strlen(b.text))));
         rememberColumn(cur());
         trackBlock(cur());
     }
     // The steps on the last line are taken as the cursor keys take them, so the horizontal
     // scroll and the block's end come out as they would.
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     for (int steps = 1; b.bytePos != pos; steps++) {
         int was = b.bytePos;
         Bytes step = forward ? clusterLength(b.text + was, currentWidthRules()) : Bytes(-1);

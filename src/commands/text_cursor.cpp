@@ -14,40 +14,40 @@
 #include "text/metrics.h"
 
 static void cursorTo(int pos) {
-    placeCursor(cur().lineBuf, Bytes(pos));
+    placeCursor(cur().cursor.lineBuf, Bytes(pos));
     rememberColumn(cur());
     trackBlock(cur());
 }
 
 static int textLength() {
-    return int(strlen(cur().lineBuf.text));
+    return int(strlen(cur().cursor.lineBuf.text));
 }
 
 // Repaints the row the cursor was drawn on and the one below, so the underline follows it.
 static void underlineRepaint() {
     if (!settings.Underline || console.screenCols < 1) return;
     EditSlot& s = cur();
-    int row = s.drawnRow + slotPaneTop() - 1;
+    int row = s.view.drawnRow + slotPaneTop() - 1;
     invalidateRect(0, row, console.screenCols, 2);
 }
 
 void op_cursor_up() {
-    setRow(cur(), cur().cursorRow - 1);
+    setRow(cur(), cur().view.cursorRow - 1);
     underlineRepaint();
 }
 
 void op_cursor_down() {
     EditSlot& s = cur();
-    if (s.curLine < s.lineCount) setRow(cur(), s.cursorRow + 1);
+    if (s.cursor.line < s.lineCount) setRow(cur(), s.view.cursorRow + 1);
 }
 
 void op_cursor_left() {
     EditSlot& s = cur();
-    if (s.lineBuf.bytePos > 0) {
-        placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos - 1));
-    } else if (s.curLine >= 2) {
+    if (s.cursor.lineBuf.bytePos > 0) {
+        placeCursor(s.cursor.lineBuf, Bytes(s.cursor.lineBuf.bytePos - 1));
+    } else if (s.cursor.line >= 2) {
         op_cursor_up();
-        placeCursor(cur().lineBuf, Bytes(textLength()));
+        placeCursor(cur().cursor.lineBuf, Bytes(textLength()));
     }
     rememberColumn(cur());
     trackBlock(cur());
@@ -55,12 +55,12 @@ void op_cursor_left() {
 
 void op_cursor_right() {
     EditSlot& s = cur();
-    int pos = s.lineBuf.bytePos;
-    if (s.lineBuf.text[pos]) {
-        placeCursor(s.lineBuf, Bytes(pos + clusterLength(s.lineBuf.text + pos, s.lineBuf.rules).n));
-    } else if (s.curLine < s.lineCount) {
-        setRow(cur(), s.cursorRow + 1);
-        placeCursor(cur().lineBuf, Bytes(0));
+    int pos = s.cursor.lineBuf.bytePos;
+    if (s.cursor.lineBuf.text[pos]) {
+        placeCursor(s.cursor.lineBuf, Bytes(pos + clusterLength(s.cursor.lineBuf.text + pos, s.cursor.lineBuf.rules).n));
+    } else if (s.cursor.line < s.lineCount) {
+        setRow(cur(), s.view.cursorRow + 1);
+        placeCursor(cur().cursor.lineBuf, Bytes(0));
     }
     rememberColumn(cur());
     trackBlock(cur());
@@ -68,16 +68,16 @@ void op_cursor_right() {
 
 void op_cursor_tkprev() {
     EditSlot& s = cur();
-    if (s.lineBuf.bytePos >= 1)
-        cursorTo(prevWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
+    if (s.cursor.lineBuf.bytePos >= 1)
+        cursorTo(prevWordStart(s.cursor.lineBuf.text, Bytes(s.cursor.lineBuf.bytePos), 1).n);
     else
         op_cursor_left();
 }
 
 void op_cursor_tknext() {
     EditSlot& s = cur();
-    if (s.lineBuf.text[s.lineBuf.bytePos])
-        cursorTo(nextWordStart(s.lineBuf.text, Bytes(s.lineBuf.bytePos), 1).n);
+    if (s.cursor.lineBuf.text[s.cursor.lineBuf.bytePos])
+        cursorTo(nextWordStart(s.cursor.lineBuf.text, Bytes(s.cursor.lineBuf.bytePos), 1).n);
     else
         op_cursor_right();
 }
@@ -92,53 +92,53 @@ void op_cursor_sright() {
 void op_cursor_sup() {
     EditSlot& s = cur();
     int k = s.lineCount >= 2 ? 1 : s.lineCount;
-    gotoLine(cur(), s.curLine + k - s.cursorRow);
+    gotoLine(cur(), s.cursor.line + k - s.view.cursorRow);
     int h = slotPaneRows() - 1;
-    s.cursorRow = h > 1 ? 1 : h;
+    s.view.cursorRow = h > 1 ? 1 : h;
 }
 
 void op_cursor_sdown() {
     EditSlot& s = cur();
-    int last = s.lineCount + s.cursorRow - s.curLine;
+    int last = s.lineCount + s.view.cursorRow - s.cursor.line;
     int h = slotPaneRows() - 1;
     setRow(cur(), h >= last ? last : h);
 }
 
 void op_cursor_top() {
     EditSlot& s = cur();
-    editor.jumpMarks[0] = s.curLine;
+    editor.jumpMarks[0] = s.cursor.line;
     int target = s.lineCount < 2 ? s.lineCount : 1;
-    if (target == s.curLine) return;
-    if (target < s.cursorRow) {
+    if (target == s.cursor.line) return;
+    if (target < s.view.cursorRow) {
         int h = slotPaneRows() - 1;
-        s.cursorRow = h > 1 ? 1 : h;
+        s.view.cursorRow = h > 1 ? 1 : h;
     }
     gotoLine(cur(), target);
 }
 
 void op_cursor_bottom() {
     EditSlot& s = cur();
-    editor.jumpMarks[0] = s.curLine;
+    editor.jumpMarks[0] = s.cursor.line;
     gotoLineKeepRow(cur(), s.lineCount);
     setRow(cur(), slotPaneRows() - 1);
 }
 
 void op_cursor_pup() {
     EditSlot& s = cur();
-    if (s.searchMark) {
+    if (s.view.searchMark) {
         searchPage(-1);
         return;
     }
-    gotoLineKeepRow(cur(), s.curLine - (slotPaneRows() - 1));
+    gotoLineKeepRow(cur(), s.cursor.line - (slotPaneRows() - 1));
 }
 
 void op_cursor_pdown() {
     EditSlot& s = cur();
-    if (s.searchMark) {
+    if (s.view.searchMark) {
         searchPage(1);
         return;
     }
-    gotoLineKeepRow(cur(), s.curLine + (slotPaneRows() - 1));
+    gotoLineKeepRow(cur(), s.cursor.line + (slotPaneRows() - 1));
 }
 
 // The lines a roll moves: the binding's argument, at least 1 and at most the file's length.
@@ -148,10 +148,10 @@ static int rollCount() {
 }
 
 void op_cursor_rup() {
-    gotoLineKeepRow(cur(), cur().curLine - rollCount());
+    gotoLineKeepRow(cur(), cur().cursor.line - rollCount());
     underlineRepaint();
 }
 
 void op_cursor_rdown() {
-    gotoLineKeepRow(cur(), cur().curLine + rollCount());
+    gotoLineKeepRow(cur(), cur().cursor.line + rollCount());
 }

@@ -31,7 +31,7 @@ static int textLength(const LineBuffer& b) {
 // Asks the virtual screen to insert (+1) or delete (-1) one row at the cursor's row, so the
 // flush moves the rows below instead of repainting them.
 static void shiftRowAtCursor(int delta) {
-    int row = cur().cursorRow + slotPaneTop() - 1;
+    int row = cur().view.cursorRow + slotPaneTop() - 1;
     if (console.vs.lineShift && row >= 0 && row < console.vs.rows)
         console.vs.lineShift[row] += delta;
 }
@@ -67,7 +67,7 @@ void op_char_input() {
 // The indentation a line break typed in the current file gets: AutoIndent copies the line's,
 // and a C source always does, with a TAB more behind an opening brace.
 static SplitIndent typedBreakIndent() {
-    if (cur().isCSource) return SplitIndent::CopyAndBrace;
+    if (cur().file.isCSource) return SplitIndent::CopyAndBrace;
     return settings.AutoIndent ? SplitIndent::Copy : SplitIndent::None;
 }
 
@@ -78,23 +78,23 @@ void op_line_cr() {
 void op_line_new() {
     EditSlot& s = cur();
     storeCurrentLine();
-    Line* line = insertLineAfter(lineAt(s.curLine - 1), "", 0, EndNone);
-    s.curNode = line; // the new line now carries the number curLine
+    Line* line = insertLineAfter(lineAt(s.cursor.line - 1), "", 0, EndNone);
+    s.cursor.node = line; // the new line now carries the number curLine
     loadCurrentLine();
-    placeCursor(s.lineBuf, Bytes(0));
+    placeCursor(s.cursor.lineBuf, Bytes(0));
     rememberColumn(cur());
     trackBlock(cur());
-    s.modified = 1;
+    s.file.modified = 1;
     shiftRowAtCursor(+1);
-    updateCommentFlags(s, s.curLine, 1);
+    updateCommentFlags(s, s.cursor.line, 1);
 }
 
 // Deleting forward at the end of a line joins the next line.
 static void joinForward() {
     EditSlot& s = cur();
-    if (s.curLine >= s.lineCount) return;
+    if (s.cursor.line >= s.lineCount) return;
     storeCurrentLine();
-    uint8_t ending = lineAt(s.curLine)->ending;
+    uint8_t ending = lineAt(s.cursor.line)->ending;
     EditOutcome joined = joinNext(cur());
     if (joined == EditTooLong) refuseLineOverflow();
     if (joined == EditDone) {
@@ -106,10 +106,10 @@ static void joinForward() {
 
 // Deleting backward at the start of a line joins it to the previous line.
 static void joinBackward() {
-    if (cur().curLine < 2) return;
+    if (cur().cursor.line < 2) return;
     op_cursor_up();
     op_cursor_sright();
-    uint8_t ending = lineAt(cur().curLine)->ending;
+    uint8_t ending = lineAt(cur().cursor.line)->ending;
     EditOutcome joined = joinNext(cur());
     if (joined == EditTooLong) refuseLineOverflow();
     if (joined == EditDone) {
@@ -121,7 +121,7 @@ static void joinBackward() {
 
 void op_del_char() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     if (!b.text[b.bytePos]) {
         joinForward();
     } else {
@@ -136,7 +136,7 @@ void op_del_char() {
 
 void op_del_bs() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     if (b.bytePos == 0) {
         joinBackward();
         return;
@@ -153,7 +153,7 @@ void op_del_bs() {
 
 void op_del_tknext() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     int pos = b.bytePos;
     if (!b.text[pos]) {
         joinForward();
@@ -172,7 +172,7 @@ void op_del_tknext() {
 
 void op_del_tkprev() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     int pos = b.bytePos;
     if (pos == 0) {
         joinBackward();
@@ -192,7 +192,7 @@ void op_del_tkprev() {
 
 void op_del_sright() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     int pos = b.bytePos;
     int len = textLength(b);
     if (pos >= len) return;
@@ -205,7 +205,7 @@ void op_del_sright() {
 
 void op_del_sleft() {
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     int pos = b.bytePos;
     if (pos == 0) return;
     std::string gone(b.text, pos);
@@ -224,7 +224,7 @@ static bool asciiLetter(char c) {
 void op_char_upperlower() {
     storeCurrentLine();
     normaliseCursor(cur());
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     char* p = b.text + b.bytePos;
     if (!asciiLetter(*p)) return;
     bool toUpper = *p >= 'a';
@@ -261,7 +261,7 @@ void op_char_undo() {
         // way a paste does.
         YankEntry back;
         back.text = top.text;
-        back.source = cur().fileName;
+        back.source = cur().file.name;
         insertYankEntry(cur(), back, top.tag == UndoBefore);
         done = true;
     }
@@ -275,7 +275,7 @@ void op_char_undo() {
 void op_line_undo() {
     loadCurrentLine();
     // The offset stays, but on a boundary of the reloaded text.
-    LineBuffer& b = cur().lineBuf;
+    LineBuffer& b = cur().cursor.lineBuf;
     placeCursor(b, Bytes(b.bytePos));
 }
 

@@ -53,8 +53,8 @@ void freeKeywordRefs(KeywordRef*& refs) {
 
 void attachKeywordSets(const char* path) {
     EditSlot& s = cur();
-    freeKeywordRefs(s.keywordSets);
-    KeywordRef** tail = &s.keywordSets;
+    freeKeywordRefs(s.file.keywordSets);
+    KeywordRef** tail = &s.file.keywordSets;
     for (const KeywordSet& set : options.keywordSets) {
         if (!nameMatchesList(path, set.extensions)) continue;
         *tail = new KeywordRef{&set, nullptr};

@@ -62,7 +62,7 @@ void ApplyOptions() {
     applyColourMode(s);
     readColours(s);
     // The current line is measured by the new rules at once.
-    if (validSlot(editor.curSlot)) cur().lineBuf.rules = currentWidthRules();
+    if (validSlot(editor.curSlot)) cur().cursor.lineBuf.rules = currentWidthRules();
     if (console.termFlags & TermScreen) {
         outPrintf("\x1b[%d q", s.Overwrite ? s.CursorOverwrite : s.CursorInsert);
         outFlush();

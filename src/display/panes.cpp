@@ -166,13 +166,13 @@ void computeSplitLayout() {
     // The other pane's slot keeps its cursor row within its pane.
     if (validSlot(editor.prevSlot) && editor.prevSlot != layout.paneSlot[0]) {
         SlotScope scope(editor.prevSlot);
-        if (layout.splitMode == 1 && cur().cursorRow > console.screenRows / 2 - 1)
-            cur().cursorRow = console.screenRows / 4;
-        setPaneRow(cur().cursorRow);
+        if (layout.splitMode == 1 && cur().view.cursorRow > console.screenRows / 2 - 1)
+            cur().view.cursorRow = console.screenRows / 4;
+        setPaneRow(cur().view.cursorRow);
     }
     if (layout.splitMode == 1 && validSlot(editor.curSlot) &&
-        cur().cursorRow > console.screenRows / 2 - 1)
-        cur().cursorRow = console.screenRows / 4;
+        cur().view.cursorRow > console.screenRows / 2 - 1)
+        cur().view.cursorRow = console.screenRows / 4;
 }
 
 void invalidateActivePane() {
@@ -234,15 +234,15 @@ int slotTextWidth() {
 
 void fitSlotToPane() {
     if (!validSlot(editor.curSlot)) return;
-    cur().lineBuf.width = slotTextWidth();
-    cur().lineBuf.rules = currentWidthRules();
-    cur().paneRows = slotPaneRows();
+    cur().cursor.lineBuf.width = slotTextWidth();
+    cur().cursor.lineBuf.rules = currentWidthRules();
+    cur().view.paneRows = slotPaneRows();
 }
 
 void fitPaneRows() {
     if (!validSlot(editor.curSlot)) return;
-    cur().lineBuf.rules = currentWidthRules();
-    cur().paneRows = slotPaneRows();
+    cur().cursor.lineBuf.rules = currentWidthRules();
+    cur().view.paneRows = slotPaneRows();
 }
 
 void setPaneRow(int r) {
@@ -259,7 +259,7 @@ void afterLayoutChange() {
     if (validSlot(editor.curSlot)) {
         storeCurrentLine();  // the text typed on the line so far
         loadLineIntoPane();
-        setPaneRow(cur().cursorRow);
+        setPaneRow(cur().view.cursorRow);
     }
     invalidateActivePane();
     clearMessage();

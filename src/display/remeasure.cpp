@@ -23,13 +23,13 @@ void remeasureScreen() {
     layout.defaultPaneHeight = console.screenRows;
     // The cursor may rest on the pane's rows 1 .. console.screenRows - 2 only: the last screen row
     // is the message line.
-    if (validSlot(editor.curSlot) && cur().cursorRow > console.screenRows - 2)
-        cur().cursorRow = console.screenRows > 3 ? console.screenRows / 2 : 1;
+    if (validSlot(editor.curSlot) && cur().view.cursorRow > console.screenRows - 2)
+        cur().view.cursorRow = console.screenRows > 3 ? console.screenRows / 2 : 1;
     if (layout.splitMode != 0) {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();
-        if (validSlot(editor.curSlot)) setPaneRow(cur().cursorRow);
+        if (validSlot(editor.curSlot)) setPaneRow(cur().view.cursorRow);
         invalidateActivePane();
     }
     panes.status.width = console.screenCols - 1;
@@ -37,8 +37,8 @@ void remeasureScreen() {
     panes.divider.height = console.screenRows;
     if (validSlot(editor.curSlot)) {
         // The text width of the current line follows the new pane width.
-        int pos = cur().lineBuf.bytePos;
+        int pos = cur().cursor.lineBuf.bytePos;
         fitSlotToPane();
-        placeCursor(cur().lineBuf, Bytes(pos));
+        placeCursor(cur().cursor.lineBuf, Bytes(pos));
     }
 }

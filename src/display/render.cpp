@@ -87,7 +87,7 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
     const EditSlot& s = cur();
     const char* t = shown.c_str();
     int n = int(shown.size());
-    for (KeywordRef* ref = s.keywordSets; ref; ref = ref->next) {
+    for (KeywordRef* ref = s.file.keywordSets; ref; ref = ref->next) {
         const KeywordSet* set = ref->set;
         for (const std::string& word : set->keywords) {
             if (word.empty()) continue;
@@ -117,7 +117,7 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
 
 static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs) {
     const EditSlot& s = cur();
-    if (!s.searchMark || s.replaceScope != 0 || !search.text[0]) return;
+    if (!s.view.searchMark || s.view.replaceScope != 0 || !search.text[0]) return;
     const char* t = shown.c_str();
     int n = int(shown.size());
     int from = 0;
@@ -233,7 +233,7 @@ static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char*
             int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
             int to = ctx.line == ctx.blockEndLine ? ctx.blockEndByte : textLen;
             // The cursor cell stays plain.
-            if (isCursorLine && s.lineBuf.bytePos == from && from < to)
+            if (isCursorLine && s.cursor.lineBuf.bytePos == from && from < to)
                 from += std::max(1, clusterLength(text + from, currentWidthRules()).n);
             from = std::clamp(from, 0, textLen);
             to = std::clamp(to, 0, textLen);
@@ -248,7 +248,7 @@ static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char*
 
 static void renderLine(const Line* line, RenderContext& ctx) {
     EditSlot& s = cur();
-    bool underline = settings.Underline && ctx.active && ctx.row == s.cursorRow + slotPaneTop() - 1;
+    bool underline = settings.Underline && ctx.active && ctx.row == s.view.cursorRow + slotPaneTop() - 1;
     uint16_t rowAttr = underline ? AttrUnderline : 0;
 
     if (settings.Number) {
@@ -269,8 +269,8 @@ static void renderLine(const Line* line, RenderContext& ctx) {
         return;
     }
 
-    bool isCursorLine = ctx.line == s.curLine;
-    const char* text = isCursorLine ? s.lineBuf.text : line->text;
+    bool isCursorLine = ctx.line == s.cursor.line;
+    const char* text = isCursorLine ? s.cursor.lineBuf.text : line->text;
     bool hasNext = line->next != nullptr;
     bool continued = line->ending == EndContinued;
     bool pendingCr = hasNext && !continued && settings.CrMark;
@@ -280,7 +280,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     std::string shown;
     std::vector<uint16_t> attrs;
     std::vector<int> map;
-    expandLine(source.c_str(), s.tabStop, shown, attrs, map);
+    expandLine(source.c_str(), s.file.tabStop, shown, attrs, map);
 
     int hlFrom = -1, hlTo = -1;
     bool wholeLine = false;
@@ -293,7 +293,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     } else {
         colourKeywords(shown, attrs);
         colourSearch(shown, attrs);
-        if (s.isCSource && settings.col_ccomment != -1 && line->commentFlags != 0)
+        if (s.file.isCSource && settings.col_ccomment != -1 && line->commentFlags != 0)
             colourComments(shown, attrs, line->commentFlags);
     }
 
@@ -301,7 +301,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     std::vector<uint16_t> vattrs;
     int firstShown = 0;
     bool fills = false;
-    bool cut = visiblePart(shown, attrs, s.lineBuf.scroll, ctx.width, visible, vattrs, firstShown, fills);
+    bool cut = visiblePart(shown, attrs, s.cursor.lineBuf.scroll, ctx.width, visible, vattrs, firstShown, fills);
     vattrs.push_back(0);
     setAttribute(rowAttr);
     putText(visible.c_str(), vattrs.data());
@@ -335,18 +335,18 @@ void drawSlotText(bool active) {
     ctx.width = slotPaneWidth() - settings.gutterWidth();
     ctx.active = active;
     int rows = slotPaneRows();
-    int top = s.curLine - s.cursorRow + 1;
+    int top = s.cursor.line - s.view.cursorRow + 1;
     ctx.line = top;
 
     BlockEnds ends = blockEnds(s);
-    ctx.blockState = s.blockState;
+    ctx.blockState = s.block.state;
     ctx.blockStartLine = ends.first.line;
     ctx.blockStartByte = ends.first.byte;
     ctx.blockEndLine = ends.last.line;
     ctx.blockEndByte = ends.last.byte;
 
-    if (s.lineBuf.scroll == s.drawnScroll) {
-        int d = s.drawnTopBefore - (top - 1);
+    if (s.cursor.lineBuf.scroll == s.view.drawnScroll) {
+        int d = s.view.drawnTopBefore - (top - 1);
         int firstRow =
             (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < console.vs.rows)
@@ -359,9 +359,9 @@ void drawSlotText(bool active) {
         renderLine(ctx.line >= 1 && ctx.line <= s.lineCount ? line : nullptr, ctx);
         if (line) line = line->next;
     }
-    s.drawnScroll = s.lineBuf.scroll;
-    s.drawnTopBefore = top - 1;
-    s.drawnRow = s.cursorRow;
+    s.view.drawnScroll = s.cursor.lineBuf.scroll;
+    s.view.drawnTopBefore = top - 1;
+    s.view.drawnRow = s.view.cursorRow;
 }
 
 void redrawSlots() {

@@ -32,24 +32,24 @@ void buildStatusLine(Columns width, SpanList& spans) {
         return;
     }
     EditSlot& s = cur();
-    uint16_t E = uint16_t(s.readOnly ? settings.col_readonly : settings.col_statusbar);
-    uint16_t H = uint16_t(s.readOnly ? (settings.col_readonly & 0xFF) : 0);
+    uint16_t E = uint16_t(s.file.readOnly ? settings.col_readonly : settings.col_statusbar);
+    uint16_t H = uint16_t(s.file.readOnly ? (settings.col_readonly & 0xFF) : 0);
     bool vertical = layout.splitMode == 2;
     char buf[2200];
 
-    spans.push_back(s.searchMark ? DisplaySpan{H, "S"} : DisplaySpan{E, "P"});
+    spans.push_back(s.view.searchMark ? DisplaySpan{H, "S"} : DisplaySpan{E, "P"});
     spans.push_back(settings.Overwrite ? DisplaySpan{H, "o"} : DisplaySpan{E, "i"});
     if (!vertical) {
         spans.push_back({E, " "});
-        spans.push_back({s.blockState ? H : E, "[]"});
+        spans.push_back({s.block.state ? H : E, "[]"});
     }
-    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.curLine), bufferColumn(s.lineBuf).n + 1);
+    snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.cursor.line), bufferColumn(s.cursor.lineBuf).n + 1);
     spans.push_back({E, buf});
 
-    int percent = (s.curLine <= 1 || s.lineCount == 0) ? 0 : int(int64_t(s.curLine) * 100 / s.lineCount);
+    int percent = (s.cursor.line <= 1 || s.lineCount == 0) ? 0 : int(int64_t(s.cursor.line) * 100 / s.lineCount);
     if (settings.SystemInfo) {
         if (!vertical) {
-            snprintf(buf, sizeof buf, "[%8" PRIX32 "] %6ld ", charAtCursor(s.lineBuf),
+            snprintf(buf, sizeof buf, "[%8" PRIX32 "] %6ld ", charAtCursor(s.cursor.lineBuf),
                      long(s.byteTotal + s.lineCount - 1));
             spans.push_back({E, buf});
         }
@@ -65,7 +65,7 @@ void buildStatusLine(Columns width, SpanList& spans) {
         spans.push_back({E, "|"});
     }
 
-    const char* name = s.fileName;
+    const char* name = s.file.name;
     std::string shown;
     if (vertical) {
         const char* slash = strrchr(name, '/');
@@ -81,9 +81,9 @@ void buildStatusLine(Columns width, SpanList& spans) {
             shown = shown.substr(from);
         }
     }
-    char state = s.readOnly ? 'R' : slotShowsModified() ? '*' : ' ';
-    int enc = (s.encoding >= 0 && s.encoding <= 6) ? s.encoding : 3;
-    int le = (s.lineEnd >= 0 && s.lineEnd <= 2) ? s.lineEnd : 0;
+    char state = s.file.readOnly ? 'R' : slotShowsModified() ? '*' : ' ';
+    int enc = (s.file.encoding >= 0 && s.file.encoding <= 6) ? s.file.encoding : 3;
+    int le = (s.file.lineEnd >= 0 && s.file.lineEnd <= 2) ? s.file.lineEnd : 0;
     snprintf(buf, sizeof buf, "%2d%c%c%c %s", editor.curSlot + 1, EncodingLetters[enc],
              LineEndLetters[le], state, shown.c_str());
     spans.push_back({E, buf});

@@ -83,8 +83,8 @@ std::vector<Identity> ancestry(const std::string& dir) {
 // True when a file open in the editor lies somewhere inside the directory.
 bool holdsOpenFile(const plat::FsNode& dir) {
     for (const EditSlot& s : editor.slots) {
-        if (!s.fileName[0]) continue;
-        std::string name = s.fileName;
+        if (!s.file.name[0]) continue;
+        std::string name = s.file.name;
         size_t slash = name.rfind('/');
         if (slash == std::string::npos) continue;
         std::vector<Identity> chain = ancestry(name.substr(0, slash + 1));
@@ -442,7 +442,7 @@ FileOperation beginFileOperation(FileOpKind kind) {
     op.kind = kind;
     for (const EditSlot& s : editor.slots) {
         plat::FsNode n;
-        if (s.fileName[0] && plat::fsNodeStat(s.fileName, n, true) && n.isRegular)
+        if (s.file.name[0] && plat::fsNodeStat(s.file.name, n, true) && n.isRegular)
             op.openFiles.push_back(identityOf(n));
     }
     return op;

@@ -45,10 +45,10 @@ using WriteTask = AutosaveState::WriteTask;
 static const Line* pendingLine(int slot, size_t& length) {
     if (slot != editor.curSlot) return nullptr;
     EditSlot& s = editor.slots[slot];
-    const Line* line = lineAt(s, s.curLine);
+    const Line* line = lineAt(s, s.cursor.line);
     if (line == &s.head) return nullptr;
-    length = strnlen(s.lineBuf.text, LineBufferSize - 1);
-    if (length == line->length && memcmp(line->text, s.lineBuf.text, length) == 0) return nullptr;
+    length = strnlen(s.cursor.lineBuf.text, LineBufferSize - 1);
+    if (length == line->length && memcmp(line->text, s.cursor.lineBuf.text, length) == 0) return nullptr;
     return line;
 }
 
@@ -56,15 +56,15 @@ static TextMark markOf(int slot) {
     EditSlot& s = editor.slots[slot];
     TextMark m;
     m.version = s.textVersion;
-    m.encoding = s.encoding;
-    m.loadedEncoding = s.loadedEncoding;
-    m.lineEnd = s.lineEnd;
-    m.lineEndChanged = s.lineEndChanged;
+    m.encoding = s.file.encoding;
+    m.loadedEncoding = s.file.loadedEncoding;
+    m.lineEnd = s.file.lineEnd;
+    m.lineEndChanged = s.file.lineEndChanged;
     size_t n = 0;
     if (pendingLine(slot, n)) {
-        uint64_t h = 1469598103934665603ull ^ uint64_t(s.curLine);
+        uint64_t h = 1469598103934665603ull ^ uint64_t(s.cursor.line);
         for (size_t i = 0; i < n; i++) {
-            h ^= static_cast<unsigned char>(s.lineBuf.text[i]);
+            h ^= static_cast<unsigned char>(s.cursor.lineBuf.text[i]);
             h *= 1099511628211ull;
         }
         m.pending = h | 1; // never 0
@@ -73,7 +73,7 @@ static TextMark markOf(int slot) {
 }
 
 static bool slotModified(int slot, const TextMark& m) {
-    return editor.slots[slot].modified || m.pending != 0;
+    return editor.slots[slot].file.modified || m.pending != 0;
 }
 
 // ---- The writing thread ----------------------------------------------------------------------
@@ -118,12 +118,12 @@ static void startJob(int slot) {
     autosave.job = Job();
     autosave.job.phase = Job::Gathering;
     autosave.job.slot = slot;
-    autosave.job.path = s.fileName;
+    autosave.job.path = s.file.name;
     autosave.job.mark = markOf(slot);
     autosave.job.next = s.head.next;
-    pieceFor(autosave.job.before).append(byteOrderMark(s.encoding));
+    pieceFor(autosave.job.before).append(byteOrderMark(s.file.encoding));
     if (s.lineCount > 0) {
-        int n = s.curLine < 1 ? 1 : s.curLine > s.lineCount ? s.lineCount : s.curLine;
+        int n = s.cursor.line < 1 ? 1 : s.cursor.line > s.lineCount ? s.lineCount : s.cursor.line;
         autosave.job.cursorStart = lineAt(s, physicalStart(s, n));
         autosave.job.cursorEnd = lineAt(s, physicalEnd(s, n))->next;
     }
@@ -135,7 +135,7 @@ static bool jobStillValid() {
     EditSlot& s = editor.slots[autosave.job.slot];
     TextMark now = markOf(autosave.job.slot);
     now.pending = autosave.job.mark.pending;
-    return autosave.job.path == s.fileName && now == autosave.job.mark;
+    return autosave.job.path == s.file.name && now == autosave.job.mark;
 }
 
 // Gathers Lines until all are done (true) or stop() tells that a key waits (false).
@@ -170,7 +170,7 @@ static bool startWrite(int64_t now) {
     PendingText pending;
     pending.line = pendingLine(autosave.job.slot, pending.length);
     if (pending.line) {
-        pending.text = s.lineBuf.text;
+        pending.text = s.cursor.lineBuf.text;
         bool inside = false;
         for (const Line* l = autosave.job.cursorStart; l && l != autosave.job.cursorEnd;
              l = l->next)
@@ -186,7 +186,7 @@ static bool startWrite(int64_t now) {
     autosave.task->dir = recoveryDirectory();
     autosave.task->info.path = autosave.job.path;
     autosave.task->info.time = static_cast<int64_t>(std::time(nullptr));
-    autosave.task->info.encoding = s.encoding;
+    autosave.task->info.encoding = s.file.encoding;
     autosave.task->info.owner = editorId();
     autosave.task->pieces = std::move(autosave.job.before);
     autosave.task->pieces.push_back(std::move(cursorBytes));
@@ -235,14 +235,14 @@ static void observe(int64_t now) {
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
         SlotRecord& r = autosave.records[i];
-        if (r.path != s.fileName) {
+        if (r.path != s.file.name) {
             // Renamed: what was written under the old name is no one's now.
             std::string old = r.path;
             if (autosaveForget(i) && !old.empty() && !nameHeldElsewhere(i, old.c_str()))
                 removeRecovery(old);
-            autosave.records[i].path = s.fileName;
+            autosave.records[i].path = s.file.name;
         }
-        if (!s.fileName[0]) continue;
+        if (!s.file.name[0]) continue;
         TextMark m = markOf(i);
         if (!slotModified(i, m)) {
             // Back to the file's own text (reloaded): nothing is left to recover.
@@ -298,9 +298,9 @@ void autosaveRun(int64_t now, bool (*stop)()) {
             int slot = -1;
             for (int i = 0; i < SlotCount && slot < 0; i++) {
                 int64_t at = dueAt(autosave.records[i]);
-                if (at < 0 || at > now || !editor.slots[i].fileName[0]) continue;
+                if (at < 0 || at > now || !editor.slots[i].file.name[0]) continue;
                 // A running editor's recovery file of the same name is left to it.
-                if (recoveryHeldByOther(editor.slots[i].fileName)) {
+                if (recoveryHeldByOther(editor.slots[i].file.name)) {
                     autosave.records[i].retryAt = now + RetryMs;
                     continue;
                 }
@@ -338,7 +338,7 @@ bool recoveryUpToDate(int slot) {
     if (!validSlot(slot)) return false;
     const SlotRecord& r = autosave.records[slot];
     if (autosave.job.phase == Job::Writing && autosave.job.slot == slot) autosaveFinish();
-    return r.written && r.path == editor.slots[slot].fileName && r.writtenMark == markOf(slot);
+    return r.written && r.path == editor.slots[slot].file.name && r.writtenMark == markOf(slot);
 }
 
 void AutosaveState::reset() {

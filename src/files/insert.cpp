@@ -89,9 +89,9 @@ InsertResult insertFileAtCursor(const char* name) {
         PieceSource src{&pieces, 0};
         Line* first = appendLines(pieceSource, &src);
         if (reader.lossyCount) markLossyLines(first, reader);
-        s.modified = 1;
+        s.file.modified = 1;
         // The comment state of the inserted lines and of the lines after them.
-        updateCommentFlags(s, s.curLine, s.lineCount - before + 1);
+        updateCommentFlags(s, s.cursor.line, s.lineCount - before + 1);
     }
     loadCurrentLine();
     r.lossyLines = reader.lossyCount;

@@ -19,15 +19,15 @@
 // Extension-dependent settings: C source, tab stop, keyword sets.
 static void applyFileKind(const char* name) {
     EditSlot& s = cur();
-    s.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
-    s.tabStop = s.isCSource ? settings.CTabStop : settings.TabStop;
-    s.lineBuf.rules = widthRules(s.tabStop);
+    s.file.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
+    s.file.tabStop = s.file.isCSource ? settings.CTabStop : settings.TabStop;
+    s.cursor.lineBuf.rules = widthRules(s.file.tabStop);
     attachKeywordSets(name);
 }
 
 // Puts line `line` on row min(line, H / 2 + 1) of the pane.
 static void placeOnLine(EditSlot& s, int line) {
-    int h = s.paneRows;
+    int h = s.view.paneRows;
     int r = std::min(line, h / 2 + 1);
     if (r < 1) r = 1;
     gotoLineKeepRow(s, line - r + 1);
@@ -80,22 +80,22 @@ LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion qu
             return result;
         }
         appendLines(emptyLineSource, &s);
-        s.fileTime = -1;
-        s.encoding = s.loadedEncoding = EncUtf8;
-        s.lineEnd = 1;
+        s.file.time = -1;
+        s.file.encoding = s.file.loadedEncoding = EncUtf8;
+        s.file.lineEnd = 1;
         applyFileKind(name);
         loadCurrentLine();
         result.status = LoadStatus::NewFile;
         return result;
     }
     if (!f) return failed(plat::fsAccess(name, 4) ? LoadTrouble::Unreadable : LoadTrouble::PermissionDenied);
-    s.fileTime = statOk && st.exists ? st.ctime : -1;
+    s.file.time = statOk && st.exists ? st.ctime : -1;
 
     LineReader reader;
     int used = openLineReader(reader, f, encoding);
-    s.encoding = s.loadedEncoding = used;
+    s.file.encoding = s.file.loadedEncoding = used;
     Line* first = appendLines(readTextLine, &reader);
-    s.lineEnd = readerLineEndMode(reader);
+    s.file.lineEnd = readerLineEndMode(reader);
     fclose(f);
     // What was read is not the file: a save of it would replace the whole file with its first
     // part. The slot is refused (the caller frees it and its Lines).
@@ -104,9 +104,9 @@ LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion qu
     int marked = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
-    s.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
-    s.curLine = 1;
-    s.curNode = lineAt(1);
+    s.file.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
+    s.cursor.line = 1;
+    s.cursor.node = lineAt(1);
     loadCurrentLine();
     computeCommentFlags(s);
 
@@ -116,7 +116,7 @@ LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion qu
     result.lossyLines = marked ? reader.lossyCount : 0;
     if (recovering) {
         // The text is in the slot now; a later ending writes a new recovery file if needed.
-        s.modified = 1;
+        s.file.modified = 1;
         removeRecovery(name);
         result.recovered = true;
     }

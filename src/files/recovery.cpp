@@ -134,8 +134,8 @@ int writeRecoveryFiles() {
     int written = 0;
     for (int i = 0; i < SlotCount; i++) {
         const EditSlot& s = editor.slots[i];
-        if (!s.fileName[0] || !s.modified || recoveryUpToDate(i)) continue;
-        if (recoveryHeldByOther(s.fileName)) continue;  // a running editor's: left to it
+        if (!s.file.name[0] || !s.file.modified || recoveryUpToDate(i)) continue;
+        if (recoveryHeldByOther(s.file.name)) continue;  // a running editor's: left to it
         if (!dirReady) {
             makeRecoveryDirectory();
             dirReady = true;
@@ -143,9 +143,9 @@ int writeRecoveryFiles() {
         std::vector<std::string> bytes(1);
         slotFileBytes(s, bytes[0]);
         RecoveryInfo info;
-        info.path = s.fileName;
+        info.path = s.file.name;
         info.time = static_cast<int64_t>(std::time(nullptr));
-        info.encoding = s.encoding;
+        info.encoding = s.file.encoding;
         info.owner = editorId();
         if (writeSlotRecovery(dir, info, bytes)) written++;
     }

@@ -21,13 +21,13 @@
 SlotTake takeSlot(const char* name, LockCheck check) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
-        if (!editor.slots[i].fileName[0]) {
+        if (!editor.slots[i].file.name[0]) {
             slot = i;
             break;
         }
     if (slot < 0) return SlotTake::NoFreeSlot;
     if (check == LockCheck::Register && !lockAdd(name)) return SlotTake::LockRefused;
-    snprintf(editor.slots[slot].fileName, FileNameSize, "%s", name);
+    snprintf(editor.slots[slot].file.name, FileNameSize, "%s", name);
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
     return SlotTake::Taken;
@@ -35,7 +35,7 @@ SlotTake takeSlot(const char* name, LockCheck check) {
 
 bool nameHeldElsewhere(int slot, const char* name) {
     for (int i = 0; i < SlotCount; i++)
-        if (i != slot && editor.slots[i].fileName[0] && strcmp(editor.slots[i].fileName, name) == 0)
+        if (i != slot && editor.slots[i].file.name[0] && strcmp(editor.slots[i].file.name, name) == 0)
             return true;
     return false;
 }
@@ -45,29 +45,29 @@ void releaseSlot(int slot) {
     // The entry stays while another slot (the duplicate view) still holds the name. lockRemove
     // deletes the lock file itself when this was its last entry, while it still holds the
     // lock, so that no other editor's new entry is lost with it.
-    if (editor.slots[slot].fileName[0] && !nameHeldElsewhere(slot, editor.slots[slot].fileName))
-        lockRemove(editor.slots[slot].fileName);
-    editor.slots[slot].fileName[0] = 0;
+    if (editor.slots[slot].file.name[0] && !nameHeldElsewhere(slot, editor.slots[slot].file.name))
+        lockRemove(editor.slots[slot].file.name);
+    editor.slots[slot].file.name[0] = 0;
 }
 
 // Frees a slot's lines and keyword references (the slot is made current for the list call).
 void freeSlotLines(int slot) {
     SlotScope scope(slot);
     freeLines();
-    freeKeywordRefs(cur().keywordSets);
+    freeKeywordRefs(cur().file.keywordSets);
 }
 
 SlotEntry enterSlot(int slot) {
     SlotEntry entry;
-    if (!validSlot(slot) || !editor.slots[slot].fileName[0]) return entry;
-    if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]) storeCurrentLine();
+    if (!validSlot(slot) || !editor.slots[slot].file.name[0]) return entry;
+    if (validSlot(editor.curSlot) && editor.slots[editor.curSlot].file.name[0]) storeCurrentLine();
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
     entry.entered = true;
     EditSlot& s = cur();
-    if (s.fileTime != -1) {
+    if (s.file.time != -1) {
         plat::FileStat st;
-        entry.rewritten = plat::fsStat(s.fileName, st) && st.ctime != s.fileTime;
+        entry.rewritten = plat::fsStat(s.file.name, st) && st.ctime != s.file.time;
     }
     return entry;
 }
@@ -76,24 +76,24 @@ int nextOpenSlot(int start) {
     if (start < 0 || start >= SlotCount) start = 0;
     for (int k = 0; k < SlotCount; k++) {
         int i = (start + k) % SlotCount;
-        if (i != editor.curSlot && editor.slots[i].fileName[0]) return i;
+        if (i != editor.curSlot && editor.slots[i].file.name[0]) return i;
     }
     return -1;
 }
 
 void resetSlot() {
     EditSlot& s = cur();
-    s.modified = s.readOnly = s.blockState = 0;
-    s.lineBuf.screenCol = s.lineBuf.scroll = s.lineBuf.bytePos = 0;
-    s.wantCol = s.wantScroll = 0;
-    s.lineBuf.limit = LineLimit;
-    s.cursorRow = s.curLine = 1;
-    s.lineEndChanged = 0;
-    s.searchMark = 0;
-    s.replaceScope = 0;
-    s.drawnTopBefore = s.drawnScroll = s.drawnRow = 0;
+    s.file.modified = s.file.readOnly = s.block.state = 0;
+    s.cursor.lineBuf.screenCol = s.cursor.lineBuf.scroll = s.cursor.lineBuf.bytePos = 0;
+    s.view.wantCol = s.view.wantScroll = 0;
+    s.cursor.lineBuf.limit = LineLimit;
+    s.view.cursorRow = s.cursor.line = 1;
+    s.file.lineEndChanged = 0;
+    s.view.searchMark = 0;
+    s.view.replaceScope = 0;
+    s.view.drawnTopBefore = s.view.drawnScroll = s.view.drawnRow = 0;
     freeLines();
-    s.curNode = nullptr;
+    s.cursor.node = nullptr;
 }
 
 void applyAfterCloseOption() {
@@ -116,11 +116,11 @@ void discardSlot(int slot) {
     {
         SlotScope scope(slot);
         EditSlot& s = cur();
-        setHistoryValue(s.fileName, HistFiles, s.curLine);
-        editor.lastClosedDir = directoryPart(s.fileName);
+        setHistoryValue(s.file.name, HistFiles, s.cursor.line);
+        editor.lastClosedDir = directoryPart(s.file.name);
         // The recovery files written while it was edited go with it (a duplicate view of the
         // same file keeps them).
-        if (autosaveForget(slot) && !nameHeldElsewhere(slot, s.fileName)) removeRecovery(s.fileName);
+        if (autosaveForget(slot) && !nameHeldElsewhere(slot, s.file.name)) removeRecovery(s.file.name);
         releaseSlot(slot);
         freeSlotLines(slot);
     }

@@ -20,7 +20,7 @@ static constexpr size_t WriteChunkBytes = size_t(1) << 20;
 static int lineEndFor(const EditSlot& s, const Line* line, uint8_t ending) {
     if (!line->next || ending == EndContinued) return -1;
     // A changed mode or encoding makes the file uniform; otherwise each line keeps its end.
-    if (!s.lineEndChanged && s.encoding == s.loadedEncoding) {
+    if (!s.file.lineEndChanged && s.file.encoding == s.file.loadedEncoding) {
         switch (ending) {
         case EndLF:
             return LineEndLf;
@@ -32,7 +32,7 @@ static int lineEndFor(const EditSlot& s, const Line* line, uint8_t ending) {
             break;
         }
     }
-    return s.lineEnd;
+    return s.file.lineEnd;
 }
 
 int lineEndAfter(const EditSlot& s, const Line* line) { return lineEndFor(s, line, line->ending); }
@@ -68,26 +68,26 @@ const Line* writeTextLine(const EditSlot& s, const Line* line, std::string& out,
         n = joined.size();
     }
     if (n > 0) {
-        bool utf8 = s.encoding == EncUtf8 || s.encoding == EncUtf8Bom;
+        bool utf8 = s.file.encoding == EncUtf8 || s.file.encoding == EncUtf8Bom;
         if (utf8 && !memchr(text, 0xC0, n)) {
             out.append(text, n); // nothing to convert and no mark to turn back
         } else {
             int bad = 0;
             std::string bytes; // the physical line in the file's encoding
-            encodeLine(s.encoding, text, n, bytes, &bad);
+            encodeLine(s.file.encoding, text, n, bytes, &bad);
             out += bytes;
             if (losses) losses->unrepresentable += bad;
         }
     }
     if (losses) losses->lossyLines += lossy;
     int end = lineEndFor(s, line, pendingEnding(line, pending));
-    if (end >= 0) appendLineEnd(s.encoding, end, out);
+    if (end >= 0) appendLineEnd(s.file.encoding, end, out);
     return line->next;
 }
 
 void slotFileBytes(const EditSlot& s, std::string& out, SaveLosses* losses) {
     out.clear();
-    out.append(byteOrderMark(s.encoding));
+    out.append(byteOrderMark(s.file.encoding));
     for (const Line* line = s.head.next; line;)
         line = writeTextLine(s, line, out, losses);
 }
@@ -107,7 +107,7 @@ static SaveLosses countLosses(const EditSlot& s) {
 static bool streamSlot(const EditSlot& s, plat::SafeWriter& w) {
     std::string buf;
     buf.reserve(WriteChunkBytes + 8192);
-    buf.append(byteOrderMark(s.encoding));
+    buf.append(byteOrderMark(s.file.encoding));
     for (const Line* line = s.head.next; line;) {
         line = writeTextLine(s, line, buf, nullptr);
         if (buf.size() >= WriteChunkBytes) {
@@ -134,8 +134,8 @@ SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
     bool exists = plat::fsStat(target, st);
     if (exists && !plat::fsAccess(target, 2)) return saveStatus(SaveStatus::Failed);
 
-    bool ownName = strcmp(target, s.fileName) == 0;
-    if (ownName && s.fileTime != -1 && exists && st.ctime != s.fileTime && !leave.overwriteRewritten)
+    bool ownName = strcmp(target, s.file.name) == 0;
+    if (ownName && s.file.time != -1 && exists && st.ctime != s.file.time && !leave.overwriteRewritten)
         return saveStatus(SaveStatus::AskOverwrite);
 
     // Whatever cannot be written back as it was is lost only with the user's leave.
@@ -160,10 +160,10 @@ SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
 
     // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
-        s.modified = 0;
+        s.file.modified = 0;
         // The file holds the text now: what was kept for a loss is no longer needed.
         autosaveForget(editor.curSlot);
-        removeRecovery(s.fileName);
+        removeRecovery(s.file.name);
         // The file now holds what the text says: nothing is left to lose at the next save.
         for (Line* line = s.head.next; line; line = line->next)
             line->flags &= uint8_t(~LineLossy);

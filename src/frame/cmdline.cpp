@@ -167,7 +167,7 @@ bool processCommandLine(int argc, char** argv, std::string& startDirectory) {
         int h = std::min(lineNumber, r / 2 + 1);
         // From line 1 on the top row, whatever row the history put the cursor on.
         gotoLine(cur(), 1);
-        cur().cursorRow = 1;
+        cur().view.cursorRow = 1;
         gotoLine(cur(), lineNumber - h + 1);
         setPaneRow(h);
     }

@@ -85,7 +85,7 @@ void runCommand(const Command& command) {
         std::string text;
         takePastedText(text);
         if (!validSlot(editor.curSlot) || text.empty()) return;
-        if (cur().readOnly) {
+        if (cur().file.readOnly) {
             showCannotChange();
             return;
         }
@@ -98,7 +98,7 @@ void runCommand(const Command& command) {
     if ((!typed && command.kind != Command::Run) || !validSlot(editor.curSlot)) return;
     // A read-only file refuses every change: its changes would be dropped without a question
     // when it is closed.
-    if (cur().readOnly && (typed || commandChangesText(command.index))) {
+    if (cur().file.readOnly && (typed || commandChangesText(command.index))) {
         showCannotChange();
         return;
     }

@@ -94,8 +94,8 @@ static bool bottomRow(void* d, int, int w, int, SpanList& spans) {
 }
 
 static std::string currentDir() {
-    if (validSlot(editor.curSlot) && cur().fileName[0]) {
-        std::string dir = directoryPart(cur().fileName);
+    if (validSlot(editor.curSlot) && cur().file.name[0]) {
+        std::string dir = directoryPart(cur().file.name);
         if (!dir.empty()) return dir;
     }
     return plat::currentDirectory();
@@ -153,8 +153,8 @@ static void placeInputBox(InputBox& box, int kind, int row) {
     int width = box.width;
     int x, y;
     if (validSlot(editor.curSlot)) {
-        x = std::min(cur().lineBuf.screenCol + slotPaneLeft(), console.screenCols - 3 - width);
-        y = std::min(cur().cursorRow + 1 + slotPaneTop() - 1, console.screenRows - 4);
+        x = std::min(cur().cursor.lineBuf.screenCol + slotPaneLeft(), console.screenCols - 3 - width);
+        y = std::min(cur().view.cursorRow + 1 + slotPaneTop() - 1, console.screenRows - 4);
     } else {
         x = 0;
         y = kind == InputFileName ? std::min(console.screenRows - 4, console.startCursorRow)
@@ -313,7 +313,7 @@ static void recallEarlier(LineInput& in) {
     const std::vector<HistoryEntry>& hist = *in.history;
     int i = in.histPos < 0 ? int(hist.size()) - 1 : in.histPos - 1;
     while (i >= 0 && in.kind == InputFileName && validSlot(editor.curSlot) &&
-           hist[i].text == cur().fileName)
+           hist[i].text == cur().file.name)
         i--;
     if (i >= 0) {
         in.histPos = i;

@@ -31,8 +31,8 @@ constexpr size_t MacroCapacity = 4096;
 static void placeCursorOnSlot() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    int col = s.lineBuf.screenCol + settings.gutterWidth() + slotPaneLeft();
-    int row = s.cursorRow + slotPaneTop() - 1;
+    int col = s.cursor.lineBuf.screenCol + settings.gutterWidth() + slotPaneLeft();
+    int row = s.view.cursorRow + slotPaneTop() - 1;
     setWritePos(col, row);
 }
 

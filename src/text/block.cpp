@@ -44,7 +44,7 @@ static Line* putPhysicalLine(EditSlot& s, Line* reuse, Line* after, const char* 
     Line* line = nullptr;
     do {
         uint32_t piece =
-            linePieceLength(text + pos, uint32_t(n - pos), s.lineLimit, s.lineBuf.rules);
+            linePieceLength(text + pos, uint32_t(n - pos), s.file.lineLimit, s.cursor.lineBuf.rules);
         uint8_t end = pos + piece >= n ? ending : uint8_t(EndContinued);
         if (!line && reuse) {
             line = reuse;
@@ -64,12 +64,12 @@ static Line* putPhysicalLine(EditSlot& s, Line* reuse, Line* after, const char* 
 // Makes line n (whose node is known) current with the cursor on pane row `row`, loading it
 // into the line buffer. Used after the list changed under the cursor.
 static void landOn(EditSlot& s, int n, Line* node, int row) {
-    s.curLine = n;
-    s.curNode = node;
-    int h = s.paneRows - 1;
+    s.cursor.line = n;
+    s.cursor.node = node;
+    int h = s.view.paneRows - 1;
     if (row > h) row = h;
     if (row > n) row = n;
-    s.cursorRow = row < 1 ? 1 : row;
+    s.view.cursorRow = row < 1 ? 1 : row;
     loadCurrentLine(s);
 }
 
@@ -82,14 +82,14 @@ static void cursorToOffset(EditSlot& s, int n, int offset) {
         line = line->next;
         n++;
     }
-    if (n != s.curLine) setRow(s, s.cursorRow + n - s.curLine);
-    placeCursor(s.lineBuf, Bytes(offset));
+    if (n != s.cursor.line) setRow(s, s.view.cursorRow + n - s.cursor.line);
+    placeCursor(s.cursor.lineBuf, Bytes(offset));
     rememberColumn(s);
     trackBlock(s);
 }
 
 static void textChanged(EditSlot& s, int from, int count) {
-    s.modified = 1;
+    s.file.modified = 1;
     updateCommentFlags(s, from, count < 1 ? 1 : count);
 }
 
@@ -102,16 +102,16 @@ BlockEnds orderBlockEnds(TextPlace anchor, TextPlace end) {
 }
 
 BlockEnds blockEnds(const EditSlot& s) {
-    return orderBlockEnds({s.blockAnchorLine, s.blockAnchorByte}, {s.blockEndLine, s.blockEndByte});
+    return orderBlockEnds({s.block.anchorLine, s.block.anchorByte}, {s.block.endLine, s.block.endByte});
 }
 
 bool takeBlockRange(EditSlot& s, BlockRange& r) {
     storeCurrentLine(s);
-    if (s.blockState != 0) {
-        int al = clampLine(s, s.blockAnchorLine), ab = clampByte(s, al, s.blockAnchorByte);
-        int el = clampLine(s, s.blockEndLine), eb = clampByte(s, el, s.blockEndByte);
+    if (s.block.state != 0) {
+        int al = clampLine(s, s.block.anchorLine), ab = clampByte(s, al, s.block.anchorByte);
+        int el = clampLine(s, s.block.endLine), eb = clampByte(s, el, s.block.endByte);
         BlockEnds ends = orderBlockEnds({al, ab}, {el, eb});
-        r.kind = s.blockState == 2 ? YankLines : YankChars;
+        r.kind = s.block.state == 2 ? YankLines : YankChars;
         r.startLine = ends.first.line;
         r.startByte = ends.first.byte;
         r.endLine = ends.last.line;
@@ -126,8 +126,8 @@ bool takeBlockRange(EditSlot& s, BlockRange& r) {
         }
     } else {
         r.kind = YankLines;
-        r.startLine = physicalStart(s, s.curLine);
-        r.endLine = physicalEnd(s, s.curLine) + 1;
+        r.startLine = physicalStart(s, s.cursor.line);
+        r.endLine = physicalEnd(s, s.cursor.line) + 1;
         r.startByte = r.endByte = 0;
     }
     // Lines up to the end of the text: the last line has no line feed to take, so its text is
@@ -137,7 +137,7 @@ bool takeBlockRange(EditSlot& s, BlockRange& r) {
         r.endLine = s.lineCount;
         r.endByte = s.tail->length;
     }
-    s.blockState = 0;
+    s.block.state = 0;
     if (r.kind == YankLines) return r.endLine > r.startLine;
     if (r.startLine == r.endLine) return r.endByte > r.startByte;
     // Characters across Lines: the range may hold no more than the boundary between two
@@ -152,7 +152,7 @@ bool takeBlockRange(EditSlot& s, BlockRange& r) {
 YankEntry blockEntry(EditSlot& s, const BlockRange& r) {
     YankEntry e;
     e.kind = r.kind;
-    e.source = s.fileName;
+    e.source = s.file.name;
     bool lines = r.kind == YankLines;
     int last = lines ? r.endLine - 1 : r.endLine;
     uint8_t lossy = 0;
@@ -177,14 +177,14 @@ YankEntry blockEntry(EditSlot& s, const BlockRange& r) {
 }
 
 void deleteBlockRange(EditSlot& s, const BlockRange& r) {
-    int row = s.cursorRow + r.startLine - s.curLine;
+    int row = s.view.cursorRow + r.startLine - s.cursor.line;
     Line* start = lineAt(s, r.startLine);
     // The numbering now counts from the start line, which every case keeps or replaces.
-    s.curLine = r.startLine;
-    s.curNode = start;
+    s.cursor.line = r.startLine;
+    s.cursor.node = start;
     if (r.kind == YankLines) {
         deleteLines(s, r.startLine, r.endLine - 1);
-        landOn(s, r.startLine, s.curNode, row);
+        landOn(s, r.startLine, s.cursor.node, row);
         restoreColumn(s);
         trackBlock(s);
         textChanged(s, r.startLine, 1);
@@ -203,7 +203,7 @@ void deleteBlockRange(EditSlot& s, const BlockRange& r) {
         s.textVersion++;
         deleteLines(s, r.startLine, r.startLine);
         int n = r.startLine, offset = 0;
-        Line* node = s.curNode;
+        Line* node = s.cursor.node;
         if (n > s.lineCount || !node) {
             n = s.lineCount;
             node = s.tail;
@@ -215,7 +215,7 @@ void deleteBlockRange(EditSlot& s, const BlockRange& r) {
         return;
     }
     int pieces = 0;
-    s.curNode = nullptr; // the pieces go in behind the current line; no need to track them
+    s.cursor.node = nullptr; // the pieces go in behind the current line; no need to track them
     putPhysicalLine(s, start, nullptr, joined.data(), joined.size(), ending, flags, &pieces);
     landOn(s, r.startLine, start, row);
     cursorToOffset(s, r.startLine, r.startByte);
@@ -228,7 +228,7 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
     storeCurrentLine(s);
     // Line ends come back as they were only in the file they were taken from; elsewhere a new
     // line takes the slot's own.
-    bool sameFile = e.source == s.fileName;
+    bool sameFile = e.source == s.file.name;
     auto endAt = [&](size_t i) {
         return sameFile && i < e.ends.size() ? e.ends[i] : uint8_t(EndNone);
     };
@@ -246,10 +246,10 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
         // Whole lines go in front of the physical line that holds the cursor; a text without a
         // final line feed still makes its last line.
         if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-        int first = physicalStart(s, s.curLine);
-        int row = s.cursorRow - (s.curLine - first);
+        int first = physicalStart(s, s.cursor.line);
+        int row = s.view.cursorRow - (s.cursor.line - first);
         Line* anchor = lineAt(s, first - 1);
-        s.curNode = nullptr;
+        s.cursor.node = nullptr;
         Line* after = anchor;
         int count = 0;
         for (size_t i = 0; i < parts.size(); i++)
@@ -259,18 +259,18 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
         restoreColumn(s);
         trackBlock(s);
         textChanged(s, first, count);
-        if (toEnd) setRow(s, s.cursorRow + count);
+        if (toEnd) setRow(s, s.view.cursorRow + count);
         return;
     }
 
-    Line* line = lineAt(s, s.curLine);
-    int pos = clampByte(s, s.curLine, s.lineBuf.bytePos);
+    Line* line = lineAt(s, s.cursor.line);
+    int pos = clampByte(s, s.cursor.line, s.cursor.lineBuf.bytePos);
     std::string head(line->text, size_t(pos));
     std::string tail(line->text + pos, line->length - size_t(pos));
     uint8_t ending = line->ending;
     uint8_t flags = line->flags & LineLossy;
-    int lineNo = s.curLine, row = s.cursorRow;
-    s.curNode = nullptr;
+    int lineNo = s.cursor.line, row = s.view.cursorRow;
+    s.cursor.node = nullptr;
     int count = 0;
     int lastStart = lineNo; // first Line of the last physical line written
     Line* after = nullptr;
@@ -294,10 +294,10 @@ void insertYankEntry(EditSlot& s, const YankEntry& e, bool toEnd) {
     if (parts.size() > 1 && line->length == 0 && continuesPiece(s, line)) {
         // A paste starting with a line end at the start of a later piece: that line end ends
         // the piece before, and the emptied row goes.
-        s.curLine = lineNo;
-        s.curNode = line;
+        s.cursor.line = lineNo;
+        s.cursor.node = line;
         deleteLines(s, lineNo, lineNo);
-        line = s.curNode;
+        line = s.cursor.node;
         lastStart--;
         count--;
     }
@@ -321,16 +321,16 @@ void insertPastedText(EditSlot& s, const std::string& text) {
 // ---- The block's ends ------------------------------------------------------------------------
 
 void exchangeBlockEnds(EditSlot& s) {
-    if (s.blockState == 0) return;
+    if (s.block.state == 0) return;
     storeCurrentLine(s);
-    int state = s.blockState;
-    int line = clampLine(s, s.blockAnchorLine);
-    int byte = clampByte(s, line, s.blockAnchorByte);
-    s.blockAnchorLine = s.curLine;
-    s.blockAnchorByte = s.lineBuf.bytePos;
+    int state = s.block.state;
+    int line = clampLine(s, s.block.anchorLine);
+    int byte = clampByte(s, line, s.block.anchorByte);
+    s.block.anchorLine = s.cursor.line;
+    s.block.anchorByte = s.cursor.lineBuf.bytePos;
     gotoLineKeepRow(s, line);
-    placeCursor(s.lineBuf, Bytes(byte));
+    placeCursor(s.cursor.lineBuf, Bytes(byte));
     rememberColumn(s);
     trackBlock(s);
-    s.blockState = state;
+    s.block.state = state;
 }

@@ -25,14 +25,14 @@ static uint8_t scanComments(const char* text, int& carried) {
 }
 
 void computeCommentFlags(EditSlot& s) {
-    if (!s.isCSource) return;
+    if (!s.file.isCSource) return;
     int carried = 0;
     for (Line* l = s.head.next; l; l = l->next)
         l->commentFlags = scanComments(l->text, carried);
 }
 
 void updateCommentFlags(EditSlot& s, int from, int count) {
-    if (!s.isCSource) return;
+    if (!s.file.isCSource) return;
     if (from < 1) from = 1;
     if (from > s.lineCount) return;
     int carried = 0;

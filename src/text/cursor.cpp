@@ -7,18 +7,18 @@
 
 // The lowest row the cursor may take: the pane's last row is left free.
 static int maxRow(const EditSlot& s) {
-    int h = s.paneRows - 1;
+    int h = s.view.paneRows - 1;
     return h < 1 ? 1 : h;
 }
 
 void rememberColumn(EditSlot& s) {
-    s.wantCol = s.lineBuf.screenCol;
-    s.wantScroll = s.lineBuf.scroll;
+    s.view.wantCol = s.cursor.lineBuf.screenCol;
+    s.view.wantScroll = s.cursor.lineBuf.scroll;
 }
 
 void restoreColumn(EditSlot& s) {
-    LineBuffer& b = s.lineBuf;
-    int target = s.wantCol + s.wantScroll;
+    LineBuffer& b = s.cursor.lineBuf;
+    int target = s.view.wantCol + s.view.wantScroll;
     int col = 0, pos = 0;
     const WidthRules rules = b.rules;
     while (b.text[pos] && col < target) {
@@ -28,18 +28,18 @@ void restoreColumn(EditSlot& s) {
         col += w;
         pos += len;
     }
-    b.scroll = s.wantScroll;
+    b.scroll = s.view.wantScroll;
     placeCursor(b, Bytes(pos));
 }
 
 void trackBlock(EditSlot& s) {
-    if (s.blockState != 0) {
-        if (s.curLine != s.blockEndLine)
-            s.blockState = 2;
-        else if (s.lineBuf.bytePos != s.blockEndByte)
-            s.blockState = 1;
-        s.blockEndByte = s.lineBuf.bytePos;
-        s.blockEndLine = s.curLine;
+    if (s.block.state != 0) {
+        if (s.cursor.line != s.block.endLine)
+            s.block.state = 2;
+        else if (s.cursor.lineBuf.bytePos != s.block.endByte)
+            s.block.state = 1;
+        s.block.endByte = s.cursor.lineBuf.bytePos;
+        s.block.endLine = s.cursor.line;
     }
     editor.cursorMoves++;
 }
@@ -48,8 +48,8 @@ void gotoLine(EditSlot& s, int n) {
     storeCurrentLine(s);
     if (n > s.lineCount) n = s.lineCount;
     if (n < 1) n = 1;
-    s.curNode = lineAt(s, n);
-    s.curLine = n;
+    s.cursor.node = lineAt(s, n);
+    s.cursor.line = n;
     loadCurrentLine(s);
     restoreColumn(s);
     trackBlock(s);
@@ -58,14 +58,14 @@ void gotoLine(EditSlot& s, int n) {
 void gotoLineKeepRow(EditSlot& s, int n) {
     if (n > s.lineCount) n = s.lineCount;
     if (n < 1) n = 1;
-    if (n == s.curLine) return;
-    if (n < s.cursorRow) s.cursorRow = n;
+    if (n == s.cursor.line) return;
+    if (n < s.view.cursorRow) s.view.cursorRow = n;
     gotoLine(s, n);
 }
 
 void setRow(EditSlot& s, int r) {
     if (r > s.lineCount) r = s.lineCount;
-    gotoLine(s, s.curLine + r - s.cursorRow);
+    gotoLine(s, s.cursor.line + r - s.view.cursorRow);
     int h = maxRow(s);
-    s.cursorRow = r < 1 ? 1 : r > h ? h : r;
+    s.view.cursorRow = r < 1 ? 1 : r > h ? h : r;
 }

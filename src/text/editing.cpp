@@ -30,7 +30,7 @@
 static int textLength(const LineBuffer& b) { return int(strnlen(b.text, LineBufferSize - 1)); }
 
 void normaliseCursor(EditSlot& s) {
-    LineBuffer& b = s.lineBuf;
+    LineBuffer& b = s.cursor.lineBuf;
     int len = textLength(b);
     if (b.bytePos > len) b.bytePos = len;
     if (b.bytePos < 0) b.bytePos = 0;
@@ -89,8 +89,8 @@ static std::string physicalText(EditSlot& s, int first) {
     std::string out;
     for (int n = first;; n++) {
         Line* piece = lineAt(s, n);
-        if (n == s.curLine)
-            out += s.lineBuf.text;
+        if (n == s.cursor.line)
+            out += s.cursor.lineBuf.text;
         else
             out.append(piece->text, piece->length);
         if (!goesOnInNext(piece)) break;
@@ -99,13 +99,13 @@ static std::string physicalText(EditSlot& s, int first) {
 }
 
 int lineRoom(const EditSlot& s) {
-    return s.lineLimit - textLength(s.lineBuf);
+    return s.file.lineLimit - textLength(s.cursor.lineBuf);
 }
 
 // ---- Typing ----------------------------------------------------------------------------------
 
 bool typeCharacter(EditSlot& s, std::string_view ch, bool overwrite) {
-    LineBuffer& b = s.lineBuf;
+    LineBuffer& b = s.cursor.lineBuf;
     normaliseCursor(s);
 
     // Decide before changing anything, so an overwrite never deletes a character it cannot
@@ -118,8 +118,8 @@ bool typeCharacter(EditSlot& s, std::string_view ch, bool overwrite) {
     }
     // A closing brace typed after a TAB takes one level of indentation back, unless the line
     // (all of its pieces) ends inside a comment.
-    if (ch == "}" && s.isCSource &&
-        !scanComments(physicalText(s, physicalStart(s, s.curLine)).c_str(), nullptr) &&
+    if (ch == "}" && s.file.isCSource &&
+        !scanComments(physicalText(s, physicalStart(s, s.cursor.line)).c_str(), nullptr) &&
         b.bytePos > 0 && b.text[b.bytePos - 1] == '\t') {
         placeCursor(b, Bytes(b.bytePos - 1));
         bufferEdit(b, {}, EditDelete);
@@ -136,7 +136,7 @@ bool typeCharacter(EditSlot& s, std::string_view ch, bool overwrite) {
 bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firstEnding,
                int inside) {
     bool moveCursor = cursor == SplitCursor::ToNewLine;
-    LineBuffer& b = s.lineBuf;
+    LineBuffer& b = s.cursor.lineBuf;
     normaliseCursor(s);
     stepInsideCluster(b, inside);
     const char* t = b.text;
@@ -148,13 +148,13 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
         // The indentation is that of the physical line: the blanks it starts with, which on a
         // later piece of a long line are those of its first piece (running on into the next
         // pieces while a piece is all blanks), not the blanks that happen to start this piece.
-        int firstNo = physicalStart(s, s.curLine);
+        int firstNo = physicalStart(s, s.cursor.line);
         int before = 0; // bytes of the physical line in front of this piece
-        for (int n = firstNo; n < s.curLine; n++)
+        for (int n = firstNo; n < s.cursor.line; n++)
             before += int(lineAt(s, n)->length);
         for (int n = firstNo;; n++) {
             Line* piece = lineAt(s, n);
-            const char* from = n == s.curLine ? t : piece->text;
+            const char* from = n == s.cursor.line ? t : piece->text;
             int blanks = 0;
             while (from[blanks] == ' ' || from[blanks] == '\t')
                 blanks++;
@@ -170,11 +170,11 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
     }
     // Indentation that would take the new line past the limit refuses the break; the moved
     // text alone always fits, since it comes out of this line.
-    if (!lead.empty() && lead.size() + size_t(len - pos) > size_t(s.lineLimit)) return false;
+    if (!lead.empty() && lead.size() + size_t(len - pos) > size_t(s.file.lineLimit)) return false;
     std::string text = lead;
     text.append(t + pos, len - pos);
 
-    Line* line = lineAt(s, s.curLine);
+    Line* line = lineAt(s, s.cursor.line);
     uint8_t ending = line->ending;
     bool continues = continuesPiece(s, line);
     // A break at an end of a row inside a long line makes no empty row (which would be a
@@ -189,12 +189,12 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
         // At the end of a piece: the rest of the physical line is already on the next row,
         // so the break only ends the piece.
         storeCurrentLine(s);
-        lineAt(s, s.curLine)->ending = firstEnding;
+        lineAt(s, s.cursor.line)->ending = firstEnding;
         s.textVersion++;
-        s.modified = 1;
+        s.file.modified = 1;
         if (moveCursor) {
-            setRow(s, s.cursorRow + 1);
-            placeCursor(s.lineBuf, Bytes(0));
+            setRow(s, s.view.cursorRow + 1);
+            placeCursor(s.cursor.lineBuf, Bytes(0));
         }
         rememberColumn(s);
         trackBlock(s);
@@ -206,16 +206,16 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
         memcpy(b.text, text.data(), text.size());
         b.text[text.size()] = 0;
         storeCurrentLine(s);
-        line = lineAt(s, s.curLine);
+        line = lineAt(s, s.cursor.line);
         line->prev->ending = firstEnding;
         s.textVersion++;
-        s.modified = 1;
-        updateCommentFlags(s, s.curLine - 1, 2);
+        s.file.modified = 1;
+        updateCommentFlags(s, s.cursor.line - 1, 2);
         if (moveCursor) {
             placeCursor(b, Bytes(int(lead.size())));
         } else {
-            setRow(s, s.cursorRow - 1);
-            placeCursor(s.lineBuf, Bytes(textLength(s.lineBuf)));
+            setRow(s, s.view.cursorRow - 1);
+            placeCursor(s.cursor.lineBuf, Bytes(textLength(s.cursor.lineBuf)));
         }
         rememberColumn(s);
         trackBlock(s);
@@ -223,17 +223,17 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
     }
     b.text[pos] = 0;
     storeCurrentLine(s);
-    line = lineAt(s, s.curLine);
+    line = lineAt(s, s.cursor.line);
     line->ending = firstEnding;
     s.textVersion++;
     settleEmptyLine(s, line);
     insertLineAfter(s, line, text.data(), uint32_t(text.size()), ending);
-    s.modified = 1;
-    updateCommentFlags(s, s.curLine, 2);
+    s.file.modified = 1;
+    updateCommentFlags(s, s.cursor.line, 2);
 
     if (moveCursor) {
-        setRow(s, s.cursorRow + 1);
-        placeCursor(s.lineBuf, Bytes(int(lead.size())));
+        setRow(s, s.view.cursorRow + 1);
+        placeCursor(s.cursor.lineBuf, Bytes(int(lead.size())));
     }
     rememberColumn(s);
     trackBlock(s);
@@ -241,60 +241,60 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
 }
 
 EditOutcome joinNext(EditSlot& s) {
-    LineBuffer& b = s.lineBuf;
-    if (s.curLine >= s.lineCount) return EditNone;
-    Line* next = lineAt(s, s.curLine + 1);
+    LineBuffer& b = s.cursor.lineBuf;
+    if (s.cursor.line >= s.lineCount) return EditNone;
+    Line* next = lineAt(s, s.cursor.line + 1);
     int len = textLength(b);
     // An empty next line joins even onto a line that typing took past the limit.
-    if (next->length > 0 && size_t(len) + next->length > size_t(s.lineLimit)) return EditTooLong;
+    if (next->length > 0 && size_t(len) + next->length > size_t(s.file.lineLimit)) return EditTooLong;
     std::string joined(b.text, len);
     joined.append(next->text, next->length);
     uint8_t ending = next->ending;
-    deleteLines(s, s.curLine + 1, s.curLine + 1);
-    Line* line = lineAt(s, s.curLine);
+    deleteLines(s, s.cursor.line + 1, s.cursor.line + 1);
+    Line* line = lineAt(s, s.cursor.line);
     setLineTextN(s, line, joined.data(), uint32_t(joined.size()));
     line->ending = ending;
     s.textVersion++;
     settleEmptyLine(s, line);
-    s.modified = 1;
+    s.file.modified = 1;
     loadCurrentLine(s);
-    updateCommentFlags(s, s.curLine, 1);
+    updateCommentFlags(s, s.cursor.line, 1);
     return EditDone;
 }
 
 // ---- Deletions and insertion -----------------------------------------------------------------
 
 void finishDeletion(EditSlot& s, bool undoPushed) {
-    int at = s.lineBuf.bytePos;
-    placeCursor(s.lineBuf, Bytes(s.lineBuf.bytePos));
-    if (undoPushed && at > s.lineBuf.bytePos) setUndoInside(at - s.lineBuf.bytePos);
+    int at = s.cursor.lineBuf.bytePos;
+    placeCursor(s.cursor.lineBuf, Bytes(s.cursor.lineBuf.bytePos));
+    if (undoPushed && at > s.cursor.lineBuf.bytePos) setUndoInside(at - s.cursor.lineBuf.bytePos);
     rememberColumn(s);
     trackBlock(s);
-    if (s.lineBuf.text[0]) return;
-    Line* line = lineAt(s, s.curLine);
+    if (s.cursor.lineBuf.text[0]) return;
+    Line* line = lineAt(s, s.cursor.line);
     bool goesOn = goesOnInNext(line);
     if (!goesOn && !continuesPiece(s, line)) return;
     // The piece before takes over the ending when this was the last piece (deleteLines).
-    deleteLines(s, s.curLine, s.curLine);
-    s.modified = 1;
+    deleteLines(s, s.cursor.line, s.cursor.line);
+    s.file.modified = 1;
     if (goesOn) {
         // The next piece now carries the number curLine; the cursor goes to its start.
         loadCurrentLine(s);
-        placeCursor(s.lineBuf, Bytes(0));
+        placeCursor(s.cursor.lineBuf, Bytes(0));
     } else {
-        s.curLine--;
-        s.curNode = nullptr;
-        if (s.cursorRow > 1) s.cursorRow--;
+        s.cursor.line--;
+        s.cursor.node = nullptr;
+        if (s.view.cursorRow > 1) s.view.cursorRow--;
         loadCurrentLine(s);
-        placeCursor(s.lineBuf, Bytes(textLength(s.lineBuf)));
+        placeCursor(s.cursor.lineBuf, Bytes(textLength(s.cursor.lineBuf)));
     }
-    updateCommentFlags(s, s.curLine, 1);
+    updateCommentFlags(s, s.cursor.line, 1);
     rememberColumn(s);
     trackBlock(s);
 }
 
 void deleteChars(EditSlot& s, int n, int countBytes) {
-    LineBuffer& b = s.lineBuf;
+    LineBuffer& b = s.cursor.lineBuf;
     while (n > 0) {
         int cl = clusterLength(b.text + b.bytePos, b.rules).n;
         if (cl <= 0) break;
@@ -306,12 +306,12 @@ void deleteChars(EditSlot& s, int n, int countBytes) {
 
 bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
     normaliseCursor(s);
-    stepInsideCluster(s.lineBuf, inside);
-    LineBuffer& b = s.lineBuf;
+    stepInsideCluster(s.cursor.lineBuf, inside);
+    LineBuffer& b = s.cursor.lineBuf;
     int n = int(strlen(text));
     if (n == 0) return true;
     int len = textLength(b);
-    if (len + n > s.lineLimit) return false;
+    if (len + n > s.file.lineLimit) return false;
     int start = b.bytePos;
     memmove(b.text + start + n, b.text + start, size_t(len - start + 1));
     memcpy(b.text + start, text, size_t(n));

@@ -208,7 +208,7 @@ static void dropLines(EditSlot& s) {
     s.tail = &s.head;
     s.lineCount = 0;
     s.byteTotal = 0;
-    s.curNode = nullptr;
+    s.cursor.node = nullptr;
 }
 
 void EditorState::reset() {
@@ -230,7 +230,7 @@ void EditorState::reset() {
 // ---- List operations -------------------------------------------------------------------------
 
 Line* lineAt(EditSlot& s, int n) {
-    long d = labs(long(n) - s.curLine);
+    long d = labs(long(n) - s.cursor.line);
     Line* p = nullptr;
     long steps = 0;
     // An empty cache is filled on the way when a walk from either end passes line curLine.
@@ -241,16 +241,16 @@ Line* lineAt(EditSlot& s, int n) {
             p = s.tail;
             long i = s.lineCount;
             for (; i > n && p->prev; i--, steps++) {
-                if (i == s.curLine) seen = p;
+                if (i == s.cursor.line) seen = p;
                 p = p->prev;
             }
-            if (i == s.curLine) seen = p;
+            if (i == s.cursor.line) seen = p;
         }
     } else if (n > d) {
         // From the cached current line, d steps either way.
-        if (s.curNode) {
-            p = s.curNode;
-            if (n > s.curLine)
+        if (s.cursor.node) {
+            p = s.cursor.node;
+            if (n > s.cursor.line)
                 for (; steps < d && p->next; steps++) p = p->next;
             else
                 for (; steps < d && p->prev; steps++) p = p->prev;
@@ -261,13 +261,13 @@ Line* lineAt(EditSlot& s, int n) {
         p = &s.head;
         long i = 0;
         for (; i < n && p->next; i++, steps++) {
-            if (i == s.curLine) seen = p;
+            if (i == s.cursor.line) seen = p;
             p = p->next;
         }
-        if (i == s.curLine) seen = p;
+        if (i == s.cursor.line) seen = p;
     }
     s.lineAtSteps += steps;
-    if (!s.curNode && seen && s.curLine >= 1 && s.curLine <= s.lineCount) s.curNode = seen;
+    if (!s.cursor.node && seen && s.cursor.line >= 1 && s.cursor.line <= s.lineCount) s.cursor.node = seen;
     return p;
 }
 
@@ -305,8 +305,8 @@ uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthR
 
 Line* appendLines(EditSlot& s, LineSource source, void* state) {
     if (!state) return nullptr;
-    Line* start = lineAt(s, s.curLine - 1);
-    long startNo = s.curLine - 1L;
+    Line* start = lineAt(s, s.cursor.line - 1);
+    long startNo = s.cursor.line - 1L;
     if (startNo < 0) startNo = 0;
     if (startNo > s.lineCount) startNo = s.lineCount;
     // Inserted lines are lines of their own: a piece they land behind stops continuing.
@@ -321,8 +321,8 @@ Line* appendLines(EditSlot& s, LineSource source, void* state) {
         const char* p = buf;
         uint32_t len = strlen(buf);
         // Too long for one Line: the pieces before the last say that the line goes on.
-        while (len > uint32_t(s.lineLimit)) {
-            uint32_t n = linePieceLength(p, len, s.lineLimit, s.lineBuf.rules);
+        while (len > uint32_t(s.file.lineLimit)) {
+            uint32_t n = linePieceLength(p, len, s.file.lineLimit, s.cursor.lineBuf.rules);
             Line* line = newLine(s, p, n, EndContinued);
             linkAfter(s, anchor, line);
             anchor = line;
@@ -335,7 +335,7 @@ Line* appendLines(EditSlot& s, LineSource source, void* state) {
     }
     Line* first = start->next;
     // The first inserted line carries number curLine unless curLine pointed past the list.
-    s.curNode = startNo + 1 == s.curLine ? first : nullptr;
+    s.cursor.node = startNo + 1 == s.cursor.line ? first : nullptr;
     return first;
 }
 
@@ -389,15 +389,15 @@ void settleEmptyLine(EditSlot& s, Line* line) {
 }
 
 Line* insertLineAfter(EditSlot& s, Line* after, const char* text, uint32_t n, uint8_t ending) {
-    int before = s.curNode ? insertsBeforeCurrent(after, s.curNode) : 0;
+    int before = s.cursor.node ? insertsBeforeCurrent(after, s.cursor.node) : 0;
     Line* line = newLine(s, text, clampLength(text, n), ending);
     linkAfter(s, after, line);
     settleEmptyLine(s, line);
     // curNode is the line numbered curLine: a line inserted before it shifts that number onto
     // its predecessor. Far from the cursor the position is unknown without a long walk, so the
     // cache is dropped; lineAt fills it again.
-    if (before == 1) s.curNode = s.curNode->prev;
-    else if (before < 0) s.curNode = nullptr;
+    if (before == 1) s.cursor.node = s.cursor.node->prev;
+    else if (before < 0) s.cursor.node = nullptr;
     return line;
 }
 
@@ -419,8 +419,8 @@ void deleteLines(EditSlot& s, int first, int last) {
     if (last < first) return;
     long n = long(last) - first + 1;
 
-    Line* newCur = s.curNode;
-    if (first <= s.curLine && newCur) {
+    Line* newCur = s.cursor.node;
+    if (first <= s.cursor.line && newCur) {
         for (long i = 0; i < n && newCur; i++) newCur = newCur->next;
     }
     LineArena& a = arenaOf(s);
@@ -453,7 +453,7 @@ void deleteLines(EditSlot& s, int first, int last) {
     }
     // What follows the range may be an empty line the piece in front now runs into.
     if (before != &s.head) settleEmptyLine(s, before->next);
-    s.curNode = newCur;
+    s.cursor.node = newCur;
 }
 
 void freeLines(EditSlot& s) { dropLines(s); }
@@ -461,32 +461,32 @@ void freeLines(EditSlot& s) { dropLines(s); }
 // ---- The current line ------------------------------------------------------------------------
 
 void loadCurrentLine(EditSlot& s) {
-    Line* line = lineAt(s, s.curLine);
+    Line* line = lineAt(s, s.cursor.line);
     size_t n = 0;
     if (line != &s.head) {
         n = line->length;
         if (n > LineBufferSize - 1) n = LineBufferSize - 1;
-        memcpy(s.lineBuf.text, line->text, n);
+        memcpy(s.cursor.lineBuf.text, line->text, n);
     }
-    s.lineBuf.text[n] = 0;
+    s.cursor.lineBuf.text[n] = 0;
 }
 
 void storeCurrentLine(EditSlot& s) {
-    Line* line = lineAt(s, s.curLine);
+    Line* line = lineAt(s, s.cursor.line);
     if (line == &s.head) return;
-    size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
-    if (n == line->length && memcmp(line->text, s.lineBuf.text, n) == 0) return;
-    setLineTextN(s, line, s.lineBuf.text, n);
+    size_t n = strnlen(s.cursor.lineBuf.text, LineBufferSize - 1);
+    if (n == line->length && memcmp(line->text, s.cursor.lineBuf.text, n) == 0) return;
+    setLineTextN(s, line, s.cursor.lineBuf.text, n);
     settleEmptyLine(s, line);
-    s.modified = 1;
-    updateCommentFlags(s, s.curLine, 1);
+    s.file.modified = 1;
+    updateCommentFlags(s, s.cursor.line, 1);
 }
 
 bool slotShowsModified(EditSlot& s) {
-    if (s.modified) return true;
-    Line* line = lineAt(s, s.curLine);
+    if (s.file.modified) return true;
+    Line* line = lineAt(s, s.cursor.line);
     if (line == &s.head) return false;
-    size_t n = strnlen(s.lineBuf.text, LineBufferSize - 1);
-    return n != line->length || memcmp(line->text, s.lineBuf.text, n) != 0;
+    size_t n = strnlen(s.cursor.lineBuf.text, LineBufferSize - 1);
+    return n != line->length || memcmp(line->text, s.cursor.lineBuf.text, n) != 0;
 }
 

@@ -224,9 +224,10 @@ constexpr int FileNameSize = 2056;
 struct LineArena;           // where a slot's nodes and texts are allocated (text/lines.cpp)
 struct KeywordRef;          // the keyword sets attached to a file (config)
 
-struct EditSlot {
-    char fileName[FileNameSize];  // full UTF-8 path with "/" separators; empty = free slot
-    int64_t fileTime = -1;        // status-change time at load or save; -1 none (new file)
+// The file a slot holds: where it came from and how it is written back.
+struct SlotFile {
+    char name[FileNameSize];      // full UTF-8 path with "/" separators; empty = free slot
+    int64_t time = -1;            // status-change time at load or save; -1 none (new file)
     int modified = 0;             // text, encoding or line-end mode changed since load/save
     int readOnly = 0;
     int isCSource = 0;            // extension in CExt
@@ -236,34 +237,55 @@ struct EditSlot {
     int lineEndChanged = 0;       // 1 once the user changed lineEnd: every line takes it
     int tabStop = 8;
     int lineLimit = LineLimit;    // longest Line the store makes here; at most LineLimit
-    int searchMark = 0;           // highlight search matches; page keys search
-    int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
+    KeywordRef* keywordSets = nullptr;  // the keyword sets that colour the file
+};
+
+// How the pane showing a slot shows it: its size, where the cursor sits in it, what was drawn
+// last, the column vertical moves aim for, and the search highlight.
+struct SlotView {
+    int paneRows = 23;            // rows of the pane showing the slot (the display sets both
+                                  // this and the line buffer's width)
     int cursorRow = 1;            // row of the cursor inside the pane, 1-based
-    int curLine = 1;              // number of the current line, 1-based
-    Line* curNode = nullptr;      // the Line numbered curLine (may be null, never stale)
     int wantCol = 0;              // remembered screen column for vertical moves
     int wantScroll = 0;           // remembered horizontal scroll for vertical moves
     int drawnRow = 0;             // cursorRow when the pane was last drawn
-    int drawnTopBefore = 0;       // curLine - cursorRow when last drawn
-    int64_t byteTotal = 0;        // sum of the lines' lengths
-    uint64_t textVersion = 0;     // counts changes of the line list (texts, endings, lines
-                                  // added or removed); equal values mean the same list.
-                                  // Edits of lineBuf alone do not count
+    int drawnTopBefore = 0;       // cursor line - cursorRow when last drawn
+    int drawnScroll = 0;          // the line buffer's scroll when last drawn
+    int searchMark = 0;           // highlight search matches; page keys search
+    int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
+};
+
+// The cursor's line and the buffer it is edited in.
+struct SlotCursor {
+    int line = 1;                 // number of the current line, 1-based
+    Line* node = nullptr;         // the Line numbered line (may be null, never stale)
     LineBuffer lineBuf;           // edit buffer of the current line; its width is the text
                                   // columns of the pane showing the slot
-    int paneRows = 23;            // rows of the pane showing the slot (the display sets both)
-    int drawnScroll = 0;          // lineBuf.scroll when last drawn
-    int blockAnchorLine = 0;
-    int blockEndLine = 0;
-    int blockAnchorByte = 0;
-    int blockEndByte = 0;
-    int blockState = 0;           // 0 none; 1 marking, last move on one line; 2 last move changed line
-    KeywordRef* keywordSets = nullptr;
+};
 
-    // List anchors.
+// The marked block: its two ends as line and byte, and how far the marking has gone.
+struct SlotBlock {
+    int anchorLine = 0;           // where the marking began
+    int endLine = 0;              // where the cursor moved to since
+    int anchorByte = 0;
+    int endByte = 0;
+    int state = 0;                // 0 none; 1 marking, last move on one line; 2 last move changed line
+};
+
+struct EditSlot {
+    SlotFile file;
+    SlotView view;
+    SlotCursor cursor;
+    SlotBlock block;
+
+    // The line list.
     Line head{};                  // sentinel: head.next is line 1; counts as line 0
     Line* tail = nullptr;         // last line; &head when the list is empty
     int lineCount = 0;
+    int64_t byteTotal = 0;        // sum of the lines' lengths
+    uint64_t textVersion = 0;     // counts changes of the line list (texts, endings, lines
+                                  // added or removed); equal values mean the same list.
+                                  // Edits of the line buffer alone do not count
     LineArena* arena = nullptr;
     long lineAtSteps = 0;         // nodes lineAt walked here (tests check where it started)
 };
@@ -313,8 +335,8 @@ inline bool validSlot(int s) { return s >= 0 && s < SlotCount; }
 // The tab stop of the current slot's text; `otherwise` while no file is current (no slot, or
 // the open prompt asking for the first file).
 inline int currentTabStop(int otherwise) {
-    return validSlot(editor.curSlot) && editor.slots[editor.curSlot].fileName[0]
-               ? editor.slots[editor.curSlot].tabStop
+    return validSlot(editor.curSlot) && editor.slots[editor.curSlot].file.name[0]
+               ? editor.slots[editor.curSlot].file.tabStop
                : otherwise;
 }
 // The current slot. Callers make sure there is one: the test build stops here when curSlot is

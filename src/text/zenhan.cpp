@@ -122,7 +122,7 @@ int zenhanStep(const char* p, bool halfToFull, std::string& out) {
 bool convertZenhan(EditSlot& s) {
     bool fits = true;
     storeCurrentLine(s);
-    LineBuffer& b = s.lineBuf;
+    LineBuffer& b = s.cursor.lineBuf;
     placeCursor(b, Bytes(b.bytePos));
     int direction = zenhanDirection(b.text + b.bytePos);
     if (direction != 0) {
@@ -135,7 +135,7 @@ bool convertZenhan(EditSlot& s) {
             int len = int(strlen(b.text));
             // Half-width voiced kana and full-width ASCII grow the line: stop at the limit
             // rather than lose what would not fit.
-            if (len - used + int(out.size()) > s.lineLimit) {
+            if (len - used + int(out.size()) > s.file.lineLimit) {
                 fits = false;
                 break;
             }

@@ -34,11 +34,11 @@ class BlockTest : public EditFixture {
     // Marks a block from the anchor to the cursor as the cursor commands would leave it.
     void mark(int anchorLine, int anchorByte, int endLine, int endByte, int state) {
         EditSlot& s = cur();
-        s.blockAnchorLine = anchorLine;
-        s.blockAnchorByte = anchorByte;
-        s.blockEndLine = endLine;
-        s.blockEndByte = endByte;
-        s.blockState = state;
+        s.block.anchorLine = anchorLine;
+        s.block.anchorByte = anchorByte;
+        s.block.endLine = endLine;
+        s.block.endByte = endByte;
+        s.block.state = state;
     }
     // The slot's physical lines: continued pieces joined.
     std::vector<std::string> physical() {
@@ -98,7 +98,7 @@ TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
         if (c.state) mark(c.anchorLine, c.anchorByte, c.endLine, c.endByte, c.state);
         BlockRange r;
         EXPECT_EQ(takeBlockRange(cur(), r), c.taken);
-        EXPECT_EQ(cur().blockState, 0);
+        EXPECT_EQ(cur().block.state, 0);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.startLine, c.startLine);
         EXPECT_EQ(r.startByte, c.startByte);
@@ -146,7 +146,7 @@ TEST_F(BlockTest, PastingALongLineStoresItAsContinuedPieces) {
     // Characters pasted into the middle of a long line: the text lands there and the pieces
     // after it still continue the same physical line.
     gotoLine(cur(), 2);
-    placeCursor(cur().lineBuf, Bytes(3));
+    placeCursor(cur().cursor.lineBuf, Bytes(3));
     yankPush(YankEntry{"XY", YankChars, {}, {0}, ""});
     op_block_paste();
     std::vector<std::string> phys = physical();
@@ -163,7 +163,7 @@ TEST_F(BlockTest, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     open(std::vector<FixtureLine>{{a, EndCRLF}, {"middle", EndCRLF}, {b, EndLF}, {"", EndEOF}}, 1,
          0);
     mark(1, 1200, 3, 300, 1);
-    placeCursor(cur().lineBuf, Bytes(0));
+    placeCursor(cur().cursor.lineBuf, Bytes(0));
     op_block_cut();
     EXPECT_EQ(physical(), (std::vector<std::string>{a.substr(0, 1200) + b.substr(300), ""}));
     expectLinesWithinLimit();
@@ -222,7 +222,7 @@ TEST_F(BlockTest, TheClipboardGetsTextWithoutMarksAndNothingAboveTheLimit) {
 
 TEST_F(BlockTest, AReadOnlySlotRefusesChangesButCopies) {
     open(std::vector<std::string>{"one", "two", ""}, 1, 0);
-    cur().readOnly = 1;
+    cur().file.readOnly = 1;
     for (CommandHandler cmd : {op_block_cut, op_block_dup, op_block_paste, op_block_copy}) {
         clearMessage();
         yankPush(YankEntry{"x\n", YankLines, {}, {0, 0}, ""});
@@ -230,7 +230,7 @@ TEST_F(BlockTest, AReadOnlySlotRefusesChangesButCopies) {
         EXPECT_EQ(currentMessage(), "Cannot change");
         EXPECT_EQ(texts(), (std::vector<std::string>{"one", "two", ""}));
     }
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
     yankClear();
     op_block_yanc();
     ASSERT_EQ(yankCount(), 1);

@@ -14,14 +14,14 @@ protected:
         for (int i = 1; i <= n; i++) v.push_back("line " + std::to_string(i));
         return v;
     }
-    int row() { return cur().cursorRow; }
+    int row() { return cur().view.cursorRow; }
     // Opens the slot afresh with other lines.
     void reopen(const std::vector<std::string>& lines, int line, int pos = 0) {
         editor.curSlot = 0; // the first reopen of a test comes before any slot is current
         freeLines();
         open(lines, line, pos);
     }
-    int col() { return cur().lineBuf.screenCol + cur().lineBuf.scroll; }
+    int col() { return cur().cursor.lineBuf.screenCol + cur().cursor.lineBuf.scroll; }
 };
 
 TEST_F(CursorTest, UpOnTheFirstLineStays) {
@@ -98,7 +98,7 @@ TEST_F(CursorTest, PagesKeepTheRowAndStopAtTheEnds) {
     EXPECT_EQ(curLine(), 23);
     EXPECT_EQ(row(), 1);
     reopen(numbered(30), 20);
-    cur().cursorRow = 5;
+    cur().view.cursorRow = 5;
     op_cursor_pdown();  // near the end: the last line, the row unchanged
     EXPECT_EQ(curLine(), 30);
     EXPECT_EQ(row(), 5);
@@ -114,7 +114,7 @@ TEST_F(CursorTest, RollByTheBindingsArgument) {
     } rows[] = {{"5", 5}, {"0", 1}, {nullptr, 1}, {"-3", 1}};
     for (const Row& r : rows) {
         reopen(numbered(100), 50);
-        cur().cursorRow = 10;
+        cur().view.cursorRow = 10;
         char argText[8] = {};
         char* args[2] = {argText, nullptr};
         if (r.arg) snprintf(argText, sizeof argText, "%s", r.arg);
@@ -145,7 +145,7 @@ TEST_F(CursorTest, WordsStepOverSeparators) {
 
 TEST_F(CursorTest, GotoLineKeepRowNeverShowsAboveLineOne) {
     open(numbered(100), 30);
-    cur().cursorRow = 20;
+    cur().view.cursorRow = 20;
     gotoLineKeepRow(cur(), 5);
     EXPECT_EQ(curLine(), 5);
     EXPECT_EQ(row(), 5);  // keeping row 20 would put the top above line 1
@@ -156,7 +156,7 @@ TEST_F(CursorTest, GotoLineKeepRowNeverShowsAboveLineOne) {
 TEST_F(CursorTest, HugeRollCountsStopAtTheEnds) {
     for (const char* arg : {"2147483647", "99999999999999999999"}) {
         reopen(numbered(100), 50);
-        cur().cursorRow = 10;
+        cur().view.cursorRow = 10;
         char argText[32] = {};
         snprintf(argText, sizeof argText, "%s", arg);
         char* args[2] = {argText, nullptr};

@@ -111,11 +111,11 @@ class EditDriver {
     void load(const std::vector<Seed>& lines, bool cSource = false) {
         editor.curSlot = 0;
         EditSlot& s = cur();
-        strcpy(s.fileName, cSource ? "/tmp/edit-property.c" : "/tmp/edit-property.txt");
-        s.isCSource = cSource ? 1 : 0;
-        s.lineLimit = Limit;
-        s.lineBuf.limit = Limit;
-        s.curLine = s.cursorRow = 1;
+        strcpy(s.file.name, cSource ? "/tmp/edit-property.c" : "/tmp/edit-property.txt");
+        s.file.isCSource = cSource ? 1 : 0;
+        s.file.lineLimit = Limit;
+        s.cursor.lineBuf.limit = Limit;
+        s.cursor.line = s.view.cursorRow = 1;
         std::vector<std::string> texts;
         std::vector<uint8_t> endings;
         for (const Seed& l : lines) {
@@ -123,10 +123,10 @@ class EditDriver {
             endings.push_back(l.ending);
         }
         appendTextLines(s, texts, endings);
-        s.curNode = lineAt(1);
-        s.lineBuf.rules = currentWidthRules();
+        s.cursor.node = lineAt(1);
+        s.cursor.lineBuf.rules = currentWidthRules();
         loadCurrentLine();
-        placeCursor(s.lineBuf, Bytes(0));
+        placeCursor(s.cursor.lineBuf, Bytes(0));
         computeCommentFlags(s);
         model = slotText();
         log.clear();
@@ -266,7 +266,7 @@ class EditDriver {
     // The text of Line n as the user sees it: the line buffer for the current one.
     static std::string lineText(int n) {
         EditSlot& s = cur();
-        if (n == s.curLine) return s.lineBuf.text;
+        if (n == s.cursor.line) return s.cursor.lineBuf.text;
         Line* l = lineAt(s, n);
         return std::string(l->text, l->length);
     }
@@ -276,7 +276,7 @@ class EditDriver {
         std::string out;
         int n = 1;
         for (Line* l = s.head.next; l; l = l->next, n++) {
-            out += n == s.curLine ? std::string(s.lineBuf.text) : std::string(l->text, l->length);
+            out += n == s.cursor.line ? std::string(s.cursor.lineBuf.text) : std::string(l->text, l->length);
             out += endingBytes(l->ending);
         }
         return out;
@@ -327,7 +327,7 @@ class EditDriver {
         int p = 0, last = 0;
         while (p < pos) {
             last = p;
-            int cl = clusterLength(t.c_str() + p, cur().lineBuf.rules).n;
+            int cl = clusterLength(t.c_str() + p, cur().cursor.lineBuf.rules).n;
             if (cl <= 0) break;
             p += cl;
         }
@@ -345,16 +345,16 @@ class EditDriver {
             return charStartAt(t.c_str(), Bytes(byte)).n;
         };
         int endOfText = offsetOf(s.lineCount, int(lineText(s.lineCount).size()));
-        if (s.blockState == 0) {
-            a = offsetOf(physicalStart(s.curLine), 0);
-            int after = physicalAfter(s.curLine);
+        if (s.block.state == 0) {
+            a = offsetOf(physicalStart(s.cursor.line), 0);
+            int after = physicalAfter(s.cursor.line);
             b = after > s.lineCount ? endOfText : offsetOf(after, 0);
             return after <= s.lineCount;
         }
-        int al = clampLine(s.blockAnchorLine), el = clampLine(s.blockEndLine);
-        int ao = offsetOf(al, clampByte(al, s.blockAnchorByte));
-        int eo = offsetOf(el, clampByte(el, s.blockEndByte));
-        if (s.blockState == 1) {
+        int al = clampLine(s.block.anchorLine), el = clampLine(s.block.endLine);
+        int ao = offsetOf(al, clampByte(al, s.block.anchorByte));
+        int eo = offsetOf(el, clampByte(el, s.block.endByte));
+        if (s.block.state == 1) {
             a = std::min(ao, eo);
             b = std::max(ao, eo);
             return false;
@@ -433,8 +433,8 @@ class EditDriver {
         std::string repl = repls[rnd() % std::size(repls)];
         bool fromCursor = rnd() % 2;
         bool all = rnd() % 2;
-        int startLine = fromCursor ? s.curLine : 1;
-        int startByte = fromCursor ? s.lineBuf.bytePos : 0;
+        int startLine = fromCursor ? s.cursor.line : 1;
+        int startByte = fromCursor ? s.cursor.lineBuf.bytePos : 0;
         log += show(pat) + "->" + show(repl) + (fromCursor ? " forward" : " whole") +
                (all ? " all" : " each") + "; ";
 
@@ -499,18 +499,18 @@ class EditDriver {
     // Runs one command and applies to the model what it must do. Returns a failure, if any.
     std::string run(size_t cmd, unsigned arg) {
         EditSlot& s = cur();
-        Line* cl = node(s.curLine);
+        Line* cl = node(s.cursor.line);
         const Start st{.before = model,
-                       .line = s.lineBuf.text,
-                       .pos = s.lineBuf.bytePos,
-                       .off = offsetOf(s.curLine, s.lineBuf.bytePos),
-                       .lineNo = s.curLine,
+                       .line = s.cursor.lineBuf.text,
+                       .pos = s.cursor.lineBuf.bytePos,
+                       .off = offsetOf(s.cursor.line, s.cursor.lineBuf.bytePos),
+                       .lineNo = s.cursor.line,
                        .bellsBefore = bells(),
                        .depthBefore = undoDepth(),
                        .cl = cl,
-                       .prevEnding = s.curLine > 1 ? node(s.curLine - 1)->ending : uint8_t(EndNone),
+                       .prevEnding = s.cursor.line > 1 ? node(s.cursor.line - 1)->ending : uint8_t(EndNone),
                        .ownEnding = cl->ending,
-                       .last = s.curLine == s.lineCount};
+                       .last = s.cursor.line == s.lineCount};
         return commands()[cmd].run(*this, st, arg);
     }
 
@@ -543,7 +543,7 @@ class EditDriver {
     // cursor.
     static int overwritten(const Start& st) {
         return settings.Overwrite && st.pos < int(st.line.size())
-                   ? clusterLength(st.line.c_str() + st.pos, cur().lineBuf.rules).n
+                   ? clusterLength(st.line.c_str() + st.pos, cur().cursor.lineBuf.rules).n
                    : 0;
     }
     // A typed character goes in at the cursor; in overwrite mode it takes the place of the
@@ -660,7 +660,7 @@ class EditDriver {
                  size_t ls = 0, le = 0;
                  d.physicalLine(size_t(off), ls, le);
                  bool brace = false;
-                 if (cur().isCSource) cComment(model.substr(ls, le - ls), brace);
+                 if (cur().file.isCSource) cComment(model.substr(ls, le - ls), brace);
                  if (brace) lead += '\t';
                  d.model.insert(size_t(off), "\n" + lead);
                  return "";
@@ -691,7 +691,7 @@ class EditDriver {
                  if (st.pos < int(st.line.size()))
                      return d.deleted(
                          st, UndoAfter, st.off,
-                         clusterLength(st.line.c_str() + st.pos, cur().lineBuf.rules).n);
+                         clusterLength(st.line.c_str() + st.pos, cur().cursor.lineBuf.rules).n);
                  if (st.last) return "";
                  return d.join(st, UndoAfter, st.ownEnding, st.off);
              }},
@@ -745,7 +745,7 @@ class EditDriver {
                  const int pos = st.pos;
                  int at = st.off;
                  if (e->inside > 0 && pos < int(line.size())) {
-                     int end = pos + clusterLength(line.c_str() + pos, cur().lineBuf.rules).n;
+                     int end = pos + clusterLength(line.c_str() + pos, cur().cursor.lineBuf.rules).n;
                      int p = pos;
                      while (p < pos + e->inside && p < end)
                          p += std::max(1, charLength(line.c_str() + p).n);
@@ -863,7 +863,7 @@ class EditDriver {
                  std::string phys = d.model.substr(ls, le - ls);
                  phys.erase(size_t(st.off) - ls, size_t(replaced));
                  bool brace = false;
-                 bool unindent = cur().isCSource && !cComment(phys, brace) && st.pos > 0 &&
+                 bool unindent = cur().file.isCSource && !cComment(phys, brace) && st.pos > 0 &&
                                  st.line[size_t(st.pos - 1)] == '\t';
                  typeText(KeyPress::character('}'));
                  if (refused(st))
@@ -883,7 +883,7 @@ class EditDriver {
     }
     std::string checkStructure() {
         EditSlot& s = cur();
-        LineBuffer& b = s.lineBuf;
+        LineBuffer& b = s.cursor.lineBuf;
         int count = 0;
         int64_t bytes = 0;
         Line* prev = &s.head;
@@ -892,7 +892,7 @@ class EditDriver {
             if (l->prev != prev) return "broken prev link at Line " + std::to_string(count);
             bytes += l->length;
             std::string t =
-                count == s.curLine ? std::string(b.text) : std::string(l->text, l->length);
+                count == s.cursor.line ? std::string(b.text) : std::string(l->text, l->length);
             // Typing may take a line three bytes past the limit with its last character.
             if (int(t.size()) > Limit + 3)
                 return "Line " + std::to_string(count) + " is longer than the limit";
@@ -903,8 +903,8 @@ class EditDriver {
         if (s.tail != prev) return "tail is not the last Line";
         if (count != s.lineCount) return "lineCount is not the number of Lines";
         if (bytes != s.byteTotal) return "byteTotal is not the sum of the lengths";
-        if (s.curLine < 1 || s.curLine > s.lineCount) return "curLine outside the text";
-        if (s.curNode && s.curNode != node(s.curLine)) return "curNode is stale";
+        if (s.cursor.line < 1 || s.cursor.line > s.lineCount) return "curLine outside the text";
+        if (s.cursor.node && s.cursor.node != node(s.cursor.line)) return "curNode is stale";
         int len = int(strlen(b.text));
         if (b.bytePos < 0 || b.bytePos > len) return "cursor outside its Line";
         int p = 0;
@@ -920,17 +920,17 @@ class EditDriver {
         int n = 1;
         for (Line* l = s.head.next; l; l = l->next, n++) {
             // The Lines around the cursor.
-            if (n < s.curLine - 6 || n > s.curLine + 6) continue;
+            if (n < s.cursor.line - 6 || n > s.cursor.line + 6) continue;
             char head[48];
-            snprintf(head, sizeof head, "  %c%3d e%d ", n == s.curLine ? '>' : ' ', n,
+            snprintf(head, sizeof head, "  %c%3d e%d ", n == s.cursor.line ? '>' : ' ', n,
                      int(l->ending));
             out += head + show(lineText(n));
-            if (n == s.curLine) out += " @" + std::to_string(s.lineBuf.bytePos);
+            if (n == s.cursor.line) out += " @" + std::to_string(s.cursor.lineBuf.bytePos);
             out += "\n";
         }
         char blk[96];
-        snprintf(blk, sizeof blk, "  block state %d anchor %d:%d end %d:%d\n", s.blockState,
-                 s.blockAnchorLine, s.blockAnchorByte, s.blockEndLine, s.blockEndByte);
+        snprintf(blk, sizeof blk, "  block state %d anchor %d:%d end %d:%d\n", s.block.state,
+                 s.block.anchorLine, s.block.anchorByte, s.block.endLine, s.block.endByte);
         return out + blk;
     }
 };

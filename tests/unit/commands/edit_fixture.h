@@ -76,10 +76,10 @@ protected:
     void open(const std::vector<FixtureLine>& lines, int line = 1, int pos = 0, int cSource = 0) {
         editor.curSlot = 0;
         EditSlot& s = cur();
-        strcpy(s.fileName, "/tmp/edit-test.txt");
-        s.isCSource = cSource;
-        s.curLine = 1;
-        s.cursorRow = 1;
+        strcpy(s.file.name, "/tmp/edit-test.txt");
+        s.file.isCSource = cSource;
+        s.cursor.line = 1;
+        s.view.cursorRow = 1;
         std::vector<std::string> texts;
         std::vector<uint8_t> endings;
         for (const FixtureLine& l : lines) {
@@ -87,13 +87,13 @@ protected:
             endings.push_back(l.ending);
         }
         appendTextLines(texts, endings);
-        s.curNode = nullptr;  // the cache follows curLine, which changes here
-        s.curLine = line;
-        s.cursorRow = line;
-        s.curNode = lineAt(line);
-        s.lineBuf.rules = currentWidthRules();  // as the display fits them to the settings
+        s.cursor.node = nullptr;  // the cache follows curLine, which changes here
+        s.cursor.line = line;
+        s.view.cursorRow = line;
+        s.cursor.node = lineAt(line);
+        s.cursor.lineBuf.rules = currentWidthRules();  // as the display fits them to the settings
         loadCurrentLine();
-        placeCursor(s.lineBuf, Bytes(pos));
+        placeCursor(s.cursor.lineBuf, Bytes(pos));
     }
     void open(const std::vector<std::string>& texts, int line = 1, int pos = 0, int cSource = 0) {
         std::vector<FixtureLine> lines;
@@ -113,9 +113,9 @@ protected:
         for (Line* l = cur().head.next; l; l = l->next) out.push_back(l->ending);
         return out;
     }
-    std::string bufText() { return cur().lineBuf.text; }
-    int bytePos() { return cur().lineBuf.bytePos; }
-    int curLine() { return cur().curLine; }
+    std::string bufText() { return cur().cursor.lineBuf.text; }
+    int bytePos() { return cur().cursor.lineBuf.bytePos; }
+    int curLine() { return cur().cursor.line; }
     // Types a UTF-8 string the way key reading delivers it: a character at a time, whole.
     void type(const std::string& s) {
         for (size_t i = 0; i < s.size();) {

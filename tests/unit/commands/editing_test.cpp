@@ -39,7 +39,7 @@ TEST_F(EditingTest, TypingInsertsAndOverwriteReplacesWholeClusters) {
         type(c.typed);
         EXPECT_EQ(bufText(), c.result);
         EXPECT_EQ(bytePos(), c.cursor);
-        EXPECT_EQ(cur().wantCol, cur().lineBuf.screenCol);
+        EXPECT_EQ(cur().view.wantCol, cur().cursor.lineBuf.screenCol);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(EditingTest, TypingIntoAFullLineIsRefusedWithTheBell) {
     SetUp();
     open(std::vector<std::string>{std::string(LineLimit - 1, 'a')}, 1, 0);
     type("\xE3\x81\x82");
-    EXPECT_EQ(int(strlen(cur().lineBuf.text)), LineLimit + 2);
+    EXPECT_EQ(int(strlen(cur().cursor.lineBuf.text)), LineLimit + 2);
     EXPECT_EQ(bells, 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(EditingTest, LineBreakIndentation) {
         EXPECT_EQ(texts(), (std::vector<std::string>{c.first, c.second, "next"}));
         EXPECT_EQ(curLine(), 2);
         EXPECT_EQ(bytePos(), c.cursor);
-        EXPECT_EQ(cur().modified, 1);
+        EXPECT_EQ(cur().file.modified, 1);
         EXPECT_EQ(undoDepth(), 0);
     }
 }
@@ -178,18 +178,18 @@ TEST_F(EditingTest, LineBreakNeverLosesTextAtTheLimit) {
     EXPECT_EQ(bells, 1);
     EXPECT_EQ(currentMessage(), "Line Buffer Over Flow");
     EXPECT_TRUE(keys.empty());  // the refusal waited for one key
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
 }
 
 TEST_F(EditingTest, NewLineAboveTheCursor) {
     open(std::vector<std::string>{"one", "two", "three"}, 2, 2);
-    int row = cur().cursorRow;
+    int row = cur().view.cursorRow;
     op_line_new();
     EXPECT_EQ(texts(), (std::vector<std::string>{"one", "", "two", "three"}));
     EXPECT_EQ(curLine(), 2);
     EXPECT_EQ(bytePos(), 0);
     EXPECT_EQ(cur().lineCount, 4);
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(endings()[1], EndNone);
     EXPECT_EQ(console.vs.lineShift[row + slotPaneTop() - 1], 1);
     EXPECT_EQ(undoDepth(), 0);
@@ -211,7 +211,7 @@ TEST_F(EditingTest, BackspaceAtLineStartJoinsAndUndoSplitsAgain) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"l1", "l2", "l3", "l4l5", "l6"}));
     EXPECT_EQ(curLine(), 4);
     EXPECT_EQ(bytePos(), 2);
-    EXPECT_EQ(console.vs.lineShift[cur().cursorRow + slotPaneTop() - 1], -1);
+    EXPECT_EQ(console.vs.lineShift[cur().view.cursorRow + slotPaneTop() - 1], -1);
     ASSERT_EQ(undoDepth(), 1);
     EXPECT_EQ(undoEntry(0)->tag, UndoBefore);
     EXPECT_EQ(undoEntry(0)->text, "\n");
@@ -232,7 +232,7 @@ TEST_F(EditingTest, DeleteAtLineEndJoinsAndUndoKeepsTheCursor) {
     op_del_char();  // at the end of the last line nothing happens
     EXPECT_EQ(texts(), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(undoDepth(), 1);
-    placeCursor(cur().lineBuf, Bytes(2));
+    placeCursor(cur().cursor.lineBuf, Bytes(2));
     op_char_undo();
     EXPECT_EQ(texts(), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(curLine(), 1);
@@ -253,7 +253,7 @@ TEST_F(EditingTest, JoinOverTheLimitIsRefusedAndChangesNothing) {
         EXPECT_EQ(bells, 1);
         EXPECT_EQ(currentMessage(), "Line Buffer Over Flow");
         EXPECT_TRUE(keys.empty());
-        EXPECT_EQ(cur().modified, 0);
+        EXPECT_EQ(cur().file.modified, 0);
     }
     // At exactly the limit the join goes through.
     SetUp();
@@ -378,8 +378,8 @@ TEST_F(EditingTest, EditsOnPiecesKeepRowsAndFileAlike) {
 // Backspace over the last character of a long line's last row takes the row away, so the file
 // gains no line end; undo puts the character back behind the full piece as a new piece.
 TEST_F(EditingTest, EmptyingARowOfALongLineRemovesItAndUndoBringsItBack) {
-    editor.slots[0].lineLimit = 8;
-    editor.slots[0].lineBuf.limit = 8;
+    editor.slots[0].file.lineLimit = 8;
+    editor.slots[0].cursor.lineBuf.limit = 8;
     open(std::vector<FixtureLine>{{"abcdefgh", EndContinued}, {"i", EndCRLF}, {"z", EndLF}}, 2,
          1);
     op_del_bs();
@@ -403,7 +403,7 @@ TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     op_del_bs();
     EXPECT_EQ(bufText(), kan + mark + "z");
     EXPECT_EQ(bytePos(), 0);
-    EXPECT_EQ(cur().wantCol, 0);
+    EXPECT_EQ(cur().view.wantCol, 0);
     op_char_undo();
     EXPECT_EQ(bufText(), kan + "B" + mark + "z");
     EXPECT_EQ(bytePos(), 4);
@@ -430,9 +430,9 @@ TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     SetUp();
     open(std::vector<std::string>{kan + "B" + mark + "z"}, 1, 4);
     op_del_bs();
-    cur().lineBuf.text[0] = 'a';
-    memmove(cur().lineBuf.text + 1, cur().lineBuf.text + 3, strlen(cur().lineBuf.text + 3) + 1);
-    placeCursor(cur().lineBuf, Bytes(0));
+    cur().cursor.lineBuf.text[0] = 'a';
+    memmove(cur().cursor.lineBuf.text + 1, cur().cursor.lineBuf.text + 3, strlen(cur().cursor.lineBuf.text + 3) + 1);
+    placeCursor(cur().cursor.lineBuf, Bytes(0));
     op_char_undo();
     EXPECT_EQ(bufText(), "B"
                          "a" +

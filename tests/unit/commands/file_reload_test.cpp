@@ -36,31 +36,31 @@ TEST_F(Reload, UnmodifiedSlotIsLeftAloneEvenWhenTheFileChanged) {
     open("one\n");
     std::ofstream(dir / "a.txt", std::ios::binary) << "changed\n";
     op_file_undo(); // asks nothing: no key is scripted
-    EXPECT_STREQ(cur().lineBuf.text, "one");
+    EXPECT_STREQ(cur().cursor.lineBuf.text, "one");
 }
 
 TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
     open("abc\ncaf\xC3\xA9\n"); // UTF-8 ("café") that EUC reads too
-    ASSERT_EQ(cur().encoding, EncUtf8);
+    ASSERT_EQ(cur().file.encoding, EncUtf8);
     insertText(cur(), "typed", 0);
-    cur().encoding = EncEuc;
-    cur().lineEnd = 1;
-    cur().lineEndChanged = 1;
-    cur().readOnly = 1;
+    cur().file.encoding = EncEuc;
+    cur().file.lineEnd = 1;
+    cur().file.lineEndChanged = 1;
+    cur().file.readOnly = 1;
     key('n'); // declined: everything stays
     op_file_undo();
-    EXPECT_STREQ(cur().lineBuf.text, "typedabc");
-    EXPECT_EQ(cur().encoding, EncEuc);
+    EXPECT_STREQ(cur().cursor.lineBuf.text, "typedabc");
+    EXPECT_EQ(cur().file.encoding, EncEuc);
 
     key('y');
     op_file_undo();
     const EditSlot& s = cur();
-    EXPECT_STREQ(s.lineBuf.text, "abc");
+    EXPECT_STREQ(s.cursor.lineBuf.text, "abc");
     EXPECT_STREQ(s.head.next->next->text, "caf辿");
-    EXPECT_EQ(s.encoding, EncEuc);
-    EXPECT_EQ(s.loadedEncoding, EncEuc); // a later reload detects afresh
-    EXPECT_EQ(s.lineEnd, 0);
-    EXPECT_EQ(s.lineEndChanged, 0);
-    EXPECT_EQ(s.readOnly, 0);
-    EXPECT_EQ(s.modified, 0);
+    EXPECT_EQ(s.file.encoding, EncEuc);
+    EXPECT_EQ(s.file.loadedEncoding, EncEuc); // a later reload detects afresh
+    EXPECT_EQ(s.file.lineEnd, 0);
+    EXPECT_EQ(s.file.lineEndChanged, 0);
+    EXPECT_EQ(s.file.readOnly, 0);
+    EXPECT_EQ(s.file.modified, 0);
 }

@@ -39,8 +39,8 @@ class OptionMenu : public EditFixture {
 
 TEST_F(OptionMenu, EntriesShowLabelsAndValuesInBothLanguages) {
     open({"text"});
-    cur().encoding = 2;
-    cur().lineEnd = 1;
+    cur().file.encoding = 2;
+    cur().file.lineEnd = 1;
     std::vector<std::string> japanese = optionMenuTexts();
     ASSERT_EQ(japanese.size(), size_t(OptionMenuEntries));
     // Labels are padded to 25 columns (a Japanese character takes two), values to 9.
@@ -103,24 +103,24 @@ TEST_F(OptionMenu, TogglesGoThroughTheOptionStore) {
 
 TEST_F(OptionMenu, EncodingAndLineEndCycleAndMarkTheFileModified) {
     open(std::vector<std::string>{"a", "b"});
-    cur().encoding = cur().loadedEncoding = 3;
+    cur().file.encoding = cur().file.loadedEncoding = 3;
     for (int i = 0; i < 7; i++)
         chooseOptionEntry(11);
-    EXPECT_EQ(cur().encoding, 3);
-    EXPECT_EQ(cur().modified, 1);
-    EXPECT_EQ(cur().lineEndChanged, 0); // lines keep the endings they were read with
+    EXPECT_EQ(cur().file.encoding, 3);
+    EXPECT_EQ(cur().file.modified, 1);
+    EXPECT_EQ(cur().file.lineEndChanged, 0); // lines keep the endings they were read with
 
-    cur().modified = 0;
+    cur().file.modified = 0;
     op_opt_kanji();
-    EXPECT_EQ(cur().encoding, 4);
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.encoding, 4);
+    EXPECT_EQ(cur().file.modified, 1);
 
-    cur().lineEnd = 2;
+    cur().file.lineEnd = 2;
     chooseOptionEntry(12);
-    EXPECT_EQ(cur().lineEnd, 0);
-    EXPECT_EQ(cur().lineEndChanged, 1); // every line is written with the new mode
+    EXPECT_EQ(cur().file.lineEnd, 0);
+    EXPECT_EQ(cur().file.lineEndChanged, 1); // every line is written with the new mode
     op_opt_retmode();
-    EXPECT_EQ(cur().lineEnd, 1);
+    EXPECT_EQ(cur().file.lineEnd, 1);
 }
 
 TEST_F(OptionMenu, FileEntriesDoNothingWithoutAFile) {
@@ -133,7 +133,7 @@ TEST_F(OptionMenu, FileEntriesDoNothingWithoutAFile) {
     EXPECT_EQ(texts[11], "K 漢字コード                      ");
     EXPECT_EQ(texts[12], "R CR/LF                           ");
     for (const EditSlot& s : editor.slots)
-        EXPECT_EQ(s.modified, 0);
+        EXPECT_EQ(s.file.modified, 0);
 }
 
 TEST_F(OptionMenu, AmbiguousWidthCyclesThroughItsNames) {
@@ -153,50 +153,50 @@ TEST_F(OptionMenu, TabToggleSetsEveryPlainFileAndLeavesCSources) {
     storeOption("TabStop", "6");
     ApplyOptions();
     open({"x"});
-    editor.slots[1].isCSource = 1;
-    editor.slots[1].tabStop = 4;
-    editor.slots[2].tabStop = 6;
+    editor.slots[1].file.isCSource = 1;
+    editor.slots[1].file.tabStop = 4;
+    editor.slots[2].file.tabStop = 6;
     op_opt_tab();
     EXPECT_EQ(settings.TabStop, 8);
     EXPECT_EQ(option("TabStop"), "8");
-    EXPECT_EQ(cur().tabStop, 8);
-    EXPECT_EQ(editor.slots[2].tabStop, 8);
-    EXPECT_EQ(editor.slots[1].tabStop, 4);
+    EXPECT_EQ(cur().file.tabStop, 8);
+    EXPECT_EQ(editor.slots[2].file.tabStop, 8);
+    EXPECT_EQ(editor.slots[1].file.tabStop, 4);
     chooseOptionEntry(14);
     EXPECT_EQ(settings.TabStop, 4);
     EXPECT_EQ(option("TabStop"), "4");
-    EXPECT_EQ(cur().tabStop, 4);
-    EXPECT_EQ(editor.slots[1].tabStop, 4);
+    EXPECT_EQ(cur().file.tabStop, 4);
+    EXPECT_EQ(editor.slots[1].file.tabStop, 4);
 }
 
 // The cursor's screen column follows every change of how the line is laid out.
 TEST_F(OptionMenu, CursorColumnIsRecomputedAfterLayoutChanges) {
     open({"\tx"}, 1, 1);
-    ASSERT_EQ(cur().lineBuf.screenCol, 8);
+    ASSERT_EQ(cur().cursor.lineBuf.screenCol, 8);
     op_opt_tab();
-    EXPECT_EQ(cur().lineBuf.screenCol, 4);
-    EXPECT_EQ(cur().wantCol, 4);
+    EXPECT_EQ(cur().cursor.lineBuf.screenCol, 4);
+    EXPECT_EQ(cur().view.wantCol, 4);
 
     // U+25CB is an ambiguous character: two columns once the option says so.
     editor.reset();
     open({"\xE2\x97\x8Bx"}, 1, 3);
-    ASSERT_EQ(cur().lineBuf.screenCol, 1);
+    ASSERT_EQ(cur().cursor.lineBuf.screenCol, 1);
     chooseOptionEntry(13);
-    EXPECT_EQ(cur().lineBuf.screenCol, 2);
+    EXPECT_EQ(cur().cursor.lineBuf.screenCol, 2);
 
     // Line numbers take six columns: a cursor near the right edge scrolls into view.
     editor.reset();
     open({std::string(100, 'a')}, 1, 76);
-    ASSERT_EQ(cur().lineBuf.scroll, 0);
-    ASSERT_EQ(cur().lineBuf.screenCol, 76);
+    ASSERT_EQ(cur().cursor.lineBuf.scroll, 0);
+    ASSERT_EQ(cur().cursor.lineBuf.screenCol, 76);
     op_opt_linenum();
-    EXPECT_EQ(cur().lineBuf.width, 73);
-    EXPECT_EQ(cur().lineBuf.scroll, 8);
-    EXPECT_EQ(cur().lineBuf.screenCol, 68);
+    EXPECT_EQ(cur().cursor.lineBuf.width, 73);
+    EXPECT_EQ(cur().cursor.lineBuf.scroll, 8);
+    EXPECT_EQ(cur().cursor.lineBuf.screenCol, 68);
     op_opt_linenum();
-    EXPECT_EQ(cur().lineBuf.width, 79);
-    EXPECT_EQ(cur().lineBuf.scroll, 8); // still in view: the view stays
-    EXPECT_EQ(cur().lineBuf.screenCol, 68);
+    EXPECT_EQ(cur().cursor.lineBuf.width, 79);
+    EXPECT_EQ(cur().cursor.lineBuf.scroll, 8); // still in view: the view stays
+    EXPECT_EQ(cur().cursor.lineBuf.screenCol, 68);
 }
 
 } // namespace

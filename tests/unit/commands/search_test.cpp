@@ -149,11 +149,11 @@ class SearchCommands : public ::testing::Test {
     void at(int line, int byte) {
         EditSlot& s = cur();
         Line* l = lineAt(line);
-        s.curLine = line;
-        s.curNode = l;
-        s.cursorRow = line < 5 ? line : 5;
+        s.cursor.line = line;
+        s.cursor.node = l;
+        s.view.cursorRow = line < 5 ? line : 5;
         loadCurrentLine();
-        placeCursor(s.lineBuf, Bytes(byte));
+        placeCursor(s.cursor.lineBuf, Bytes(byte));
         rememberColumn(cur());
     }
     std::vector<std::string> lines() {
@@ -171,9 +171,9 @@ class SearchCommands : public ::testing::Test {
         return file;
     }
     void expectCursor(int line, int byte, const char* what) {
-        EXPECT_EQ(cur().curLine, line) << what;
-        EXPECT_EQ(cur().lineBuf.bytePos, byte) << what;
-        EXPECT_EQ(lineAt(cur().curLine), cur().curNode) << what;
+        EXPECT_EQ(cur().cursor.line, line) << what;
+        EXPECT_EQ(cur().cursor.lineBuf.bytePos, byte) << what;
+        EXPECT_EQ(lineAt(cur().cursor.line), cur().cursor.node) << what;
     }
     // Runs op_search_repl answering the two prompts, the range menu (its hot key) and "Replace
     // all" (y or n); further answers follow in `more`.
@@ -196,18 +196,18 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
     type("tw\r");
     op_search_in();
     EXPECT_STREQ(search.text, "tw");
-    EXPECT_EQ(cur().searchMark, 1);
+    EXPECT_EQ(cur().view.searchMark, 1);
     EXPECT_EQ(editor.jumpMarks[0], 3);
     expectCursor(3, 2, "the entry does not move the cursor");
 
     editor.jumpMarks[0] = 0;
     for (const char* keys : {"x\x1b", "\r"}) { // cancelled, then accepted empty
         set(search.text, "tw");
-        cur().searchMark = 1;
+        cur().view.searchMark = 1;
         type(keys);
         op_search_in();
         EXPECT_STREQ(search.text, "");
-        EXPECT_EQ(cur().searchMark, 0);
+        EXPECT_EQ(cur().view.searchMark, 0);
         EXPECT_EQ(editor.jumpMarks[0], 0);
     }
 }
@@ -253,7 +253,7 @@ TEST_F(SearchCommands, PageKeysFindMatchesWhileHighlighted) {
     load({"a", "b", "hit", "c", "hit", "d"});
     set(search.text, "hit");
     op_search_paging();
-    ASSERT_EQ(cur().searchMark, 1);
+    ASSERT_EQ(cur().view.searchMark, 1);
     op_cursor_pdown();
     expectCursor(3, 0, "page down finds the next match");
     op_cursor_pdown();
@@ -261,7 +261,7 @@ TEST_F(SearchCommands, PageKeysFindMatchesWhileHighlighted) {
     op_cursor_pup();
     expectCursor(3, 0, "page up finds the previous one");
     op_search_paging();
-    EXPECT_EQ(cur().searchMark, 0);
+    EXPECT_EQ(cur().view.searchMark, 0);
 }
 
 TEST_F(SearchCommands, WordPickUpGrowsUntilTheCursorMoves) {
@@ -272,7 +272,7 @@ TEST_F(SearchCommands, WordPickUpGrowsUntilTheCursorMoves) {
         EXPECT_STREQ(search.text, want);
         EXPECT_EQ(currentMessage(), want);
     }
-    EXPECT_EQ(cur().searchMark, 1);
+    EXPECT_EQ(cur().view.searchMark, 1);
     op_cursor_right();
     op_search_getword();  // the move forgot the word: it starts again at the cursor
     EXPECT_STREQ(search.pickedWord, "oo");
@@ -288,8 +288,8 @@ TEST_F(SearchCommands, ReplaceAllGrowingMatchesOnce) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"x", "aaaaaa"}));
     EXPECT_EQ(currentMessage(), "[ a -> aa ] 3 Replaced");
     expectCursor(1, 1, "the cursor is back");
-    EXPECT_EQ(cur().replaceScope, 0);
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().view.replaceScope, 0);
+    EXPECT_EQ(cur().file.modified, 1);
 
     // The repeat works on the whole text without asking for the strings.
     type("y");
@@ -346,12 +346,12 @@ TEST_F(SearchCommands, ReplaceForwardAndBackwardFromTheCursor) {
         freeLines();
         load(c.text);
         at(c.line, c.byte);
-        int row = cur().cursorRow;
+        int row = cur().view.cursorRow;
         replace(c.from, c.to, c.range, 'y');
         EXPECT_EQ(lines(), c.want) << c.name;
         EXPECT_EQ(search.lastReplaceCounts.replaced, c.count) << c.name;
         expectCursor(c.line, c.byte, c.name);
-        EXPECT_EQ(cur().cursorRow, row) << c.name;
+        EXPECT_EQ(cur().view.cursorRow, row) << c.name;
     }
 }
 
@@ -412,7 +412,7 @@ TEST_F(SearchCommands, CancelledPromptsMenuOrQuestionChangeNothing) {
         op_search_repl();
         EXPECT_EQ(lines()[0], "aaa") << c.name;
         EXPECT_EQ(currentMessage(), "") << c.name;
-        EXPECT_EQ(cur().replaceScope, 0) << c.name;
+        EXPECT_EQ(cur().view.replaceScope, 0) << c.name;
     }
 }
 
@@ -443,17 +443,17 @@ TEST_F(SearchCommands, ReplaceInsideBlock) {
         load({"a a a", "a a a", "a a a", "a a a"});
         at(2, 1);
         EditSlot& s = cur();
-        s.blockState = c.state;
-        s.blockAnchorLine = c.anchorLine;
-        s.blockAnchorByte = c.anchorByte;
-        s.blockEndLine = c.endLine;
-        s.blockEndByte = c.endByte;
+        s.block.state = c.state;
+        s.block.anchorLine = c.anchorLine;
+        s.block.anchorByte = c.anchorByte;
+        s.block.endLine = c.endLine;
+        s.block.endByte = c.endByte;
         replace("a", c.to, 'I', 'y');
         EXPECT_EQ(lines(), c.want) << c.name;
         expectCursor(2, 1, c.name);
-        EXPECT_EQ(s.blockState, c.state) << c.name;
-        EXPECT_EQ(s.blockEndLine, c.endLine) << c.name;
-        EXPECT_EQ(s.blockEndByte, c.endByte) << c.name;
+        EXPECT_EQ(s.block.state, c.state) << c.name;
+        EXPECT_EQ(s.block.endLine, c.endLine) << c.name;
+        EXPECT_EQ(s.block.endByte, c.endByte) << c.name;
     }
 }
 
@@ -750,18 +750,18 @@ TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
     // The walk with the cursor keys: one step, then the byte under the cursor.
     auto stepToPartner = [] {
         storeCurrentLine();
-        char c = cur().lineBuf.text[cur().lineBuf.bytePos];
+        char c = cur().cursor.lineBuf.text[cur().cursor.lineBuf.bytePos];
         const char* o = strchr("(<[{", c);
         bool forward = o != nullptr;
         char partner = forward ? ")>]}"[o - "(<[{"] : "(<[{"[strchr(")>]}", c) - ")>]}"];
         for (int depth = 0;;) {
-            int wasLine = cur().curLine, wasByte = cur().lineBuf.bytePos;
+            int wasLine = cur().cursor.line, wasByte = cur().cursor.lineBuf.bytePos;
             forward ? op_cursor_right() : op_cursor_left();
-            const char* text = cur().lineBuf.text;
-            int at = cur().lineBuf.bytePos;
-            if (cur().curLine == wasLine && at == wasByte) return;
-            if (forward && cur().curLine >= cur().lineCount && !text[at]) return;
-            if (!forward && cur().curLine <= 1 && at == 0) return;
+            const char* text = cur().cursor.lineBuf.text;
+            int at = cur().cursor.lineBuf.bytePos;
+            if (cur().cursor.line == wasLine && at == wasByte) return;
+            if (forward && cur().cursor.line >= cur().lineCount && !text[at]) return;
+            if (!forward && cur().cursor.line <= 1 && at == 0) return;
             if (text[at] == c) depth++;
             else if (text[at] == partner && depth-- == 0) return;
         }
@@ -797,9 +797,9 @@ TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
             load(c.text);
             at(c.line, c.byte);
             EditSlot& s = cur();
-            s.blockState = c.blockState;
-            s.blockAnchorLine = s.blockEndLine = c.line;
-            s.blockAnchorByte = s.blockEndByte = c.byte;
+            s.block.state = c.blockState;
+            s.block.anchorLine = s.block.endLine = c.line;
+            s.block.anchorByte = s.block.endByte = c.byte;
         };
         start();
         stepToPartner();
@@ -807,16 +807,16 @@ TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
         start();
         op_match_bracket();
         EditSlot& got = cur();
-        EXPECT_EQ(got.curLine, want.curLine) << c.name;
-        EXPECT_EQ(got.lineBuf.bytePos, want.lineBuf.bytePos) << c.name;
-        EXPECT_EQ(got.cursorRow, want.cursorRow) << c.name;
-        EXPECT_EQ(got.lineBuf.scroll, want.lineBuf.scroll) << c.name;
-        EXPECT_EQ(got.lineBuf.screenCol, want.lineBuf.screenCol) << c.name;
-        EXPECT_EQ(got.wantCol, want.wantCol) << c.name;
-        EXPECT_EQ(got.blockState, want.blockState) << c.name;
-        EXPECT_EQ(got.blockEndLine, want.blockEndLine) << c.name;
-        EXPECT_EQ(got.blockEndByte, want.blockEndByte) << c.name;
-        EXPECT_EQ(lineAt(got.curLine), got.curNode) << c.name;
+        EXPECT_EQ(got.cursor.line, want.cursor.line) << c.name;
+        EXPECT_EQ(got.cursor.lineBuf.bytePos, want.cursor.lineBuf.bytePos) << c.name;
+        EXPECT_EQ(got.view.cursorRow, want.view.cursorRow) << c.name;
+        EXPECT_EQ(got.cursor.lineBuf.scroll, want.cursor.lineBuf.scroll) << c.name;
+        EXPECT_EQ(got.cursor.lineBuf.screenCol, want.cursor.lineBuf.screenCol) << c.name;
+        EXPECT_EQ(got.view.wantCol, want.view.wantCol) << c.name;
+        EXPECT_EQ(got.block.state, want.block.state) << c.name;
+        EXPECT_EQ(got.block.endLine, want.block.endLine) << c.name;
+        EXPECT_EQ(got.block.endByte, want.block.endByte) << c.name;
+        EXPECT_EQ(lineAt(got.cursor.line), got.cursor.node) << c.name;
     }
 }
 
@@ -853,7 +853,7 @@ TEST_F(SearchCommands, ReplaceKeepsRowsWithinTheSlotsOwnLimit) {
     for (char all : {'y', 'n'}) {
         SCOPED_TRACE(all == 'y' ? "all at once" : "match by match");
         freeLines();
-        cur().lineLimit = cur().lineBuf.limit = 4;
+        cur().file.lineLimit = cur().cursor.lineBuf.limit = 4;
         load({"ab", "abab"});
         replace("b", "XY", 'A', all, all == 'y' ? "" : "yyy");
         EXPECT_EQ(lines(), (std::vector<std::string>{"aXY", "abab"}));
@@ -868,7 +868,7 @@ TEST_F(SearchCommands, ReplaceThatEmptiesAWholeLongLineKeepsItsLineEnd) {
     for (char all : {'y', 'n'}) {
         SCOPED_TRACE(all == 'y' ? "all at once" : "match by match");
         freeLines();
-        cur().lineLimit = cur().lineBuf.limit = 4;
+        cur().file.lineLimit = cur().cursor.lineBuf.limit = 4;
         load({"aaaaaa", "b"});
         ASSERT_EQ(cur().lineCount, 3);
         replace("a", "", 'A', all, all == 'y' ? "" : "yyyyyy");

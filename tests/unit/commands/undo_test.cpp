@@ -64,7 +64,7 @@ TEST_F(UndoTest, EntriesApplyWhereTheCursorIsAndUnknownTagsAreDropped) {
     op_char_undo();  // the unknown entry goes without a change
     EXPECT_EQ(bufText(), "abc");
     EXPECT_EQ(undoDepth(), 1);
-    placeCursor(cur().lineBuf, Bytes(1));
+    placeCursor(cur().cursor.lineBuf, Bytes(1));
     op_char_undo();
     EXPECT_EQ(bufText(), "axybc");
     EXPECT_EQ(bytePos(), 1);

@@ -22,14 +22,14 @@ protected:
         editor.curSlot = 0;
     }
     void TearDown() override {
-        freeKeywordRefs(cur().keywordSets);
+        freeKeywordRefs(cur().file.keywordSets);
         options.keywordSets.clear();
     }
     // Words of the sets attached to a path, one string per set.
     static std::vector<std::string> attached(const char* path) {
         attachKeywordSets(path);
         std::vector<std::string> out;
-        for (KeywordRef* r = cur().keywordSets; r; r = r->next) {
+        for (KeywordRef* r = cur().file.keywordSets; r; r = r->next) {
             std::string words;
             for (const std::string& w : r->set->keywords) words += (words.empty() ? "" : " ") + w;
             out.push_back(words);

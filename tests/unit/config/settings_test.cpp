@@ -399,8 +399,8 @@ TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     EXPECT_EQ(clusterWidth("\t", Columns(5), currentWidthRules()).n, 3);
     editor.curSlot = 0; // a free slot does not count
     EXPECT_EQ(currentWidthRules().tabStop, 4);
-    std::strcpy(editor.slots[0].fileName, "/tmp/a.c");
-    editor.slots[0].tabStop = 8;
+    std::strcpy(editor.slots[0].file.name, "/tmp/a.c");
+    editor.slots[0].file.tabStop = 8;
     EXPECT_EQ(currentWidthRules().tabStop, 8);
     EXPECT_EQ(clusterWidth("\t", Columns(5), currentWidthRules()).n, 3);
     editor.curSlot = 8; // asking for a first file: no slot
@@ -410,5 +410,5 @@ TEST(WidthRules, TabStopComesFromTheCurrentSlot) {
     EXPECT_EQ(clusterWidth("\t", Columns(3), widthRules(-2)).n, 5);
     settings = saved;
     editor.curSlot = savedSlot;
-    editor.slots[0].fileName[0] = 0;
+    editor.slots[0].file.name[0] = 0;
 }

@@ -516,16 +516,16 @@ class RedrawProperty : public FlushProperty {
         setConsoleEventSource(consoleRead, nothingPending);
         editor.curSlot = 0;
         EditSlot& s = cur();
-        strcpy(s.fileName, "/tmp/redraw-property.txt");
-        s.tabStop = 2 + pick(7);
+        strcpy(s.file.name, "/tmp/redraw-property.txt");
+        s.file.tabStop = 2 + pick(7);
         lines.clear();
         for (int n = 20 + pick(30); n > 0; n--)
             lines.push_back(randomLine());
         appendTextLines(lines);
-        s.curLine = s.cursorRow = 1;
-        s.curNode = lineAt(1);
+        s.cursor.line = s.view.cursorRow = 1;
+        s.cursor.node = lineAt(1);
         loadLineIntoPane();
-        placeCursor(s.lineBuf, Bytes(0));
+        placeCursor(s.cursor.lineBuf, Bytes(0));
     }
     void TearDown() override {
         if (menuShown) removePane(&menu.pane);
@@ -535,7 +535,7 @@ class RedrawProperty : public FlushProperty {
         resetKeyInput();
         boxKeys().clear();
         freeLines();
-        cur().fileName[0] = 0;
+        cur().file.name[0] = 0;
         resetEditorState();
         FlushProperty::TearDown();
     }
@@ -687,8 +687,8 @@ class RedrawProperty : public FlushProperty {
     void draw() {
         redrawSlots();
         drawAllPanes();
-        setWritePos(cur().lineBuf.screenCol + slotPaneLeft() + settings.gutterWidth(),
-                    cur().cursorRow + slotPaneTop() - 1);
+        setWritePos(cur().cursor.lineBuf.screenCol + slotPaneLeft() + settings.gutterWidth(),
+                    cur().view.cursorRow + slotPaneTop() - 1);
     }
 
     // The wanted cells as a redraw from scratch makes them, compared with the drawn ones.

@@ -62,11 +62,11 @@ class DrawnRows : public ::testing::Test {
         settings.col_crmark = CrMark;
         settings.col_ccomment = -1;
         editor.curSlot = 0;
-        snprintf(cur().fileName, FileNameSize, "/x/a.txt");
+        snprintf(cur().file.name, FileNameSize, "/x/a.txt");
     }
     void TearDown() override {
         freeLines();
-        cur().fileName[0] = 0;
+        cur().file.name[0] = 0;
     }
 
     // Loads the lines (each followed by a line feed but the last) with the cursor on line
@@ -74,10 +74,10 @@ class DrawnRows : public ::testing::Test {
     void load(const std::vector<std::string>& lines, int line = 1, int byte = 0) {
         appendTextLines(lines);
         EditSlot& s = cur();
-        s.curLine = s.cursorRow = line;
-        s.curNode = lineAt(line);
+        s.cursor.line = s.view.cursorRow = line;
+        s.cursor.node = lineAt(line);
         loadCurrentLine();
-        placeCursor(s.lineBuf, Bytes(byte));
+        placeCursor(s.cursor.lineBuf, Bytes(byte));
     }
     static std::string rowText(int row) {
         std::string out;
@@ -108,16 +108,16 @@ class DrawnRows : public ::testing::Test {
 TEST_F(DrawnRows, BlockHighlightInBothStates) {
     load({"abcdef", "ghijkl", "mn"}, 2, 3);
     EditSlot& s = cur();
-    s.blockAnchorLine = 1, s.blockAnchorByte = 2;
-    s.blockEndLine = 2, s.blockEndByte = 3;
-    s.blockState = 1;
+    s.block.anchorLine = 1, s.block.anchorByte = 2;
+    s.block.endLine = 2, s.block.endByte = 3;
+    s.block.state = 1;
     drawSlotText(true);
     EXPECT_EQ(rowText(1), "abcdef!");
     EXPECT_EQ(colours(1, 9), "..BBBBB..");
     EXPECT_EQ(colours(2, 9), "BBB...B..");
     EXPECT_EQ(colours(3, 9), ".........");  // "mn[EOF]" lies outside
 
-    s.blockState = 2;
+    s.block.state = 2;
     settings.CrMark = 0;
     drawSlotText(true);
     EXPECT_EQ(colours(1, 20), "BBBBBBBBBBBBBBBBBBB.");  // the pane is 19 columns wide
@@ -128,9 +128,9 @@ TEST_F(DrawnRows, BlockHighlightInBothStates) {
 TEST_F(DrawnRows, CursorOnTheFirstEndIsNotHighlighted) {
     load({"abcdef", "x"}, 1, 1);
     EditSlot& s = cur();
-    s.blockAnchorLine = 1, s.blockAnchorByte = 4;
-    s.blockEndLine = 1, s.blockEndByte = 1;
-    s.blockState = 1;
+    s.block.anchorLine = 1, s.block.anchorByte = 4;
+    s.block.endLine = 1, s.block.endByte = 1;
+    s.block.state = 1;
     drawSlotText(true);
     EXPECT_EQ(colours(1, 7), "..BB..B");
 }
@@ -141,7 +141,7 @@ TEST_F(DrawnRows, HorizontalScrollWithWideCharactersAndTabs) {
     load({"a\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88z",  // aあいうえz: え at columns 7-8
           "\tb", "01234567890123456789012345", "012345678901234567890123456",
           "0123456789012345678901234567"});
-    cur().lineBuf.scroll = 8;
+    cur().cursor.lineBuf.scroll = 8;
     drawSlotText(true);
     EXPECT_EQ(rowText(1), " z!");
     EXPECT_EQ(rowText(2), "b!");

@@ -107,13 +107,13 @@ class FileOpsTest : public ::testing::Test {
         checkpoints = stopAtCheckpoint = 0;
         seenAtCheckpoint.clear();
         for (EditSlot& s : editor.slots)
-            s.fileName[0] = 0;
+            s.file.name[0] = 0;
     }
     void TearDown() override {
         plat::setFaultPlan(nullptr);
         filerState.opPrompts = saved;
         for (EditSlot& s : editor.slots)
-            s.fileName[0] = 0;
+            s.file.name[0] = 0;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root);
     }
@@ -455,8 +455,8 @@ TEST_F(FileOpsTest, FilesOpenInTheEditorAreNotMovedDeletedOrRenamed) {
     writeFile(root / "src/open.txt", "edited");
     writeFile(root / "src/tree/inner.txt", "edited too");
     writeFile(root / "src/tree/other.txt", "free");
-    std::strcpy(editor.slots[0].fileName, (root / "src/open.txt").c_str());
-    std::strcpy(editor.slots[1].fileName, (root / "src/tree/inner.txt").c_str());
+    std::strcpy(editor.slots[0].file.name, (root / "src/open.txt").c_str());
+    std::strcpy(editor.slots[1].file.name, (root / "src/tree/inner.txt").c_str());
     for (FileOpKind kind : {FileOpKind::Move, FileOpKind::Delete}) {
         notices.clear();
         errorAnswers = {2};
@@ -613,8 +613,8 @@ TEST_F(FileOpsTest, EscapeAtAnyQuestionStopsTheWholeOperation) {
         writeFile(root / "dst/d/a.txt", "old");
         fs::permissions(root / "src/d/a.txt", fs::perms(0444));
         for (EditSlot& slot : editor.slots)
-            slot.fileName[0] = 0;
-        if (c.escapeAtNotice) std::strcpy(editor.slots[0].fileName, (root / "src/d/a.txt").c_str());
+            slot.file.name[0] = 0;
+        if (c.escapeAtNotice) std::strcpy(editor.slots[0].file.name, (root / "src/d/a.txt").c_str());
         collisionAnswers.assign(c.collision.begin(), c.collision.end());
         readOnlyAnswers.assign(c.readOnly.begin(), c.readOnly.end());
         nameAnswers.clear(); // the name input cancelled
@@ -633,7 +633,7 @@ TEST_F(FileOpsTest, EscapeAtAnyQuestionStopsTheWholeOperation) {
         EXPECT_FALSE(op.stopped); // the user answered: no "stopped" message
     }
     for (EditSlot& slot : editor.slots)
-        slot.fileName[0] = 0;
+        slot.file.name[0] = 0;
 }
 
 // The checkpoint before each entry stops a copy, move or delete between files: what was done

@@ -95,7 +95,7 @@ TEST_F(Autosave, WrittenAfterTheDelayAndNotAgainWithoutAChange) {
     EXPECT_FALSE(anyRecovery());
     turn(t0 + 4000);
     EXPECT_EQ(recovered(), "xabc\ndef\n");
-    EXPECT_EQ(cur().modified, 0) << "the edit was stored (a line undo would lose its text)";
+    EXPECT_EQ(cur().file.modified, 0) << "the edit was stored (a line undo would lose its text)";
 
     // The same text is not written again, however long it waits.
     removeRecovery(path);
@@ -162,17 +162,17 @@ TEST_F(Autosave, HoldsExactlyWhatASaveWouldWrite) {
         Line* after = &s.head;
         for (auto& [text, ending] : c.lines)
             after = insertLineAfter(after, text.data(), uint32_t(text.size()), ending);
-        s.encoding = s.loadedEncoding = c.encoding;
-        s.lineEnd = c.lineEnd;
-        s.curLine = c.curLine;
-        s.curNode = nullptr;
-        s.modified = 1;
-        snprintf(s.lineBuf.text, sizeof s.lineBuf.text, "%s", c.buffer.c_str());
+        s.file.encoding = s.file.loadedEncoding = c.encoding;
+        s.file.lineEnd = c.lineEnd;
+        s.cursor.line = c.curLine;
+        s.cursor.node = nullptr;
+        s.file.modified = 1;
+        snprintf(s.cursor.lineBuf.text, sizeof s.cursor.lineBuf.text, "%s", c.buffer.c_str());
         turn(t0);
         turn(t0 + 4000);
         std::string got = recovered();
         EXPECT_EQ(got, savedBytes());
-        cur().modified = 0;
+        cur().file.modified = 0;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
         autosaveReset();
     }
@@ -193,7 +193,7 @@ TEST_F(Autosave, GatheringBetweenKeysStartsOverWhenTheTextChanges) {
 
     // The list changes behind the slices: the last line goes.
     deleteLines(cur(), cur().lineCount, cur().lineCount);
-    cur().modified = 1;
+    cur().file.modified = 1;
     autosaveRun(t0 + 4001, always);
     typeText("y"); // the current line: no new start
     for (int i = 0; i < 100000 && autosaveWaitMs(t0 + 4002) == 0; i++)
@@ -259,9 +259,9 @@ TEST_F(Autosave, TheLoaderReportsARecoveryFileAndTakesTheAnswer) {
         LoadResult r = loadFile(path.c_str(), DetectEncoding, 1, NewFileQuestion::Ask, step.answer);
         EXPECT_EQ(r.status, step.status);
         EXPECT_EQ(r.recovered, step.recovered);
-        EXPECT_EQ(cur().modified, step.recovered ? 1 : 0);
+        EXPECT_EQ(cur().file.modified, step.recovered ? 1 : 0);
         if (step.firstLine) {
-            EXPECT_EQ(std::string(cur().lineBuf.text), step.firstLine);
+            EXPECT_EQ(std::string(cur().cursor.lineBuf.text), step.firstLine);
         } else {
             EXPECT_EQ(cur().lineCount, 0);  // nothing read before the answer
             EXPECT_EQ(r.recovery.path, path);
@@ -270,7 +270,7 @@ TEST_F(Autosave, TheLoaderReportsARecoveryFileAndTakesTheAnswer) {
         EXPECT_EQ(recovered(), step.recovered ? "(none)" : "xabc\n");
     }
     EXPECT_EQ(currentMessage(), "");
-    cur().modified = 0;
+    cur().file.modified = 0;
 }
 
 // A write that fails leaves nothing to offer (never a part of the text) and is tried again

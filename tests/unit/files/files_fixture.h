@@ -35,7 +35,7 @@ class FilesInput : public ScriptedInput {
     void TearDown() override {
         plat::setFaultPlan(nullptr);
         for (int i = 0; i < SlotCount; i++)
-            if (editor.slots[i].fileName[0]) releaseSlot(i);
+            if (editor.slots[i].file.name[0]) releaseSlot(i);
         removeOwnLockEntries();
         options.ConfigDir = savedConfig;
         std::error_code ec;

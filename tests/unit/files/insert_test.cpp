@@ -36,7 +36,7 @@ class Insert : public FilesInput {
     }
     // Closes the slot without the save question.
     static void discard() {
-        cur().modified = 0;
+        cur().file.modified = 0;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
     }
     // Every Line as text followed by its ending: "|" the slot's line end, "$" LF, "+" a
@@ -71,9 +71,9 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
         insertText(cur(), "typed", 0); // typed on the cursor's line, not stored yet
         EXPECT_TRUE(insertFileTelling(file("b.txt", c.bytes).c_str()));
         EXPECT_EQ(lines(), c.want);
-        EXPECT_EQ(cur().encoding, EncUtf8); // the slot keeps its own encoding
-        EXPECT_EQ(cur().modified, 1);
-        EXPECT_EQ(cur().curLine, 2); // on the first inserted line
+        EXPECT_EQ(cur().file.encoding, EncUtf8); // the slot keeps its own encoding
+        EXPECT_EQ(cur().file.modified, 1);
+        EXPECT_EQ(cur().cursor.line, 2); // on the first inserted line
         discard();
     }
 }
@@ -119,10 +119,10 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
         key(' '); // the key that dismisses the message
         EXPECT_FALSE(insertFileTelling(name.c_str()));
         plat::setFaultPlan(nullptr);
-        EXPECT_EQ(cur().modified, 0);
-        EXPECT_STREQ(cur().lineBuf.text, "typedlast"); // the edit is still being made
+        EXPECT_EQ(cur().file.modified, 0);
+        EXPECT_STREQ(cur().cursor.lineBuf.text, "typedlast"); // the edit is still being made
         EXPECT_EQ(lines(), "first$last.");
-        cur().lineBuf.text[0] = 0;
+        cur().cursor.lineBuf.text[0] = 0;
         loadCurrentLine();
         discard();
     }

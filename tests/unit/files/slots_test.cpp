@@ -40,7 +40,7 @@ class Slots : public FilesInput {
     int usedSlots() {
         int n = 0;
         for (auto& s : editor.slots)
-            n += s.fileName[0] != 0;
+            n += s.file.name[0] != 0;
         return n;
     }
     // Opens files in slots 0.. and leaves the last one current.
@@ -66,7 +66,7 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
     for (const auto& c : cases) {
         editor.reset();
         for (int s : c.used)
-            snprintf(editor.slots[s].fileName, FileNameSize, "/f%d", s);
+            snprintf(editor.slots[s].file.name, FileNameSize, "/f%d", s);
         editor.curSlot = c.current;
         EXPECT_EQ(nextOpenSlot(c.start), c.want) << c.current << " from " << c.start;
     }
@@ -74,16 +74,16 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
 }
 
 TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
-    strcpy(editor.slots[0].fileName, "/x/zero");
+    strcpy(editor.slots[0].file.name, "/x/zero");
     editor.curSlot = 0;
     ASSERT_EQ(takeSlot("/x/one", LockCheck::Register), SlotTake::Taken);
     EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(editor.prevSlot, 0);
-    EXPECT_STREQ(editor.slots[1].fileName, "/x/one");
+    EXPECT_STREQ(editor.slots[1].file.name, "/x/one");
     EXPECT_EQ(lockContents(), "/x/one\n");
     ASSERT_EQ(takeSlot("/x/two", LockCheck::Skip), SlotTake::Taken);  // without the lock file
     EXPECT_EQ(lockContents(), "/x/one\n");
-    editor.slots[0].fileName[0] = 0;
+    editor.slots[0].file.name[0] = 0;
 }
 
 TEST_F(Slots, TakeSlotRefusals) {
@@ -98,7 +98,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     EXPECT_EQ(editor.curSlot, 8);
 
     for (int i = 0; i < SlotCount; i++)
-        snprintf(editor.slots[i].fileName, FileNameSize, "/x/%d", i);
+        snprintf(editor.slots[i].file.name, FileNameSize, "/x/%d", i);
     key(' ');
     EXPECT_EQ(takeSlotTelling("/x/ninth", LockCheck::Register), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
@@ -226,7 +226,7 @@ TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
     type(file("b.txt") + "\n");  // the open prompt comes
     op_file_close();
     ASSERT_EQ(editor.curSlot, 0);
-    EXPECT_STREQ(cur().fileName, (dir / "b.txt").generic_string().c_str());
+    EXPECT_STREQ(cur().file.name, (dir / "b.txt").generic_string().c_str());
     EXPECT_EQ(editor.prevSlot, -1);
     escape();
     op_file_close();
@@ -236,8 +236,8 @@ TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
 
 TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
     openAll({"a.txt", "b.txt"});
-    editor.slots[0].modified = 1;
-    editor.slots[0].readOnly = 1;
+    editor.slots[0].file.modified = 1;
+    editor.slots[0].file.readOnly = 1;
     key('y');  // only the quit question
     op_file_quit();
     EXPECT_EQ(editor.curSlot, -1);
@@ -248,7 +248,7 @@ TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
 
 TEST_F(Slots, QuitCancelledKeepsEverything) {
     openAll({"a.txt", "b.txt"});
-    editor.slots[0].modified = 1;
+    editor.slots[0].file.modified = 1;
     escape();  // cancel at the save question
     op_file_quit();
     EXPECT_EQ(editor.curSlot, 1);
@@ -266,13 +266,13 @@ TEST_F(Slots, QuitCancelledKeepsEverything) {
 TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
     openAll({"a.txt", "b.txt", "c.txt"});
     ASSERT_EQ(editor.curSlot, 2);
-    editor.slots[0].modified = 1;
+    editor.slots[0].file.modified = 1;
     escape();  // cancel at the save question
     EXPECT_EQ(closeSlot(0), 0);
     EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 3);
 
-    editor.slots[0].modified = 0;
+    editor.slots[0].file.modified = 0;
     EXPECT_EQ(closeSlot(0), 1);  // unmodified: closed without a question
     EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 2);
@@ -280,7 +280,7 @@ TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
     {
         SlotScope scope(1);
         EXPECT_EQ(editor.curSlot, 1);
-        EXPECT_STREQ(cur().fileName, (dir / "b.txt").generic_string().c_str());
+        EXPECT_STREQ(cur().file.name, (dir / "b.txt").generic_string().c_str());
     }
     EXPECT_EQ(editor.curSlot, 2);
 }

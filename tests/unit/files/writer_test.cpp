@@ -146,11 +146,11 @@ class WriterTest : public ::testing::Test {
         Line* after = &s.head;
         for (const TextLine& l : lines)
             after = insertLineAfter(after, l.text.data(), uint32_t(l.text.size()), l.ending);
-        s.encoding = s.loadedEncoding = encoding;
-        s.lineEnd = lineEnd;
-        s.modified = 1;
-        snprintf(s.fileName, sizeof s.fileName, "%s", pathName(name).c_str());
-        s.curLine = 1;
+        s.file.encoding = s.file.loadedEncoding = encoding;
+        s.file.lineEnd = lineEnd;
+        s.file.modified = 1;
+        snprintf(s.file.name, sizeof s.file.name, "%s", pathName(name).c_str());
+        s.cursor.line = 1;
         loadCurrentLine();
     }
 
@@ -160,17 +160,17 @@ class WriterTest : public ::testing::Test {
         FILE* f = fopen(pathName(file).c_str(), "rb");
         ASSERT_NE(f, nullptr) << file;
         LineReader r;
-        s.encoding = s.loadedEncoding = openLineReader(r, f, encoding);
-        s.curLine = 1;
+        s.file.encoding = s.file.loadedEncoding = openLineReader(r, f, encoding);
+        s.cursor.line = 1;
         Line* first = appendLines(readTextLine, &r);
         markLossyLines(first, r);
-        s.lineEnd = readerLineEndMode(r);
+        s.file.lineEnd = readerLineEndMode(r);
         fclose(f);
-        snprintf(s.fileName, sizeof s.fileName, "%s", pathName(name).c_str());
+        snprintf(s.file.name, sizeof s.file.name, "%s", pathName(name).c_str());
         plat::FileStat st;
-        s.fileTime = plat::fsStat(pathName(name).c_str(), st) ? st.ctime : -1;
-        s.modified = 0;
-        s.curLine = 1;
+        s.file.time = plat::fsStat(pathName(name).c_str(), st) ? st.ctime : -1;
+        s.file.modified = 0;
+        s.cursor.line = 1;
         loadCurrentLine();
     }
 
@@ -292,14 +292,14 @@ TEST_F(WriterTest, WritesTheExactBytesOfEachEncodingAndLineEnd) {
         freeLines();
         fs::path target = dir / ("case" + std::to_string(n++));
         makeSlot(c.lines, c.encoding, c.lineEnd, target);
-        cur().lineEndChanged = c.lineEndChanged;
-        if (c.loadedEncoding >= 0) cur().loadedEncoding = c.loadedEncoding;
+        cur().file.lineEndChanged = c.lineEndChanged;
+        if (c.loadedEncoding >= 0) cur().file.loadedEncoding = c.loadedEncoding;
         std::string inMemory;
         slotFileBytes(cur(), inMemory);
         EXPECT_EQ(hex(inMemory), hex(c.expected));
         ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
         EXPECT_EQ(hex(readFile(target)), hex(c.expected));
-        EXPECT_EQ(cur().modified, 0);
+        EXPECT_EQ(cur().file.modified, 0);
     }
 }
 
@@ -339,7 +339,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
     Line* line = findLine("日本語の行です");
     ASSERT_NE(line, nullptr);
     setLineText(line, "日本語を直した行");
-    cur().modified = 1;
+    cur().file.modified = 1;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     std::string expected = readFile(data / (std::string("mixed-edited.") + p.ext));
     std::string got = readFile(target);
@@ -360,9 +360,9 @@ TEST_F(WriterTest, ChangedLineEndModeRewritesEveryEndOfAReadFile) {
     fs::path target = dir / "mixed.txt";
     writeFile(target, "a\r\nb\nc\rd\n");
     loadSlot(target, EncUtf8, target);
-    cur().lineEnd = LineEndCr;
-    cur().lineEndChanged = 1;
-    cur().modified = 1;
+    cur().file.lineEnd = LineEndCr;
+    cur().file.lineEndChanged = 1;
+    cur().file.modified = 1;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\rb\rc\rd\r");
 }
@@ -373,7 +373,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     fs::path target = dir / "f.txt";
     makeSlot({{"text", EndNone}}, EncUtf8, LineEndLf, target);
 
-    cur().modified = 0;
+    cur().file.modified = 0;
     EXPECT_EQ(saveFile(pathName(target).c_str(), 0), 1);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(sentBytes.find('\a'), std::string::npos);
@@ -385,12 +385,12 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     };
     for (Answer a : {Answer{'n', 1, false}, Answer{27, 0, false}, Answer{'y', 1, true}}) {
         SCOPED_TRACE(int(a.key));
-        cur().modified = 1;
+        cur().file.modified = 1;
         sentBytes.clear();
         keyQueue = {a.key};
         EXPECT_EQ(saveFile(pathName(target).c_str(), 0), a.result);
         EXPECT_EQ(fs::exists(target), a.written);
-        EXPECT_EQ(cur().modified, a.written ? 0 : 1);
+        EXPECT_EQ(cur().file.modified, a.written ? 0 : 1);
         EXPECT_NE(sentBytes.find('\a'), std::string::npos);
     }
     EXPECT_EQ(readFile(target), "text");
@@ -406,22 +406,22 @@ TEST_F(WriterTest, OtherProcessQuestionOnlyForTheOwnNameWithAKnownTime) {
     ASSERT_TRUE(plat::fsStat(pathName(own).c_str(), st));
     EditSlot& s = cur();
 
-    s.fileTime = st.ctime - 100; // the file changed since it was read
+    s.file.time = st.ctime - 100; // the file changed since it was read
     keyQueue = {'n'};
     EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 0);
     EXPECT_EQ(readFile(own), "old");
-    EXPECT_EQ(s.modified, 1);
+    EXPECT_EQ(s.file.modified, 1);
     EXPECT_NE(currentMessage().find("rewritten by other process"), std::string::npos);
 
     EXPECT_EQ(saveFile(pathName(other).c_str(), 1), 1); // another name: no question
     EXPECT_EQ(readFile(other), "new");
 
-    s.fileTime = -1; // unknown time: no question
+    s.file.time = -1; // unknown time: no question
     EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
 
     writeFile(own, "old");
-    s.fileTime = st.ctime - 100;
+    s.file.time = st.ctime - 100;
     keyQueue = {'y'};
     EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
@@ -443,11 +443,11 @@ TEST_F(WriterTest, LossyLinesAreWrittenOnlyWithLeave) {
     EXPECT_EQ(currentMessage(), "1 line(s) cannot be written back unchanged. Save ? (Y/N) ");
 
     keyQueue = {'y'};
-    cur().modified = 1;
+    cur().file.modified = 1;
     EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\x81\x45"
                                 "b\r\n\x82\xA0\r\n");
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
     // The file now holds what the text says: the next save has nothing to ask.
     EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
 }
@@ -460,7 +460,7 @@ TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
     keyQueue = {'n'};
     EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
     EXPECT_EQ(readFile(target), "before");
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(currentMessage(),
               "2 character(s) cannot be represented in this encoding. Save ? (Y/N) ");
 
@@ -481,7 +481,7 @@ TEST_F(WriterTest, WriteSlotFileReportsEachQuestionBeforeWritingAnything) {
     cur().head.next->flags |= LineLossy;
     plat::FileStat st;
     ASSERT_TRUE(plat::fsStat(pathName(target).c_str(), st));
-    cur().fileTime = st.ctime - 100; // rewritten by another process since it was read
+    cur().file.time = st.ctime - 100; // rewritten by another process since it was read
 
     const struct {
         SaveLeave leave;
@@ -502,7 +502,7 @@ TEST_F(WriterTest, WriteSlotFileReportsEachQuestionBeforeWritingAnything) {
         EXPECT_EQ(r.writeStarted, step.status == SaveStatus::Saved);
     }
     EXPECT_EQ(readFile(target), "x?\n");
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
     EXPECT_EQ(currentMessage(), "");
     EXPECT_EQ(sentBytes, "");
 }
@@ -511,20 +511,20 @@ TEST_F(WriterTest, SaveCommandRefusesAReadOnlySlotAndReportsSuccess) {
     fs::path target = dir / "cmd.txt";
     makeSlot({{"one", EndNone}, {"two", EndNone}}, EncUtf8, LineEndLf, target);
 
-    cur().readOnly = 1;
+    cur().file.readOnly = 1;
     op_file_save();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(currentMessage(), pathName(target) + " is read only");
 
-    cur().readOnly = 0;
-    cur().fileTime = -1;
+    cur().file.readOnly = 0;
+    cur().file.time = -1;
     op_file_save();
     EXPECT_EQ(readFile(target), "one\ntwo");
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
     EXPECT_EQ(currentMessage(), "Save success " + pathName(target));
     plat::FileStat st;
     ASSERT_TRUE(plat::fsStat(pathName(target).c_str(), st));
-    EXPECT_EQ(cur().fileTime, st.ctime);
+    EXPECT_EQ(cur().file.time, st.ctime);
 }
 
 // ---- Backups, links and permissions ----------------------------------------------------------
@@ -536,7 +536,7 @@ TEST_F(WriterTest, BackupKeepsOnlyTheMostRecentPreviousVersion) {
     makeSlot({{"v2", EndNone}}, EncUtf8, LineEndLf, target);
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     setLineText(cur().head.next, "v3");
-    cur().modified = 1;
+    cur().file.modified = 1;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "v3");
     EXPECT_EQ(readFile(dir / "b.txt.bak"), "v2");
@@ -610,7 +610,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
     EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), 1), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_NE(sentBytes.find('\a'), std::string::npos);
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"sub"});
 }
 
@@ -621,7 +621,7 @@ int failingSaveChild(const fs::path& dir, const fs::path& target, const std::str
     keyQueue = {' '};
     int result = saveFile(pathName(target).c_str(), 1);
     if (result != 0) return 2;
-    if (cur().modified != 1) return 3;
+    if (cur().file.modified != 1) return 3;
     if (readFile(target) != original) return 4;
     if (listDir(dir) != std::vector<std::string>{target.filename().string()}) return 5;
     if (currentMessage() != "Impossible to Write File") return 6;
@@ -666,7 +666,7 @@ TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
         plat::setFaultPlan(nullptr);
         EXPECT_EQ(currentMessage(), "Impossible to Write File");
         EXPECT_NE(sentBytes.find('\a'), std::string::npos);
-        EXPECT_EQ(cur().modified, 1);
+        EXPECT_EQ(cur().file.modified, 1);
         EXPECT_EQ(readFile(target), original);
         EXPECT_EQ(listDir(dir), std::vector<std::string>{"a.txt"});
     }
@@ -679,10 +679,10 @@ TEST_F(WriterTest, SavingUnderAnotherNameLeavesTheSlotModified) {
     ASSERT_EQ(saveFile(pathName(other).c_str(), 1), 1);
     EXPECT_EQ(readFile(other), "new");
     EXPECT_EQ(readFile(own), "old\n");
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     ASSERT_EQ(saveFile(pathName(own).c_str(), 1), 1);
     EXPECT_EQ(readFile(own), "new");
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
 }
 
 TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
@@ -693,7 +693,7 @@ TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
     keyQueue = {' '};
     EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_TRUE(fs::is_fifo(target));
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"fifo"});
 }

@@ -58,8 +58,8 @@ TEST(Commands, NothingRunsWithoutACurrentSlot) {
             runCommand(command);
         EXPECT_EQ(editor.curSlot, value);
         for (const EditSlot& s : editor.slots) {
-            EXPECT_STREQ(s.lineBuf.text, "");
-            EXPECT_EQ(s.modified, 0);
+            EXPECT_STREQ(s.cursor.lineBuf.text, "");
+            EXPECT_EQ(s.file.modified, 0);
         }
     }
     editor.reset();

@@ -76,10 +76,10 @@ protected:
     // Makes slot 0 current with one empty line, as a file in the temporary directory.
     void openSlot(const std::string& name) {
         editor.curSlot = 0;
-        snprintf(cur().fileName, FileNameSize, "%s/%s", dir.str().c_str(), name.c_str());
+        snprintf(cur().file.name, FileNameSize, "%s/%s", dir.str().c_str(), name.c_str());
         appendLines(emptyLineSource, &cur());
-        cur().curNode = nullptr;
-        cur().curLine = cur().cursorRow = 1;
+        cur().cursor.node = nullptr;
+        cur().cursor.line = cur().view.cursorRow = 1;
         loadCurrentLine();
     }
     // Runs one box and returns its result and text.
@@ -304,8 +304,8 @@ protected:
         setConsoleEventSource(checkedRead, scriptPending);
         editor.curSlot = 0;
         appendTextLines(numberedLines());
-        cur().curNode = nullptr;
-        cur().curLine = cur().cursorRow = 1;
+        cur().cursor.node = nullptr;
+        cur().cursor.line = cur().view.cursorRow = 1;
         loadCurrentLine();
     }
     void TearDown() override {

@@ -15,8 +15,8 @@
 TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
     editor.reset();
     editor.curSlot = 0;
-    snprintf(cur().fileName, FileNameSize, "/x/a.c");
-    cur().isCSource = 1;
+    snprintf(cur().file.name, FileNameSize, "/x/a.c");
+    cur().file.isCSource = 1;
     const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",
                             "a /* b */ c", "*/",      "/*",       ""};
     std::mt19937 rng(7);
@@ -39,5 +39,5 @@ TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
         ASSERT_EQ(incremental, whole) << "step " << step << " line " << n;
     }
     freeLines();
-    cur().fileName[0] = 0;
+    cur().file.name[0] = 0;
 }

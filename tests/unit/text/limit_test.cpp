@@ -29,21 +29,21 @@ class TinyLimit : public ::testing::Test {
         editor.reset();
         editor.curSlot = 0;
         EditSlot& s = cur();
-        s.lineLimit = Tiny;
-        s.lineBuf.limit = Tiny;
-        s.paneRows = 20;
+        s.file.lineLimit = Tiny;
+        s.cursor.lineBuf.limit = Tiny;
+        s.view.paneRows = 20;
     }
 
     // Loads physical lines (each ending LF) and puts the cursor on Line `line` at `byte`.
     void load(const std::vector<std::string>& texts, int line = 1, int byte = 0) {
         EditSlot& s = cur();
-        s.curLine = 1;
+        s.cursor.line = 1;
         appendTextLines(texts);
-        s.curNode = nullptr;
-        s.curLine = s.cursorRow = line;
-        s.curNode = lineAt(line);
+        s.cursor.node = nullptr;
+        s.cursor.line = s.view.cursorRow = line;
+        s.cursor.node = lineAt(line);
         loadCurrentLine();
-        placeCursor(s.lineBuf, Bytes(byte));
+        placeCursor(s.cursor.lineBuf, Bytes(byte));
     }
     Rows rows() {
         storeCurrentLine();
@@ -78,8 +78,8 @@ TEST_F(TinyLimit, AJoinPastTheLimitIsRefusedWithNothingChanged) {
     load({"abcdefgh", "", "z"});
     EXPECT_EQ(joinNext(cur()), EditDone);
     EXPECT_EQ(rows(), (Rows{{"abcdefgh", EndLF}, {"z", EndLF}}));
-    cur().curLine = 2;
-    cur().curNode = lineAt(2);
+    cur().cursor.line = 2;
+    cur().cursor.node = lineAt(2);
     loadCurrentLine();
     EXPECT_EQ(joinNext(cur()), EditNone);
 }
@@ -88,7 +88,7 @@ TEST_F(TinyLimit, SplittingAPieceKeepsTheRestContinued) {
     load({"abcdefghijk"}, 1, 4);
     ASSERT_TRUE(splitLine(cur(), SplitCursor::ToNewLine, SplitIndent::None));
     EXPECT_EQ(rows(), (Rows{{"abcd", EndNone}, {"efgh", EndContinued}, {"ijk", EndLF}}));
-    EXPECT_EQ(cur().curLine, 2);
+    EXPECT_EQ(cur().cursor.line, 2);
 
     // Indentation (and the TAB after a C brace) that would take the new line past the limit
     // refuses the break.
@@ -106,17 +106,17 @@ TEST_F(TinyLimit, PastedTextPastTheLimitIsStoredAsPieces) {
     insertYankEntry(cur(), e, true);
     EXPECT_EQ(rows(),
               (Rows{{"a0123456", EndContinued}, {"789", EndNone}, {"XYb", EndLF}, {"cd", EndLF}}));
-    EXPECT_EQ(cur().curLine, 3);
-    EXPECT_EQ(cur().lineBuf.bytePos, 2);
+    EXPECT_EQ(cur().cursor.line, 3);
+    EXPECT_EQ(cur().cursor.lineBuf.bytePos, 2);
 }
 
 TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     load({"abcdef", "ghijkl", "mnopqr"}, 1, 3);
-    cur().blockState = 1;
-    cur().blockAnchorLine = 1;
-    cur().blockAnchorByte = 3;
-    cur().blockEndLine = 2;
-    cur().blockEndByte = 1;
+    cur().block.state = 1;
+    cur().block.anchorLine = 1;
+    cur().block.anchorByte = 3;
+    cur().block.endLine = 2;
+    cur().block.endByte = 1;
     BlockRange r;
     ASSERT_TRUE(takeBlockRange(cur(), r));
     EXPECT_EQ(blockEntry(cur(), r).text, "def\ng");
@@ -126,11 +126,11 @@ TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     // A cut inside a piece of a long line: the piece still runs on into the next one.
     reset();
     load({"abcdefghijklmnop"}, 1, 0);
-    cur().blockState = 1;
-    cur().blockAnchorLine = 1;
-    cur().blockAnchorByte = 6;
-    cur().blockEndLine = 1;
-    cur().blockEndByte = 7;
+    cur().block.state = 1;
+    cur().block.anchorLine = 1;
+    cur().block.anchorByte = 6;
+    cur().block.endLine = 1;
+    cur().block.endByte = 7;
     ASSERT_TRUE(takeBlockRange(cur(), r));
     deleteBlockRange(cur(), r);
     EXPECT_EQ(rows(), (Rows{{"abcdefh", EndContinued}, {"ijklmnop", EndLF}}));
@@ -155,11 +155,11 @@ TEST_F(TinyLimit, CutsAndPastesLeaveNoEmptyRowInsideALongLine) {
     // A cut from the start of a later piece to the end of a piece: the emptied row goes and
     // the piece before runs on into what is left of the line.
     load({"abcdefghijklmnopqrstu"}, 2, 0);
-    cur().blockState = 1;
-    cur().blockAnchorLine = 2;
-    cur().blockAnchorByte = 0;
-    cur().blockEndLine = 2;
-    cur().blockEndByte = 8;
+    cur().block.state = 1;
+    cur().block.anchorLine = 2;
+    cur().block.anchorByte = 0;
+    cur().block.endLine = 2;
+    cur().block.endByte = 8;
     BlockRange r;
     ASSERT_TRUE(takeBlockRange(cur(), r));
     deleteBlockRange(cur(), r);
@@ -185,11 +185,11 @@ TEST_F(TinyLimit, CutsAndPastesLeaveNoEmptyRowInsideALongLine) {
 
 TEST_F(TinyLimit, ABlockOfNothingButAPieceBoundaryTakesNoText) {
     load({"abcdefghij"}, 2, 0);
-    cur().blockState = 1;
-    cur().blockAnchorLine = 1;
-    cur().blockAnchorByte = 8;
-    cur().blockEndLine = 2;
-    cur().blockEndByte = 0;
+    cur().block.state = 1;
+    cur().block.anchorLine = 1;
+    cur().block.anchorByte = 8;
+    cur().block.endLine = 2;
+    cur().block.endByte = 0;
     BlockRange r;
     EXPECT_FALSE(takeBlockRange(cur(), r));
 }

@@ -52,8 +52,8 @@ std::vector<std::string> contents() {
 // Points the current line at n the way the cursor code does: look up first, then move.
 void moveTo(int n) {
     Line* l = lineAt(n);
-    cur().curLine = n;
-    cur().curNode = l;
+    cur().cursor.line = n;
+    cur().cursor.node = l;
 }
 
 class LinesTest : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(LinesTest, InitSlotsGivesEmptyFreeSlots) {
     EXPECT_EQ(editor.curSlot, 8);
     EXPECT_EQ(editor.prevSlot, -1);
     for (const EditSlot& s : editor.slots) {
-        EXPECT_EQ(s.fileName[0], 0);
+        EXPECT_EQ(s.file.name[0], 0);
         EXPECT_EQ(s.tail, &s.head);
         EXPECT_EQ(s.lineCount, 0);
         EXPECT_EQ(s.head.next, nullptr);
@@ -113,26 +113,26 @@ TEST_F(LinesTest, LineAtTakesTheNearestStartPoint) {
 
 TEST_F(LinesTest, LineAtWithoutCacheWalksFromHeadAndRefillsIt) {
     append(numbered(100));
-    cur().curLine = 50;
-    cur().curNode = nullptr;
+    cur().cursor.line = 50;
+    cur().cursor.node = nullptr;
     long before = cur().lineAtSteps;
     EXPECT_STREQ(lineAt(52)->text, "line 52");
     EXPECT_EQ(cur().lineAtSteps - before, 52);
     // The walk passed line 50 and cached it.
-    ASSERT_NE(cur().curNode, nullptr);
-    EXPECT_STREQ(cur().curNode->text, "line 50");
+    ASSERT_NE(cur().cursor.node, nullptr);
+    EXPECT_STREQ(cur().cursor.node->text, "line 50");
     before = cur().lineAtSteps;
     EXPECT_STREQ(lineAt(51)->text, "line 51");
     EXPECT_EQ(cur().lineAtSteps - before, 1);
     // A walk that stops short of line curLine leaves the cache empty.
-    cur().curNode = nullptr;
+    cur().cursor.node = nullptr;
     EXPECT_STREQ(lineAt(20)->text, "line 20");
-    EXPECT_EQ(cur().curNode, nullptr);
+    EXPECT_EQ(cur().cursor.node, nullptr);
     // With the last line current, the walk back from the tail starts on it.
-    cur().curLine = 100;
+    cur().cursor.line = 100;
     EXPECT_STREQ(lineAt(97)->text, "line 97");
-    ASSERT_NE(cur().curNode, nullptr);
-    EXPECT_STREQ(cur().curNode->text, "line 100");
+    ASSERT_NE(cur().cursor.node, nullptr);
+    EXPECT_STREQ(cur().cursor.node->text, "line 100");
 }
 
 TEST_F(LinesTest, LineAtOnEmptyListGivesHead) {
@@ -145,8 +145,8 @@ TEST_F(LinesTest, AppendIntoEmptyListSetsTailAndCurNode) {
     EXPECT_EQ(contents(), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(first, s.head.next);
     EXPECT_EQ(first->prev, &s.head);
-    EXPECT_EQ(s.curNode, first);
-    EXPECT_EQ(s.curLine, 1);
+    EXPECT_EQ(s.cursor.node, first);
+    EXPECT_EQ(s.cursor.line, 1);
     EXPECT_STREQ(s.tail->text, "three");
     EXPECT_EQ(s.tail->next, nullptr);
     EXPECT_EQ(first->ending, EndLF);
@@ -161,16 +161,16 @@ TEST_F(LinesTest, AppendInsertsBeforeCurrentLine) {
     Line* first = append({"x", "y"});
     EXPECT_EQ(contents(), (std::vector<std::string>{"line 1", "line 2", "x", "y", "line 3",
                                                     "line 4", "line 5"}));
-    EXPECT_EQ(cur().curLine, 3);
-    EXPECT_EQ(cur().curNode, first);
+    EXPECT_EQ(cur().cursor.line, 3);
+    EXPECT_EQ(cur().cursor.node, first);
     EXPECT_STREQ(first->text, "x");
     // Behind the last line: the tail moves.
     moveTo(7);
-    cur().curLine = 8;
-    cur().curNode = nullptr;
+    cur().cursor.line = 8;
+    cur().cursor.node = nullptr;
     append({"end"});
     EXPECT_STREQ(cur().tail->text, "end");
-    EXPECT_EQ(cur().curNode, cur().tail);
+    EXPECT_EQ(cur().cursor.node, cur().tail);
     EXPECT_EQ(cur().lineCount, 8);
 }
 
@@ -183,7 +183,7 @@ TEST_F(LinesTest, SourceProtocol) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(contents(), std::vector<std::string>{""});
     EXPECT_EQ(l->ending, EndNone);
-    EXPECT_EQ(cur().curNode, l);
+    EXPECT_EQ(cur().cursor.node, l);
 }
 
 TEST_F(LinesTest, SourcePiecesWithinTheLimitStayAsDelivered) {
@@ -239,7 +239,7 @@ TEST_F(LinesTest, OverlongSourceTextIsSplitAtClusterBoundaries) {
 }
 
 TEST_F(LinesTest, SplitKeepsAVoicedSoundMarkWithItsBase) {
-    cur().lineBuf.rules.nfd = true;
+    cur().cursor.lineBuf.rules.nfd = true;
     // KA plus the combining voiced sound mark U+3099 ends at byte 2051: the pair moves on whole.
     std::string ka = "\xE3\x81\x8B\xE3\x82\x99";
     append({std::string(2045, 'x') + ka});
@@ -283,12 +283,12 @@ TEST_F(LinesTest, InsertLineAfterLinksAndKeepsCurNode) {
     append(numbered(3));
     moveTo(2);
     Line* l = insertLineAfter(lineAt(2), "after two", 9, EndNone);
-    EXPECT_EQ(cur().curNode, lineAt(2));
+    EXPECT_EQ(cur().cursor.node, lineAt(2));
     EXPECT_STREQ(lineAt(3)->text, "after two");
     EXPECT_EQ(l->ending, EndNone);
     // Right before the current line: the new line takes its number.
     insertLineAfter(lineAt(1), "before two", 10, EndLF);
-    EXPECT_STREQ(cur().curNode->text, "before two");
+    EXPECT_STREQ(cur().cursor.node->text, "before two");
     // At the end.
     insertLineAfter(cur().tail, "last", 4, EndEOF);
     EXPECT_STREQ(cur().tail->text, "last");
@@ -297,17 +297,17 @@ TEST_F(LinesTest, InsertLineAfterLinksAndKeepsCurNode) {
     // Some lines before the current line.
     moveTo(5);
     insertLineAfter(&cur().head, "new first", 9, EndNone);
-    ASSERT_NE(cur().curNode, nullptr);
-    EXPECT_STREQ(cur().curNode->text, "after two");
+    ASSERT_NE(cur().cursor.node, nullptr);
+    EXPECT_STREQ(cur().cursor.node->text, "after two");
     // Too far from the current line to tell cheaply: the cache is dropped, not left stale.
     for (int i = 0; i < 100; i++) insertLineAfter(cur().tail, "x", 1, EndNone);
     moveTo(7);
     insertLineAfter(cur().tail, "far", 3, EndNone);
-    EXPECT_EQ(cur().curNode, nullptr);
+    EXPECT_EQ(cur().cursor.node, nullptr);
     EXPECT_STREQ(lineAt(7)->text, "last");
-    ASSERT_NE(cur().curNode, nullptr);
+    ASSERT_NE(cur().cursor.node, nullptr);
     insertLineAfter(&cur().head, "near", 4, EndNone);
-    EXPECT_STREQ(cur().curNode->text, "line 3");
+    EXPECT_STREQ(cur().cursor.node->text, "line 3");
 }
 
 TEST_F(LinesTest, DeleteLinesMovesCurNodeWithItsNumber) {
@@ -332,12 +332,12 @@ TEST_F(LinesTest, DeleteLinesMovesCurNodeWithItsNumber) {
         moveTo(r.curLine);
         deleteLines(r.first, r.last);
         EXPECT_EQ(contents(), r.left);
-        EXPECT_EQ(cur().curLine, r.curLine);
+        EXPECT_EQ(cur().cursor.line, r.curLine);
         if (r.curText) {
-            ASSERT_NE(cur().curNode, nullptr);
-            EXPECT_STREQ(cur().curNode->text, r.curText);
+            ASSERT_NE(cur().cursor.node, nullptr);
+            EXPECT_STREQ(cur().cursor.node->text, r.curText);
         } else {
-            EXPECT_EQ(cur().curNode, nullptr);
+            EXPECT_EQ(cur().cursor.node, nullptr);
         }
     }
 }
@@ -345,10 +345,10 @@ TEST_F(LinesTest, DeleteLinesMovesCurNodeWithItsNumber) {
 TEST_F(LinesTest, DeleteBeyondTheEndEmptiesTheLastLine) {
     append({"a", "bb", "ccc"}, {EndLF, EndLF, EndEOF});
     moveTo(2);
-    Line* node = cur().curNode;
+    Line* node = cur().cursor.node;
     deleteLines(4, 4);
     EXPECT_EQ(contents(), (std::vector<std::string>{"a", "bb", ""}));
-    EXPECT_EQ(cur().curNode, node);
+    EXPECT_EQ(cur().cursor.node, node);
     EXPECT_EQ(cur().tail->ending, EndEOF);
     // An empty list is left alone.
     freeLines();
@@ -398,8 +398,8 @@ TEST_F(LinesTest, LinesInsertedBehindAPieceAreLinesOfTheirOwn) {
 
     // Lines from a source inserted before the second piece end the first one.
     lineAt(1)->ending = EndContinued;
-    cur().curLine = 2;
-    cur().curNode = lineAt(2);
+    cur().cursor.line = 2;
+    cur().cursor.node = lineAt(2);
     append({"new"}, {EndLF});
     std::vector<int> got;
     for (Line* l = cur().head.next; l; l = l->next) got.push_back(l->ending);
@@ -410,10 +410,10 @@ TEST_F(LinesTest, LinesInsertedBehindAPieceAreLinesOfTheirOwn) {
     lineAt(2)->ending = EndLF;
     deleteLines(2, 2);
     lineAt(1)->ending = EndContinued;
-    cur().curLine = 2;
-    cur().curNode = lineAt(2);
+    cur().cursor.line = 2;
+    cur().cursor.node = lineAt(2);
     loadCurrentLine();
-    cur().lineBuf.text[0] = 0;
+    cur().cursor.lineBuf.text[0] = 0;
     storeCurrentLine();
     EXPECT_EQ(lineAt(1)->ending, EndNone);
     EXPECT_EQ(lineAt(2)->ending, EndLF);
@@ -462,10 +462,10 @@ TEST_F(LinesTest, SlotsAreSeparate) {
 TEST_F(LinesTest, LoadCurrentLineCopiesTextAndKeepsTheWidth) {
     append({"first", "second"});
     moveTo(2);
-    cur().lineBuf.width = 42;
+    cur().cursor.lineBuf.width = 42;
     loadCurrentLine();
-    EXPECT_STREQ(cur().lineBuf.text, "second");
-    EXPECT_EQ(cur().lineBuf.width, 42);
+    EXPECT_STREQ(cur().cursor.lineBuf.text, "second");
+    EXPECT_EQ(cur().cursor.lineBuf.width, 42);
 }
 
 TEST_F(LinesTest, StoreCurrentLineWritesOnlyChanges) {
@@ -473,21 +473,21 @@ TEST_F(LinesTest, StoreCurrentLineWritesOnlyChanges) {
     moveTo(2);
     loadCurrentLine();
     storeCurrentLine();
-    EXPECT_EQ(cur().modified, 0);
+    EXPECT_EQ(cur().file.modified, 0);
 
-    strcpy(cur().lineBuf.text, "two /* changed");
+    strcpy(cur().cursor.lineBuf.text, "two /* changed");
     storeCurrentLine();
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_STREQ(lineAt(2)->text, "two /* changed");
     EXPECT_EQ(lineAt(2)->commentFlags, 0);  // not a C source: no comment flags
     contents();
 
     // In a C source the stored line's comment opens, and the line after it is inside.
-    cur().modified = 0;
-    cur().isCSource = 1;
-    strcpy(cur().lineBuf.text, "tw /*");  // a prefix differs too
+    cur().file.modified = 0;
+    cur().file.isCSource = 1;
+    strcpy(cur().cursor.lineBuf.text, "tw /*");  // a prefix differs too
     storeCurrentLine();
-    EXPECT_EQ(cur().modified, 1);
+    EXPECT_EQ(cur().file.modified, 1);
     EXPECT_STREQ(lineAt(2)->text, "tw /*");
     EXPECT_EQ(lineAt(2)->commentFlags, 1);
     EXPECT_EQ(lineAt(3)->commentFlags, 2);
@@ -522,7 +522,7 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         if (r == 0) return pick(lo, hi);
         if (r < 5) return pick(lo, std::min(hi, lo + 60));
         if (r < 9) return pick(std::max(lo, hi - 60), hi);
-        return std::clamp(cur().curLine + pick(-40, 40), lo, hi);
+        return std::clamp(cur().cursor.line + pick(-40, 40), lo, hi);
     };
     for (int op = 0; op < 6000; op++) {
         EditSlot& s = cur();
@@ -535,14 +535,14 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         case 1: {  // delete a short range
             int first = place(1, lc);
             int last = std::min(lc, first + pick(0, 20));
-            int oldCur = s.curLine;
-            bool cached = s.curNode != nullptr;
+            int oldCur = s.cursor.line;
+            bool cached = s.cursor.node != nullptr;
             deleteLines(first, last);
             model.erase(model.begin() + (first - 1), model.begin() + last);
             // A stale cache would show here: the node must hold line curLine's text.
-            if (s.curNode) {
+            if (s.cursor.node) {
                 ASSERT_LE(oldCur, int(model.size()));
-                ASSERT_EQ(s.curNode->text, text(oldCur));
+                ASSERT_EQ(s.cursor.node->text, text(oldCur));
             } else {
                 if (cached) {
                     ASSERT_GT(oldCur, int(model.size()));
@@ -557,8 +557,8 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
             const std::string& t = pool.back();
             insertLineAfter(lineAt(after), t.c_str(), uint32_t(t.size()), EndNone);
             model.insert(model.begin() + after, int(pool.size()) - 1);
-            if (s.curNode) {
-                ASSERT_EQ(s.curNode->text, text(s.curLine));
+            if (s.cursor.node) {
+                ASSERT_EQ(s.cursor.node->text, text(s.cursor.line));
             }
             break;
         }
@@ -571,14 +571,14 @@ TEST_F(LinesTest, LargeFileRandomEditsMatchAModel) {
         }
         default: {  // look up and compare the step count with the nearest start point
             int n = place(-2, lc + 2);
-            bool cached = s.curNode != nullptr;
+            bool cached = s.cursor.node != nullptr;
             long before = cur().lineAtSteps;
             Line* l = lineAt(n);
-            long d = labs(long(n) - s.curLine);
+            long d = labs(long(n) - s.cursor.line);
             long expect = n <= d ? std::max(n, 0)
                           : lc - n <= d ? std::max(lc - n, 0)
                           : cached ? d : std::min(n, lc);
-            ASSERT_EQ(cur().lineAtSteps - before, expect) << "n=" << n << " cur=" << s.curLine;
+            ASSERT_EQ(cur().lineAtSteps - before, expect) << "n=" << n << " cur=" << s.cursor.line;
             if (n < 1) {
                 ASSERT_EQ(l, &s.head);
             } else {
