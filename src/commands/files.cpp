@@ -35,7 +35,7 @@ void op_file_open_new() {
 }
 
 void op_file_open_readonly() {
-    if (openPrompt(MsgOpenFile, 0) && validSlot(editor.curSlot)) cur().file.readOnly = 1;
+    if (openPrompt(MsgOpenFile, 0) && validSlot(editor.curSlot)) cur().file.readOnly = true;
 }
 
 void op_file_close() {
@@ -118,7 +118,7 @@ void op_file_select() {
     drawAllPanes();
     if (chosen < 0) return;
     int slot = order[chosen];
-    if (layout.splitMode != 0 && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
+    if (layout.splitMode != SplitMode::None && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
         storeCurrentLine();
         int pane = layout.paneSlot[1] == editor.curSlot ? 1 : 0;
         editor.prevSlot = layout.paneSlot[1 - pane];
@@ -167,7 +167,7 @@ void op_file_readonly() {
 
 // Shows the two slots one above the other: the current slot on top, prevSlot below.
 static void splitAboveEachOther() {
-    layout.splitMode = 1;
+    layout.splitMode = SplitMode::UpperLower;
     computeSplitLayout();
     storeCurrentLine();
     loadLineIntoPane();
@@ -206,7 +206,7 @@ void op_file_duplicate() {
         loadLineIntoPane();
         return;
     }
-    cur().file.readOnly = 1;
+    cur().file.readOnly = true;
     duplicateView = DuplicateView{true, free, source, savedPrev};
     editor.curSlot = source;
     editor.prevSlot = free;

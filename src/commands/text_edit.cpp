@@ -99,7 +99,7 @@ void op_line_new() {
     placeCursor(s.cursor.lineBuf, Bytes(0));
     rememberColumn(cur());
     trackBlock(cur());
-    s.file.modified = 1;
+    s.file.modified = true;
     shiftRowAtCursor(+1);
     updateCommentFlags(s, s.cursor.line, 1);
 }

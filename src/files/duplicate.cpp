@@ -33,7 +33,7 @@ void closeDuplicateView() {
     }
     editor.curSlot = v.source;
     editor.prevSlot = v.savedPrev;
-    layout.splitMode = 0;
+    layout.splitMode = SplitMode::None;
     layout.paneSlot[0] = layout.paneSlot[1] = -1;
     fitSlotToPane();
     loadLineIntoPane();

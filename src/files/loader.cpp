@@ -27,7 +27,7 @@
 // Extension-dependent settings: C source, tab stop, keyword sets.
 static void applyFileKind(const char* name) {
     EditSlot& s = cur();
-    s.file.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
+    s.file.isCSource = nameMatchesList(name, settings.CExt);
     s.file.tabStop = s.file.isCSource ? settings.CTabStop : settings.TabStop;
     s.cursor.lineBuf.rules = widthRules();
     attachKeywordSets(name);
@@ -135,7 +135,7 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     int lossy = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
-    s.file.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
+    s.file.readOnly = !(plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)));
     s.cursor.line = 1;
     s.cursor.node = lineAt(1);
     loadLineIntoPane();
@@ -147,7 +147,7 @@ int loadFile(const char* name, int encoding, int line, NewFileQuestion question,
     if (lossy) showMessage(formatMsg(MsgLossyLines, reader.lossyCount));
     if (recovering) {
         // The text is in the slot now; a later ending writes a new recovery file if needed.
-        s.file.modified = 1;
+        s.file.modified = true;
         removeRecovery(name);
         if (!lossy) showMessage(msg(MsgRecovered));
     }

@@ -108,7 +108,7 @@ int switchToSlot(int slot) {
         if (plat::fsStat(s.file.name, st) && st.ctime != s.file.time)
             showMessage(msg(MsgRewrittenNotice));
     }
-    if (layout.splitMode != 0) {
+    if (layout.splitMode != SplitMode::None) {
         setPaneRow(s.view.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
@@ -128,15 +128,16 @@ int nextOpenSlot(int start) {
 
 void resetSlot() {
     EditSlot& s = cur();
-    s.file.modified = s.file.readOnly = s.block.state = 0;
+    s.file.modified = s.file.readOnly = false;
+    s.block.state = BlockState::None;
     s.cursor.lineBuf.screenCol = s.cursor.lineBuf.scroll = s.cursor.lineBuf.bytePos = 0;
     s.view.wantCol = s.view.wantScroll = 0;
     s.cursor.lineBuf.limit = LineLimit;
     fitSlotToPane();
     s.view.cursorRow = s.cursor.line = 1;
-    s.file.lineEndChanged = 0;
-    s.view.searchMark = 0;
-    s.view.replaceScope = 0;
+    s.file.lineEndChanged = false;
+    s.view.searchMark = false;
+    s.view.replaceScope = ReplaceScope::None;
     s.view.drawnTopBefore = s.view.drawnScroll = s.view.drawnRow = 0;
     freeLines();
     s.cursor.node = nullptr;
@@ -153,7 +154,7 @@ int openFile(const char* rawName, int noAsk) {
         if (editor.slots[i].file.name[0] && name == editor.slots[i].file.name)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
+    bool inLowerPane = layout.splitMode != SplitMode::None && layout.paneSlot[1] == editor.curSlot;
     int savedPrev = editor.prevSlot;
     // The slot being left keeps its current line's edits in its text before another becomes
     // current: whatever happens while the new file is read (a question, a hang-up) sees them.
@@ -176,20 +177,20 @@ int openFile(const char* rawName, int noAsk) {
         showMessage((told.empty() ? "" : told + "  ") + msg(MsgLockTakenOver));
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
-    if (layout.splitMode != 0) {
+    if (layout.splitMode != SplitMode::None) {
         layout.paneSlot[inLowerPane ? 1 : 0] = editor.curSlot;
         editor.prevSlot = savedPrev;
         fitSlotToPane(); // the width of the pane it went into
     }
     switch (settings.AfterClose) {
     case 1:
-        editor.afterCloseAction = 0;
+        editor.afterCloseAction = AfterCloseAction::AskForFile;
         break;
     case 2:
-        editor.afterCloseAction = 1;
+        editor.afterCloseAction = AfterCloseAction::Filer;
         break;
     case 3:
-        editor.afterCloseAction = 2;
+        editor.afterCloseAction = AfterCloseAction::Quit;
         break;
     default:
         break;
@@ -218,13 +219,13 @@ int openPrompt(MsgId title, int noAsk) {
             bool chosen = false;
             name = runFilerFor(input, &chosen);
             typed = false;
-            if (chosen) editor.afterCloseAction = 1;
+            if (chosen) editor.afterCloseAction = AfterCloseAction::Filer;
         }
         if (name.empty()) {
             drawAllPanes();
             return 0;
         }
-        if (typed) editor.afterCloseAction = 0;
+        if (typed) editor.afterCloseAction = AfterCloseAction::AskForFile;
         int r = openFile(name.c_str(), noAsk);
         if (r == OpenDeclined) continue;
         return r == OpenOk ? 1 : 0;
@@ -254,7 +255,7 @@ int closeSlot(int slot) {
         freeSlotLines(slot);
     }
     endDuplicateViewFor(slot);
-    layout.splitMode = 0;
+    layout.splitMode = SplitMode::None;
     layout.paneSlot[0] = layout.paneSlot[1] = -1;
     invalidateActivePane();
     return 1;
@@ -269,11 +270,11 @@ static void askForFirstFile() {
 void afterLastClose() {
     editor.prevSlot = NoSlot;
     switch (editor.afterCloseAction) {
-    case 0:
+    case AfterCloseAction::AskForFile:
         clearScreen();
         askForFirstFile();
         break;
-    case 1: {
+    case AfterCloseAction::Filer: {
         if (!filerAvailable()) {
             clearScreen();
             askForFirstFile();
@@ -287,7 +288,7 @@ void afterLastClose() {
         editor.curSlot = NoSlot;
         break;
     }
-    default:
+    case AfterCloseAction::Quit:
         editor.curSlot = NoSlot;
         break;
     }

@@ -35,11 +35,11 @@ void restoreColumn(EditSlot& s) {
 }
 
 void trackBlock(EditSlot& s) {
-    if (s.block.state != 0) {
+    if (s.block.state != BlockState::None) {
         if (s.cursor.line != s.block.endLine)
-            s.block.state = 2;
+            s.block.state = BlockState::Lines;
         else if (s.cursor.lineBuf.bytePos != s.block.endByte)
-            s.block.state = 1;
+            s.block.state = BlockState::Chars;
         s.block.endByte = s.cursor.lineBuf.bytePos;
         s.block.endLine = s.cursor.line;
     }

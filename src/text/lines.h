@@ -219,6 +219,20 @@ struct LineBuffer {
 constexpr int SlotCount = 8;
 constexpr int FileNameSize = 2056;
 
+// What a running replace works through; None while no replace runs.
+enum class ReplaceScope : uint8_t {
+    None,
+    All,       // the whole text (also a block scope without a block)
+    Backward,  // from the start up to matches starting at the cursor
+    Forward,   // from the cursor to the end
+    Block,     // the marked block
+};
+
+// Whether a block is being marked, and how: Chars while the moving end stays on the line it
+// was last moved on (the block runs from byte to byte), Lines once a move changed line (the
+// block is whole lines).
+enum class BlockState : uint8_t { None, Chars, Lines };
+
 struct LineArena;           // where a slot's nodes and texts are allocated (text/lines.cpp)
 struct KeywordRef;          // the keyword sets attached to a file (config)
 
@@ -226,13 +240,13 @@ struct KeywordRef;          // the keyword sets attached to a file (config)
 struct SlotFile {
     char name[FileNameSize];      // full UTF-8 path with "/" separators; empty = free slot
     int64_t time = -1;            // status-change time at load or save; -1 none (new file)
-    int modified = 0;             // text, encoding or line-end mode changed since load/save
-    int readOnly = 0;
-    int isCSource = 0;            // extension in CExt
+    bool modified = false;        // text, encoding or line-end mode changed since load/save
+    bool readOnly = false;
+    bool isCSource = false;       // extension in CExt
     int encoding = 3;             // FileEncoding used when writing
     int loadedEncoding = 3;       // FileEncoding the file had when loaded
     int lineEnd = 0;              // LineEndMode used when writing
-    int lineEndChanged = 0;       // 1 once the user changed lineEnd: every line takes it
+    bool lineEndChanged = false;  // the user changed lineEnd: every line takes it
     int tabStop = 8;
     int lineLimit = LineLimit;    // longest Line the store makes here; at most LineLimit
     KeywordRef* keywordSets = nullptr;  // the keyword sets that colour the file
@@ -249,8 +263,8 @@ struct SlotView {
     int drawnRow = 0;             // cursorRow when the pane was last drawn
     int drawnTopBefore = 0;       // cursor line - cursorRow when last drawn
     int drawnScroll = 0;          // the line buffer's scroll when last drawn
-    int searchMark = 0;           // highlight search matches; page keys search
-    int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
+    bool searchMark = false;      // highlight search matches; page keys search
+    ReplaceScope replaceScope = ReplaceScope::None;  // what the running replace works through
 };
 
 // The cursor's line and the buffer it is edited in.
@@ -267,7 +281,7 @@ struct SlotBlock {
     int endLine = 0;              // where the cursor moved to since
     int anchorByte = 0;
     int endByte = 0;
-    int state = 0;                // 0 none; 1 marking, last move on one line; 2 last move changed line
+    BlockState state = BlockState::None;
 };
 
 struct EditSlot {
@@ -292,6 +306,13 @@ struct EditSlot {
 constexpr int NoSlot = -1;             // no file and nothing asked for: the editor ends
 constexpr int AskingForFileSlot = 8;   // no file open; the open prompt is asking for one
 
+// What the editor does once the last file is closed.
+enum class AfterCloseAction : uint8_t {
+    AskForFile,  // the open prompt asks for one
+    Filer,       // the filer opens
+    Quit,        // the editor ends
+};
+
 // The open files: every slot, which one editing works on and the jump marks all slots share.
 struct EditorState {
     EditSlot slots[SlotCount];          // the eight slots; a free one has an empty fileName
@@ -300,8 +321,8 @@ struct EditorState {
     int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
     int jumpMarks[5] = {0, 0, 0, 0, 0}; // marks table; 0 is the jump-back mark that top,
                                         // bottom, go-to-line and search entry fill
-    int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
-                                        // 2 end the editor
+    AfterCloseAction afterCloseAction = AfterCloseAction::AskForFile;  // what follows the
+                                        // close of the last file
     std::string lastClosedDir;          // directory of the file closed most recently
     // Frees every slot's lines and puts every slot into its start state: empty list, free,
     // curSlot AskingForFileSlot, prevSlot NoSlot, no marks, nothing left by a close.

@@ -45,8 +45,8 @@ TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
     insertText(cur(), "typed", 0);
     cur().file.encoding = EncEuc;
     cur().file.lineEnd = 1;
-    cur().file.lineEndChanged = 1;
-    cur().file.readOnly = 1;
+    cur().file.lineEndChanged = true;
+    cur().file.readOnly = true;
     key('n'); // declined: everything stays
     op_file_undo();
     EXPECT_STREQ(cur().cursor.lineBuf.text, "typedabc");

@@ -36,7 +36,7 @@ class Insert : public FilesInput {
     }
     // Closes the slot without the save question.
     static void discard() {
-        cur().file.modified = 0;
+        cur().file.modified = false;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
     }
     // Every Line as text followed by its ending: "|" the slot's line end, "$" LF, "+" a
