@@ -195,7 +195,7 @@ void op_file_duplicate() {
     storeCurrentLine();
     int line = cur().cursor.line;
     // The source slot has the name registered in the lock file already; the copy shares it.
-    takeSlot(cur().file.name, 0);
+    takeSlot(cur().file.name, SlotLock::Skip);
     resetSlot();
     if (loadFile(cur().file.name, DetectEncoding, line, NewFileQuestion::Skip) != OpenOk) {
         int failed = editor.curSlot;

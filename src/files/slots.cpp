@@ -52,7 +52,7 @@ static bool isRooted(const std::string& name) {
            (name.size() >= 3 && name[1] == ':' && name[2] == '/');
 }
 
-int takeSlot(const char* name, int checkLock) {
+int takeSlot(const char* name, SlotLock lock) {
     int slot = -1;
     for (int i = 0; i < SlotCount; i++)
         if (!editor.slots[i].file.name[0]) {
@@ -63,7 +63,7 @@ int takeSlot(const char* name, int checkLock) {
         failWith(msg(MsgNoMoreFiles));
         return 0;
     }
-    if (checkLock && !lockAdd(name)) {
+    if (lock == SlotLock::Register && !lockAdd(name)) {
         failWith(lockRefusalText());
         return 0;
     }
@@ -159,7 +159,7 @@ int openFile(const char* rawName, int noAsk) {
     // The slot being left keeps its current line's edits in its text before another becomes
     // current: whatever happens while the new file is read (a question, a hang-up) sees them.
     if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (!takeSlot(name.c_str(), 1)) return OpenFailed;
+    if (!takeSlot(name.c_str(), SlotLock::Register)) return OpenFailed;
     resetSlot();
     NewFileQuestion question = noAsk == 1 ? NewFileQuestion::Skip : NewFileQuestion::Ask;
     int r = loadFile(name.c_str(), DetectEncoding, LineFromHistory, question, RecoveryOffer::Offer);

@@ -15,9 +15,11 @@ constexpr size_t FileNameLimit = 2047;
 // shows "File name too long", waits for one key and gives false.
 bool fileNameFits(const std::string& name);
 
-// Takes the lowest free slot for a name (registering it in the lock file when checkLock is
-// set) and makes it current; 0 with a message when no slot is free or the lock refuses.
-int takeSlot(const char* name, int checkLock);
+// Whether takeSlot registers the name in the lock file.
+enum class SlotLock { Skip, Register };
+// Takes the lowest free slot for a name (registering it in the lock file when lock says so)
+// and makes it current; 0 with a message when no slot is free or the lock refuses.
+int takeSlot(const char* name, SlotLock lock);
 // Removes the slot's name from the lock file (unless another slot still holds it) and frees
 // the slot (the caller frees the lines).
 void releaseSlot(int slot);

@@ -293,18 +293,18 @@ void finishDeletion(EditSlot& s, bool undoPushed) {
     trackBlock(s);
 }
 
-void deleteChars(EditSlot& s, int n, int countBytes) {
+void deleteChars(EditSlot& s, int n, DeleteCount count) {
     LineBuffer& b = s.cursor.lineBuf;
     while (n > 0) {
         int cl = clusterLength(b.text + b.bytePos, b.rules).n;
         if (cl <= 0) break;
         bufferEdit(b, 0, EditDelete);
         rememberColumn(s);
-        n -= countBytes ? cl : 1;
+        n -= count == DeleteCount::Bytes ? cl : 1;
     }
 }
 
-bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
+bool insertText(EditSlot& s, const char* text, InsertCursor cursor, int inside) {
     normaliseCursor(s);
     stepInsideCluster(s.cursor.lineBuf, inside);
     LineBuffer& b = s.cursor.lineBuf;
@@ -316,7 +316,7 @@ bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
     memmove(b.text + start + n, b.text + start, size_t(len - start + 1));
     memcpy(b.text + start, text, size_t(n));
     // Behind the cluster holding the last inserted byte, marks that follow it included.
-    placeCursor(b, keepCursor ? Bytes(start)
+    placeCursor(b, cursor == InsertCursor::Stays ? Bytes(start)
                               : clusterEndFrom(b.text, Bytes(start), Bytes(start + n), b.rules));
     rememberColumn(s);
     trackBlock(s);

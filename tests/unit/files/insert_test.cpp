@@ -68,7 +68,7 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         edit("first\nlast", 2);
-        insertText(cur(), "typed", 0); // typed on the cursor's line, not stored yet
+        insertText(cur(), "typed", InsertCursor::After); // typed on the cursor's line, not stored yet
         EXPECT_TRUE(insertFileAtCursor(file("b.txt", c.bytes).c_str()));
         EXPECT_EQ(lines(), c.want);
         EXPECT_EQ(cur().file.encoding, EncUtf8); // the slot keeps its own encoding
@@ -109,7 +109,7 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
         // A failed read is injected into the C library's stream, which only POSIX hooks.
         if (!plat::hostIsPosix && std::string(c.what) == "read fails") continue;
         edit("first\nlast", 2);
-        insertText(cur(), "typed", 0);
+        insertText(cur(), "typed", InsertCursor::After);
         std::string name = (dir / "b.txt").string();
         if (c.exists)
             file("b.txt", "other\n");

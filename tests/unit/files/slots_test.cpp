@@ -73,12 +73,12 @@ TEST_F(Slots, NextOpenSlotSkipsTheCurrentAndWraps) {
 TEST_F(Slots, TakeSlotUsesTheLowestFreeSlotAndRegistersTheName) {
     strcpy(editor.slots[0].file.name, "/x/zero");
     editor.curSlot = 0;
-    ASSERT_EQ(takeSlot("/x/one", 1), 1);
+    ASSERT_EQ(takeSlot("/x/one", SlotLock::Register), 1);
     EXPECT_EQ(editor.curSlot, 1);
     EXPECT_EQ(editor.prevSlot, 0);
     EXPECT_STREQ(editor.slots[1].file.name, "/x/one");
     EXPECT_EQ(lockContents(), "/x/one\n");
-    ASSERT_EQ(takeSlot("/x/two", 0), 1);  // without the lock file
+    ASSERT_EQ(takeSlot("/x/two", SlotLock::Skip), 1);  // without the lock file
     EXPECT_EQ(lockContents(), "/x/one\n");
     editor.slots[0].file.name[0] = 0;
 }
@@ -87,7 +87,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     std::ofstream(dir / "ziblock", std::ios::binary) << "/x/theirs\n";
     editor.curSlot = 8;
     key(' ');
-    EXPECT_EQ(takeSlot("/x/theirs", 1), 0);
+    EXPECT_EQ(takeSlot("/x/theirs", SlotLock::Register), 0);
     // No editor's file lists the entry: the refusal says how to clear it.
     EXPECT_EQ(currentMessage(),
               "It is already open (with no other zib running, zib -c clears the lock file)");
@@ -97,7 +97,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     for (int i = 0; i < SlotCount; i++)
         snprintf(editor.slots[i].file.name, FileNameSize, "/x/%d", i);
     key(' ');
-    EXPECT_EQ(takeSlot("/x/ninth", 1), 0);
+    EXPECT_EQ(takeSlot("/x/ninth", SlotLock::Register), 0);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
     editor.reset();

@@ -145,8 +145,8 @@ TEST_F(TinyLimit, DeletingTheEndOfAPhysicalLineHandsItsEndingBack) {
 TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
     load({"abcdef"}, 1, 6);
     EXPECT_EQ(lineRoom(cur()), 2);
-    EXPECT_FALSE(insertText(cur(), "xyz", 0));
-    EXPECT_TRUE(insertText(cur(), "xy", 0));
+    EXPECT_FALSE(insertText(cur(), "xyz", InsertCursor::After));
+    EXPECT_TRUE(insertText(cur(), "xy", InsertCursor::After));
     EXPECT_FALSE(typeCharacter(cur(), 'q', Bytes(1), false));
     EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
 }
