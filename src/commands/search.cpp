@@ -678,7 +678,7 @@ void op_match_bracket() {
     if (crossed) {
         // The last line crossed, entered at its start going forward, at its end going back
         // (the cursor left the line below from its start, which is the column remembered).
-        if (!forward) s.view.wantCol = s.view.wantScroll = 0;
+        if (!forward) s.view.wantCol = s.view.wantScroll = Columns(0);
         setPaneRow(s.view.cursorRow + (line - s.cursor.line));
         LineBuffer& b = cur().cursor.lineBuf;
         placeCursor(b, Bytes(forward ? 0 : int(strlen(b.text))));

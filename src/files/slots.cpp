@@ -131,7 +131,7 @@ void resetSlot() {
     s.file.modified = s.file.readOnly = false;
     s.block.state = BlockState::None;
     s.cursor.lineBuf.screenCol = s.cursor.lineBuf.scroll = s.cursor.lineBuf.bytePos = 0;
-    s.view.wantCol = s.view.wantScroll = 0;
+    s.view.wantCol = s.view.wantScroll = Columns(0);
     s.cursor.lineBuf.limit = LineLimit;
     fitSlotToPane();
     s.view.cursorRow = s.cursor.line = 1;

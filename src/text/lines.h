@@ -258,8 +258,8 @@ struct SlotView {
     int paneRows = 23;            // rows of the pane showing the slot (the display sets both
                                   // this and the line buffer's width)
     int cursorRow = 1;            // row of the cursor inside the pane, 1-based
-    int wantCol = 0;              // remembered screen column for vertical moves
-    int wantScroll = 0;           // remembered horizontal scroll for vertical moves
+    Columns wantCol;              // remembered screen column for vertical moves
+    Columns wantScroll;           // remembered horizontal scroll for vertical moves
     int drawnRow = 0;             // cursorRow when the pane was last drawn
     int drawnTopBefore = 0;       // cursor line - cursorRow when last drawn
     int drawnScroll = 0;          // the line buffer's scroll when last drawn

@@ -39,7 +39,7 @@ TEST_F(EditingTest, TypingInsertsAndOverwriteReplacesWholeClusters) {
         type(c.typed);
         EXPECT_EQ(bufText(), c.result);
         EXPECT_EQ(bytePos(), c.cursor);
-        EXPECT_EQ(cur().view.wantCol, cur().cursor.lineBuf.screenCol);
+        EXPECT_EQ(cur().view.wantCol, Columns(cur().cursor.lineBuf.screenCol));
     }
 }
 
@@ -402,7 +402,7 @@ TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     op_del_bs();
     EXPECT_EQ(bufText(), kan + mark + "z");
     EXPECT_EQ(bytePos(), 0);
-    EXPECT_EQ(cur().view.wantCol, 0);
+    EXPECT_EQ(cur().view.wantCol, Columns(0));
     op_char_undo();
     EXPECT_EQ(bufText(), kan + "B" + mark + "z");
     EXPECT_EQ(bytePos(), 4);

@@ -175,7 +175,7 @@ TEST_F(OptionMenu, CursorColumnIsRecomputedAfterLayoutChanges) {
     ASSERT_EQ(cur().cursor.lineBuf.screenCol, 8);
     op_opt_tab();
     EXPECT_EQ(cur().cursor.lineBuf.screenCol, 4);
-    EXPECT_EQ(cur().view.wantCol, 4);
+    EXPECT_EQ(cur().view.wantCol, Columns(4));
 
     // U+25CB is an ambiguous character: two columns once the option says so.
     editor.reset();
