@@ -25,7 +25,7 @@ enum LineEnding : uint8_t {
 };
 
 // Longest text a Line holds after loading, joining or pasting; typing may reach limit + 3.
-// A slot carries its own limit (EditSlot::lineLimit), which is this one in the editor; tests
+// A slot carries its own limit (SlotFile::lineLimit), which is this one in the editor; tests
 // set a small one so that short texts cross the boundary of continued lines.
 constexpr int LineLimit = 2048;
 
@@ -315,7 +315,7 @@ enum class AfterCloseAction : uint8_t {
 
 // The open files: every slot, which one editing works on and the jump marks all slots share.
 struct EditorState {
-    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty fileName
+    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty file name
     int curSlot = AskingForFileSlot;    // slot all editing works on, 0..7; AskingForFileSlot or
                                         // NoSlot without one
     int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
@@ -354,7 +354,7 @@ private:
 // ---- List operations -------------------------------------------------------------------------
 
 // Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
-// tail and curNode.
+// tail and the cursor's node.
 Line* lineAt(EditSlot& s, int n);
 inline Line* lineAt(int n) {
     return lineAt(cur(), n);
@@ -372,8 +372,9 @@ void setLineText(Line* line, const char* text);
 // *ending receives the line's LineEnding (sources that do not know leave EndNone).
 constexpr int LineSourceBufferSize = 8208;
 using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
-// Inserts the lines of a source before line curLine; returns the first inserted line (null for
-// a null state, which inserts nothing). curNode becomes that line; curLine is unchanged.
+// Inserts the lines of a source before the cursor's line; returns the first inserted line
+// (null for a null state, which inserts nothing). The cursor's node becomes that line; its line
+// number is unchanged.
 // A continued piece in front of the insertion point ends there: the new lines are lines of
 // their own.
 Line* appendLines(EditSlot& s, LineSource source, void* state);
@@ -382,8 +383,9 @@ inline Line* appendLines(LineSource source, void* state) {
 }
 // A source that delivers one empty line.
 void* emptyLineSource(char* buf, void* state, uint8_t* ending);
-// Makes a new line after `after` (head for the start) with the given text and ending. curNode
-// stays the line numbered curLine (or becomes null when the insertion is far from it).
+// Makes a new line after `after` (head for the start) with the given text and ending. The
+// cursor's node stays the line its number names (or becomes null when the insertion is far
+// from it).
 // A non-empty line inserted behind a continued piece becomes that piece's continuation (this
 // is how the pieces of a long line are added one after another); a caller inserting a line of
 // its own there ends the piece first with endPhysicalLine. An empty line is always a line of
@@ -433,9 +435,10 @@ inline void freeLines() { freeLines(cur()); }
 
 // ---- The current line ------------------------------------------------------------------------
 
-// Copies line curLine into lineBuf (whose width the display keeps to the pane's).
+// Copies the cursor's line into the line buffer (whose width the display keeps to the pane's).
 void loadCurrentLine(EditSlot& s);
-// Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
+// Writes the line buffer back to the cursor's line when it differs (sets modified, refreshes
+// comment flags).
 // A line stored empty settles its ending (settleEmptyLine).
 void storeCurrentLine(EditSlot& s);
 // The same on the current slot; nothing without one.
@@ -446,7 +449,7 @@ inline void storeCurrentLine() {
     if (validSlot(editor.curSlot)) storeCurrentLine(cur());
 }
 // True when the current slot counts as modified for the user: its modified flag, or a line
-// buffer whose text differs from the stored text of line curLine (an edit not yet written
+// buffer whose text differs from the stored text of the cursor's line (an edit not yet written
 // back). A slot already marked modified is not compared at all, and texts of different
 // lengths need no byte comparison, so typing on a long line costs a length count.
 bool slotShowsModified(EditSlot& s);
@@ -467,6 +470,6 @@ void bufferEdit(LineBuffer& buf, uint32_t ch, int mode);
 // ---- Long texts ------------------------------------------------------------------------------
 
 // Length of the first Line-sized piece of text[0..len): len itself when it fits `limit` bytes
-// (a slot's lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
+// (a slot's file.lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
 // long physical line.
 uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules);
