@@ -102,7 +102,7 @@ void loadText(const std::vector<std::string>& lines) {
     s.view.cursorRow = 1;
     loadCurrentLine();
     placeCursor(s.cursor.lineBuf, Bytes(0));
-    s.file.modified = 0;
+    s.file.modified = false;
 }
 
 // A filler of ASCII code and Japanese text without the pattern in it.
@@ -182,7 +182,7 @@ KeyFigure timePromptKeys(int keys) {
     s.cursor.node = lineAt(s.cursor.line);
     loadCurrentLine();
     snprintf(search.text, SearchTextSize, "%s", "q(a");
-    s.view.searchMark = 1;
+    s.view.searchMark = true;
     redrawSlots();
     drawAllPanes();
     flushScreen();

@@ -61,11 +61,11 @@ void op_block_start() {
     if (!validSlot(editor.curSlot)) return;
     storeCurrentLine();
     EditSlot& s = cur();
-    if (s.block.state != 0) {
-        s.block.state = 0;
+    if (s.block.state != BlockState::None) {
+        s.block.state = BlockState::None;
         return;
     }
-    s.block.state = 1;
+    s.block.state = BlockState::Chars;
     s.block.anchorLine = s.block.endLine = s.cursor.line;
     s.block.anchorByte = s.block.endByte = s.cursor.lineBuf.bytePos;
 }

@@ -91,7 +91,7 @@ int switchToSlot(int slot) {
     SlotEntry entry = enterSlot(slot);
     if (!entry.entered) return 0;
     if (entry.rewritten) showMessage(msg(MsgRewrittenNotice));
-    if (layout.splitMode != 0) {
+    if (layout.splitMode != SplitMode::None) {
         setPaneRow(cur().view.cursorRow);
         computeSplitLayout();
         invalidateActivePane();
@@ -190,7 +190,7 @@ int openFile(const char* rawName, NewFileQuestion question) {
         if (editor.slots[i].file.name[0] && name == editor.slots[i].file.name)
             return switchToSlot(i) ? OpenOk : OpenFailed;
 
-    bool inLowerPane = layout.splitMode != 0 && layout.paneSlot[1] == editor.curSlot;
+    bool inLowerPane = layout.splitMode != SplitMode::None && layout.paneSlot[1] == editor.curSlot;
     int savedPrev = editor.prevSlot;
     // The slot being left keeps its current line's edits in its text before another becomes
     // current: whatever happens while the new file is read (a question, a hang-up) sees them.
@@ -213,7 +213,7 @@ int openFile(const char* rawName, NewFileQuestion question) {
         showMessage((told.empty() ? "" : told + "  ") + msg(MsgLockTakenOver));
     }
     if (settings.DirHistoryCount > 0) touchHistory(directoryPart(name), HistDirs);
-    if (layout.splitMode != 0) {
+    if (layout.splitMode != SplitMode::None) {
         layout.paneSlot[inLowerPane ? 1 : 0] = editor.curSlot;
         editor.prevSlot = savedPrev;
         fitSlotToPane(); // the width of the pane it went into
@@ -241,13 +241,13 @@ int openPrompt(MsgId title, NewFileQuestion question) {
             bool chosen = false;
             name = runFilerFor(input, &chosen);
             typed = false;
-            if (chosen) editor.afterCloseAction = 1;
+            if (chosen) editor.afterCloseAction = AfterCloseAction::Filer;
         }
         if (name.empty()) {
             drawAllPanes();
             return 0;
         }
-        if (typed) editor.afterCloseAction = 0;
+        if (typed) editor.afterCloseAction = AfterCloseAction::AskForFile;
         int r = openFile(name.c_str(), question);
         if (r == OpenDeclined) continue;
         return r == OpenOk ? 1 : 0;
@@ -271,7 +271,7 @@ int closeSlot(int slot) {
     }
     discardSlot(slot);
     reportLockTrouble();
-    layout.splitMode = 0;
+    layout.splitMode = SplitMode::None;
     layout.paneSlot[0] = layout.paneSlot[1] = -1;
     invalidateActivePane();
     return 1;
@@ -352,7 +352,7 @@ void closeDuplicateView() {
     }
     editor.curSlot = v.source;
     editor.prevSlot = v.savedPrev;
-    layout.splitMode = 0;
+    layout.splitMode = SplitMode::None;
     layout.paneSlot[0] = layout.paneSlot[1] = -1;
     fitSlotToPane();
     loadLineIntoPane();

@@ -35,8 +35,8 @@ void op_file_undo() {
         releaseSlotTelling(failed);
         freeLines();
         endDuplicateViewFor(failed);
-        if (layout.splitMode != 0) {
-            layout.splitMode = 0;
+        if (layout.splitMode != SplitMode::None) {
+            layout.splitMode = SplitMode::None;
             layout.paneSlot[0] = layout.paneSlot[1] = -1;
         }
         editor.curSlot = validSlot(editor.prevSlot) && editor.slots[editor.prevSlot].file.name[0]
@@ -52,7 +52,7 @@ void op_file_undo() {
         return;
     }
     // The copy of the duplicate view stays read-only whatever the file allows.
-    if (duplicate) s.file.readOnly = 1;
+    if (duplicate) s.file.readOnly = true;
     // The cursor goes back to its line, on the row it stood on.
     gotoLineKeepRow(cur(), line - row + 1);
     setPaneRow(row);

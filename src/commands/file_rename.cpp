@@ -52,7 +52,7 @@ void op_file_rename() {
         if (other.file.name[0] && name == other.file.name) openHere = true;
     if (openHere && !answeredYes(MsgAlreadyExistOpen)) return;
     if (plat::fsAccess(name.c_str(), 0) && !answeredYes(MsgFileExists)) return;
-    s.file.modified = 1;
+    s.file.modified = true;
 
     std::string old = s.file.name;
     if (name != old) {

@@ -117,7 +117,7 @@ void op_file_select() {
     drawAllPanes();
     if (chosen < 0) return;
     int slot = order[chosen];
-    if (layout.splitMode != 0 && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
+    if (layout.splitMode != SplitMode::None && slot != layout.paneSlot[0] && slot != layout.paneSlot[1]) {
         storeCurrentLine();
         int pane = layout.paneSlot[1] == editor.curSlot ? 1 : 0;
         editor.prevSlot = layout.paneSlot[1 - pane];
@@ -166,7 +166,7 @@ void op_file_readonly() {
 
 // Shows the two slots one above the other: the current slot on top, prevSlot below.
 static void splitAboveEachOther() {
-    layout.splitMode = 1;
+    layout.splitMode = SplitMode::UpperLower;
     computeSplitLayout();
     storeCurrentLine();
     loadLineIntoPane();
@@ -205,7 +205,7 @@ void op_file_duplicate() {
         loadLineIntoPane();
         return;
     }
-    cur().file.readOnly = 1;
+    cur().file.readOnly = true;
     duplicateView = DuplicateView{true, free, source, savedPrev};
     editor.curSlot = source;
     editor.prevSlot = free;

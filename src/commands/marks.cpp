@@ -58,7 +58,7 @@ void op_jump_line() {
 void op_jump_tag() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
-    s.block.state = 0;
+    s.block.state = BlockState::None;
     TagTarget tag = parseTagLine(s.cursor.lineBuf.text);
     // A line that names nothing (empty, or starting with a separator) would open the
     // directory of the current file.

@@ -98,7 +98,7 @@ static void nextEncoding() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.file.encoding = (s.file.encoding + 1) % EncodingCount;
-    s.file.modified = 1;
+    s.file.modified = true;
 }
 
 // Next line-end mode of the current file; from now on every line is written with it.
@@ -106,8 +106,8 @@ static void nextLineEnd() {
     if (!validSlot(editor.curSlot)) return;
     EditSlot& s = cur();
     s.file.lineEnd = (s.file.lineEnd + 1) % LineEndModeCount;
-    s.file.lineEndChanged = 1;
-    s.file.modified = 1;
+    s.file.lineEndChanged = true;
+    s.file.modified = true;
 }
 
 static void nextAmbiguous() {

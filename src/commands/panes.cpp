@@ -11,8 +11,9 @@
 
 void op_file_split() {
     if (!validSlot(editor.prevSlot)) return;
-    layout.splitMode = (layout.splitMode + 1) % 3;
-    if (layout.splitMode == 0)
+    // None, then upper and lower, then left and right, then None again.
+    layout.splitMode = SplitMode((int(layout.splitMode) + 1) % 3);
+    if (layout.splitMode == SplitMode::None)
         layout.paneSlot[0] = layout.paneSlot[1] = -1;
     else
         computeSplitLayout();
@@ -20,7 +21,7 @@ void op_file_split() {
 }
 
 void op_file_splitmove() {
-    if (layout.splitMode == 0) return;
+    if (layout.splitMode == SplitMode::None) return;
     int savedRow = layout.rowShift, savedCol = layout.colShift;
     int saved[6] = {layout.lowerTop,  layout.upperRows, layout.lowerRows,
                     layout.rightLeft, layout.leftWidth, layout.rightWidth};
@@ -30,20 +31,20 @@ void op_file_splitmove() {
         if (command.kind == Command::Resize) takeResize();
         int code = command.kind == Command::Run ? command.index : CommandNone;
         bool moved = false;
-        if (layout.splitMode == 1 && code == SysCmd::op_SysCursorup &&
+        if (layout.splitMode == SplitMode::UpperLower && code == SysCmd::op_SysCursorup &&
             layout.upperRows > MinSplitRows) {
             layout.rowShift--, layout.lowerTop--, layout.lowerRows++, layout.upperRows--;
             moved = true;
-        } else if (layout.splitMode == 1 && code == SysCmd::op_SysCursordown &&
+        } else if (layout.splitMode == SplitMode::UpperLower && code == SysCmd::op_SysCursordown &&
                    layout.lowerRows > MinSplitRows) {
             layout.rowShift++, layout.lowerTop++, layout.lowerRows--, layout.upperRows++;
             moved = true;
-        } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorleft &&
+        } else if (layout.splitMode == SplitMode::LeftRight && code == SysCmd::op_SysCursorleft &&
                    layout.leftWidth > MinSplitCols) {
             layout.colShift--, layout.rightLeft--, layout.leftWidth--, layout.rightWidth++;
             panes.divider.x = layout.rightLeft - 1;
             moved = true;
-        } else if (layout.splitMode == 2 && code == SysCmd::op_SysCursorright &&
+        } else if (layout.splitMode == SplitMode::LeftRight && code == SysCmd::op_SysCursorright &&
                    layout.rightWidth > MinSplitCols) {
             layout.colShift++, layout.rightLeft++, layout.leftWidth++, layout.rightWidth--;
             panes.divider.x = layout.rightLeft - 1;

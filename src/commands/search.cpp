@@ -92,12 +92,12 @@ static bool promptSearch() {
     std::string input;
     if (askSearchKind(MsgSearchPrompt, input) && !input.empty()) {
         editor.jumpMarks[0] = s.cursor.line;
-        s.view.searchMark = 1;
+        s.view.searchMark = true;
         copyUtf8Bounded(search.text, input.c_str(), LineLimit);
         return true;
     }
     search.text[0] = 0;
-    s.view.searchMark = 0;
+    s.view.searchMark = false;
     return false;
 }
 
@@ -148,7 +148,7 @@ void searchPage(int direction) {
 }
 
 void op_search_paging() {
-    if (validSlot(editor.curSlot)) cur().view.searchMark = 1 - cur().view.searchMark;
+    if (validSlot(editor.curSlot)) cur().view.searchMark = !cur().view.searchMark;
 }
 
 void op_search_getword() {
@@ -167,7 +167,7 @@ void op_search_getword() {
     std::string word(text + at, size_t(end - at));
     copyUtf8Bounded(search.pickedWord, word.c_str(), LineLimit);
     showMessage(search.pickedWord);
-    s.view.searchMark = 1;
+    s.view.searchMark = true;
     memcpy(search.text, search.pickedWord, strlen(search.pickedWord) + 1);
 }
 
@@ -223,26 +223,25 @@ struct ReplaceRange {
     bool empty = false;      // nothing to replace at all
 };
 
-// The range of a replace scope: 3 from the cursor to the end, 2 from the start up to matches
-// starting at the cursor, 4 the marked block, 1 (and 4 without a block) the whole text.
-static ReplaceRange replaceRange(int scope) {
+// The range of a replace scope: the whole text unless the scope narrows it.
+static ReplaceRange replaceRange(ReplaceScope scope) {
     EditSlot& s = cur();
     ReplaceRange r;
-    if (scope == 3) {
+    if (scope == ReplaceScope::Forward) {
         r.startLine = s.cursor.line;
         r.startByte = s.cursor.lineBuf.bytePos;
-    } else if (scope == 2) {
+    } else if (scope == ReplaceScope::Backward) {
         r.limitLine = s.cursor.line;
         r.byteLimit = true;
         r.limitByte = s.cursor.lineBuf.bytePos;
-    } else if (scope == 4 && s.block.state != 0) {
+    } else if (scope == ReplaceScope::Block && s.block.state != BlockState::None) {
         BlockEnds ends = blockEnds(s);
         int firstLine = ends.first.line;
         int firstByte = ends.first.byte;
         int lastLine = ends.last.line;
         int lastByte = ends.last.byte;
         r.startLine = firstLine < 1 ? 1 : firstLine;
-        if (s.block.state == 2) {
+        if (s.block.state == BlockState::Lines) {
             // Whole lines, the end line itself excluded.
             r.limitLine = lastLine - 1;
             r.empty = lastLine <= firstLine;
@@ -371,7 +370,7 @@ static void replaceEveryMatch(const ReplaceRange& range, ReplaceCounts& counts,
         if (copied < len) out.append(text + copied, size_t(len - copied));
         if (int(out.size()) == len && memcmp(out.data(), text, size_t(len)) == 0) continue;
         setLineTextN(l, out.data(), uint32_t(out.size()));
-        s.file.modified = 1;
+        s.file.modified = true;
         if (out.empty() && isPiece(s, l)) emptied.push_back(lineNo);
         if (s.file.isCSource) {
             // The comment colouring walks from the changed line; it is found from curNode.
@@ -418,8 +417,8 @@ struct SavedCursor {
     int bytePos;                                // lineBuf.bytePos
     int screenCol;                              // lineBuf.screenCol
     int scroll;                                 // lineBuf.scroll
-    int blockEndLine, blockEndByte, blockState; // the block's moving end, which moves with
-                                                // the cursor from match to match
+    int blockEndLine, blockEndByte;             // the block's moving end, which moves with
+    BlockState blockState;                      // the cursor from match to match
 };
 
 static SavedCursor saveCursor(const EditSlot& s) {
@@ -524,7 +523,7 @@ static void runReplace() {
     redrawSlots();
     int all = askYesNoCancel(msg(MsgReplaceAllQ));
     if (all < 0) {
-        s.view.replaceScope = 0;
+        s.view.replaceScope = ReplaceScope::None;
         return;
     }
 
@@ -553,7 +552,7 @@ static void runReplace() {
     restoreCursor(s, saved);
     showReplaceSummary(counts);
     search.lastReplaceCounts = counts;
-    s.view.replaceScope = 0;
+    s.view.replaceScope = ReplaceScope::None;
 }
 
 // ---- Replace commands ------------------------------------------------------------------------
@@ -575,7 +574,8 @@ void op_search_repl() {
     EditSlot& s = cur();
     int column = slotPaneLeft() + settings.gutterWidth() + s.cursor.lineBuf.screenCol;
     int row = slotPaneTop() - 1 + s.view.cursorRow + 3;
-    static const int scopes[] = {1, 3, 2, 4};
+    static const ReplaceScope scopes[] = {ReplaceScope::All, ReplaceScope::Forward,
+                                          ReplaceScope::Backward, ReplaceScope::Block};
     int choice = ShowMenu(
         "", column, row,
         {msg(MsgReplAll), msg(MsgReplForward), msg(MsgReplBackward), msg(MsgReplInsideBlock)});
@@ -586,7 +586,7 @@ void op_search_repl() {
 
 void op_search_repl_redo() {
     if (!validSlot(editor.curSlot) || !search.text[0] || !search.replaceText[0]) return;
-    cur().view.replaceScope = 1;
+    cur().view.replaceScope = ReplaceScope::All;
     runReplace();
 }
 
@@ -678,7 +678,7 @@ void op_match_bracket() {
     if (crossed) {
         // The last line crossed, entered at its start going forward, at its end going back
         // (the cursor left the line below from its start, which is the column remembered).
-        if (!forward) s.view.wantCol = s.view.wantScroll = 0;
+        if (!forward) s.view.wantCol = s.view.wantScroll = Columns(0);
         setPaneRow(s.view.cursorRow + (line - s.cursor.line));
         LineBuffer& b = cur().cursor.lineBuf;
         placeCursor(b, Bytes(forward ? 0 : int(strlen(b.text))));

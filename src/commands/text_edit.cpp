@@ -84,7 +84,7 @@ void op_line_new() {
     placeCursor(s.cursor.lineBuf, Bytes(0));
     rememberColumn(cur());
     trackBlock(cur());
-    s.file.modified = 1;
+    s.file.modified = true;
     shiftRowAtCursor(+1);
     updateCommentFlags(s, s.cursor.line, 1);
 }
@@ -162,7 +162,7 @@ void op_del_tknext() {
             clusterEndFrom(b.text, Bytes(pos), nextWordStart(b.text, Bytes(pos), 0), b.rules).n;
         if (end > pos) {
             std::string gone(b.text + pos, end - pos);
-            deleteChars(cur(), end - pos, 1);
+            deleteChars(cur(), end - pos, DeleteCount::Bytes);
             pushUndo(UndoAfter, gone);
             finishDeletion(cur());
         }
@@ -185,7 +185,7 @@ void op_del_tkprev() {
     trackBlock(cur());
     if (start >= pos) return;
     std::string gone(b.text + start, pos - start);
-    deleteChars(cur(), pos - start, 1);
+    deleteChars(cur(), pos - start, DeleteCount::Bytes);
     pushUndo(UndoBefore, gone);
     finishDeletion(cur());
 }
@@ -197,7 +197,7 @@ void op_del_sright() {
     int len = textLength(b);
     if (pos >= len) return;
     std::string gone(b.text + pos, len - pos);
-    deleteChars(cur(), len - pos, 1);
+    deleteChars(cur(), len - pos, DeleteCount::Bytes);
     pushUndo(UndoAfter, gone);
     finishDeletion(cur());
     trackBlock(cur());
@@ -212,7 +212,7 @@ void op_del_sleft() {
     placeCursor(b, Bytes(0));
     rememberColumn(cur());
     trackBlock(cur());
-    deleteChars(cur(), pos, 1);
+    deleteChars(cur(), pos, DeleteCount::Bytes);
     pushUndo(UndoBefore, gone);
     finishDeletion(cur());
 }
@@ -255,7 +255,9 @@ void op_char_undo() {
     bool done = top.text == "\n"
                     ? splitLine(cur(), top.tag == UndoBefore ? SplitCursor::ToNewLine : SplitCursor::Stays,
                                 SplitIndent::None, top.ending, top.inside)
-                    : insertText(cur(), top.text.c_str(), top.tag == UndoAfter, top.inside);
+                    : insertText(cur(), top.text.c_str(),
+                                 top.tag == UndoAfter ? InsertCursor::Stays : InsertCursor::After,
+                                 top.inside);
     if (!done && top.text != "\n") {
         // Text that no longer fits into its row goes back as the pieces of a long line, the
         // way a paste does.

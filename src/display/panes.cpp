@@ -87,7 +87,7 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
         for (auto& k : keys) spans.push_back({uint16_t(k.attr | settings.col_statusbar), k.text});
         return true;
     }
-    if (layout.splitMode != 0 && validSlot(layout.paneSlot[0])) {
+    if (layout.splitMode != SplitMode::None && validSlot(layout.paneSlot[0])) {
         SlotScope scope(layout.paneSlot[0]);
         buildStatusLine(Columns(width), spans);
         return !spans.empty();
@@ -97,9 +97,9 @@ static bool statusRow(void*, int, int width, int, SpanList& spans) {
 }
 
 static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode == 0 || layout.filerRunning || !validSlot(layout.paneSlot[1]))
+    if (layout.splitMode == SplitMode::None || layout.filerRunning || !validSlot(layout.paneSlot[1]))
         return false;
-    if (layout.splitMode == 2) {
+    if (layout.splitMode == SplitMode::LeftRight) {
         panes.secondStatus.x = layout.rightLeft;
         panes.secondStatus.y = 0;
         panes.secondStatus.width = layout.rightWidth + 1;
@@ -115,7 +115,7 @@ static bool secondStatusRow(void*, int, int, int, SpanList& spans) {
 }
 
 static bool dividerRow(void*, int, int, int, SpanList& spans) {
-    if (layout.splitMode != 2 || layout.filerRunning) return false;
+    if (layout.splitMode != SplitMode::LeftRight || layout.filerRunning) return false;
     spans.push_back({0, "|"});
     return true;
 }
@@ -151,12 +151,12 @@ static int clampShift(int shift, int natural, int least) {
 void computeSplitLayout() {
     layout.paneSlot[0] = editor.curSlot;
     layout.paneSlot[1] = editor.prevSlot;
-    if (layout.splitMode == 1) {
+    if (layout.splitMode == SplitMode::UpperLower) {
         layout.rowShift = clampShift(layout.rowShift, console.screenRows / 2 - 1, MinSplitRows);
         layout.lowerTop = console.screenRows / 2 + layout.rowShift;
         layout.upperRows = std::max(0, layout.lowerTop - 1);
         layout.lowerRows = std::max(0, console.screenRows / 2 - layout.rowShift - 1);
-    } else if (layout.splitMode == 2) {
+    } else if (layout.splitMode == SplitMode::LeftRight) {
         layout.colShift = clampShift(layout.colShift, console.screenCols / 2 - 1, MinSplitCols);
         layout.rightLeft = layout.colShift + console.screenCols / 2;
         layout.leftWidth = std::max(0, layout.rightLeft - 1);
@@ -166,11 +166,11 @@ void computeSplitLayout() {
     // The other pane's slot keeps its cursor row within its pane.
     if (validSlot(editor.prevSlot) && editor.prevSlot != layout.paneSlot[0]) {
         SlotScope scope(editor.prevSlot);
-        if (layout.splitMode == 1 && cur().view.cursorRow > console.screenRows / 2 - 1)
+        if (layout.splitMode == SplitMode::UpperLower && cur().view.cursorRow > console.screenRows / 2 - 1)
             cur().view.cursorRow = console.screenRows / 4;
         setPaneRow(cur().view.cursorRow);
     }
-    if (layout.splitMode == 1 && validSlot(editor.curSlot) &&
+    if (layout.splitMode == SplitMode::UpperLower && validSlot(editor.curSlot) &&
         cur().view.cursorRow > console.screenRows / 2 - 1)
         cur().view.cursorRow = console.screenRows / 4;
 }
@@ -178,9 +178,9 @@ void computeSplitLayout() {
 void invalidateActivePane() {
     VirtualScreen& v = console.vs;
     v.regionWhole = true;
-    if (layout.splitMode == 0) {
+    if (layout.splitMode == SplitMode::None) {
         v.regionMode = v.regionTop = v.regionLeft = v.regionRows = v.regionCols = 0;
-    } else if (layout.splitMode == 1) {
+    } else if (layout.splitMode == SplitMode::UpperLower) {
         v.regionMode = 1;
         v.regionLeft = 0;
         v.regionCols = console.screenCols;
@@ -206,23 +206,23 @@ void invalidateActivePane() {
 }
 
 int slotPaneRows() {
-    if (layout.splitMode == 1)
+    if (layout.splitMode == SplitMode::UpperLower)
         return layout.paneSlot[1] == editor.curSlot ? layout.lowerRows : layout.upperRows;
     return console.screenRows - 1;
 }
 
 int slotPaneTop() {
-    if (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) return layout.lowerTop + 1;
+    if (layout.splitMode == SplitMode::UpperLower && layout.paneSlot[1] == editor.curSlot) return layout.lowerTop + 1;
     return 1;
 }
 
 int slotPaneLeft() {
-    if (layout.splitMode == 2 && layout.paneSlot[1] == editor.curSlot) return layout.rightLeft;
+    if (layout.splitMode == SplitMode::LeftRight && layout.paneSlot[1] == editor.curSlot) return layout.rightLeft;
     return 0;
 }
 
 int slotPaneWidth() {
-    if (layout.splitMode == 2)
+    if (layout.splitMode == SplitMode::LeftRight)
         return layout.paneSlot[1] == editor.curSlot ? layout.rightWidth : layout.leftWidth;
     return console.screenCols - 1;
 }

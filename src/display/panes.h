@@ -45,9 +45,16 @@ int paneCount();
 
 // ---- Split layout ----------------------------------------------------------------------------
 
+// How the screen is divided between panes; the split key goes through them in this order.
+enum class SplitMode : uint8_t {
+    None,        // one pane
+    UpperLower,  // an upper and a lower pane
+    LeftRight,   // a left and a right pane
+};
+
 // The screen's division between the panes: which slots are shown, and where the divider is.
 struct ScreenLayout {
-    int splitMode = 0;          // 0 not split; 1 upper and lower pane; 2 left and right pane
+    SplitMode splitMode = SplitMode::None;  // how the screen is split
     int paneSlot[2] = {-1, -1}; // slot shown in the upper/left and the lower/right pane; -1 unsplit
     int rowShift = 0;           // the horizontal divider's offset from the middle, in rows
     int colShift = 0;           // the vertical divider's offset from the middle, in columns

@@ -25,7 +25,7 @@ void remeasureScreen() {
     // is the message line.
     if (validSlot(editor.curSlot) && cur().view.cursorRow > console.screenRows - 2)
         cur().view.cursorRow = console.screenRows > 3 ? console.screenRows / 2 : 1;
-    if (layout.splitMode != 0) {
+    if (layout.splitMode != SplitMode::None) {
         // The divider keeps the user's position as far as the new size has room for it; the
         // cursor row then stays inside the pane that shows the current file.
         computeSplitLayout();

@@ -117,7 +117,7 @@ static void colourKeywords(const std::string& shown, std::vector<uint16_t>& attr
 
 static void colourSearch(const std::string& shown, std::vector<uint16_t>& attrs) {
     const EditSlot& s = cur();
-    if (!s.view.searchMark || s.view.replaceScope != 0 || !search.text[0]) return;
+    if (!s.view.searchMark || s.view.replaceScope != ReplaceScope::None || !search.text[0]) return;
     const char* t = shown.c_str();
     int n = int(shown.size());
     int from = 0;
@@ -166,7 +166,8 @@ struct RenderContext {
     int left;       // screen column of the pane's left edge
     int width;      // text columns (after the line numbers)
     bool active;    // the pane with the cursor
-    int blockStartLine, blockEndLine, blockStartByte, blockEndByte, blockState;
+    int blockStartLine, blockEndLine, blockStartByte, blockEndByte;
+    BlockState blockState;
 };
 
 // Cuts the shown text to the visible columns [scroll, scroll + width): a wide character cut by
@@ -226,8 +227,8 @@ static void blockOnLine(const RenderContext& ctx, const EditSlot& s, const char*
                         bool isCursorLine, const std::vector<int>& map, int& hlFrom, int& hlTo,
                         bool& wholeLine) {
     int textLen = int(strlen(text));
-    if (ctx.blockState && ctx.line >= ctx.blockStartLine && ctx.line <= ctx.blockEndLine) {
-        if (ctx.blockState == 2) {
+    if (ctx.blockState != BlockState::None && ctx.line >= ctx.blockStartLine && ctx.line <= ctx.blockEndLine) {
+        if (ctx.blockState == BlockState::Lines) {
             if (ctx.line != ctx.blockEndLine) wholeLine = true;
         } else {
             int from = ctx.line == ctx.blockStartLine ? ctx.blockStartByte : 0;
@@ -310,7 +311,7 @@ static void renderLine(const Line* line, RenderContext& ctx) {
     if (pendingCr && !cut && !fills) {
         // While a block is marked within lines, every line it touches shows its line end in
         // the block colour.
-        bool blockMark = inBlock && ctx.blockState == 1;
+        bool blockMark = inBlock && ctx.blockState == BlockState::Chars;
         setAttribute(uint16_t((blockMark ? settings.col_block : settings.col_crmark) | rowAttr));
         putText("!");
         used++;
@@ -348,7 +349,7 @@ void drawSlotText(bool active) {
     if (s.cursor.lineBuf.scroll == s.view.drawnScroll) {
         int d = s.view.drawnTopBefore - (top - 1);
         int firstRow =
-            (layout.splitMode == 1 && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
+            (layout.splitMode == SplitMode::UpperLower && layout.paneSlot[1] == editor.curSlot) ? layout.lowerTop : 1;
         if (d != 0 && std::abs(d) < rows - 3 && firstRow < console.vs.rows)
             console.vs.lineShift[firstRow] += d;
     }
@@ -369,7 +370,7 @@ void redrawSlots() {
         clearScreen();
         return;
     }
-    if (layout.splitMode == 0) {
+    if (layout.splitMode == SplitMode::None) {
         drawSlotText(true);
         return;
     }

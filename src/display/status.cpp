@@ -34,14 +34,14 @@ void buildStatusLine(Columns width, SpanList& spans) {
     EditSlot& s = cur();
     uint16_t E = uint16_t(s.file.readOnly ? settings.col_readonly : settings.col_statusbar);
     uint16_t H = uint16_t(s.file.readOnly ? (settings.col_readonly & 0xFF) : 0);
-    bool vertical = layout.splitMode == 2;
+    bool vertical = layout.splitMode == SplitMode::LeftRight;
     char buf[2200];
 
     spans.push_back(s.view.searchMark ? DisplaySpan{H, "S"} : DisplaySpan{E, "P"});
     spans.push_back(settings.Overwrite ? DisplaySpan{H, "o"} : DisplaySpan{E, "i"});
     if (!vertical) {
         spans.push_back({E, " "});
-        spans.push_back({s.block.state ? H : E, "[]"});
+        spans.push_back({s.block.state != BlockState::None ? H : E, "[]"});
     }
     snprintf(buf, sizeof buf, " %5ld:%-3d ", long(s.cursor.line), bufferColumn(s.cursor.lineBuf).n + 1);
     spans.push_back({E, buf});

@@ -89,7 +89,7 @@ InsertResult insertFileAtCursor(const char* name) {
         PieceSource src{&pieces, 0};
         Line* first = appendLines(pieceSource, &src);
         if (reader.lossyCount) markLossyLines(first, reader);
-        s.file.modified = 1;
+        s.file.modified = true;
         // The comment state of the inserted lines and of the lines after them.
         updateCommentFlags(s, s.cursor.line, s.lineCount - before + 1);
     }

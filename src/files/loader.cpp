@@ -19,7 +19,7 @@
 // Extension-dependent settings: C source, tab stop, keyword sets.
 static void applyFileKind(const char* name) {
     EditSlot& s = cur();
-    s.file.isCSource = nameMatchesList(name, settings.CExt) ? 1 : 0;
+    s.file.isCSource = nameMatchesList(name, settings.CExt);
     s.file.tabStop = s.file.isCSource ? settings.CTabStop : settings.TabStop;
     s.cursor.lineBuf.rules = widthRules(s.file.tabStop);
     attachKeywordSets(name);
@@ -104,7 +104,7 @@ LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion qu
     int marked = reader.lossyCount ? markLossyLines(first, reader) : 0;
 
     applyFileKind(name);
-    s.file.readOnly = plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)) ? 0 : 1;
+    s.file.readOnly = !(plat::fsAccess(name, 2) || (recovering && !(statOk && st.exists)));
     s.cursor.line = 1;
     s.cursor.node = lineAt(1);
     loadCurrentLine();
@@ -116,7 +116,7 @@ LoadResult loadFile(const char* name, int encoding, int line, NewFileQuestion qu
     result.lossyLines = marked ? reader.lossyCount : 0;
     if (recovering) {
         // The text is in the slot now; a later ending writes a new recovery file if needed.
-        s.file.modified = 1;
+        s.file.modified = true;
         removeRecovery(name);
         result.recovered = true;
     }

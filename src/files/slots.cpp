@@ -83,14 +83,15 @@ int nextOpenSlot(int start) {
 
 void resetSlot() {
     EditSlot& s = cur();
-    s.file.modified = s.file.readOnly = s.block.state = 0;
+    s.file.modified = s.file.readOnly = false;
+    s.block.state = BlockState::None;
     s.cursor.lineBuf.screenCol = s.cursor.lineBuf.scroll = s.cursor.lineBuf.bytePos = 0;
-    s.view.wantCol = s.view.wantScroll = 0;
+    s.view.wantCol = s.view.wantScroll = Columns(0);
     s.cursor.lineBuf.limit = LineLimit;
     s.view.cursorRow = s.cursor.line = 1;
-    s.file.lineEndChanged = 0;
-    s.view.searchMark = 0;
-    s.view.replaceScope = 0;
+    s.file.lineEndChanged = false;
+    s.view.searchMark = false;
+    s.view.replaceScope = ReplaceScope::None;
     s.view.drawnTopBefore = s.view.drawnScroll = s.view.drawnRow = 0;
     freeLines();
     s.cursor.node = nullptr;
@@ -99,13 +100,13 @@ void resetSlot() {
 void applyAfterCloseOption() {
     switch (settings.AfterClose) {
     case 1:
-        editor.afterCloseAction = 0;
+        editor.afterCloseAction = AfterCloseAction::AskForFile;
         break;
     case 2:
-        editor.afterCloseAction = 1;
+        editor.afterCloseAction = AfterCloseAction::Filer;
         break;
     case 3:
-        editor.afterCloseAction = 2;
+        editor.afterCloseAction = AfterCloseAction::Quit;
         break;
     default:
         break;

@@ -160,7 +160,7 @@ SaveResult writeSlotFile(const char* target, const SaveLeave& leave) {
 
     // A copy under another name leaves the slot's own file without the edits: still modified.
     if (ownName) {
-        s.file.modified = 0;
+        s.file.modified = false;
         // The file holds the text now: what was kept for a loss is no longer needed.
         autosaveForget(editor.curSlot);
         removeRecovery(s.file.name);

@@ -62,7 +62,7 @@ static void startWithoutFile(const std::string& startDirectory) {
     bool picked = false;
     std::string name = runFilerFor(startDirectory.empty() ? "" : startDirectory + "/", &picked);
     if (!name.empty() && openFile(name.c_str()) == OpenOk) {
-        if (picked && settings.AfterClose == 0) editor.afterCloseAction = 1;
+        if (picked && settings.AfterClose == 0) editor.afterCloseAction = AfterCloseAction::Filer;
         editor.prevSlot = NoSlot;
         return;
     }

@@ -89,7 +89,7 @@ static void cursorToOffset(EditSlot& s, int n, int offset) {
 }
 
 static void textChanged(EditSlot& s, int from, int count) {
-    s.file.modified = 1;
+    s.file.modified = true;
     updateCommentFlags(s, from, count < 1 ? 1 : count);
 }
 
@@ -107,11 +107,11 @@ BlockEnds blockEnds(const EditSlot& s) {
 
 bool takeBlockRange(EditSlot& s, BlockRange& r) {
     storeCurrentLine(s);
-    if (s.block.state != 0) {
+    if (s.block.state != BlockState::None) {
         int al = clampLine(s, s.block.anchorLine), ab = clampByte(s, al, s.block.anchorByte);
         int el = clampLine(s, s.block.endLine), eb = clampByte(s, el, s.block.endByte);
         BlockEnds ends = orderBlockEnds({al, ab}, {el, eb});
-        r.kind = s.block.state == 2 ? YankLines : YankChars;
+        r.kind = s.block.state == BlockState::Lines ? YankLines : YankChars;
         r.startLine = ends.first.line;
         r.startByte = ends.first.byte;
         r.endLine = ends.last.line;
@@ -137,7 +137,7 @@ bool takeBlockRange(EditSlot& s, BlockRange& r) {
         r.endLine = s.lineCount;
         r.endByte = s.tail->length;
     }
-    s.block.state = 0;
+    s.block.state = BlockState::None;
     if (r.kind == YankLines) return r.endLine > r.startLine;
     if (r.startLine == r.endLine) return r.endByte > r.startByte;
     // Characters across Lines: the range may hold no more than the boundary between two
@@ -321,9 +321,9 @@ void insertPastedText(EditSlot& s, const std::string& text) {
 // ---- The block's ends ------------------------------------------------------------------------
 
 void exchangeBlockEnds(EditSlot& s) {
-    if (s.block.state == 0) return;
+    if (s.block.state == BlockState::None) return;
     storeCurrentLine(s);
-    int state = s.block.state;
+    BlockState state = s.block.state;
     int line = clampLine(s, s.block.anchorLine);
     int byte = clampByte(s, line, s.block.anchorByte);
     s.block.anchorLine = s.cursor.line;

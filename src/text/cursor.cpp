@@ -12,32 +12,32 @@ static int maxRow(const EditSlot& s) {
 }
 
 void rememberColumn(EditSlot& s) {
-    s.view.wantCol = s.cursor.lineBuf.screenCol;
-    s.view.wantScroll = s.cursor.lineBuf.scroll;
+    s.view.wantCol = Columns(s.cursor.lineBuf.screenCol);
+    s.view.wantScroll = Columns(s.cursor.lineBuf.scroll);
 }
 
 void restoreColumn(EditSlot& s) {
     LineBuffer& b = s.cursor.lineBuf;
-    int target = s.view.wantCol + s.view.wantScroll;
-    int col = 0, pos = 0;
+    Columns target = s.view.wantCol + s.view.wantScroll;
+    Columns col;
+    Bytes pos;
     const WidthRules rules = b.rules;
-    while (b.text[pos] && col < target) {
-        int w = clusterWidth(b.text + pos, Columns(col), rules).n;
-        int len = clusterLength(b.text + pos, rules).n;
+    while (b.text[pos.n] && col < target) {
+        Columns w = clusterWidth(b.text + pos.n, col, rules);
         if (col + w > target) break;  // the column falls inside a wide character or a TAB
         col += w;
-        pos += len;
+        pos += clusterLength(b.text + pos.n, rules);
     }
-    b.scroll = s.view.wantScroll;
-    placeCursor(b, Bytes(pos));
+    b.scroll = s.view.wantScroll.n;
+    placeCursor(b, pos);
 }
 
 void trackBlock(EditSlot& s) {
-    if (s.block.state != 0) {
+    if (s.block.state != BlockState::None) {
         if (s.cursor.line != s.block.endLine)
-            s.block.state = 2;
+            s.block.state = BlockState::Lines;
         else if (s.cursor.lineBuf.bytePos != s.block.endByte)
-            s.block.state = 1;
+            s.block.state = BlockState::Chars;
         s.block.endByte = s.cursor.lineBuf.bytePos;
         s.block.endLine = s.cursor.line;
     }

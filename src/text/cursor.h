@@ -1,7 +1,7 @@
 // Cursor movement and scrolling: the three primitives that change the current line (go to a
 // line, go to a line keeping the cursor's row, go to a row of the pane), the column memory
 // for vertical moves and the tracking of a block's moving end. They work on the slot they are
-// given and its pane's rows (EditSlot::paneRows).
+// given and its pane's rows (SlotView::paneRows).
 #pragma once
 
 struct EditSlot;

@@ -191,7 +191,7 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
         storeCurrentLine(s);
         lineAt(s, s.cursor.line)->ending = firstEnding;
         s.textVersion++;
-        s.file.modified = 1;
+        s.file.modified = true;
         if (moveCursor) {
             setRow(s, s.view.cursorRow + 1);
             placeCursor(s.cursor.lineBuf, Bytes(0));
@@ -209,7 +209,7 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
         line = lineAt(s, s.cursor.line);
         line->prev->ending = firstEnding;
         s.textVersion++;
-        s.file.modified = 1;
+        s.file.modified = true;
         updateCommentFlags(s, s.cursor.line - 1, 2);
         if (moveCursor) {
             placeCursor(b, Bytes(int(lead.size())));
@@ -228,7 +228,7 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent, uint8_t firs
     s.textVersion++;
     settleEmptyLine(s, line);
     insertLineAfter(s, line, text.data(), uint32_t(text.size()), ending);
-    s.file.modified = 1;
+    s.file.modified = true;
     updateCommentFlags(s, s.cursor.line, 2);
 
     if (moveCursor) {
@@ -256,7 +256,7 @@ EditOutcome joinNext(EditSlot& s) {
     line->ending = ending;
     s.textVersion++;
     settleEmptyLine(s, line);
-    s.file.modified = 1;
+    s.file.modified = true;
     loadCurrentLine(s);
     updateCommentFlags(s, s.cursor.line, 1);
     return EditDone;
@@ -276,7 +276,7 @@ void finishDeletion(EditSlot& s, bool undoPushed) {
     if (!goesOn && !continuesPiece(s, line)) return;
     // The piece before takes over the ending when this was the last piece (deleteLines).
     deleteLines(s, s.cursor.line, s.cursor.line);
-    s.file.modified = 1;
+    s.file.modified = true;
     if (goesOn) {
         // The next piece now carries the number curLine; the cursor goes to its start.
         loadCurrentLine(s);
@@ -293,18 +293,18 @@ void finishDeletion(EditSlot& s, bool undoPushed) {
     trackBlock(s);
 }
 
-void deleteChars(EditSlot& s, int n, int countBytes) {
+void deleteChars(EditSlot& s, int n, DeleteCount count) {
     LineBuffer& b = s.cursor.lineBuf;
     while (n > 0) {
         int cl = clusterLength(b.text + b.bytePos, b.rules).n;
         if (cl <= 0) break;
         bufferEdit(b, {}, EditDelete);
         rememberColumn(s);
-        n -= countBytes ? cl : 1;
+        n -= count == DeleteCount::Bytes ? cl : 1;
     }
 }
 
-bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
+bool insertText(EditSlot& s, const char* text, InsertCursor cursor, int inside) {
     normaliseCursor(s);
     stepInsideCluster(s.cursor.lineBuf, inside);
     LineBuffer& b = s.cursor.lineBuf;
@@ -316,7 +316,7 @@ bool insertText(EditSlot& s, const char* text, int keepCursor, int inside) {
     memmove(b.text + start + n, b.text + start, size_t(len - start + 1));
     memcpy(b.text + start, text, size_t(n));
     // Behind the cluster holding the last inserted byte, marks that follow it included.
-    placeCursor(b, keepCursor ? Bytes(start)
+    placeCursor(b, cursor == InsertCursor::Stays ? Bytes(start)
                               : clusterEndFrom(b.text, Bytes(start), Bytes(start + n), b.rules));
     rememberColumn(s);
     trackBlock(s);

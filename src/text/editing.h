@@ -58,9 +58,14 @@ bool splitLine(EditSlot& s, SplitCursor cursor, SplitIndent indent,
 // Joins the next line onto the current one: EditNone without a next line, EditTooLong (nothing
 // changed) when the joined line would be longer than the limit.
 EditOutcome joinNext(EditSlot& s);
-// Deletes n clusters at the cursor, or with countBytes clusters until at least n bytes are
-// gone (whole clusters: a mark or selector never stays behind without its base).
-void deleteChars(EditSlot& s, int n, int countBytes);
+// What deleteChars counts to n.
+enum class DeleteCount {
+    Clusters, // n clusters
+    Bytes,    // clusters until at least n bytes are gone
+};
+// Deletes n clusters at the cursor, or with DeleteCount::Bytes clusters until at least n bytes
+// are gone (whole clusters: a mark or selector never stays behind without its base).
+void deleteChars(EditSlot& s, int n, DeleteCount count);
 // Ends a deletion at the cursor. A mark the deletion brought next to another base joins that
 // base's cluster, so the cursor goes to the cluster's start; with undoPushed the top undo
 // entry (the deletion's) records how far short of the deleted text that leaves the cursor,
@@ -69,11 +74,16 @@ void deleteChars(EditSlot& s, int n, int countBytes);
 // the line; the cursor keeps its place in the text, at the start of the next piece or at the
 // end of the piece before when it was the last.
 void finishDeletion(EditSlot& s, bool undoPushed = true);
-// Inserts text at the cursor; the cursor ends behind it, or with keepCursor where it began.
+// Where the cursor goes when insertText puts text in.
+enum class InsertCursor {
+    After, // behind the inserted text
+    Stays, // where it was, in front of the text
+};
+// Inserts text at the cursor, which goes where `cursor` says.
 // Refused (false, nothing inserted) when the line would be longer than the limit.
 // With inside > 0 the text goes that many bytes past the cursor when that is a character
 // boundary within the cursor's cluster (undo of a deletion that rounded the cursor back).
-bool insertText(EditSlot& s, const char* text, int keepCursor, int inside = 0);
+bool insertText(EditSlot& s, const char* text, InsertCursor cursor, int inside = 0);
 // Bytes that can still be added to the slot's current line before it reaches the limit.
 int lineRoom(const EditSlot& s);
 

@@ -222,7 +222,7 @@ void EditorState::reset() {
     prevSlot = NoSlot;
     for (int& mark : jumpMarks)
         mark = 0;
-    afterCloseAction = 0;
+    afterCloseAction = AfterCloseAction::AskForFile;
     lastClosedDir.clear();
     cursorMoves = 0;
 }
@@ -478,7 +478,7 @@ void storeCurrentLine(EditSlot& s) {
     if (n == line->length && memcmp(line->text, s.cursor.lineBuf.text, n) == 0) return;
     setLineTextN(s, line, s.cursor.lineBuf.text, n);
     settleEmptyLine(s, line);
-    s.file.modified = 1;
+    s.file.modified = true;
     updateCommentFlags(s, s.cursor.line, 1);
 }
 

@@ -27,7 +27,7 @@ enum LineEnding : uint8_t {
 };
 
 // Longest text a Line holds after loading, joining or pasting; typing may reach limit + 3.
-// A slot carries its own limit (EditSlot::lineLimit), which is this one in the editor; tests
+// A slot carries its own limit (SlotFile::lineLimit), which is this one in the editor; tests
 // set a small one so that short texts cross the boundary of continued lines.
 constexpr int LineLimit = 2048;
 
@@ -221,6 +221,20 @@ struct LineBuffer {
 constexpr int SlotCount = 8;
 constexpr int FileNameSize = 2056;
 
+// What a running replace works through; None while no replace runs.
+enum class ReplaceScope : uint8_t {
+    None,
+    All,       // the whole text (also a block scope without a block)
+    Backward,  // from the start up to matches starting at the cursor
+    Forward,   // from the cursor to the end
+    Block,     // the marked block
+};
+
+// Whether a block is being marked, and how: Chars while the moving end stays on the line it
+// was last moved on (the block runs from byte to byte), Lines once a move changed line (the
+// block is whole lines).
+enum class BlockState : uint8_t { None, Chars, Lines };
+
 struct LineArena;           // where a slot's nodes and texts are allocated (text/lines.cpp)
 struct KeywordRef;          // the keyword sets attached to a file (config)
 
@@ -228,13 +242,13 @@ struct KeywordRef;          // the keyword sets attached to a file (config)
 struct SlotFile {
     char name[FileNameSize];      // full UTF-8 path with "/" separators; empty = free slot
     int64_t time = -1;            // status-change time at load or save; -1 none (new file)
-    int modified = 0;             // text, encoding or line-end mode changed since load/save
-    int readOnly = 0;
-    int isCSource = 0;            // extension in CExt
+    bool modified = false;        // text, encoding or line-end mode changed since load/save
+    bool readOnly = false;
+    bool isCSource = false;       // extension in CExt
     int encoding = 3;             // FileEncoding used when writing
     int loadedEncoding = 3;       // FileEncoding the file had when loaded
     int lineEnd = 0;              // LineEndMode used when writing
-    int lineEndChanged = 0;       // 1 once the user changed lineEnd: every line takes it
+    bool lineEndChanged = false;  // the user changed lineEnd: every line takes it
     int tabStop = 8;
     int lineLimit = LineLimit;    // longest Line the store makes here; at most LineLimit
     KeywordRef* keywordSets = nullptr;  // the keyword sets that colour the file
@@ -246,13 +260,13 @@ struct SlotView {
     int paneRows = 23;            // rows of the pane showing the slot (the display sets both
                                   // this and the line buffer's width)
     int cursorRow = 1;            // row of the cursor inside the pane, 1-based
-    int wantCol = 0;              // remembered screen column for vertical moves
-    int wantScroll = 0;           // remembered horizontal scroll for vertical moves
+    Columns wantCol;              // remembered screen column for vertical moves
+    Columns wantScroll;           // remembered horizontal scroll for vertical moves
     int drawnRow = 0;             // cursorRow when the pane was last drawn
     int drawnTopBefore = 0;       // cursor line - cursorRow when last drawn
     int drawnScroll = 0;          // the line buffer's scroll when last drawn
-    int searchMark = 0;           // highlight search matches; page keys search
-    int replaceScope = 0;         // 0 none; 1 all, 2 backward, 3 forward, 4 block while replacing
+    bool searchMark = false;      // highlight search matches; page keys search
+    ReplaceScope replaceScope = ReplaceScope::None;  // what the running replace works through
 };
 
 // The cursor's line and the buffer it is edited in.
@@ -269,7 +283,7 @@ struct SlotBlock {
     int endLine = 0;              // where the cursor moved to since
     int anchorByte = 0;
     int endByte = 0;
-    int state = 0;                // 0 none; 1 marking, last move on one line; 2 last move changed line
+    BlockState state = BlockState::None;
 };
 
 struct EditSlot {
@@ -294,16 +308,23 @@ struct EditSlot {
 constexpr int NoSlot = -1;             // no file and nothing asked for: the editor ends
 constexpr int AskingForFileSlot = 8;   // no file open; the open prompt is asking for one
 
+// What the editor does once the last file is closed.
+enum class AfterCloseAction : uint8_t {
+    AskForFile,  // the open prompt asks for one
+    Filer,       // the filer opens
+    Quit,        // the editor ends
+};
+
 // The open files: every slot, which one editing works on and the jump marks all slots share.
 struct EditorState {
-    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty fileName
+    EditSlot slots[SlotCount];          // the eight slots; a free one has an empty file name
     int curSlot = AskingForFileSlot;    // slot all editing works on, 0..7; AskingForFileSlot or
                                         // NoSlot without one
     int prevSlot = NoSlot;              // slot current before the last switch; NoSlot when none
     int jumpMarks[5] = {0, 0, 0, 0, 0}; // marks table; 0 is the jump-back mark that top,
                                         // bottom, go-to-line and search entry fill
-    int afterCloseAction = 0;           // after the last close: 0 ask for a file, 1 the filer,
-                                        // 2 end the editor
+    AfterCloseAction afterCloseAction = AfterCloseAction::AskForFile;  // what follows the
+                                        // close of the last file
     std::string lastClosedDir;          // directory of the file closed most recently
     unsigned long cursorMoves = 0;      // cursor moves so far (trackBlock counts them): whoever
                                         // keeps something until the next move compares it
@@ -362,7 +383,7 @@ private:
 // ---- List operations -------------------------------------------------------------------------
 
 // Line n; n <= 0 gives head, n > lineCount the last line. Walks from the nearest of head,
-// tail and curNode.
+// tail and the cursor's node.
 Line* lineAt(EditSlot& s, int n);
 inline Line* lineAt(int n) {
     return lineAt(cur(), n);
@@ -380,8 +401,9 @@ void setLineText(Line* line, const char* text);
 // *ending receives the line's LineEnding (sources that do not know leave EndNone).
 constexpr int LineSourceBufferSize = 8208;
 using LineSource = void* (*)(char* buf, void* state, uint8_t* ending);
-// Inserts the lines of a source before line curLine; returns the first inserted line (null for
-// a null state, which inserts nothing). curNode becomes that line; curLine is unchanged.
+// Inserts the lines of a source before the cursor's line; returns the first inserted line
+// (null for a null state, which inserts nothing). The cursor's node becomes that line; its line
+// number is unchanged.
 // A continued piece in front of the insertion point ends there: the new lines are lines of
 // their own.
 Line* appendLines(EditSlot& s, LineSource source, void* state);
@@ -390,8 +412,9 @@ inline Line* appendLines(LineSource source, void* state) {
 }
 // A source that delivers one empty line.
 void* emptyLineSource(char* buf, void* state, uint8_t* ending);
-// Makes a new line after `after` (head for the start) with the given text and ending. curNode
-// stays the line numbered curLine (or becomes null when the insertion is far from it).
+// Makes a new line after `after` (head for the start) with the given text and ending. The
+// cursor's node stays the line its number names (or becomes null when the insertion is far
+// from it).
 // A non-empty line inserted behind a continued piece becomes that piece's continuation (this
 // is how the pieces of a long line are added one after another); a caller inserting a line of
 // its own there ends the piece first with endPhysicalLine. An empty line is always a line of
@@ -441,9 +464,10 @@ inline void freeLines() { freeLines(cur()); }
 
 // ---- The current line ------------------------------------------------------------------------
 
-// Copies line curLine into lineBuf (whose width the display keeps to the pane's).
+// Copies the cursor's line into the line buffer (whose width the display keeps to the pane's).
 void loadCurrentLine(EditSlot& s);
-// Writes lineBuf back to line curLine when it differs (sets modified, refreshes comment flags).
+// Writes the line buffer back to the cursor's line when it differs (sets modified, refreshes
+// comment flags).
 // A line stored empty settles its ending (settleEmptyLine).
 void storeCurrentLine(EditSlot& s);
 // The same on the current slot; nothing without one.
@@ -454,7 +478,7 @@ inline void storeCurrentLine() {
     if (validSlot(editor.curSlot)) storeCurrentLine(cur());
 }
 // True when the current slot counts as modified for the user: its modified flag, or a line
-// buffer whose text differs from the stored text of line curLine (an edit not yet written
+// buffer whose text differs from the stored text of the cursor's line (an edit not yet written
 // back). A slot already marked modified is not compared at all, and texts of different
 // lengths need no byte comparison, so typing on a long line costs a length count.
 bool slotShowsModified(EditSlot& s);
@@ -478,6 +502,6 @@ void bufferEdit(LineBuffer& buf, std::string_view ch, int mode);
 // ---- Long texts ------------------------------------------------------------------------------
 
 // Length of the first Line-sized piece of text[0..len): len itself when it fits `limit` bytes
-// (a slot's lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
+// (a slot's file.lineLimit), otherwise the most whole clusters that fit, as appendLines splits a
 // long physical line.
 uint32_t linePieceLength(const char* text, uint32_t len, int limit, const WidthRules& rules);

@@ -23,7 +23,7 @@ struct YankEntry {
     int kind = YankChars;       // YankChars or YankLines
     std::vector<uint8_t> ends;  // LineEnding of the line each '\n' ended, in order
     std::vector<uint8_t> lossy; // per line of text ('\n' count + 1): LineLossy or 0
-    std::string source;         // fileName of the slot it was taken from
+    std::string source;         // file name of the slot it was taken from
 };
 
 // The stack of entries: one record for the whole program.

@@ -38,7 +38,7 @@ class BlockTest : public EditFixture {
         s.block.anchorByte = anchorByte;
         s.block.endLine = endLine;
         s.block.endByte = endByte;
-        s.block.state = state;
+        s.block.state = BlockState(state);
     }
     // The slot's physical lines: continued pieces joined.
     std::vector<std::string> physical() {
@@ -98,7 +98,7 @@ TEST_F(BlockTest, RangeFollowsTheBlockShapeOrTheCursorsLine) {
         if (c.state) mark(c.anchorLine, c.anchorByte, c.endLine, c.endByte, c.state);
         BlockRange r;
         EXPECT_EQ(takeBlockRange(cur(), r), c.taken);
-        EXPECT_EQ(cur().block.state, 0);
+        EXPECT_EQ(cur().block.state, BlockState::None);
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.startLine, c.startLine);
         EXPECT_EQ(r.startByte, c.startByte);
@@ -222,7 +222,7 @@ TEST_F(BlockTest, TheClipboardGetsTextWithoutMarksAndNothingAboveTheLimit) {
 
 TEST_F(BlockTest, AReadOnlySlotRefusesChangesButCopies) {
     open(std::vector<std::string>{"one", "two", ""}, 1, 0);
-    cur().file.readOnly = 1;
+    cur().file.readOnly = true;
     for (CommandHandler cmd : {op_block_cut, op_block_dup, op_block_paste, op_block_copy}) {
         clearMessage();
         yankPush(YankEntry{"x\n", YankLines, {}, {0, 0}, ""});

@@ -112,7 +112,7 @@ class EditDriver {
         editor.curSlot = 0;
         EditSlot& s = cur();
         strcpy(s.file.name, cSource ? "/tmp/edit-property.c" : "/tmp/edit-property.txt");
-        s.file.isCSource = cSource ? 1 : 0;
+        s.file.isCSource = cSource;
         s.file.lineLimit = Limit;
         s.cursor.lineBuf.limit = Limit;
         s.cursor.line = s.view.cursorRow = 1;
@@ -345,7 +345,7 @@ class EditDriver {
             return charStartAt(t.c_str(), Bytes(byte)).n;
         };
         int endOfText = offsetOf(s.lineCount, int(lineText(s.lineCount).size()));
-        if (s.block.state == 0) {
+        if (s.block.state == BlockState::None) {
             a = offsetOf(physicalStart(s.cursor.line), 0);
             int after = physicalAfter(s.cursor.line);
             b = after > s.lineCount ? endOfText : offsetOf(after, 0);
@@ -354,7 +354,7 @@ class EditDriver {
         int al = clampLine(s.block.anchorLine), el = clampLine(s.block.endLine);
         int ao = offsetOf(al, clampByte(al, s.block.anchorByte));
         int eo = offsetOf(el, clampByte(el, s.block.endByte));
-        if (s.block.state == 1) {
+        if (s.block.state == BlockState::Chars) {
             a = std::min(ao, eo);
             b = std::max(ao, eo);
             return false;
@@ -929,7 +929,7 @@ class EditDriver {
             out += "\n";
         }
         char blk[96];
-        snprintf(blk, sizeof blk, "  block state %d anchor %d:%d end %d:%d\n", s.block.state,
+        snprintf(blk, sizeof blk, "  block state %d anchor %d:%d end %d:%d\n", int(s.block.state),
                  s.block.anchorLine, s.block.anchorByte, s.block.endLine, s.block.endByte);
         return out + blk;
     }

@@ -39,7 +39,7 @@ TEST_F(EditingTest, TypingInsertsAndOverwriteReplacesWholeClusters) {
         type(c.typed);
         EXPECT_EQ(bufText(), c.result);
         EXPECT_EQ(bytePos(), c.cursor);
-        EXPECT_EQ(cur().view.wantCol, cur().cursor.lineBuf.screenCol);
+        EXPECT_EQ(cur().view.wantCol, Columns(cur().cursor.lineBuf.screenCol));
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(EditingTest, AMarkJoiningANewBaseTakesTheCursorToTheClusterStart) {
     op_del_bs();
     EXPECT_EQ(bufText(), kan + mark + "z");
     EXPECT_EQ(bytePos(), 0);
-    EXPECT_EQ(cur().view.wantCol, 0);
+    EXPECT_EQ(cur().view.wantCol, Columns(0));
     op_char_undo();
     EXPECT_EQ(bufText(), kan + "B" + mark + "z");
     EXPECT_EQ(bytePos(), 4);
@@ -551,22 +551,22 @@ TEST_F(EditingTest, WordDeletionTakesWholeClusters) {
 
 TEST_F(EditingTest, DeleteCharsCountsClustersOrBytes) {
     open(std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84uvw"}, 1, 0);
-    deleteChars(cur(), 2, 0);
+    deleteChars(cur(), 2, DeleteCount::Clusters);
     EXPECT_EQ(bufText(), "uvw");
     SetUp();
     open(std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84uvw"}, 1, 0);
-    deleteChars(cur(), 4, 1); // あ is 3 bytes, い takes the count past 4
+    deleteChars(cur(), 4, DeleteCount::Bytes); // あ is 3 bytes, い takes the count past 4
     EXPECT_EQ(bufText(), "uvw");
-    deleteChars(cur(), 0, 1);
+    deleteChars(cur(), 0, DeleteCount::Bytes);
     EXPECT_EQ(bufText(), "uvw");
 }
 
 TEST_F(EditingTest, InsertTextAndItsRefusal) {
     open(std::vector<std::string>{"ad"}, 1, 1);
-    EXPECT_TRUE(insertText(cur(), "bc", 0));
+    EXPECT_TRUE(insertText(cur(), "bc", InsertCursor::After));
     EXPECT_EQ(bufText(), "abcd");
     EXPECT_EQ(bytePos(), 3);
-    EXPECT_TRUE(insertText(cur(), "XY", 1));
+    EXPECT_TRUE(insertText(cur(), "XY", InsertCursor::Stays));
     EXPECT_EQ(bufText(), "abcXYd");
     EXPECT_EQ(bytePos(), 3);
     EXPECT_EQ(lineRoom(cur()), LineLimit - 6);
@@ -574,7 +574,7 @@ TEST_F(EditingTest, InsertTextAndItsRefusal) {
     SetUp();
     std::string nearly(LineLimit - 2, 'a');
     open(std::vector<std::string>{nearly}, 1, 0);
-    EXPECT_FALSE(insertText(cur(), "xyz", 0));
+    EXPECT_FALSE(insertText(cur(), "xyz", InsertCursor::After));
     EXPECT_EQ(bufText(), nearly);  // nothing half inserted
     EXPECT_EQ(bells, 0);           // the refusal is the command's to show
 }

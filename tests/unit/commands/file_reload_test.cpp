@@ -42,11 +42,11 @@ TEST_F(Reload, UnmodifiedSlotIsLeftAloneEvenWhenTheFileChanged) {
 TEST_F(Reload, ReadsTheChosenEncodingAndForgetsTheChanges) {
     open("abc\ncaf\xC3\xA9\n"); // UTF-8 ("café") that EUC reads too
     ASSERT_EQ(cur().file.encoding, EncUtf8);
-    insertText(cur(), "typed", 0);
+    insertText(cur(), "typed", InsertCursor::After);
     cur().file.encoding = EncEuc;
     cur().file.lineEnd = 1;
-    cur().file.lineEndChanged = 1;
-    cur().file.readOnly = 1;
+    cur().file.lineEndChanged = true;
+    cur().file.readOnly = true;
     key('n'); // declined: everything stays
     op_file_undo();
     EXPECT_STREQ(cur().cursor.lineBuf.text, "typedabc");

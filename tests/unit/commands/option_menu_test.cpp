@@ -110,7 +110,7 @@ TEST_F(OptionMenu, EncodingAndLineEndCycleAndMarkTheFileModified) {
     EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(cur().file.lineEndChanged, 0); // lines keep the endings they were read with
 
-    cur().file.modified = 0;
+    cur().file.modified = false;
     op_opt_kanji();
     EXPECT_EQ(cur().file.encoding, 4);
     EXPECT_EQ(cur().file.modified, 1);
@@ -153,7 +153,7 @@ TEST_F(OptionMenu, TabToggleSetsEveryPlainFileAndLeavesCSources) {
     storeOption("TabStop", "6");
     ApplyOptions();
     open({"x"});
-    editor.slots[1].file.isCSource = 1;
+    editor.slots[1].file.isCSource = true;
     editor.slots[1].file.tabStop = 4;
     editor.slots[2].file.tabStop = 6;
     op_opt_tab();
@@ -175,7 +175,7 @@ TEST_F(OptionMenu, CursorColumnIsRecomputedAfterLayoutChanges) {
     ASSERT_EQ(cur().cursor.lineBuf.screenCol, 8);
     op_opt_tab();
     EXPECT_EQ(cur().cursor.lineBuf.screenCol, 4);
-    EXPECT_EQ(cur().view.wantCol, 4);
+    EXPECT_EQ(cur().view.wantCol, Columns(4));
 
     // U+25CB is an ambiguous character: two columns once the option says so.
     editor.reset();

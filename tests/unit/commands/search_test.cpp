@@ -203,7 +203,7 @@ TEST_F(SearchCommands, SearchEntrySetsTextHighlightAndJumpLine) {
     editor.jumpMarks[0] = 0;
     for (const char* keys : {"x\x1b", "\r"}) { // cancelled, then accepted empty
         set(search.text, "tw");
-        cur().view.searchMark = 1;
+        cur().view.searchMark = true;
         type(keys);
         op_search_in();
         EXPECT_STREQ(search.text, "");
@@ -288,7 +288,7 @@ TEST_F(SearchCommands, ReplaceAllGrowingMatchesOnce) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"x", "aaaaaa"}));
     EXPECT_EQ(currentMessage(), "[ a -> aa ] 3 Replaced");
     expectCursor(1, 1, "the cursor is back");
-    EXPECT_EQ(cur().view.replaceScope, 0);
+    EXPECT_EQ(cur().view.replaceScope, ReplaceScope::None);
     EXPECT_EQ(cur().file.modified, 1);
 
     // The repeat works on the whole text without asking for the strings.
@@ -412,7 +412,7 @@ TEST_F(SearchCommands, CancelledPromptsMenuOrQuestionChangeNothing) {
         op_search_repl();
         EXPECT_EQ(lines()[0], "aaa") << c.name;
         EXPECT_EQ(currentMessage(), "") << c.name;
-        EXPECT_EQ(cur().view.replaceScope, 0) << c.name;
+        EXPECT_EQ(cur().view.replaceScope, ReplaceScope::None) << c.name;
     }
 }
 
@@ -443,7 +443,7 @@ TEST_F(SearchCommands, ReplaceInsideBlock) {
         load({"a a a", "a a a", "a a a", "a a a"});
         at(2, 1);
         EditSlot& s = cur();
-        s.block.state = c.state;
+        s.block.state = BlockState(c.state);
         s.block.anchorLine = c.anchorLine;
         s.block.anchorByte = c.anchorByte;
         s.block.endLine = c.endLine;
@@ -451,7 +451,7 @@ TEST_F(SearchCommands, ReplaceInsideBlock) {
         replace("a", c.to, 'I', 'y');
         EXPECT_EQ(lines(), c.want) << c.name;
         expectCursor(2, 1, c.name);
-        EXPECT_EQ(s.block.state, c.state) << c.name;
+        EXPECT_EQ(s.block.state, BlockState(c.state)) << c.name;
         EXPECT_EQ(s.block.endLine, c.endLine) << c.name;
         EXPECT_EQ(s.block.endByte, c.endByte) << c.name;
     }
@@ -797,7 +797,7 @@ TEST_F(SearchCommands, MatchingBracketEndsWhereTheCursorKeysWould) {
             load(c.text);
             at(c.line, c.byte);
             EditSlot& s = cur();
-            s.block.state = c.blockState;
+            s.block.state = BlockState(c.blockState);
             s.block.anchorLine = s.block.endLine = c.line;
             s.block.anchorByte = s.block.endByte = c.byte;
         };

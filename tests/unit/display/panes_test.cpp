@@ -37,7 +37,7 @@ TEST_F(SplitLayout, HorizontalDividerIsHeldInsideTheWindow) {
         {14, 3, 8, 7, 5, 1},
         {3, 2, 1, 0, 0, 0}, // too small for text rows: none, never negative
     };
-    layout.splitMode = 1;
+    layout.splitMode = SplitMode::UpperLower;
     for (const Row& c : cases) {
         console.screenRows = c.rows;
         layout.rowShift = c.shift;
@@ -59,7 +59,7 @@ TEST_F(SplitLayout, VerticalDividerIsHeldInsideTheWindow) {
         {80, 0, 40, 39, 39},   {80, 4, 44, 43, 35}, {80, 30, 44, 43, 35},
         {50, -20, 25, 24, 24}, {1, 3, 0, 0, 0},
     };
-    layout.splitMode = 2;
+    layout.splitMode = SplitMode::LeftRight;
     for (const Row& c : cases) {
         console.screenCols = c.cols;
         layout.colShift = c.shift;

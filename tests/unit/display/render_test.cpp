@@ -110,14 +110,14 @@ TEST_F(DrawnRows, BlockHighlightInBothStates) {
     EditSlot& s = cur();
     s.block.anchorLine = 1, s.block.anchorByte = 2;
     s.block.endLine = 2, s.block.endByte = 3;
-    s.block.state = 1;
+    s.block.state = BlockState::Chars;
     drawSlotText(true);
     EXPECT_EQ(rowText(1), "abcdef!");
     EXPECT_EQ(colours(1, 9), "..BBBBB..");
     EXPECT_EQ(colours(2, 9), "BBB...B..");
     EXPECT_EQ(colours(3, 9), ".........");  // "mn[EOF]" lies outside
 
-    s.block.state = 2;
+    s.block.state = BlockState::Lines;
     settings.CrMark = 0;
     drawSlotText(true);
     EXPECT_EQ(colours(1, 20), "BBBBBBBBBBBBBBBBBBB.");  // the pane is 19 columns wide
@@ -130,7 +130,7 @@ TEST_F(DrawnRows, CursorOnTheFirstEndIsNotHighlighted) {
     EditSlot& s = cur();
     s.block.anchorLine = 1, s.block.anchorByte = 4;
     s.block.endLine = 1, s.block.endByte = 1;
-    s.block.state = 1;
+    s.block.state = BlockState::Chars;
     drawSlotText(true);
     EXPECT_EQ(colours(1, 7), "..BB..B");
 }

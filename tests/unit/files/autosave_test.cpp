@@ -166,13 +166,13 @@ TEST_F(Autosave, HoldsExactlyWhatASaveWouldWrite) {
         s.file.lineEnd = c.lineEnd;
         s.cursor.line = c.curLine;
         s.cursor.node = nullptr;
-        s.file.modified = 1;
+        s.file.modified = true;
         snprintf(s.cursor.lineBuf.text, sizeof s.cursor.lineBuf.text, "%s", c.buffer.c_str());
         turn(t0);
         turn(t0 + 4000);
         std::string got = recovered();
         EXPECT_EQ(got, savedBytes());
-        cur().file.modified = 0;
+        cur().file.modified = false;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
         autosaveReset();
     }
@@ -193,7 +193,7 @@ TEST_F(Autosave, GatheringBetweenKeysStartsOverWhenTheTextChanges) {
 
     // The list changes behind the slices: the last line goes.
     deleteLines(cur(), cur().lineCount, cur().lineCount);
-    cur().file.modified = 1;
+    cur().file.modified = true;
     autosaveRun(t0 + 4001, always);
     typeText("y"); // the current line: no new start
     for (int i = 0; i < 100000 && autosaveWaitMs(t0 + 4002) == 0; i++)

@@ -36,7 +36,7 @@ class Insert : public FilesInput {
     }
     // Closes the slot without the save question.
     static void discard() {
-        cur().file.modified = 0;
+        cur().file.modified = false;
         ASSERT_EQ(closeSlot(editor.curSlot), 1);
     }
     // Every Line as text followed by its ending: "|" the slot's line end, "$" LF, "+" a
@@ -68,7 +68,7 @@ TEST_F(Insert, KeepsTheEditedLineAndAddsExactlyTheFilesLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         edit("first\nlast", 2);
-        insertText(cur(), "typed", 0); // typed on the cursor's line, not stored yet
+        insertText(cur(), "typed", InsertCursor::After); // typed on the cursor's line, not stored yet
         EXPECT_TRUE(insertFileTelling(file("b.txt", c.bytes).c_str()));
         EXPECT_EQ(lines(), c.want);
         EXPECT_EQ(cur().file.encoding, EncUtf8); // the slot keeps its own encoding
@@ -109,7 +109,7 @@ TEST_F(Insert, AFileThatCannotBeReadWholeChangesNothing) {
         // A failed read is injected into the C library's stream, which only POSIX hooks.
         if (!plat::hostIsPosix && std::string(c.what) == "read fails") continue;
         edit("first\nlast", 2);
-        insertText(cur(), "typed", 0);
+        insertText(cur(), "typed", InsertCursor::After);
         std::string name = (dir / "b.txt").string();
         if (c.exists)
             file("b.txt", "other\n");

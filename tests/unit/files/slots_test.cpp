@@ -197,10 +197,10 @@ TEST_F(Slots, SelectNumbersTheUsedSlotsFromOne) {
 
 TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
     openAll({"a.txt", "b.txt"});
-    layout.splitMode = 1;
+    layout.splitMode = SplitMode::UpperLower;
     computeSplitLayout();
     op_file_close();
-    EXPECT_EQ(layout.splitMode, 0);
+    EXPECT_EQ(layout.splitMode, SplitMode::None);
     EXPECT_EQ(layout.paneSlot[0], -1);
     EXPECT_EQ(layout.paneSlot[1], -1);
     EXPECT_EQ(editor.curSlot, 0);
@@ -211,7 +211,7 @@ TEST_F(Slots, ClosingEndsASplitAndGoesToThePreviousFile) {
 TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
     settings.AfterClose = 3;
     openAll({"a.txt"});
-    EXPECT_EQ(editor.afterCloseAction, 2);
+    EXPECT_EQ(editor.afterCloseAction, AfterCloseAction::Quit);
     op_file_close();
     EXPECT_EQ(editor.curSlot, -1);
     EXPECT_EQ(editor.prevSlot, -1);
@@ -222,7 +222,7 @@ TEST_F(Slots, ClosingTheLastFileWithAfterCloseQuitEndsTheEditor) {
 
 TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
     openAll({"a.txt"});
-    EXPECT_EQ(editor.afterCloseAction, 0);
+    EXPECT_EQ(editor.afterCloseAction, AfterCloseAction::AskForFile);
     type(file("b.txt") + "\n");  // the open prompt comes
     op_file_close();
     ASSERT_EQ(editor.curSlot, 0);
@@ -236,8 +236,8 @@ TEST_F(Slots, ClosingTheLastFileAsksForAnotherOne) {
 
 TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
     openAll({"a.txt", "b.txt"});
-    editor.slots[0].file.modified = 1;
-    editor.slots[0].file.readOnly = 1;
+    editor.slots[0].file.modified = true;
+    editor.slots[0].file.readOnly = true;
     key('y');  // only the quit question
     op_file_quit();
     EXPECT_EQ(editor.curSlot, -1);
@@ -248,7 +248,7 @@ TEST_F(Slots, QuitAsksNothingForAModifiedReadOnlyFile) {
 
 TEST_F(Slots, QuitCancelledKeepsEverything) {
     openAll({"a.txt", "b.txt"});
-    editor.slots[0].file.modified = 1;
+    editor.slots[0].file.modified = true;
     escape();  // cancel at the save question
     op_file_quit();
     EXPECT_EQ(editor.curSlot, 1);
@@ -266,13 +266,13 @@ TEST_F(Slots, QuitCancelledKeepsEverything) {
 TEST_F(Slots, ClosingAnotherSlotGivesTheCurrentOneBackOnEveryPath) {
     openAll({"a.txt", "b.txt", "c.txt"});
     ASSERT_EQ(editor.curSlot, 2);
-    editor.slots[0].file.modified = 1;
+    editor.slots[0].file.modified = true;
     escape();  // cancel at the save question
     EXPECT_EQ(closeSlot(0), 0);
     EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 3);
 
-    editor.slots[0].file.modified = 0;
+    editor.slots[0].file.modified = false;
     EXPECT_EQ(closeSlot(0), 1);  // unmodified: closed without a question
     EXPECT_EQ(editor.curSlot, 2);
     EXPECT_EQ(usedSlots(), 2);

@@ -148,7 +148,7 @@ class WriterTest : public ::testing::Test {
             after = insertLineAfter(after, l.text.data(), uint32_t(l.text.size()), l.ending);
         s.file.encoding = s.file.loadedEncoding = encoding;
         s.file.lineEnd = lineEnd;
-        s.file.modified = 1;
+        s.file.modified = true;
         snprintf(s.file.name, sizeof s.file.name, "%s", pathName(name).c_str());
         s.cursor.line = 1;
         loadCurrentLine();
@@ -169,7 +169,7 @@ class WriterTest : public ::testing::Test {
         snprintf(s.file.name, sizeof s.file.name, "%s", pathName(name).c_str());
         plat::FileStat st;
         s.file.time = plat::fsStat(pathName(name).c_str(), st) ? st.ctime : -1;
-        s.file.modified = 0;
+        s.file.modified = false;
         s.cursor.line = 1;
         loadCurrentLine();
     }
@@ -339,7 +339,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
     Line* line = findLine("日本語の行です");
     ASSERT_NE(line, nullptr);
     setLineText(line, "日本語を直した行");
-    cur().file.modified = 1;
+    cur().file.modified = true;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     std::string expected = readFile(data / (std::string("mixed-edited.") + p.ext));
     std::string got = readFile(target);
@@ -361,8 +361,8 @@ TEST_F(WriterTest, ChangedLineEndModeRewritesEveryEndOfAReadFile) {
     writeFile(target, "a\r\nb\nc\rd\n");
     loadSlot(target, EncUtf8, target);
     cur().file.lineEnd = LineEndCr;
-    cur().file.lineEndChanged = 1;
-    cur().file.modified = 1;
+    cur().file.lineEndChanged = true;
+    cur().file.modified = true;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\rb\rc\rd\r");
 }
@@ -373,7 +373,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     fs::path target = dir / "f.txt";
     makeSlot({{"text", EndNone}}, EncUtf8, LineEndLf, target);
 
-    cur().file.modified = 0;
+    cur().file.modified = false;
     EXPECT_EQ(saveFile(pathName(target).c_str(), 0), 1);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(sentBytes.find('\a'), std::string::npos);
@@ -385,7 +385,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     };
     for (Answer a : {Answer{'n', 1, false}, Answer{27, 0, false}, Answer{'y', 1, true}}) {
         SCOPED_TRACE(int(a.key));
-        cur().file.modified = 1;
+        cur().file.modified = true;
         sentBytes.clear();
         keyQueue = {a.key};
         EXPECT_EQ(saveFile(pathName(target).c_str(), 0), a.result);
@@ -443,7 +443,7 @@ TEST_F(WriterTest, LossyLinesAreWrittenOnlyWithLeave) {
     EXPECT_EQ(currentMessage(), "1 line(s) cannot be written back unchanged. Save ? (Y/N) ");
 
     keyQueue = {'y'};
-    cur().file.modified = 1;
+    cur().file.modified = true;
     EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "a\x81\x45"
                                 "b\r\n\x82\xA0\r\n");
@@ -511,12 +511,12 @@ TEST_F(WriterTest, SaveCommandRefusesAReadOnlySlotAndReportsSuccess) {
     fs::path target = dir / "cmd.txt";
     makeSlot({{"one", EndNone}, {"two", EndNone}}, EncUtf8, LineEndLf, target);
 
-    cur().file.readOnly = 1;
+    cur().file.readOnly = true;
     op_file_save();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(currentMessage(), pathName(target) + " is read only");
 
-    cur().file.readOnly = 0;
+    cur().file.readOnly = false;
     cur().file.time = -1;
     op_file_save();
     EXPECT_EQ(readFile(target), "one\ntwo");
@@ -536,7 +536,7 @@ TEST_F(WriterTest, BackupKeepsOnlyTheMostRecentPreviousVersion) {
     makeSlot({{"v2", EndNone}}, EncUtf8, LineEndLf, target);
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     setLineText(cur().head.next, "v3");
-    cur().file.modified = 1;
+    cur().file.modified = true;
     ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
     EXPECT_EQ(readFile(target), "v3");
     EXPECT_EQ(readFile(dir / "b.txt.bak"), "v2");

@@ -16,7 +16,7 @@ TEST(CommentFlags, IncrementalUpdateMatchesTheWholeWalk) {
     editor.reset();
     editor.curSlot = 0;
     snprintf(cur().file.name, FileNameSize, "/x/a.c");
-    cur().file.isCSource = 1;
+    cur().file.isCSource = true;
     const char* pieces[] = {"int x;",      "/* open", "close */", "// line /* not",
                             "a /* b */ c", "*/",      "/*",       ""};
     std::mt19937 rng(7);

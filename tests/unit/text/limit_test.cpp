@@ -112,7 +112,7 @@ TEST_F(TinyLimit, PastedTextPastTheLimitIsStoredAsPieces) {
 
 TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     load({"abcdef", "ghijkl", "mnopqr"}, 1, 3);
-    cur().block.state = 1;
+    cur().block.state = BlockState::Chars;
     cur().block.anchorLine = 1;
     cur().block.anchorByte = 3;
     cur().block.endLine = 2;
@@ -126,7 +126,7 @@ TEST_F(TinyLimit, ACutThatJoinsPastTheLimitKeepsEveryByte) {
     // A cut inside a piece of a long line: the piece still runs on into the next one.
     reset();
     load({"abcdefghijklmnop"}, 1, 0);
-    cur().block.state = 1;
+    cur().block.state = BlockState::Chars;
     cur().block.anchorLine = 1;
     cur().block.anchorByte = 6;
     cur().block.endLine = 1;
@@ -145,8 +145,8 @@ TEST_F(TinyLimit, DeletingTheEndOfAPhysicalLineHandsItsEndingBack) {
 TEST_F(TinyLimit, InsertionAndTypingStopAtTheLimit) {
     load({"abcdef"}, 1, 6);
     EXPECT_EQ(lineRoom(cur()), 2);
-    EXPECT_FALSE(insertText(cur(), "xyz", 0));
-    EXPECT_TRUE(insertText(cur(), "xy", 0));
+    EXPECT_FALSE(insertText(cur(), "xyz", InsertCursor::After));
+    EXPECT_TRUE(insertText(cur(), "xy", InsertCursor::After));
     EXPECT_FALSE(typeCharacter(cur(), "q", false));
     EXPECT_EQ(rows(), (Rows{{"abcdefxy", EndLF}}));
 }
@@ -155,7 +155,7 @@ TEST_F(TinyLimit, CutsAndPastesLeaveNoEmptyRowInsideALongLine) {
     // A cut from the start of a later piece to the end of a piece: the emptied row goes and
     // the piece before runs on into what is left of the line.
     load({"abcdefghijklmnopqrstu"}, 2, 0);
-    cur().block.state = 1;
+    cur().block.state = BlockState::Chars;
     cur().block.anchorLine = 2;
     cur().block.anchorByte = 0;
     cur().block.endLine = 2;
@@ -185,7 +185,7 @@ TEST_F(TinyLimit, CutsAndPastesLeaveNoEmptyRowInsideALongLine) {
 
 TEST_F(TinyLimit, ABlockOfNothingButAPieceBoundaryTakesNoText) {
     load({"abcdefghij"}, 2, 0);
-    cur().block.state = 1;
+    cur().block.state = BlockState::Chars;
     cur().block.anchorLine = 1;
     cur().block.anchorByte = 8;
     cur().block.endLine = 2;

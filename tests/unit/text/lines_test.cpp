@@ -483,8 +483,8 @@ TEST_F(LinesTest, StoreCurrentLineWritesOnlyChanges) {
     contents();
 
     // In a C source the stored line's comment opens, and the line after it is inside.
-    cur().file.modified = 0;
-    cur().file.isCSource = 1;
+    cur().file.modified = false;
+    cur().file.isCSource = true;
     strcpy(cur().cursor.lineBuf.text, "tw /*");  // a prefix differs too
     storeCurrentLine();
     EXPECT_EQ(cur().file.modified, 1);
