@@ -286,11 +286,11 @@ static void askForFirstFile() {
 void afterLastClose() {
     editor.prevSlot = NoSlot;
     switch (editor.afterCloseAction) {
-    case 0:
+    case AfterCloseAction::AskForFile:
         clearScreen();
         askForFirstFile();
         break;
-    case 1: {
+    case AfterCloseAction::Filer: {
         if (!filerAvailable()) {
             clearScreen();
             askForFirstFile();
@@ -304,7 +304,7 @@ void afterLastClose() {
         editor.curSlot = NoSlot;
         break;
     }
-    default:
+    case AfterCloseAction::Quit:
         editor.curSlot = NoSlot;
         break;
     }
