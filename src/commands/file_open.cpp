@@ -266,7 +266,7 @@ int closeSlot(int slot) {
         storeCurrentLine();
         EditSlot& s = cur();
         if (s.file.modified && !s.file.readOnly) {
-            if (!saveFile(s.file.name, 0)) return 0;
+            if (!saveFile(s.file.name, SaveWhen::AskIfModified)) return 0;
         }
     }
     discardSlot(slot);

@@ -20,9 +20,9 @@ static int saveFailed() {
     return 0;
 }
 
-int saveFile(const char* target, int noQuestion) {
+int saveFile(const char* target, SaveWhen when) {
     EditSlot& s = cur();
-    if (!noQuestion) {
+    if (when == SaveWhen::AskIfModified) {
         if (!s.file.modified) return 1;
         ringBell();
         int answer = askYesNoCancel(formatMsg(MsgNotSavedSave, s.file.name));

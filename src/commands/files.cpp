@@ -147,7 +147,7 @@ void op_file_quit() {
             if (a < 0) return;
             saveAll = a == 1;
         }
-        if (saveAll && saveFile(s.file.name, 1)) touchHistory(s.file.name, HistFiles);
+        if (saveAll && saveFile(s.file.name, SaveWhen::Always)) touchHistory(s.file.name, HistFiles);
     }
     if (askYesNoCancel(msg(MsgQuitEditor)) != 1) return;
     for (int i = 0; i < SlotCount; i++) {
@@ -258,7 +258,7 @@ void op_file_save() {
         if (lineInput(msg(MsgOutputFile), name, promptWidth(), 2048, InputOutput, -1) != 1) return;
         if (name.empty()) return;
     }
-    if (!saveFile(name.c_str(), 1)) return;
+    if (!saveFile(name.c_str(), SaveWhen::Always)) return;
     if (name == s.file.name) {
         plat::FileStat st;
         s.file.time = plat::fsStat(name.c_str(), st) ? st.ctime : -1;

@@ -215,7 +215,7 @@ TEST_F(Autosave, SaveAndCloseRemoveTheRecoveryFiles) {
         ASSERT_EQ(recovered(), "xabc\n");
         if (std::string(end) == "save") {
             storeCurrentLine();
-            EXPECT_EQ(saveFile(path.c_str(), 1), 1);
+            EXPECT_EQ(saveFile(path.c_str(), SaveWhen::Always), 1);
         } else {
             key('n'); // do not save
             EXPECT_EQ(closeSlot(editor.curSlot), 1);

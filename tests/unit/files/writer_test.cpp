@@ -297,7 +297,7 @@ TEST_F(WriterTest, WritesTheExactBytesOfEachEncodingAndLineEnd) {
         std::string inMemory;
         slotFileBytes(cur(), inMemory);
         EXPECT_EQ(hex(inMemory), hex(c.expected));
-        ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+        ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
         EXPECT_EQ(hex(readFile(target)), hex(c.expected));
         EXPECT_EQ(cur().file.modified, 0);
     }
@@ -328,7 +328,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
         loadSlot(target, p.encoding, target);
         // The long line must have been split, or the fixture would not test continued lines.
         ASSERT_GT(cur().lineCount, 9);
-        ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+        ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
         EXPECT_TRUE(readFile(target) == readFile(original)) << hex(readFile(target).substr(0, 200));
     }
 
@@ -340,7 +340,7 @@ TEST_P(RoundTripTest, UnchangedSaveGivesBackTheFileAndAnEditChangesOnlyItsLine) 
     ASSERT_NE(line, nullptr);
     setLineText(line, "日本語を直した行");
     cur().file.modified = true;
-    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     std::string expected = readFile(data / (std::string("mixed-edited.") + p.ext));
     std::string got = readFile(target);
     EXPECT_TRUE(got == expected) << hex(got.substr(0, 120)) << "\n" << hex(expected.substr(0, 120));
@@ -363,7 +363,7 @@ TEST_F(WriterTest, ChangedLineEndModeRewritesEveryEndOfAReadFile) {
     cur().file.lineEnd = LineEndCr;
     cur().file.lineEndChanged = true;
     cur().file.modified = true;
-    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(target), "a\rb\rc\rd\r");
 }
 
@@ -374,7 +374,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     makeSlot({{"text", EndNone}}, EncUtf8, LineEndLf, target);
 
     cur().file.modified = false;
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 0), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::AskIfModified), SaveWhen::Always);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(sentBytes.find('\a'), std::string::npos);
 
@@ -388,7 +388,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
         cur().file.modified = true;
         sentBytes.clear();
         keyQueue = {a.key};
-        EXPECT_EQ(saveFile(pathName(target).c_str(), 0), a.result);
+        EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::AskIfModified), a.result);
         EXPECT_EQ(fs::exists(target), a.written);
         EXPECT_EQ(cur().file.modified, a.written ? 0 : 1);
         EXPECT_NE(sentBytes.find('\a'), std::string::npos);
@@ -408,22 +408,22 @@ TEST_F(WriterTest, OtherProcessQuestionOnlyForTheOwnNameWithAKnownTime) {
 
     s.file.time = st.ctime - 100; // the file changed since it was read
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
     EXPECT_EQ(readFile(own), "old");
     EXPECT_EQ(s.file.modified, 1);
     EXPECT_NE(currentMessage().find("rewritten by other process"), std::string::npos);
 
-    EXPECT_EQ(saveFile(pathName(other).c_str(), 1), 1); // another name: no question
+    EXPECT_EQ(saveFile(pathName(other).c_str(), SaveWhen::Always), 1); // another name: no question
     EXPECT_EQ(readFile(other), "new");
 
     s.file.time = -1; // unknown time: no question
-    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(own), "new");
 
     writeFile(own, "old");
     s.file.time = st.ctime - 100;
     keyQueue = {'y'};
-    EXPECT_EQ(saveFile(pathName(own).c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(own), "new");
 }
 
@@ -437,19 +437,19 @@ TEST_F(WriterTest, LossyLinesAreWrittenOnlyWithLeave) {
     ASSERT_TRUE(cur().head.next->flags & LineLossy);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
     EXPECT_EQ(readFile(target), original);
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"lossy.sjis"});
     EXPECT_EQ(currentMessage(), "1 line(s) cannot be written back unchanged. Save ? (Y/N) ");
 
     keyQueue = {'y'};
     cur().file.modified = true;
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(target), "a\x81\x45"
                                 "b\r\n\x82\xA0\r\n");
     EXPECT_EQ(cur().file.modified, 0);
     // The file now holds what the text says: the next save has nothing to ask.
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
 }
 
 TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
@@ -458,14 +458,14 @@ TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
     makeSlot({{"x😀y😀", EndNone}, {"", EndNone}}, EncShiftJis, LineEndLf, target);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
     EXPECT_EQ(readFile(target), "before");
     EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(currentMessage(),
               "2 character(s) cannot be represented in this encoding. Save ? (Y/N) ");
 
     keyQueue = {'y'};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(target), "x?y?\n");
 }
 
@@ -534,10 +534,10 @@ TEST_F(WriterTest, BackupKeepsOnlyTheMostRecentPreviousVersion) {
     fs::path target = dir / "b.txt";
     writeFile(target, "v1");
     makeSlot({{"v2", EndNone}}, EncUtf8, LineEndLf, target);
-    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     setLineText(cur().head.next, "v3");
     cur().file.modified = true;
-    ASSERT_EQ(saveFile(pathName(target).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(target), "v3");
     EXPECT_EQ(readFile(dir / "b.txt.bak"), "v2");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"b.txt", "b.txt.bak"}));
@@ -554,7 +554,7 @@ TEST_F(WriterTest, SymbolicLinkIsWrittenThroughAndStaysALink) {
     fs::create_symlink("real/data.txt", link);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, link);
 
-    ASSERT_EQ(saveFile(pathName(link).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(link).c_str(), SaveWhen::Always), 1);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "real/data.txt");
     EXPECT_EQ(readFile(real), "new");
@@ -571,7 +571,7 @@ TEST_F(WriterTest, FileWithTwoHardLinksIsWrittenInPlace) {
     fs::create_hard_link(a, b);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, a);
 
-    ASSERT_EQ(saveFile(pathName(a).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(a).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(a), "new");
     EXPECT_EQ(readFile(b), "new");
     // This C library's stat counts one link for every file here.
@@ -589,7 +589,7 @@ TEST_F(WriterTest, SavedFileKeepsThePermissionsOfTheOldOneOrGetsTheUsualOnes) {
     writeFile(kept, "old");
     fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, kept);
-    ASSERT_EQ(saveFile(pathName(kept).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(kept).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(fs::status(kept).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
@@ -597,7 +597,7 @@ TEST_F(WriterTest, SavedFileKeepsThePermissionsOfTheOldOneOrGetsTheUsualOnes) {
     fs::path fresh = dir / "fresh.txt";
     fs::path reference = dir / "reference.txt";
     writeFile(reference, "");
-    ASSERT_EQ(saveFile(pathName(fresh).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(fresh).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(reference).permissions());
 }
 
@@ -607,7 +607,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
     fs::create_directory(dir / "sub");
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, dir / "sub");
     keyQueue = {' '}; // the key that acknowledges the failure
-    EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_NE(sentBytes.find('\a'), std::string::npos);
     EXPECT_EQ(cur().file.modified, 1);
@@ -619,7 +619,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
 int failingSaveChild(const fs::path& dir, const fs::path& target, const std::string& original) {
     if (!plat::limitFileSize(4096)) return 1;
     keyQueue = {' '};
-    int result = saveFile(pathName(target).c_str(), 1);
+    int result = saveFile(pathName(target).c_str(), SaveWhen::Always);
     if (result != 0) return 2;
     if (cur().file.modified != 1) return 3;
     if (readFile(target) != original) return 4;
@@ -661,7 +661,7 @@ TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
         sentBytes.clear();
         ASSERT_TRUE(plat::setFaultPlan(plan));
         keyQueue = {' '};  // acknowledges the failure
-        EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
+        EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
         EXPECT_EQ(plat::faultsInjected(), 1);
         plat::setFaultPlan(nullptr);
         EXPECT_EQ(currentMessage(), "Impossible to Write File");
@@ -676,11 +676,11 @@ TEST_F(WriterTest, SavingUnderAnotherNameLeavesTheSlotModified) {
     fs::path own = dir / "own.txt", other = dir / "copy.txt";
     writeFile(own, "old\n");
     makeSlot({{"new", EndNone}}, EncUtf8, LineEndLf, own);
-    ASSERT_EQ(saveFile(pathName(other).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(other).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(other), "new");
     EXPECT_EQ(readFile(own), "old\n");
     EXPECT_EQ(cur().file.modified, 1);
-    ASSERT_EQ(saveFile(pathName(own).c_str(), 1), 1);
+    ASSERT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), 1);
     EXPECT_EQ(readFile(own), "new");
     EXPECT_EQ(cur().file.modified, 0);
 }
@@ -691,7 +691,7 @@ TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo(pathName(target).c_str(), 0600), 0);
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, target);
     keyQueue = {' '};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), 1), 0);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_EQ(cur().file.modified, 1);
     EXPECT_TRUE(fs::is_fifo(target));
