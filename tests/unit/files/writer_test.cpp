@@ -607,7 +607,7 @@ TEST_F(WriterTest, DirectoryAsTargetFailsWithTheMessage) {
     fs::create_directory(dir / "sub");
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, dir / "sub");
     keyQueue = {' '}; // the key that acknowledges the failure
-    EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+    EXPECT_EQ(saveFile(pathName(dir / "sub").c_str(), SaveWhen::Always), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_NE(sentBytes.find('\a'), std::string::npos);
     EXPECT_EQ(cur().file.modified, 1);
