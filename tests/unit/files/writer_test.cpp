@@ -374,7 +374,7 @@ TEST_F(WriterTest, ClosePathAsksOnlyForAModifiedSlot) {
     makeSlot({{"text", EndNone}}, EncUtf8, LineEndLf, target);
 
     cur().file.modified = false;
-    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::AskIfModified), SaveWhen::Always);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::AskIfModified), 1);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(sentBytes.find('\a'), std::string::npos);
 
@@ -408,7 +408,7 @@ TEST_F(WriterTest, OtherProcessQuestionOnlyForTheOwnNameWithAKnownTime) {
 
     s.file.time = st.ctime - 100; // the file changed since it was read
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+    EXPECT_EQ(saveFile(pathName(own).c_str(), SaveWhen::Always), 0);
     EXPECT_EQ(readFile(own), "old");
     EXPECT_EQ(s.file.modified, 1);
     EXPECT_NE(currentMessage().find("rewritten by other process"), std::string::npos);
@@ -437,7 +437,7 @@ TEST_F(WriterTest, LossyLinesAreWrittenOnlyWithLeave) {
     ASSERT_TRUE(cur().head.next->flags & LineLossy);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 0);
     EXPECT_EQ(readFile(target), original);
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"lossy.sjis"});
     EXPECT_EQ(currentMessage(), "1 line(s) cannot be written back unchanged. Save ? (Y/N) ");
@@ -458,7 +458,7 @@ TEST_F(WriterTest, CharactersTheEncodingCannotHoldAreWrittenOnlyWithLeave) {
     makeSlot({{"x😀y😀", EndNone}, {"", EndNone}}, EncShiftJis, LineEndLf, target);
 
     keyQueue = {'n'};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 0);
     EXPECT_EQ(readFile(target), "before");
     EXPECT_EQ(cur().file.modified, 1);
     EXPECT_EQ(currentMessage(),
@@ -661,7 +661,7 @@ TEST_F(WriterTest, InjectedFailuresKeepTheOldFileAndTheSlotModified) {
         sentBytes.clear();
         ASSERT_TRUE(plat::setFaultPlan(plan));
         keyQueue = {' '};  // acknowledges the failure
-        EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+        EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 0);
         EXPECT_EQ(plat::faultsInjected(), 1);
         plat::setFaultPlan(nullptr);
         EXPECT_EQ(currentMessage(), "Impossible to Write File");
@@ -691,7 +691,7 @@ TEST_F(WriterTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo(pathName(target).c_str(), 0600), 0);
     makeSlot({{"x", EndNone}}, EncUtf8, LineEndLf, target);
     keyQueue = {' '};
-    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), SaveWhen::AskIfModified);
+    EXPECT_EQ(saveFile(pathName(target).c_str(), SaveWhen::Always), 0);
     EXPECT_EQ(currentMessage(), "Impossible to Write File");
     EXPECT_EQ(cur().file.modified, 1);
     EXPECT_TRUE(fs::is_fifo(target));
