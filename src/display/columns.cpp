@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/text_rules.h"
 #include "config/settings.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "text/metrics.h"
 

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/panes.h"
 #include "text/metrics.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/messages.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/text_rules.h"
 #include "config/keywords.h"
 #include "config/settings.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/columns.h"
 #include "display/panes.h"

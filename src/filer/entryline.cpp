@@ -8,8 +8,8 @@
 #include <ctime>
 #include <vector>
 
-#include "console/text_rules.h"
 #include "config/settings.h"
+#include "console/text_rules.h"
 #include "display/columns.h"
 #include "text/metrics.h"
 

@@ -13,12 +13,12 @@
 #include <chrono>
 #include <climits>
 
-#include "console/text_rules.h"
 #include "config/paths.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/output.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"

@@ -5,7 +5,6 @@
 #include "filer/filer.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 
 #include "config/history.h"
@@ -23,6 +22,7 @@
 #include "filer/shell.h"
 #include "filer/window.h"
 #include "input/command_codes.h"
+#include "input/handler_table.h"
 #include "input/keymap.h"
 #include "input/lineinput.h"
 #include "input/menu.h"
@@ -412,13 +412,8 @@ static void redraw(FilerLoop&) {
     clearScreen();
 }
 
-using FilerHandler = void (*)(FilerLoop&);
-
 // What each command of the filer map does; op_EffExec and op_EffBackSpace do nothing.
-static const struct {
-    int command;
-    FilerHandler handler;
-} filerCommands[] = {
+static const HandlerTable<FilerLoop> filerCommands = {
     {EffCmd::op_EffCursorUp, cursorUp},
     {EffCmd::op_EffCursorDown, cursorDown},
     {EffCmd::op_EffPageUp, pageUp},
@@ -441,13 +436,6 @@ static const struct {
     {EffCmd::op_EffRedraw, redraw},
 };
 
-// The handlers by command index.
-static const std::array<FilerHandler, CommandMapSize> filerHandlers = [] {
-    std::array<FilerHandler, CommandMapSize> table{};
-    for (const auto& c : filerCommands) table[size_t(c.command)] = c.handler;
-    return table;
-}();
-
 bool runFiler(std::string& name) {
     enterFiler();
     name.clear();
@@ -466,9 +454,8 @@ bool runFiler(std::string& name) {
         } else if (command.kind == Command::Text) {
             int ch = command.key.code;
             if (ch >= 'A' && ch <= 'Z') firstLetterSearch(w.list, ch);
-        } else if (command.kind == Command::Run && command.index >= 0 &&
-                   command.index < CommandMapSize && filerHandlers[size_t(command.index)]) {
-            filerHandlers[size_t(command.index)](loop);
+        } else if (command.kind == Command::Run) {
+            filerCommands.run(command.index, loop);
         }
     }
     leaveFiler();

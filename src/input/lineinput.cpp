@@ -2,22 +2,22 @@
 #include "input/lineinput.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 
-#include "console/text_rules.h"
 #include "config/history.h"
 #include "config/masks.h"
 #include "config/paths.h"
 #include "config/settings.h"
 #include "console/keyinput.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "display/messages.h"
 #include "display/panes.h"
 #include "display/render.h"
 #include "input/command_codes.h"
+#include "input/handler_table.h"
 #include "input/keymap.h"
 #include "input/menu.h"
 #include "input/readcommand.h"
@@ -336,13 +336,8 @@ static void openOptionMenu(LineInput& in) {
     in.box.title = searchTitle(in.title);
 }
 
-using LineInputHandler = void (*)(LineInput&);
-
 // What each command of the line-input map does in the field; a command left out does nothing.
-static const struct {
-    int command;
-    LineInputHandler handler;
-} lineInputCommands[] = {
+static const HandlerTable<LineInput> lineInputCommands = {
     {SysCmd::op_SysReturn, acceptInput},
     {SysCmd::op_SysEscape, cancelInput},
     {SysCmd::op_SysCursorleft, cursorLeft},
@@ -356,13 +351,6 @@ static const struct {
     {SysCmd::op_SysCursordown, recallLater},
     {SysCmd::op_SysOptionMenu, openOptionMenu},
 };
-
-// The handlers by command index.
-static const std::array<LineInputHandler, CommandMapSize> lineInputHandlers = [] {
-    std::array<LineInputHandler, CommandMapSize> table{};
-    for (const auto& c : lineInputCommands) table[size_t(c.command)] = c.handler;
-    return table;
-}();
 
 int lineInput(const char* title, std::string& buffer, int width, int, int kind, int row,
               SearchOptionMenu optionMenu) {
@@ -406,11 +394,7 @@ int lineInput(const char* title, std::string& buffer, int width, int, int kind, 
         switch (command.kind) {
         case Command::Paste: pasteIntoField(in); break;
         case Command::Text: typeIntoField(in, command.key); break;
-        case Command::Run:
-            if (command.index >= 0 && command.index < CommandMapSize &&
-                lineInputHandlers[size_t(command.index)])
-                lineInputHandlers[size_t(command.index)](in);
-            break;
+        case Command::Run: lineInputCommands.run(command.index, in); break;
         case Command::Resize:
             takeResize();
             in.textStale = true;

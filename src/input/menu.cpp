@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "console/text_rules.h"
 #include "config/settings.h"
 #include "console/state.h"
+#include "console/text_rules.h"
 #include "console/vscreen.h"
 #include "input/command_codes.h"
 #include "input/keymap.h"
