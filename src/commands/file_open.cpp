@@ -53,26 +53,28 @@ void reportLockTrouble() {
     }
 }
 
-std::string lockRefusalText() {
+std::string lockRefusalText(bool unlisted) {
     std::string text = msg(MsgAlreadyOpen);
-    if (lockRefusalUnlisted()) text += std::string(" ") + msg(MsgLockClearHint);
+    if (unlisted) text += std::string(" ") + msg(MsgLockClearHint);
     return text;
 }
 
-int takeSlotTelling(const char* name, LockCheck check) {
+SlotTake takeSlotTelling(const char* name, LockCheck check) {
     SlotTake taken = takeSlot(name, check);
     reportLockTrouble();
     switch (taken) {
     case SlotTake::Taken:
-        return 1;
+    case SlotTake::TookOverLock:
+        break;
     case SlotTake::NoFreeSlot:
         failWith(msg(MsgNoMoreFiles));
-        return 0;
+        break;
     case SlotTake::LockRefused:
-        failWith(lockRefusalText());
-        return 0;
+    case SlotTake::LockRefusedUnlisted:
+        failWith(lockRefusalText(taken == SlotTake::LockRefusedUnlisted));
+        break;
     }
-    return 0;
+    return taken;
 }
 
 void releaseSlotTelling(int slot) {
@@ -195,7 +197,8 @@ int openFile(const char* rawName, NewFileQuestion question) {
     // The slot being left keeps its current line's edits in its text before another becomes
     // current: whatever happens while the new file is read (a question, a hang-up) sees them.
     if (validSlot(editor.curSlot)) storeCurrentLine();
-    if (!takeSlotTelling(name.c_str(), LockCheck::Register)) return OpenFailed;
+    SlotTake taken = takeSlotTelling(name.c_str(), LockCheck::Register);
+    if (!slotTaken(taken)) return OpenFailed;
     resetSlot();
     int r = loadFileAsking(name.c_str(), DetectEncoding, LineFromHistory, question,
                            RecoveryOffer::Offer);
@@ -207,7 +210,7 @@ int openFile(const char* rawName, NewFileQuestion question) {
         editor.prevSlot = savedPrev;
         return r;
     }
-    if (lockTookOver()) {
+    if (taken == SlotTake::TookOverLock) {
         // After the load, whose own messages it joins.
         std::string told = currentMessage();
         showMessage((told.empty() ? "" : told + "  ") + msg(MsgLockTakenOver));

@@ -15,11 +15,11 @@
 bool fileNameFits(const std::string& name);
 // Tells the user of a failed lock-file transaction (bell, message, one key), when there was one.
 void reportLockTrouble();
-// The refusal of the last lockAdd that returned 0: "It is already open", with a second sentence
-// on clearing the lock with "-c" when no editor's file lists the entry.
-std::string lockRefusalText();
-// takeSlot with its refusals told (bell, message, one key): 1 when a slot was taken.
-int takeSlotTelling(const char* name, LockCheck check);
+// The text of a lock-file refusal: "It is already open", with a second sentence on clearing the
+// lock with "-c" when no editor's file lists the entry (unlisted).
+std::string lockRefusalText(bool unlisted);
+// takeSlot with its refusals told (bell, message, one key); what takeSlot did.
+SlotTake takeSlotTelling(const char* name, LockCheck check);
 // releaseSlot, telling of a lock-file failure.
 void releaseSlotTelling(int slot);
 // Makes a used slot current and fits it to its pane, saying when its file was rewritten on

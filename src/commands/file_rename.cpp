@@ -55,6 +55,7 @@ void op_file_rename() {
     s.file.modified = true;
 
     std::string old = s.file.name;
+    bool tookOver = false; // the new name's entry was a dead editor's
     if (name != old) {
         // An entry stays while another slot of this editor holds the name; a name one of its
         // slots holds is registered already.
@@ -64,22 +65,23 @@ void op_file_rename() {
             reportLockTrouble();
         }
         if (!nameHeldElsewhere(editor.curSlot, name.c_str())) {
-            int added = lockAdd(name.c_str());
+            LockAdd added = lockAdd(name.c_str());
             reportLockTrouble();
-            if (!added) {
-                failWith(lockRefusalText());
+            if (!lockGranted(added)) {
+                failWith(lockRefusalText(added == LockAdd::RefusedUnlisted));
                 if (!oldKept) {
-                    added = lockAdd(old.c_str());
+                    LockAdd back = lockAdd(old.c_str());
                     reportLockTrouble();
-                    if (!added) failWith(msg(MsgOriginalAlsoOpen));
+                    if (!lockGranted(back)) failWith(msg(MsgOriginalAlsoOpen));
                 }
                 return;
             }
+            tookOver = added == LockAdd::TookOver;
         }
     }
     snprintf(s.file.name, FileNameSize, "%s", name.c_str());
     // The next save compares the time of the file it writes, not of the old one.
     s.file.time = changeTime(s.file.name);
-    if (name != old && lockTookOver()) showMessage(msg(MsgLockTakenOver));
+    if (tookOver) showMessage(msg(MsgLockTakenOver));
     else clearMessage();
 }

@@ -51,12 +51,6 @@ bool editorAlive(const std::string& id) {
     return wellFormedId(id) && plat::fileLockHeld((editorFilesDirectory() + "/" + id).c_str());
 }
 
-bool lockTookOver() {
-    return lockState.tookOver;
-}
-
-bool lockRefusalUnlisted() { return lockState.unlisted; }
-
 LockTrouble takeLockTrouble() {
     LockTrouble t = lockState.trouble;
     lockState.trouble = LockTrouble::None;
@@ -185,7 +179,7 @@ struct Transaction {
 // used, so that it can keep that record right; its result is returned. A failure is kept for
 // takeLockTrouble.
 template <typename Op>
-static int transaction(Op op) {
+static auto transaction(Op op) {
     Transaction t;
     plat::holdCloseSignals();
     const char* path = lockFilePath();
@@ -198,7 +192,7 @@ static int transaction(Op op) {
         t.f = plat::fsOpen(path, "r+");
         if (!t.f) t.failure = LockTrouble::UnableToOpen;
     }
-    int result = op(t);
+    auto result = op(t);
     if (t.f) fclose(t.f);
     plat::lockRelease(lock);
     plat::releaseCloseSignals();
@@ -265,7 +259,7 @@ static bool appendEntry(Transaction& t, const char* path) {
 
 // Registers path in the lock file whose lines were read. The first transaction also sweeps out
 // the entries of dead editors, and an entry that only dead editors list is taken over.
-static int addEntry(Transaction& t, const char* path, const std::vector<std::string>& lines) {
+static LockAdd addEntry(Transaction& t, const char* path, const std::vector<std::string>& lines) {
     openOwnFile();
     bool sweep = !lockState.sweptOnce;
     lockState.sweptOnce = true;
@@ -281,17 +275,16 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
         int own = findOwn(path);
         if (own >= 0) {
             if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
-            if (!lockState.ownStale[own]) return 0;
+            if (!lockState.ownStale[own]) return LockAdd::Refused;
             lockState.ownStale[own] = false;
-            return 1;
+            return LockAdd::Registered;
         }
         bool live = false, dead = false;
         for (const EditorFile& e : files)
             if (e.paths.count(path)) (e.alive ? live : dead) = true;
         if (!dead || live) {
-            lockState.unlisted = !live && !dead;
             if (sweep) sweepDead(lines, files, nullptr, nullptr, dropped);
-            return 0;
+            return live ? LockAdd::Refused : LockAdd::RefusedUnlisted;
         }
         takeOver = true;
     }
@@ -314,21 +307,19 @@ static int addEntry(Transaction& t, const char* path, const std::vector<std::str
             int mine = findOwn(path);
             if (mine >= 0) forgetOwn(mine);
             writeOwnFile();
-            return 1;
+            return LockAdd::Registered;
         }
     }
-    lockState.tookOver = takeOver;
-    return 1;
+    return takeOver ? LockAdd::TookOver : LockAdd::Registered;
 }
 
-int lockAdd(const char* path) {
-    lockState.tookOver = lockState.unlisted = false;
+LockAdd lockAdd(const char* path) {
     return transaction([&](Transaction& t) {
-        if (!t.f) return 1;
+        if (!t.f) return LockAdd::Registered;
         std::vector<std::string> lines;
         if (!readLines(t.f, lines)) {
             t.failure = LockTrouble::UnableToOpen;
-            return 1;
+            return LockAdd::Registered;
         }
         return addEntry(t, path, lines);
     });
@@ -401,7 +392,6 @@ void removeOwnLockEntries() {
 
 void LockState::reset() {
     removeOwnLockEntries();
-    lockState.tookOver = lockState.unlisted = false;
     lockState.trouble = LockTrouble::None;
 }
 

@@ -41,13 +41,11 @@ struct LockState {
     char editorsDir[2100] = {};
     plat::HeldFile ownFile;
     bool sweptOnce = false; // the first transaction's sweep has run
-    bool tookOver = false;  // the last lockAdd took over a dead editor's entry
-    bool unlisted = false;  // the last refusal was of an entry no editor's file lists
     char id[48] = {};       // editorId, made at its first call
     LockTrouble trouble = LockTrouble::None; // the last failed transaction's, until taken
 
     // Lets go of this editor's entries and its file as at shut-down (removeOwnLockEntries) and
-    // forgets the last lockAdd's answers; the id stays for the whole run.
+    // forgets the last failure; the id stays for the whole run.
     void reset();
 };
 extern LockState lockState;
@@ -56,16 +54,16 @@ extern LockState lockState;
 // stop what it was part of (a file opens unregistered).
 LockTrouble takeLockTrouble();
 
-// 0 when the path is already registered (another editor has it open); 1 when it is now
-// registered or the lock file was not usable (takeLockTrouble says so), or when it was
-// registered by editors that are all dead and this one took it over (lockTookOver then says
-// so).
-int lockAdd(const char* path);
-// Whether the last lockAdd took over an entry of a dead editor.
-bool lockTookOver();
-// Whether the last refusal of lockAdd was of an entry no editor's file lists (one that only
-// "-c" clears); false when a running editor lists it.
-bool lockRefusalUnlisted();
+// What lockAdd did with a path.
+enum class LockAdd {
+    Registered,      // registered now, or the lock file was not usable (takeLockTrouble says so)
+    TookOver,        // registered by editors that are all dead: this one took the entry over
+    Refused,         // registered by a running editor (this one too): another has it open
+    RefusedUnlisted, // registered, but no editor's file lists it: only "-c" clears it
+};
+// Whether the path may be opened: lockAdd registered it or took it over.
+inline bool lockGranted(LockAdd a) { return a == LockAdd::Registered || a == LockAdd::TookOver; }
+LockAdd lockAdd(const char* path);
 // Removes this editor's entry for the path; the lock file is deleted when no entry is left.
 // 1 when entries remain (or the lock file was not usable, or the entry was not this
 // editor's, which leaves the file untouched); 0 when none remains.

@@ -26,11 +26,13 @@ SlotTake takeSlot(const char* name, LockCheck check) {
             break;
         }
     if (slot < 0) return SlotTake::NoFreeSlot;
-    if (check == LockCheck::Register && !lockAdd(name)) return SlotTake::LockRefused;
+    LockAdd lock = check == LockCheck::Register ? lockAdd(name) : LockAdd::Registered;
+    if (lock == LockAdd::Refused) return SlotTake::LockRefused;
+    if (lock == LockAdd::RefusedUnlisted) return SlotTake::LockRefusedUnlisted;
     snprintf(editor.slots[slot].file.name, FileNameSize, "%s", name);
     editor.prevSlot = editor.curSlot;
     editor.curSlot = slot;
-    return SlotTake::Taken;
+    return lock == LockAdd::TookOver ? SlotTake::TookOverLock : SlotTake::Taken;
 }
 
 bool nameHeldElsewhere(int slot, const char* name) {

@@ -14,9 +14,12 @@ inline bool nameFits(const std::string& name) { return name.size() <= FileNameLi
 
 // Whether takeSlot registers the name in the lock file.
 enum class LockCheck { Register, Skip };
-// What takeSlot did: took a slot, found none free, or the lock file refused the name (another
-// editor has it open; lockRefusalUnlisted tells which refusal).
-enum class SlotTake { Taken, NoFreeSlot, LockRefused };
+// What takeSlot did: took a slot (taking over the lock-file entry of editors that are all dead,
+// with TookOverLock), found none free, or the lock file refused the name (another editor has it
+// open; LockRefusedUnlisted when no editor's file lists the entry).
+enum class SlotTake { Taken, TookOverLock, NoFreeSlot, LockRefused, LockRefusedUnlisted };
+// Whether takeSlot took a slot.
+inline bool slotTaken(SlotTake t) { return t == SlotTake::Taken || t == SlotTake::TookOverLock; }
 // Takes the lowest free slot for a name (registering it in the lock file with
 // LockCheck::Register) and makes it current. Nothing changes when it is refused.
 SlotTake takeSlot(const char* name, LockCheck check);

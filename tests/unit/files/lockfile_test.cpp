@@ -89,11 +89,11 @@ TEST_F(LockFile, PathIsInTheConfigurationDirectory) { EXPECT_EQ(lockFilePath(), 
 
 TEST_F(LockFile, AddCreatesTheFileAndRefusesARegisteredPath) {
     EXPECT_FALSE(exists());
-    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     EXPECT_EQ(contents(), "/w/a.txt\n");
-    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
-    EXPECT_EQ(lockAdd("/w/a.txt"), 0);      // already registered, also by this editor
-    EXPECT_EQ(lockAdd("/w/A.txt"), 1);      // another letter case is another path
+    EXPECT_EQ(lockAdd("/w/b.txt"), LockAdd::Registered);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Refused);  // already registered, also by this editor
+    EXPECT_EQ(lockAdd("/w/A.txt"), LockAdd::Registered);  // another letter case is another path
     EXPECT_EQ(contents(), "/w/a.txt\n/w/b.txt\n/w/A.txt\n");
     EXPECT_EQ(ownLockEntryCount(), 3);
     EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
@@ -113,9 +113,10 @@ TEST_F(LockFile, RemoveKeepsTheOthersAndDeletesTheFileWithTheLastEntry) {
 
 TEST_F(LockFile, OtherEditorsEntriesSurvive) {
     write("/other/x.txt\n");
-    EXPECT_EQ(lockAdd("/other/x.txt"), 0);  // another editor has it open
-    EXPECT_EQ(lockAdd("/w/mine.txt"), 1);
-    EXPECT_EQ(lockAdd("/w/two.txt"), 1);
+    // An entry written by an editor that keeps no file of its own: refused all the same.
+    EXPECT_EQ(lockAdd("/other/x.txt"), LockAdd::RefusedUnlisted);
+    EXPECT_EQ(lockAdd("/w/mine.txt"), LockAdd::Registered);
+    EXPECT_EQ(lockAdd("/w/two.txt"), LockAdd::Registered);
     // Removing a path this editor did not register leaves the file alone.
     EXPECT_EQ(lockRemove("/other/x.txt"), 1);
     EXPECT_EQ(contents(), "/other/x.txt\n/w/mine.txt\n/w/two.txt\n");
@@ -172,7 +173,7 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
     lockAdd("/w/a.txt");
     plat::NamedLock other;  // another editor inside a transaction
     ASSERT_TRUE(plat::lockTry(lockPath().c_str(), other));
-    EXPECT_EQ(lockAdd("/w/b.txt"), 1);    // reported as success ...
+    EXPECT_EQ(lockAdd("/w/b.txt"), LockAdd::Registered);  // reported as success ...
     EXPECT_EQ(contents(), "/w/a.txt\n");  // ... without touching the file
     reportLockTrouble();                  // the command tells of it
     EXPECT_EQ(keysRead, 1);
@@ -186,7 +187,7 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
     // b was never registered, so it is not ours to remove later; a could not be removed, so
     // it stays ours: this editor may open it again, and shut-down removes it.
     EXPECT_EQ(ownLockEntryCount(), 1);
-    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     EXPECT_EQ(contents(), "/w/a.txt\n");
     removeOwnLockEntries();
     EXPECT_FALSE(exists());
@@ -194,7 +195,7 @@ TEST_F(LockFile, HeldLockSkipsTheTransactionWithAMessage) {
 
 TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
     options.ConfigDir = (dir / "missing" / "deeper").string();
-    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 0);
 }
@@ -204,7 +205,7 @@ TEST_F(LockFile, UnusableFileIsReportedAsSuccess) {
 TEST_F(LockFile, APipeInPlaceOfTheFileNeverBlocks) {
     if (!plat::hostIsPosix) GTEST_SKIP() << "no named pipes in the file system here";
     ASSERT_EQ(mkfifo(lockPath().c_str(), 0600), 0);
-    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 0);
     const char* own[] = {"/w/a.txt"};
@@ -217,11 +218,11 @@ TEST_F(LockFile, APipeInPlaceOfTheFileNeverBlocks) {
 // entry of ours that could not be removed stays ours until a later removal succeeds.
 TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
     write("/other/x.txt\n");
-    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    ASSERT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     const std::string before = "/other/x.txt\n/w/a.txt\n";
 
     ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
-    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/b.txt"), LockAdd::Registered);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(ownLockEntryCount(), 1);
@@ -239,12 +240,12 @@ TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
     }
     // The lock is had, but the file cannot be opened: nothing is created over it.
     ASSERT_TRUE(plat::setFaultPlan("open@ziblock:2:EIO"));
-    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/c.txt"), LockAdd::Registered);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(ownLockEntryCount(), 1);
     // A read error while registering refuses nothing by mistake and adds nothing.
     ASSERT_TRUE(plat::setFaultPlan("read@ziblock:1:EIO"));
-    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/c.txt"), LockAdd::Registered);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(ownLockEntryCount(), 1);
 
@@ -259,7 +260,7 @@ TEST_F(LockFile, DiskFailuresNeverDropOtherEditorsEntries) {
 }
 
 TEST_F(LockFile, LastEntryThatCannotBeDeletedStaysOurs) {
-    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    ASSERT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     ASSERT_TRUE(plat::setFaultPlan("unlink@ziblock:1+:EIO"));
     EXPECT_EQ(lockRemove("/w/a.txt"), 1);
     EXPECT_EQ(contents(), "/w/a.txt\n");
@@ -313,8 +314,8 @@ protected:
 }  // namespace
 
 TEST_F(Editors, OwnFileListsTheEntriesWhileTheyLastAndGoesWithThem) {
-    EXPECT_EQ(lockAdd("/w/a.txt"), 1);
-    EXPECT_EQ(lockAdd("/w/b.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
+    EXPECT_EQ(lockAdd("/w/b.txt"), LockAdd::Registered);
     EXPECT_EQ(read(ownFile()), "/w/a.txt\n/w/b.txt\n");
     EXPECT_TRUE(editorAlive(editorId()));
     EXPECT_EQ(lockRemove("/w/a.txt"), 1);
@@ -324,7 +325,7 @@ TEST_F(Editors, OwnFileListsTheEntriesWhileTheyLastAndGoesWithThem) {
     EXPECT_FALSE(editorAlive(editorId()));
 
     // The signal path removes it with the entries.
-    EXPECT_EQ(lockAdd("/w/c.txt"), 1);
+    EXPECT_EQ(lockAdd("/w/c.txt"), LockAdd::Registered);
     EXPECT_TRUE(fs::exists(ownFile()));
     closeHandlerCleanup();
     EXPECT_FALSE(exists());
@@ -335,7 +336,7 @@ TEST_F(Editors, OwnFileListsTheEntriesWhileTheyLastAndGoesWithThem) {
 // the next editor meeting them takes them over.
 TEST_F(Editors, EntriesLeftByAFailedShutDownStayListed) {
     write("/other/x.txt\n");
-    ASSERT_EQ(lockAdd("/w/a.txt"), 1);
+    ASSERT_EQ(lockAdd("/w/a.txt"), LockAdd::Registered);
     ASSERT_TRUE(plat::setFaultPlan("rename@ziblock:1+:ENOSPC"));
     removeOwnLockEntries();
     EXPECT_EQ(contents(), "/other/x.txt\n/w/a.txt\n");
@@ -350,11 +351,11 @@ TEST_F(Editors, EntriesLeftByAFailedShutDownStayListed) {
 TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
     const struct {
         const char* path;
-        int result;
+        LockAdd result;
         const char* after;
     } cases[] = {
-        {"/w/mine", 1, "/old/unlisted\n/x/shared\n/y/live\n/w/mine\n"},
-        {"/y/live", 0, "/old/unlisted\n/x/shared\n/y/live\n"},
+        {"/w/mine", LockAdd::Registered, "/old/unlisted\n/x/shared\n/y/live\n/w/mine\n"},
+        {"/y/live", LockAdd::Refused, "/old/unlisted\n/x/shared\n/y/live\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -363,12 +364,11 @@ TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
         deadEditor("112-1", "/x/gone-too\n");  // nothing of it registered any more
         liveEditor("222-2", "/y/live\n/x/shared\n");
         EXPECT_EQ(lockAdd(c.path), c.result);
-        EXPECT_FALSE(lockTookOver());
         EXPECT_EQ(contents(), c.after);
         EXPECT_FALSE(fs::exists(editors() / "111-1"));
         EXPECT_FALSE(fs::exists(editors() / "112-1"));
         EXPECT_TRUE(fs::exists(editors() / "222-2"));
-        EXPECT_EQ(read(ownFile()), c.result ? std::string(c.path) + "\n" : "");
+        EXPECT_EQ(read(ownFile()), lockGranted(c.result) ? std::string(c.path) + "\n" : "");
         EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
         removeOwnLockEntries();  // the next case starts afresh
         for (plat::HeldFile& h : live) plat::heldFileRemove(h, nullptr);
@@ -379,21 +379,19 @@ TEST_F(Editors, FirstTransactionSweepsDeadEditorsEntries) {
 // A registered path: refused while a running editor lists it, refused with the hint on "-c"
 // when no editor lists it, taken over when only dead editors do.
 TEST_F(Editors, ARegisteredPathIsRefusedUnlessOnlyDeadEditorsListIt) {
-    ASSERT_EQ(lockAdd("/w/first"), 1);  // the start-up sweep is behind us
+    ASSERT_EQ(lockAdd("/w/first"), LockAdd::Registered);  // the start-up sweep is behind us
     write(contents() + "/x/a\n/x/b\n/x/theirs\n/x/unlisted\n");
     liveEditor("222-2", "/x/theirs\n");
     deadEditor("111-1", "/x/a\n/x/b\n/x/theirs\n");
 
-    EXPECT_EQ(lockAdd("/x/theirs"), 0);
-    EXPECT_EQ(lockRefusalText(), "It is already open");
-    EXPECT_EQ(lockAdd("/x/unlisted"), 0);
-    EXPECT_EQ(lockRefusalText(),
+    EXPECT_EQ(lockAdd("/x/theirs"), LockAdd::Refused);
+    EXPECT_EQ(lockRefusalText(false), "It is already open");
+    EXPECT_EQ(lockAdd("/x/unlisted"), LockAdd::RefusedUnlisted);
+    EXPECT_EQ(lockRefusalText(true),
               "It is already open (with no other zib running, zib -c clears the lock file)");
-    EXPECT_FALSE(lockTookOver());
     EXPECT_TRUE(fs::exists(editors() / "111-1"));
 
-    EXPECT_EQ(lockAdd("/x/a"), 1);
-    EXPECT_TRUE(lockTookOver());
+    EXPECT_EQ(lockAdd("/x/a"), LockAdd::TookOver);
     // The entry stays, now this editor's; the dead editor's other entry is swept out with its
     // file, and the running editor's entry stays.
     EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/theirs\n/x/unlisted\n");
@@ -401,8 +399,7 @@ TEST_F(Editors, ARegisteredPathIsRefusedUnlessOnlyDeadEditorsListIt) {
     EXPECT_FALSE(fs::exists(editors() / "111-1"));
     EXPECT_EQ(takeLockTrouble(), LockTrouble::None);
 
-    EXPECT_EQ(lockAdd("/x/a"), 0);  // ours now
-    EXPECT_FALSE(lockTookOver());
+    EXPECT_EQ(lockAdd("/x/a"), LockAdd::Refused);  // ours now
     EXPECT_EQ(lockRemove("/x/a"), 1);
     EXPECT_EQ(contents(), "/w/first\n/x/theirs\n/x/unlisted\n");
 }
@@ -411,12 +408,11 @@ TEST_F(Editors, ARegisteredPathIsRefusedUnlessOnlyDeadEditorsListIt) {
 // same (it is in the lock file and in this editor's file), the dead editor's file stays for a
 // later sweep, and the failure is reported.
 TEST_F(Editors, TakingOverOnAFullDiskKeepsTheDeadEditorsFile) {
-    ASSERT_EQ(lockAdd("/w/first"), 1);
+    ASSERT_EQ(lockAdd("/w/first"), LockAdd::Registered);
     write(contents() + "/x/a\n/x/b\n");
     deadEditor("111-1", "/x/a\n/x/b\n");
     ASSERT_TRUE(plat::setFaultPlan("write@ziblock:1+:ENOSPC"));
-    EXPECT_EQ(lockAdd("/x/a"), 1);
-    EXPECT_TRUE(lockTookOver());
+    EXPECT_EQ(lockAdd("/x/a"), LockAdd::TookOver);
     EXPECT_EQ(takeLockTrouble(), LockTrouble::UnableToOpen);
     EXPECT_EQ(contents(), "/w/first\n/x/a\n/x/b\n");
     EXPECT_EQ(read(ownFile()), "/w/first\n/x/a\n");

@@ -90,7 +90,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     std::ofstream(dir / "ziblock", std::ios::binary) << "/x/theirs\n";
     editor.curSlot = 8;
     key(' ');
-    EXPECT_EQ(takeSlotTelling("/x/theirs", LockCheck::Register), 0);
+    EXPECT_EQ(takeSlotTelling("/x/theirs", LockCheck::Register), SlotTake::LockRefusedUnlisted);
     // No editor's file lists the entry: the refusal says how to clear it.
     EXPECT_EQ(currentMessage(),
               "It is already open (with no other zib running, zib -c clears the lock file)");
@@ -100,7 +100,7 @@ TEST_F(Slots, TakeSlotRefusals) {
     for (int i = 0; i < SlotCount; i++)
         snprintf(editor.slots[i].file.name, FileNameSize, "/x/%d", i);
     key(' ');
-    EXPECT_EQ(takeSlotTelling("/x/ninth", LockCheck::Register), 0);
+    EXPECT_EQ(takeSlotTelling("/x/ninth", LockCheck::Register), SlotTake::NoFreeSlot);
     EXPECT_EQ(currentMessage(), "No more Files Opened");
     EXPECT_EQ(lockContents(), "/x/theirs\n");  // the refused name was not registered
     editor.reset();
